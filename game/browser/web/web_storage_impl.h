@@ -1,0 +1,14 @@
+#pragma once
+#include "game/browser/storage.h"
+
+namespace qwib {
+
+// localStorage / sessionStorage through web/lib/storage.js.
+class WebStorageImpl final : public Storage {
+ public:
+  StorageRead getItem(StorageArea area, std::string_view key) override;
+  bool setItem(StorageArea area, std::string_view key, std::string_view value) override;
+  bool removeItem(StorageArea area, std::string_view key) override;
+};
+
+}  // namespace qwib

@@ -1,0 +1,129 @@
+#pragma once
+// Big decimal numbers for amounts that outgrow a double: a double mantissa with
+// |m| in [1, 10) (or 0) times a base-10 exponent. Exponents above EXP_LIMIT
+// become infinite, below -EXP_LIMIT zero. Precision is that of the mantissa, so
+// adding numbers more than MAX_SIGNIFICANT_DIGITS orders apart keeps the larger.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace qwib {
+
+class DecimalParseError : public std::runtime_error {
+ public:
+  explicit DecimalParseError(std::string_view text);
+};
+
+class Decimal {
+ public:
+  static constexpr double EXP_LIMIT = 9e15;
+  static constexpr int MAX_SIGNIFICANT_DIGITS = 17;
+
+  Decimal() = default;
+  Decimal(double value);  // NOLINT: implicit, so numbers mix freely with decimals
+  template <class T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
+  Decimal(T value) : Decimal(static_cast<double>(value)) {}  // NOLINT
+  // Throws DecimalParseError on text that is not a number.
+  explicit Decimal(std::string_view text) : Decimal(parse(text)) {}
+  explicit Decimal(const char* text) : Decimal(parse(text)) {}
+  explicit Decimal(const std::string& text) : Decimal(parse(text)) {}
+
+  // Decimal text with optional sign, fraction and exponent ("1.5e+25", "-2.5E-3"),
+  // or "Infinity", "-Infinity", "NaN"; surrounding whitespace is ignored.
+  static Decimal parse(std::string_view text);
+  // An exponent with a fraction moves that fraction into the mantissa.
+  static Decimal fromMantissaExponent(double mantissa, double exponent);
+  static Decimal pow10(double power);
+
+  double mantissa() const { return m_; }
+  int64_t exponent() const { return e_; }
+
+  bool isFinite() const;
+  bool isNaN() const { return m_ != m_; }
+  int sign() const { return m_ > 0 ? 1 : (m_ < 0 ? -1 : 0); }
+
+  // The double this stands for: +-Infinity beyond double range, 0 below it.
+  // A double or text of up to 15 significant digits comes back as itself, and
+  // so does every integer up to 2^53 whose mantissa differs from its neighbours'.
+  double toNumber() const;
+
+  Decimal add(const Decimal& other) const;
+  Decimal sub(const Decimal& other) const { return add(other.neg()); }
+  Decimal mul(const Decimal& other) const;
+  Decimal div(const Decimal& other) const;
+  Decimal neg() const;
+  Decimal abs() const;
+
+  Decimal pow(double power) const;
+  Decimal exp() const;
+  Decimal sqrt() const;
+  // Logarithms come back as doubles: even the largest value has a log10 below 1e16.
+  double log10() const;
+  double ln() const;
+  double log(double base) const;
+
+  Decimal floor() const;
+  Decimal ceil() const;
+  Decimal round() const;  // halves toward +Infinity
+  Decimal trunc() const;
+
+  // -1, 0 or 1; 0 when either side is NaN.
+  int cmp(const Decimal& other) const;
+  static Decimal min(const Decimal& a, const Decimal& b) { return b.lessThan(a) ? b : a; }
+  static Decimal max(const Decimal& a, const Decimal& b) { return a.lessThan(b) ? b : a; }
+
+  // Plain number text while -7 < exponent < 21, else mantissa "e+"/"e-" exponent.
+  std::string toString() const;
+  std::string toFixed(int places) const;
+  std::string toExponential(int places) const;
+
+  // Total price of numItems more items when each costs priceRatio times the last.
+  static Decimal sumGeometricSeries(const Decimal& numItems, const Decimal& priceStart,
+                                    const Decimal& priceRatio, const Decimal& currentOwned);
+  // How many more such items the resources buy.
+  static Decimal affordGeometricSeries(const Decimal& resources, const Decimal& priceStart,
+                                       const Decimal& priceRatio, const Decimal& currentOwned);
+  // Total price of numItems more items when each costs priceAdd more than the last.
+  static Decimal sumArithmeticSeries(const Decimal& numItems, const Decimal& priceStart,
+                                     const Decimal& priceAdd, const Decimal& currentOwned);
+  static Decimal affordArithmeticSeries(const Decimal& resources, const Decimal& priceStart,
+                                        const Decimal& priceAdd, const Decimal& currentOwned);
+
+  bool equals(const Decimal& other) const;
+  bool lessThan(const Decimal& other) const;
+
+  Decimal& operator+=(const Decimal& o) { return *this = add(o); }
+  Decimal& operator-=(const Decimal& o) { return *this = sub(o); }
+  Decimal& operator*=(const Decimal& o) { return *this = mul(o); }
+  Decimal& operator/=(const Decimal& o) { return *this = div(o); }
+
+ private:
+  // Already normalised parts.
+  static Decimal raw(double mantissa, int64_t exponent) {
+    Decimal d;
+    d.m_ = mantissa;
+    d.e_ = exponent;
+    return d;
+  }
+  // Brings a finite mantissa back into [1, 10) and applies the exponent limits.
+  static Decimal normalize(double mantissa, int64_t exponent);
+
+  double m_ = 0;    // +-Infinity or NaN for the non-finite values, with e_ = 0
+  int64_t e_ = 0;
+};
+
+inline Decimal operator+(const Decimal& a, const Decimal& b) { return a.add(b); }
+inline Decimal operator-(const Decimal& a, const Decimal& b) { return a.sub(b); }
+inline Decimal operator*(const Decimal& a, const Decimal& b) { return a.mul(b); }
+inline Decimal operator/(const Decimal& a, const Decimal& b) { return a.div(b); }
+inline Decimal operator-(const Decimal& a) { return a.neg(); }
+inline bool operator==(const Decimal& a, const Decimal& b) { return a.equals(b); }
+inline bool operator!=(const Decimal& a, const Decimal& b) { return !a.equals(b); }
+inline bool operator<(const Decimal& a, const Decimal& b) { return a.lessThan(b); }
+inline bool operator>(const Decimal& a, const Decimal& b) { return b.lessThan(a); }
+inline bool operator<=(const Decimal& a, const Decimal& b) { return a.lessThan(b) || a.equals(b); }
+inline bool operator>=(const Decimal& a, const Decimal& b) { return b.lessThan(a) || a.equals(b); }
+
+}  // namespace qwib

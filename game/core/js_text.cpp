@@ -1,0 +1,722 @@
+#include "game/core/js_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace qwib::js {
+namespace {
+
+constexpr double kTwo53 = 9007199254740992.0;
+constexpr int kMaxDigits = 100;
+
+// Decimal digits of a positive finite double, value = 0.d1d2...dn × 10^(exp10 + 1).
+// Room for toExponential(100) plus the tie probe digit.
+struct Digits {
+  char d[112];
+  int count = 0;
+  int exp10 = 0;  // exponent of the first digit
+};
+
+// Correctly rounded to `precision` significant digits (glibc and musl print exactly,
+// ties to even). The decimal point is whatever the locale says, so it is skipped
+// rather than parsed.
+void formatScientific(double a, int precision, Digits& out) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, a);
+  out.count = 0;
+  const char* p = buf;
+  for (; *p != 'e' && *p != 'E' && *p != '\0'; ++p) {
+    if (*p >= '0' && *p <= '9') out.d[out.count++] = *p;
+  }
+  out.exp10 = (*p == '\0') ? 0 : std::atoi(p + 1);
+}
+
+// strtod of "d1..dn" "e" exponent: no decimal point, so no locale.
+double parseDigits(const char* digits, int count, long exponent) {
+  char buf[160];
+  std::memcpy(buf, digits, static_cast<size_t>(count));
+  std::snprintf(buf + count, sizeof buf - static_cast<size_t>(count), "e%ld", exponent);
+  return std::strtod(buf, nullptr);
+}
+
+double digitsValue(const Digits& g) { return parseDigits(g.d, g.count, static_cast<long>(g.exp10) - g.count + 1); }
+
+void stripTrailingZeros(Digits& g) {
+  while (g.count > 1 && g.d[g.count - 1] == '0') --g.count;
+}
+
+// Adds one unit in the last place; returns true when it carried out of the
+// first digit (the digits became 1000…, one longer).
+bool incrementDigits(char* d, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    if (d[i] != '9') {
+      ++d[i];
+      return false;
+    }
+    d[i] = '0';
+  }
+  return true;
+}
+
+uint64_t bitsOf(double x) { return __builtin_bit_cast(uint64_t, x); }
+
+// x = mantissa × 2^exponent with an odd mantissa (x positive, finite, non-zero).
+void decompose(double a, uint64_t& mantissa, int& exponent) {
+  const uint64_t bits = bitsOf(a);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  mantissa = bits & ((uint64_t{1} << 52) - 1);
+  if (field == 0) {
+    exponent = -1074;
+  } else {
+    mantissa |= uint64_t{1} << 52;
+    exponent = field - 1075;
+  }
+  const int zeros = __builtin_ctzll(mantissa);
+  mantissa >>= zeros;
+  exponent += zeros;
+}
+
+// The shortest digits that read back as `a`, the closest one when several are
+// that short. At most 15 significant digits every normal double's 15-digit
+// rounding is the only candidate; 16 digits may need the neighbour above when
+// `a` is a power of two (its lower gap is half the upper one).
+void shortestDigits(double a, Digits& g) {
+  if (a >= std::numeric_limits<double>::min()) {
+    formatScientific(a, 15, g);
+    if (digitsValue(g) == a) {
+      stripTrailingZeros(g);
+      return;
+    }
+    formatScientific(a, 16, g);
+    const double back = digitsValue(g);
+    if (back == a) {
+      stripTrailingZeros(g);
+      return;
+    }
+    if (back < a && (bitsOf(a) & ((uint64_t{1} << 52) - 1)) == 0) {
+      Digits up = g;
+      if (!incrementDigits(up.d, up.count) && digitsValue(up) == a) {
+        g = up;
+        stripTrailingZeros(g);
+        return;
+      }
+    }
+    formatScientific(a, 17, g);
+    stripTrailingZeros(g);
+    return;
+  }
+  // Subnormals carry fewer digits; rounding more finely never stops reading back.
+  int lo = 1;
+  int hi = 17;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    formatScientific(a, mid, g);
+    if (digitsValue(g) == a) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  formatScientific(a, lo, g);
+  stripTrailingZeros(g);
+}
+
+void appendUnsigned(std::string& out, uint64_t v) {
+  char buf[24];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (n > 0) out.push_back(buf[--n]);
+}
+
+void appendExponent(std::string& out, int e) {
+  out.push_back('e');
+  out.push_back(e < 0 ? '-' : '+');
+  appendUnsigned(out, static_cast<uint64_t>(e < 0 ? -static_cast<int64_t>(e) : e));
+}
+
+void appendNumber(std::string& out, double x) {
+  if (std::isnan(x)) {
+    out += "NaN";
+    return;
+  }
+  if (x == 0) {
+    out.push_back('0');
+    return;
+  }
+  if (x < 0) out.push_back('-');
+  const double a = std::fabs(x);
+  if (std::isinf(a)) {
+    out += "Infinity";
+    return;
+  }
+  if (a < kTwo53 && a == std::floor(a)) {
+    appendUnsigned(out, static_cast<uint64_t>(a));
+    return;
+  }
+  Digits g;
+  shortestDigits(a, g);
+  const int k = g.count;
+  const int n = g.exp10 + 1;
+  if (k <= n && n <= 21) {
+    out.append(g.d, static_cast<size_t>(k));
+    out.append(static_cast<size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    out.append(g.d, static_cast<size_t>(n));
+    out.push_back('.');
+    out.append(g.d + n, static_cast<size_t>(k - n));
+  } else if (-6 < n && n <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-n), '0');
+    out.append(g.d, static_cast<size_t>(k));
+  } else {
+    out.push_back(g.d[0]);
+    if (k > 1) {
+      out.push_back('.');
+      out.append(g.d + 1, static_cast<size_t>(k - 1));
+    }
+    appendExponent(out, n - 1);
+  }
+}
+
+// Integer digits and `fraction` fraction digits of a (exact, ties to even).
+void formatFixed(double a, int fraction, std::string& whole, std::string& frac) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%.*f", fraction, a);
+  const char* p = buf;
+  whole.clear();
+  frac.clear();
+  for (; *p >= '0' && *p <= '9'; ++p) whole.push_back(*p);
+  for (; *p != '\0'; ++p) {
+    if (*p >= '0' && *p <= '9') frac.push_back(*p);
+  }
+}
+
+// True when a lies exactly halfway between two multiples of 10^-digits: its exact
+// expansion then has digits + 1 fraction digits, the last one a 5.
+bool isFixedTie(double a, int digits) {
+  uint64_t mantissa = 0;
+  int exponent = 0;
+  decompose(a, mantissa, exponent);
+  return exponent < 0 && -exponent == digits + 1;
+}
+
+// True when a is exactly halfway between two (digits + 1)-digit decimals, given
+// probe = its rounding to digits + 2 significant digits, ending in 5.
+bool isExponentialTie(double a, int digits, const Digits& probe) {
+  uint64_t mantissa = 0;
+  int exponent = 0;
+  decompose(a, mantissa, exponent);
+  if (exponent < 0) {
+    // a = (mantissa × 5^q) × 10^-q; that integer must have exactly digits + 2 digits.
+    return probe.exp10 + -exponent + 1 == digits + 2;
+  }
+  // An integer: a = odd × 5 × 10^k with k = exp10 - (digits + 1).
+  const int k = probe.exp10 - (digits + 1);
+  if (k < 0 || exponent != k || k + 1 > 22) return false;
+  uint64_t power = 1;
+  for (int i = 0; i <= k; ++i) power *= 5;
+  return mantissa % power == 0;
+}
+
+// Byte length of a JS white space or line terminator at text[i], 0 if none.
+size_t whitespaceAt(std::string_view t, size_t i) {
+  const auto b = [&](size_t j) { return i + j < t.size() ? static_cast<unsigned char>(t[i + j]) : 0u; };
+  const unsigned c = b(0);
+  if (c == 0x20 || (c >= 0x09 && c <= 0x0D)) return 1;
+  if (c == 0xC2 && b(1) == 0xA0) return 2;
+  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;
+  if (c == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) {
+    return 3;
+  }
+  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;
+  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;
+  if (c == 0xEF && b(1) == 0xBB && b(2) == 0xBF) return 3;
+  return 0;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// 0x / 0o / 0b digits, rounded to nearest like any other literal.
+double parseRadix(std::string_view digits, int bitsPerDigit) {
+  if (digits.empty()) return kNaN;
+  uint64_t top = 0;
+  int64_t dropped = 0;  // bits below the 64 kept
+  bool sticky = false;
+  for (char c : digits) {
+    int v = -1;
+    if (c >= '0' && c <= '9') v = c - '0';
+    if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    if (v < 0 || v >= (1 << bitsPerDigit)) return kNaN;
+    for (int bit = bitsPerDigit - 1; bit >= 0; --bit) {
+      const uint64_t b = static_cast<uint64_t>(v >> bit) & 1;
+      if ((top >> 63) == 0) {
+        top = (top << 1) | b;
+      } else {
+        ++dropped;
+        sticky = sticky || b != 0;
+      }
+    }
+  }
+  // With all 64 bits kept, bit 0 lies far below the rounding point: folding the
+  // dropped bits into it keeps the conversion's rounding exact.
+  if (sticky) top |= 1;
+  if (dropped > 4096) return kInf;
+  return std::ldexp(static_cast<double>(top), static_cast<int>(dropped));
+}
+
+double parseDecimal(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s == "Infinity") return negative ? -kInf : kInf;
+  size_t i = 0;
+  std::string mantissa;
+  size_t fractionLength = 0;
+  while (i < s.size() && isDigit(s[i])) mantissa.push_back(s[i++]);
+  const size_t wholeLength = i;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && isDigit(s[i])) {
+      mantissa.push_back(s[i++]);
+      ++fractionLength;
+    }
+  }
+  if (wholeLength == 0 && fractionLength == 0) return kNaN;
+  int64_t exponent = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    bool negativeExponent = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negativeExponent = s[i++] == '-';
+    if (i == s.size() || !isDigit(s[i])) return kNaN;
+    while (i < s.size() && isDigit(s[i])) {
+      if (exponent < 1000000000) exponent = exponent * 10 + (s[i] - '0');
+      ++i;
+    }
+    if (negativeExponent) exponent = -exponent;
+  }
+  if (i != s.size()) return kNaN;
+  const size_t first = mantissa.find_first_not_of('0');
+  if (first == std::string::npos) return negative ? -0.0 : 0.0;
+  size_t last = mantissa.find_last_not_of('0');
+  // value = mantissa[first..last] × 10^scale
+  const int64_t scale = exponent + static_cast<int64_t>(mantissa.size() - 1 - last) - static_cast<int64_t>(fractionLength);
+  const int64_t count = static_cast<int64_t>(last - first + 1);
+  double value = 0;
+  if (scale + count > 400) {
+    value = kInf;
+  } else if (scale + count < -400) {
+    value = 0;
+  } else {
+    std::string text = mantissa.substr(first, static_cast<size_t>(count));
+    text += 'e';
+    text += std::to_string(scale);
+    value = std::strtod(text.c_str(), nullptr);
+  }
+  return negative ? -value : value;
+}
+
+// --- JSON strings -------------------------------------------------------------
+
+const char kHex[] = "0123456789abcdef";
+
+void appendUnicodeEscape(std::string& out, unsigned unit) {
+  out += "\\u";
+  out.push_back(kHex[(unit >> 12) & 0xF]);
+  out.push_back(kHex[(unit >> 8) & 0xF]);
+  out.push_back(kHex[(unit >> 4) & 0xF]);
+  out.push_back(kHex[unit & 0xF]);
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The surrogate a 3-byte WTF-8 sequence at s[i] encodes, or 0.
+unsigned surrogateAt(std::string_view s, size_t i) {
+  if (i + 2 >= s.size()) return 0;
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  const auto b1 = static_cast<unsigned char>(s[i + 1]);
+  const auto b2 = static_cast<unsigned char>(s[i + 2]);
+  if (b0 != 0xED || b1 < 0xA0 || b1 > 0xBF || (b2 & 0xC0) != 0x80) return 0;
+  return 0xD000u | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+}
+
+// Length of the well-formed UTF-8 sequence at s[i] (surrogates excluded), or
+// 0 with `bad` set to the length of the maximal invalid prefix to replace.
+size_t utf8SequenceAt(std::string_view s, size_t i, size_t& bad) {
+  const auto b = [&](size_t j) { return i + j < s.size() ? static_cast<unsigned char>(s[i + j]) : 0u; };
+  const unsigned c = b(0);
+  size_t need = 0;
+  unsigned lo = 0x80;
+  unsigned hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    bad = 1;
+    return 0;
+  }
+  for (size_t j = 1; j <= need; ++j) {
+    const unsigned cj = b(j);
+    const bool ok = (j == 1) ? (cj >= lo && cj <= hi) : (cj >= 0x80 && cj <= 0xBF);
+    if (!ok) {
+      bad = j;
+      return 0;
+    }
+  }
+  return need + 1;
+}
+
+void appendQuoted(std::string& out, std::string_view s) {
+  out.push_back('"');
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+      size_t j = i + 1;
+      while (j < s.size()) {
+        const auto cj = static_cast<unsigned char>(s[j]);
+        if (cj < 0x20 || cj >= 0x80 || cj == '"' || cj == '\\') break;
+        ++j;
+      }
+      out.append(s.data() + i, j - i);
+      i = j;
+      continue;
+    }
+    if (c < 0x80) {
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: appendUnicodeEscape(out, c); break;
+      }
+      ++i;
+      continue;
+    }
+    if (const unsigned unit = surrogateAt(s, i); unit != 0) {
+      // A high half followed by a low half is one character, written as UTF-8.
+      const unsigned next = unit < 0xDC00 ? surrogateAt(s, i + 3) : 0;
+      if (next >= 0xDC00) {
+        appendUtf8(out, 0x10000u + ((unit - 0xD800u) << 10) + (next - 0xDC00u));
+        i += 6;
+      } else {
+        appendUnicodeEscape(out, unit);
+        i += 3;
+      }
+      continue;
+    }
+    size_t bad = 0;
+    const size_t length = utf8SequenceAt(s, i, bad);
+    if (length != 0) {
+      out.append(s.data() + i, length);
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += bad;
+    }
+  }
+  out.push_back('"');
+}
+
+// --- JSON values --------------------------------------------------------------
+
+void appendInteger(std::string& out, int64_t v) {
+  if (v >= -static_cast<int64_t>(kTwo53) && v <= static_cast<int64_t>(kTwo53)) {
+    if (v < 0) out.push_back('-');
+    appendUnsigned(out, v < 0 ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v));
+  } else {
+    appendNumber(out, static_cast<double>(v));
+  }
+}
+
+// Array index keys come first, ascending; the rest keep insertion order.
+uint32_t arrayIndexOf(std::string_view key) {
+  uint64_t v = 0;
+  for (char c : key) v = v * 10 + static_cast<uint64_t>(c - '0');
+  return static_cast<uint32_t>(v);
+}
+
+class Writer {
+ public:
+  Writer(std::string& out, int gap) : out_(out), gap_(gap) {}
+
+  void value(const Json& v) {
+    switch (v.type()) {
+      case Json::value_t::object: object(v); break;
+      case Json::value_t::array: array(v); break;
+      case Json::value_t::string: appendQuoted(out_, v.get_ref<const Json::string_t&>()); break;
+      case Json::value_t::boolean: out_ += v.get<bool>() ? "true" : "false"; break;
+      case Json::value_t::number_integer: appendInteger(out_, v.get<int64_t>()); break;
+      case Json::value_t::number_unsigned: {
+        const auto u = v.get<uint64_t>();
+        if (u <= static_cast<uint64_t>(kTwo53)) {
+          appendUnsigned(out_, u);
+        } else {
+          appendNumber(out_, static_cast<double>(u));
+        }
+        break;
+      }
+      case Json::value_t::number_float: {
+        const double d = v.get<double>();
+        if (std::isfinite(d)) {
+          appendNumber(out_, d);
+        } else {
+          out_ += "null";
+        }
+        break;
+      }
+      default: out_ += "null"; break;  // null, binary, discarded
+    }
+  }
+
+ private:
+  void newline() {
+    if (gap_ == 0) return;
+    out_.push_back('\n');
+    out_.append(static_cast<size_t>(depth_ * gap_), ' ');
+  }
+
+  void member(const std::string& key, const Json& v, bool& first) {
+    if (!first) out_.push_back(',');
+    first = false;
+    newline();
+    appendQuoted(out_, key);
+    out_.push_back(':');
+    if (gap_ != 0) out_.push_back(' ');
+    value(v);
+  }
+
+  void object(const Json& v) {
+    const auto& members = v.get_ref<const Json::object_t&>();
+    if (members.empty()) {
+      out_ += "{}";
+      return;
+    }
+    out_.push_back('{');
+    ++depth_;
+    bool first = true;
+    std::vector<std::pair<uint32_t, const Json::object_t::value_type*>> indexed;
+    for (const auto& m : members) {
+      if (isArrayIndexKey(m.first)) indexed.emplace_back(arrayIndexOf(m.first), &m);
+    }
+    if (indexed.empty()) {
+      for (const auto& m : members) member(m.first, m.second, first);
+    } else {
+      std::sort(indexed.begin(), indexed.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [index, m] : indexed) member(m->first, m->second, first);
+      for (const auto& m : members) {
+        if (!isArrayIndexKey(m.first)) member(m.first, m.second, first);
+      }
+    }
+    --depth_;
+    newline();
+    out_.push_back('}');
+  }
+
+  void array(const Json& v) {
+    const auto& items = v.get_ref<const Json::array_t&>();
+    if (items.empty()) {
+      out_ += "[]";
+      return;
+    }
+    out_.push_back('[');
+    ++depth_;
+    bool first = true;
+    for (const auto& item : items) {
+      if (!first) out_.push_back(',');
+      first = false;
+      newline();
+      value(item);
+    }
+    --depth_;
+    newline();
+    out_.push_back(']');
+  }
+
+  std::string& out_;
+  int gap_;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+std::string numberToString(double x) {
+  std::string out;
+  appendNumber(out, x);
+  return out;
+}
+
+std::string toFixed(double x, int digits) {
+  const int f = std::clamp(digits, 0, kMaxDigits);
+  if (!std::isfinite(x) || std::fabs(x) >= 1e21) return numberToString(x);
+  std::string out;
+  if (x < 0) out.push_back('-');  // -0 is not below zero: it prints unsigned
+  const double a = std::fabs(x);
+  std::string whole;
+  std::string frac;
+  if (a != 0 && isFixedTie(a, f)) {
+    // printf breaks exact ties toward even; the larger magnitude is wanted.
+    formatFixed(a, f + 1, whole, frac);
+    std::string all = whole + frac.substr(0, static_cast<size_t>(f));
+    if (incrementDigits(all.data(), static_cast<int>(all.size()))) all.insert(all.begin(), '1');
+    whole = all.substr(0, all.size() - static_cast<size_t>(f));
+    frac = all.substr(all.size() - static_cast<size_t>(f));
+  } else {
+    formatFixed(a, f, whole, frac);
+  }
+  out += whole;
+  if (f > 0) {
+    out.push_back('.');
+    out += frac;
+  }
+  return out;
+}
+
+std::string toExponential(double x, int digits) {
+  const int f = std::clamp(digits, 0, kMaxDigits);
+  if (!std::isfinite(x)) return numberToString(x);
+  std::string out;
+  if (x < 0) out.push_back('-');
+  const double a = std::fabs(x);
+  Digits g;
+  if (a == 0) {
+    g.count = f + 1;
+    std::memset(g.d, '0', static_cast<size_t>(g.count));
+    g.exp10 = 0;
+  } else {
+    formatScientific(a, f + 2, g);
+    if (g.d[g.count - 1] == '5' && isExponentialTie(a, f, g)) {
+      g.count = f + 1;
+      if (incrementDigits(g.d, g.count)) {
+        g.d[0] = '1';
+        ++g.exp10;
+      }
+    } else {
+      formatScientific(a, f + 1, g);
+    }
+  }
+  out.push_back(g.d[0]);
+  if (f > 0) {
+    out.push_back('.');
+    out.append(g.d + 1, static_cast<size_t>(f));
+  }
+  appendExponent(out, g.exp10);
+  return out;
+}
+
+double mathRound(double x) {
+  if (!std::isfinite(x) || x == 0) return x;
+  if (x > 0 && x < 0.5) return 0.0;  // x + 0.5 would round up to 1 for 0.49999999999999994
+  if (x < 0 && x >= -0.5) return -0.0;
+  if (std::fabs(x) >= kTwo53 / 2) return x;  // already an integer
+  return std::floor(x + 0.5);
+}
+
+double stringToNumber(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const size_t w = whitespaceAt(text, begin);
+    if (w == 0) break;
+    begin += w;
+  }
+  size_t end = begin;
+  for (size_t i = begin; i < text.size();) {
+    const size_t w = whitespaceAt(text, i);
+    if (w != 0) {
+      i += w;
+    } else {
+      end = ++i;
+    }
+  }
+  const std::string_view s = text.substr(begin, end - begin);
+  if (s.empty()) return 0;
+  if (s.size() >= 2 && s[0] == '0') {
+    switch (s[1]) {
+      case 'x': case 'X': return parseRadix(s.substr(2), 4);
+      case 'o': case 'O': return parseRadix(s.substr(2), 3);
+      case 'b': case 'B': return parseRadix(s.substr(2), 1);
+      default: break;
+    }
+  }
+  return parseDecimal(s);
+}
+
+int32_t toInt32(double x) { return static_cast<int32_t>(toUint32(x)); }
+
+uint32_t toUint32(double x) {
+  if (!std::isfinite(x)) return 0;
+  double m = std::fmod(std::trunc(x), 4294967296.0);
+  if (m < 0) m += 4294967296.0;
+  return static_cast<uint32_t>(m);
+}
+
+int32_t imul(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+uint32_t unsignedShiftRight(int32_t a, unsigned bits) { return static_cast<uint32_t>(a) >> (bits & 31u); }
+
+bool isArrayIndexKey(std::string_view key) {
+  if (key.empty() || key.size() > 10) return false;
+  if (key.size() > 1 && key[0] == '0') return false;
+  for (char c : key) {
+    if (!isDigit(c)) return false;
+  }
+  return key.size() < 10 || key <= "4294967294";
+}
+
+std::string stringify(const Json& value, int indent) {
+  std::string out;
+  Writer(out, std::clamp(indent, 0, 10)).value(value);
+  return out;
+}
+
+std::string quoteString(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  appendQuoted(out, text);
+  return out;
+}
+
+}  // namespace qwib::js

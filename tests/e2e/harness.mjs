@@ -1,0 +1,65 @@
+// Shared set-up for the browser tests: the web build served by qwib-serve on
+// 127.0.0.1 and Debian's Chromium driven headless by playwright-core.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+export const distDir = path.resolve(root, process.env.QWIB_DIST ?? 'build/web/dist');
+const serveBin = path.resolve(root, process.env.QWIB_SERVE ?? 'build/native/tools/qwib-serve');
+
+// Starts qwib-serve on a free port; extra mounts as {'/prefix': dir}.
+export async function startServer(mounts = {}) {
+  const args = ['--root', distDir, '--port', '0'];
+  for (const [prefix, dir] of Object.entries(mounts)) args.push('--mount', `${prefix}=${dir}`);
+  const proc = spawn(serveBin, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    proc.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (m) resolve(m[0]);
+    });
+    proc.on('exit', (code) => reject(new Error(`qwib-serve exited with ${code}`)));
+  });
+  return { url, close: () => proc.kill('SIGTERM') };
+}
+
+// A fresh browser profile per call. Console errors and page errors are collected.
+export async function launchBrowser({ locale = 'en-US' } = {}) {
+  const dir = mkdtempSync(path.join(tmpdir(), 'qwib-e2e-'));
+  const context = await chromium.launchPersistentContext(dir, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    locale,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    env: { ...process.env, TMPDIR: dir },
+  });
+  const problems = [];
+  const watch = (page) => {
+    page.on('console', (msg) => { if (msg.type() === 'error') problems.push(msg.text()); });
+    page.on('pageerror', (err) => problems.push(String(err)));
+  };
+  context.pages().forEach(watch);
+  context.on('page', watch);
+  return {
+    context,
+    problems,
+    async newPage() {
+      const existing = context.pages().find((p) => p.url() === 'about:blank');
+      return existing ?? context.newPage();
+    },
+    async close() {
+      await context.close();
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+// Waits until the page's WebAssembly module is up (window.qwibModule).
+export async function waitForModule(page) {
+  await page.waitForFunction(() => window.qwibModule !== undefined, null, { timeout: 20000 });
+}

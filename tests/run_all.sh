@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs the test suites and ends with one summary line.
+#   tests/run_all.sh BUILD_DIR [native|browser]...
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build=$1
+shift
+suites=("$@")
+[ ${#suites[@]} -gt 0 ] || suites=(native browser)
+
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+passed=0
+failed=0
+status=0
+
+run_native() {
+  echo "== native tests (ctest)"
+  ctest --test-dir "$build/native" --output-on-failure -j "$(nproc)" 2>&1 | tee "$results/ctest.log"
+  local rc=${PIPESTATUS[0]}
+  local line total bad
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$results/ctest.log" | tail -n 1)
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  if [ -z "$line" ]; then total=0; bad=1; fi
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+  [ "$rc" -eq 0 ] || status=1
+}
+
+run_browser() {
+  echo "== browser tests (node --test, headless Chromium)"
+  local files
+  files=$(find tests/e2e -name '*.test.mjs' | sort)
+  [ -n "$files" ] || return 0
+  QWIB_DIST="$build/web/dist" QWIB_SERVE="$build/native/tools/qwib-serve" \
+    node --test --test-concurrency=2 \
+      --test-reporter=spec --test-reporter-destination=stdout \
+      --test-reporter=tap --test-reporter-destination="$results/browser.tap" $files
+  local rc=$?
+  local p f
+  p=$(grep -E '^# pass ' "$results/browser.tap" | awk '{print $3}')
+  f=$(grep -E '^# fail ' "$results/browser.tap" | awk '{print $3}')
+  passed=$((passed + ${p:-0}))
+  failed=$((failed + ${f:-1}))
+  [ "$rc" -eq 0 ] || status=1
+}
+
+for s in "${suites[@]}"; do
+  "run_$s"
+done
+
+if [ "$status" -eq 0 ] && [ "$failed" -eq 0 ]; then
+  echo "SUMMARY: $passed passed, 0 failed"
+else
+  note=""
+  [ "$failed" -gt 0 ] || note=" (a suite ended with an error)"
+  echo "SUMMARY: $passed passed, $failed failed$note"
+  exit 1
+fi
