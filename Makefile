@@ -43,7 +43,7 @@ run: native
 
 bench: native
 	$(BUILD)/native/qwib_bench --benchmark_min_time=0.2
-	node tests/bench/page_bench.mjs $(WEB_DIST) $(BUILD)/native/tools/qwib-serve
+	node tests/bench/page_bench.mjs
 
 clean:
 	rm -rf $(BUILD)
