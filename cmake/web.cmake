@@ -51,3 +51,130 @@ foreach(f ${QWIB_WEB_STATIC})
   configure_file(${f} ${QWIB_DIST_ASSETS}/${n} COPYONLY)
 endforeach()
 
+# Save texts: the page's codec entry points, and the save serializer's worker module,
+# which web/save_worker.js loads next to the page's own module.
+target_sources(qwib PRIVATE ${CMAKE_SOURCE_DIR}/game/app/persistence_exports.cpp)
+qwib_page_module(qwib_save_worker ${CMAKE_SOURCE_DIR}/game/app/save_worker_main.cpp ${QWIB_DIST_ASSETS}
+  createQwibSaveWorkerModule)
+
+# The map data: qwib-mapbuild, built for this machine in a tree of its own (this tree's
+# compiler is em++), compiles assets/maps into the file the page fetches at start.
+include(ExternalProject)
+set(QWIB_MAPBUILD_DIR ${CMAKE_BINARY_DIR}/host-tools/mapbuild)
+set(QWIB_MAPBUILD_EXE ${QWIB_MAPBUILD_DIR}/qwib-mapbuild)
+ExternalProject_Add(qwib_mapbuild_host
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/mapbuild
+  BINARY_DIR ${QWIB_MAPBUILD_DIR}
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS ${QWIB_MAPBUILD_EXE})
+file(GLOB QWIB_MAP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/maps/*.map)
+set(QWIB_MAP_DEPENDS qwib_mapbuild_host ${QWIB_MAPBUILD_EXE} ${QWIB_MAP_SOURCES})
+if(EXISTS ${CMAKE_SOURCE_DIR}/assets/tiles/INDEX.md)
+  list(APPEND QWIB_MAP_DEPENDS ${CMAKE_SOURCE_DIR}/assets/tiles/INDEX.md)
+endif()
+set(QWIB_MAP_DATA ${QWIB_DIST_ASSETS}/initial-map-data.json)
+add_custom_command(OUTPUT ${QWIB_MAP_DATA}
+  COMMAND ${QWIB_MAPBUILD_EXE} ${CMAKE_SOURCE_DIR}/assets ${QWIB_MAP_DATA}
+  DEPENDS ${QWIB_MAP_DEPENDS}
+  COMMENT "Compiling the map data")
+add_custom_target(qwib_map_data ALL DEPENDS ${QWIB_MAP_DATA})
+
+# The page shell: the portal pages and scripts of web/portal/ go to the top of dist/
+# with the portal settings filled in, and the C++ side gets the same wrapper origin.
+set(QWIB_PORTAL_WRAPPER_ORIGIN "https://html-classic.itch.zone" CACHE STRING
+  "https origin of the itch wrapper pages that frame the game")
+set(QWIB_KONGREGATE_SCRIPT_HOST "https://cdn1.kongregate.com" CACHE STRING
+  "origin that serves the Kongregate API script to kongregate.html")
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/game/platform/portal_frame.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS "QWIB_PORTAL_WRAPPER_ORIGIN=\"${QWIB_PORTAL_WRAPPER_ORIGIN}\"")
+file(GLOB QWIB_WEB_PORTAL CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/portal/*)
+foreach(f ${QWIB_WEB_PORTAL})
+  get_filename_component(n ${f} NAME)
+  configure_file(${f} ${QWIB_DIST}/${n} @ONLY)
+endforeach()
+
+# The page icons: a placeholder popcorn drawn by ImageMagick until the art has its own.
+find_program(QWIB_CONVERT convert)
+if(QWIB_CONVERT)
+  set(QWIB_ICONS ${QWIB_DIST}/favicon.ico ${QWIB_DIST}/favicon-32.png ${QWIB_DIST}/favicon-16.png
+    ${QWIB_DIST}/apple-touch-icon.png ${QWIB_DIST_ASSETS}/popcorn.png)
+  add_custom_command(OUTPUT ${QWIB_ICONS}
+    COMMAND ${QWIB_CONVERT} -size 32x32 xc:none -stroke "#1a1c2c" -strokewidth 2 -fill "#f2e8cf"
+      -draw "circle 11,15 11,8" -draw "circle 21,13 21,6" -draw "circle 16,21 16,13"
+      -stroke none -fill "#f5c542" -draw "circle 13,17 13,15" -draw "circle 20,19 20,17"
+      -strip PNG32:${QWIB_DIST}/favicon-32.png
+    COMMAND ${QWIB_CONVERT} ${QWIB_DIST}/favicon-32.png -filter point -resize 16x16 -strip PNG32:${QWIB_DIST}/favicon-16.png
+    COMMAND ${QWIB_CONVERT} ${QWIB_DIST}/favicon-32.png -filter point -resize 180x180 -strip
+      PNG32:${QWIB_DIST}/apple-touch-icon.png
+    COMMAND ${QWIB_CONVERT} ${QWIB_DIST}/favicon-32.png ${QWIB_DIST}/favicon-16.png ${QWIB_DIST}/favicon.ico
+    COMMAND ${CMAKE_COMMAND} -E copy ${QWIB_DIST}/favicon-32.png ${QWIB_DIST_ASSETS}/popcorn.png
+    COMMENT "Drawing the page icons"
+    VERBATIM)
+  add_custom_target(qwib_icons ALL DEPENDS ${QWIB_ICONS})
+else()
+  message(WARNING "ImageMagick's convert is missing: the pages' icons are not drawn")
+endif()
+
+# The DOM fixture of the browser tests (never shipped).
+qwib_page_module(qwib_dom_fixture ${CMAKE_SOURCE_DIR}/tests/e2e/dom_fixture/dom_fixture_main.cpp
+  ${CMAKE_BINARY_DIR}/e2e/dom createQwibDomFixture)
+configure_file(${CMAKE_SOURCE_DIR}/tests/e2e/dom_fixture/index.html ${CMAKE_BINARY_DIR}/e2e/dom/index.html COPYONLY)
+
+# The art: tools/spritebuild draws the sprite sheets from assets/sprites and assets/tiles into
+# dist/assets. It is a native tool, so it is built with the host compiler in a tree of its own.
+include(ExternalProject)
+set(QWIB_SPRITEBUILD_DIR ${CMAKE_BINARY_DIR}/native-tools/spritebuild)
+ExternalProject_Add(qwib_spritebuild_tool
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/spritebuild
+  BINARY_DIR ${QWIB_SPRITEBUILD_DIR}
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS ${QWIB_SPRITEBUILD_DIR}/spritebuild)
+file(GLOB_RECURSE QWIB_ART_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/assets/sprites/*.sprite ${CMAKE_SOURCE_DIR}/assets/sprites/palette.txt
+  ${CMAKE_SOURCE_DIR}/assets/tiles/*.sprite)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/spritebuild.stamp
+  COMMAND ${QWIB_SPRITEBUILD_DIR}/spritebuild ${CMAKE_SOURCE_DIR}/assets ${QWIB_DIST_ASSETS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/spritebuild.stamp
+  DEPENDS ${QWIB_ART_SOURCES} ${QWIB_SPRITEBUILD_DIR}/spritebuild
+  COMMENT "Drawing the sprite sheets"
+  VERBATIM)
+add_custom_target(qwib_art ALL DEPENDS ${CMAKE_BINARY_DIR}/spritebuild.stamp)
+add_dependencies(qwib_art qwib_spritebuild_tool)
+
+# The page's fonts, from the packages README.md names ("Fonts"): web/fonts.css points at them.
+set(QWIB_FONT_FILES)
+foreach(pkg tiny5 pixelify-sans vt323)
+  file(GLOB files ${CMAKE_SOURCE_DIR}/node_modules/@fontsource/${pkg}/files/*.woff2
+    ${CMAKE_SOURCE_DIR}/node_modules/@fontsource/${pkg}/files/*.woff)
+  list(APPEND QWIB_FONT_FILES ${files})
+endforeach()
+list(FILTER QWIB_FONT_FILES EXCLUDE REGEX "pixelify-sans-.*-(500|600)-normal")
+if(NOT QWIB_FONT_FILES)
+  message(WARNING "node_modules/@fontsource is missing (npm ci): the page has no pixel fonts")
+endif()
+set(QWIB_UNIFONT /usr/share/fonts/opentype/unifont/unifont.otf)  # Debian fonts-unifont
+if(EXISTS ${QWIB_UNIFONT})
+  list(APPEND QWIB_FONT_FILES ${QWIB_UNIFONT})
+else()
+  message(WARNING "${QWIB_UNIFONT} is missing (tools/install_deps.sh): the page has no Chinese face")
+endif()
+set(QWIB_FONT_OUTPUTS)
+foreach(f ${QWIB_FONT_FILES})
+  get_filename_component(n ${f} NAME)
+  add_custom_command(OUTPUT ${QWIB_DIST_ASSETS}/fonts/${n}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${QWIB_DIST_ASSETS}/fonts/${n}
+    DEPENDS ${f} VERBATIM)
+  list(APPEND QWIB_FONT_OUTPUTS ${QWIB_DIST_ASSETS}/fonts/${n})
+endforeach()
+add_custom_target(qwib_fonts ALL DEPENDS ${QWIB_FONT_OUTPUTS})
+
+# The canvas fixture of the browser tests (never shipped).
+qwib_page_module(qwib_canvas_fixture ${CMAKE_SOURCE_DIR}/tests/e2e/canvas_fixture/canvas_fixture_main.cpp
+  ${CMAKE_BINARY_DIR}/e2e/canvas createQwibCanvasFixture)
+foreach(f canvas_fixture.html sprite.png)
+  configure_file(${CMAKE_SOURCE_DIR}/tests/e2e/canvas_fixture/${f} ${CMAKE_BINARY_DIR}/e2e/canvas/${f} COPYONLY)
+endforeach()

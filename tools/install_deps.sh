@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   emscripten nlohmann-json3-dev libbrotli-dev libpng-dev
   chromium xvfb imagemagick
+  fonts-unifont
 )
 
 missing=()

@@ -5,9 +5,27 @@
 namespace qwib {
 
 class Storage;
+class Workers;
+class Dom;
+class Timers;
+class Media;
+class HostChannel;
+class Windows;
+class Canvas2D;
+class Images;
+class Fonts;
 
 struct Browser {
   Storage* storage = nullptr;
+  Workers* workers = nullptr;
+  Dom* dom = nullptr;
+  Timers* timers = nullptr;
+  Media* media = nullptr;
+  HostChannel* hostChannel = nullptr;  // present also in a browser, where it reports itself unavailable
+  Windows* windows = nullptr;
+  Canvas2D* canvas = nullptr;  // the page's canvas element and offscreen canvases
+  Images* images = nullptr;    // images by address, and small text files
+  Fonts* fonts = nullptr;
 };
 
 }  // namespace qwib

@@ -103,12 +103,65 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A double exponent beyond this is past the limit however the mantissa falls.
 constexpr double kExpClamp = 2e16;
 
+#if defined(__wasm__)
+// A double as hi + lo, each with at most 26 significant bits (lo may be
+// negative), so that every product of two halves is exact. Bit arithmetic, not
+// Veltkamp's multiply-and-subtract, which a contracting compiler could fuse.
+struct Halves {
+  double hi;
+  double lo;
+};
+
+constexpr Halves halves(double v) {
+  constexpr uint64_t kLow = (uint64_t{1} << 27) - 1;
+  uint64_t bits = __builtin_bit_cast(uint64_t, v);
+  double hi = __builtin_bit_cast(double, (bits + (uint64_t{1} << 26)) & ~kLow);
+  return {hi, v - hi};
+}
+
+struct Pow10Halves {
+  Halves h[309];
+};
+
+constexpr Pow10Halves kPow10Halves = [] {
+  Pow10Halves t{};
+  for (int k = 0; k < 309; ++k) t.h[k] = halves(kPow10[k]);
+  return t;
+}();
+#endif
+
+// x * 10^k - p exactly, for p that product rounded: std::fma(x, 10^k, -p).
+// WebAssembly has no fused multiply-add and its library one is slow, so there
+// it is Dekker's product of halves, except where a product of halves could
+// overflow or drop bits below the subnormals.
+double pow10ProductError(double x, int64_t k, double p) {
+#if defined(__wasm__)
+  double ap = std::fabs(p);
+  if (ap < 0x1p1020 && (ap >= 0x1p-900 || p == 0)) {
+    Halves a = halves(x);
+    const Halves& b = kPow10Halves.h[k];
+    return ((a.hi * b.hi - p) + a.hi * b.lo + a.lo * b.hi) + a.lo * b.lo;
+  }
+#endif
+  return std::fma(x, kPow10[k], -p);
+}
+
+// x - q * 10^k exactly, for q the quotient x / 10^k rounded.
+double pow10Remainder(double x, double q, int64_t k) {
+#if defined(__wasm__)
+  double qp = q * kPow10[k];
+  return (x - qp) - pow10ProductError(q, k, qp);
+#else
+  return std::fma(-q, kPow10[k], x);
+#endif
+}
+
 // x * 10^k and x / 10^k for |k| <= 308, as if the power were exact: the
 // power's missing low part is folded in, so 1e200 scales to 1 and not 0.9999999999999998.
 double timesPow10(double x, int64_t k) {
   double p = x * kPow10[k];
   if (k <= 22 || !std::isfinite(p)) return p;
-  return p + (std::fma(x, kPow10[k], -p) + x * kPow10Low[k]);
+  return p + (pow10ProductError(x, k, p) + x * kPow10Low[k]);
 }
 
 // (x + xLow) / 10^k, where xLow is a part of the dividend below x's precision.
@@ -123,12 +176,12 @@ double overPow10(double x, int64_t k, double xLow = 0) {
     q = x / kPow10[k];
     scale = 0x1p-200;
   }
-  double rest = std::fma(-q, kPow10[k], x) + xLow - q * kPow10Low[k];
+  double rest = pow10Remainder(x, q, k) + xLow - q * kPow10Low[k];
   return (q + rest / kPow10[k]) * scale;
 }
 
-// x / 10^k.
-double scaleDown(double x, int64_t k) {
+// x / 10^k beyond the exact powers.
+double scaleDownFar(double x, int64_t k) {
   if (k >= 0) {
     if (k <= 308) return overPow10(x, k);
     // Only toNumber goes here, for results near the subnormals: divide by the
@@ -136,20 +189,34 @@ double scaleDown(double x, int64_t k) {
     int64_t j = k - 308;
     if (j > 22) return overPow10(overPow10(x, 308), j);
     double a = x / kPow10[j];
-    double aLow = std::fma(-a, kPow10[j], x) / kPow10[j];
+    double aLow = pow10Remainder(x, a, j) / kPow10[j];
     return overPow10(a, 308, aLow);
   }
   if (k >= -308) return timesPow10(x, -k);
   return timesPow10(timesPow10(x, 308), -k - 308);  // subnormal x only, so -k - 308 <= 16
 }
 
+// x / 10^k. Mantissas mostly move by a few places: those powers are exact and
+// need no correction, so that case stays small enough to inline.
+double scaleDown(double x, int64_t k) {
+  if (k >= 0 && k <= 22) return x / kPow10[k];
+  if (k < 0 && k >= -22) return x * kPow10[-k];
+  return scaleDownFar(x, k);
+}
+
 // The double nearest to the decimal n / 10^k, for an integer n of at most 16
 // digits. Beyond 10^308 the power takes two steps; trailing zeros of n, moved
 // into it, usually spare the second.
 double integerOverPow10(double n, int64_t k) {
-  while (k > 308 && std::fmod(n, 10) == 0) {
-    n /= 10;
-    --k;
+  if (k > 308) {
+    // Integer division, not fmod: compilers evaluate that call ahead of the
+    // rare branch, and in WebAssembly it is a slow bit-by-bit loop.
+    auto i = static_cast<int64_t>(n);
+    while (k > 308 && i % 10 == 0) {
+      i /= 10;
+      --k;
+    }
+    n = static_cast<double>(i);
   }
   return scaleDown(n, k);
 }
@@ -162,7 +229,12 @@ struct Parts {
 // Nearest integer, halves away from zero, for |v| below 2^62: a cast where
 // std::round would be a library call.
 double roundToInteger(double v) {
+#if defined(__wasm__)
+  // There trunc is one instruction, the casts a range check and two conversions.
+  return __builtin_trunc(v + std::copysign(0.5, v));
+#else
   return static_cast<double>(static_cast<int64_t>(v + std::copysign(0.5, v)));
+#endif
 }
 
 // Finite, non-zero x as m * 10^k with |m| in [1, 10), starting from a guess of
@@ -346,7 +418,7 @@ double significand(double m, int digits) {
   if (digits == 15) return roundToInteger(m * 1e14);  // below 2^53: the product is near exact
   double p = m * 1e15;
   double n = roundToInteger(p);
-  double rest = (p - n) + std::fma(m, 1e15, -p);
+  double rest = (p - n) + pow10ProductError(m, 15, p);
   if (rest > 0.5) n += 1;
   if (rest < -0.5) n -= 1;
   return n;
@@ -423,11 +495,13 @@ Decimal Decimal::pow(double power) const {
   bool negate = false;
   if (m_ < 0) {
     if (!isIntegral(power)) return raw(kNaN, 0);
-    negate = std::fmod(power, 2.0) != 0;
+    // Odd, as fmod(power, 2) != 0 says (true for infinities), but fmod is slow in WebAssembly.
+    negate = !std::isfinite(power) || std::floor(power * 0.5) != power * 0.5;
   }
   double am = std::fabs(m_);
   double scale = static_cast<double>(e_) * power;  // log10 of 10^e raised
-  double logMantissa = power * std::log10(am);
+  // With |m| below 10 the mantissa's power fits a double while |power| < 300.
+  double logMantissa = std::fabs(power) < 300 ? 0 : power * std::log10(am);
   Decimal result;
   if (std::fabs(logMantissa) < 300) {
     // The mantissa's power still fits a double: keeps small integer powers exact.

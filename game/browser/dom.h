@@ -1,0 +1,110 @@
+#pragma once
+// The page's document: elements addressed by id, markup from the one builder
+// (game/browser/markup.h), and events through document-level delegation.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qwib {
+
+class Markup;
+
+// One event as C++ sees it. The target is the element the event is attributed to:
+// the nearest element, starting at the one the event hit and walking up, that has
+// an id or a data-action attribute; a click on an icon inside a button is the
+// button's. With none, targetId is empty and data holds nothing.
+struct DomEvent {
+  std::string type;
+  std::string targetId;
+  // The target's data-* attributes by their dataset names ("data-slot-id" is "slotId").
+  std::vector<std::pair<std::string, std::string>> data;
+  std::string key;   // keyboard events; empty otherwise
+  std::string code;
+  double clientX = 0;  // pointer events; 0 otherwise
+  double clientY = 0;
+  int button = 0;
+  int buttons = 0;
+  bool altKey = false;
+  bool ctrlKey = false;
+  bool shiftKey = false;
+  bool metaKey = false;
+
+  // What the handler asks of the browser; applied when the handlers return.
+  bool defaultPrevented = false;
+  bool propagationStopped = false;
+  void preventDefault() { defaultPrevented = true; }
+  void stopPropagation() { propagationStopped = true; }
+
+  // The value of data-<name> (dataset form), or nullopt.
+  std::optional<std::string> dataValue(std::string_view name) const {
+    for (const auto& [k, v] : data) {
+      if (k == name) return v;
+    }
+    return std::nullopt;
+  }
+  // Shorthand for the data-action value, empty when there is none.
+  std::string action() const { return dataValue("action").value_or(""); }
+};
+
+class Dom {
+ public:
+  using ListenerId = int;
+  using Handler = std::function<void(DomEvent&)>;
+
+  // Ids that address the document's own elements, which carry no id.
+  static constexpr std::string_view kDocumentElement = "<html>";
+  static constexpr std::string_view kBody = "<body>";
+
+  virtual ~Dom() = default;
+
+  // False in a context without a document (a worker).
+  virtual bool hasDocument() = 0;
+  virtual bool exists(std::string_view id) = 0;
+
+  // Appends a new <tag id=...> to the parent; false when the parent is missing.
+  virtual bool createElement(std::string_view parentId, std::string_view tag, std::string_view id) = 0;
+  virtual void removeElement(std::string_view id) = 0;
+  // innerHTML, and insertion after the last child. False when the element is missing.
+  virtual bool setMarkup(std::string_view id, const Markup& markup) = 0;
+  virtual bool appendMarkup(std::string_view id, const Markup& markup) = 0;
+  virtual bool setText(std::string_view id, std::string_view text) = 0;
+
+  virtual bool setAttribute(std::string_view id, std::string_view name, std::string_view value) = 0;
+  virtual bool removeAttribute(std::string_view id, std::string_view name) = 0;
+  virtual std::optional<std::string> getAttribute(std::string_view id, std::string_view name) = 0;
+  // classList.toggle(name, on).
+  virtual bool setClass(std::string_view id, std::string_view name, bool on) = 0;
+  virtual bool hasClass(std::string_view id, std::string_view name) = 0;
+  // style.setProperty; a name starting with "--" is a CSS variable; an empty value removes it.
+  virtual bool setStyle(std::string_view id, std::string_view property, std::string_view value) = 0;
+  bool setCssVariable(std::string_view id, std::string_view name, std::string_view value) {
+    return setStyle(id, std::string("--").append(name), value);
+  }
+
+  // True when the element now has the focus (a missing or inert element cannot take it).
+  virtual bool focus(std::string_view id) = 0;
+  // The focused element's id; empty when it has none or the body has the focus.
+  virtual std::string activeElementId() = 0;
+  virtual bool setInert(std::string_view id, bool inert) = 0;
+  // Makes every child of the body that is an HTML element inert; text nodes and
+  // elements of other namespaces (SVG, MathML) are left alone. Returns how many.
+  virtual int makeBodyChildrenInert() = 0;
+
+  // The content of the first <meta name=...>, or nullopt.
+  virtual std::optional<std::string> metaContent(std::string_view name) = 0;
+  // navigator.language; empty when the browser gives none.
+  virtual std::string browserLanguage() = 0;
+  // The document element's lang attribute; empty when absent.
+  std::string documentLanguage() { return getAttribute(kDocumentElement, "lang").value_or(""); }
+
+  // Events of this type anywhere in the document reach the handler; with capture,
+  // also those that do not bubble (focus, an image's error).
+  virtual ListenerId addEventListener(std::string_view type, Handler handler, bool capture = false) = 0;
+  virtual void removeEventListener(ListenerId id) = 0;
+};
+
+}  // namespace qwib

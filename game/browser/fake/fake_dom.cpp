@@ -1,0 +1,505 @@
+#include "game/browser/fake/fake_dom.h"
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+
+#include "game/browser/markup.h"
+
+namespace qwib {
+
+namespace {
+
+using Node = FakeDom::Node;
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+  return out;
+}
+
+bool isVoid(std::string_view tag) {
+  static constexpr std::string_view kVoid[] = {"area", "base", "br",   "col",   "embed", "hr",  "img",
+                                                "input", "link", "meta", "source", "track", "wbr"};
+  return std::find(std::begin(kVoid), std::end(kVoid), tag) != std::end(kVoid);
+}
+
+void appendUtf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The character references the builder writes, plus numeric ones.
+std::string decodeEntities(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '&') {
+      out += s[i];
+      continue;
+    }
+    size_t semi = s.find(';', i);
+    if (semi == std::string_view::npos) {
+      out += s[i];
+      continue;
+    }
+    std::string_view name = s.substr(i + 1, semi - i - 1);
+    if (name == "amp") out += '&';
+    else if (name == "lt") out += '<';
+    else if (name == "gt") out += '>';
+    else if (name == "quot") out += '"';
+    else if (name == "apos") out += '\'';
+    else if (name.size() > 1 && name[0] == '#') {
+      bool hex = name[1] == 'x' || name[1] == 'X';
+      appendUtf8(out, static_cast<unsigned>(std::stoul(std::string(name.substr(hex ? 2 : 1)), nullptr, hex ? 16 : 10)));
+    } else {
+      out.append(s.substr(i, semi - i + 1));
+    }
+    i = semi;
+  }
+  return out;
+}
+
+std::string datasetName(std::string_view attribute) {
+  std::string out;
+  for (size_t i = 5; i < attribute.size(); ++i) {
+    char c = attribute[i];
+    if (c == '-' && i + 1 < attribute.size() && attribute[i + 1] >= 'a' && attribute[i + 1] <= 'z') {
+      out += static_cast<char>(attribute[++i] - 32);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+Node* findById(Node& node, std::string_view id) {
+  if (!node.isText) {
+    auto v = node.attribute("id");
+    if (v && *v == id) return &node;
+  }
+  for (auto& child : node.children) {
+    if (Node* hit = findById(*child, id)) return hit;
+  }
+  return nullptr;
+}
+
+bool contains(const Node& ancestor, const Node* node) {
+  for (; node; node = node->parent) {
+    if (node == &ancestor) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> classList(const Node& node) {
+  std::vector<std::string> out;
+  std::istringstream in(node.attribute("class").value_or(""));
+  for (std::string token; in >> token;) out.push_back(token);
+  return out;
+}
+
+bool bubbles(std::string_view type) {
+  static constexpr std::string_view kNoBubble[] = {"focus", "blur", "load", "error", "mouseenter", "mouseleave",
+                                                   "pointerenter", "pointerleave", "scroll"};
+  return std::find(std::begin(kNoBubble), std::end(kNoBubble), type) == std::end(kNoBubble);
+}
+
+bool focusable(const Node& node) {
+  if (node.isText || node.attribute("disabled")) return false;
+  if (node.attribute("tabindex")) return true;
+  return node.tag == "button" || node.tag == "input" || node.tag == "select" || node.tag == "textarea" ||
+         (node.tag == "a" && node.attribute("href"));
+}
+
+// Reads the well-formed subset the builder writes: elements with quoted or bare
+// attributes, void elements, text with character references, comments.
+class MarkupReader {
+ public:
+  MarkupReader(std::string_view html, Node& parent) : s_(html), stack_{&parent} {}
+
+  void run() {
+    while (i_ < s_.size()) {
+      if (s_.compare(i_, 4, "<!--") == 0) {
+        size_t end = s_.find("-->", i_ + 4);
+        i_ = end == std::string_view::npos ? s_.size() : end + 3;
+      } else if (s_.compare(i_, 2, "</") == 0) {
+        closeTag();
+      } else if (s_[i_] == '<') {
+        openTag();
+      } else {
+        size_t end = s_.find('<', i_);
+        if (end == std::string_view::npos) end = s_.size();
+        auto text = std::make_unique<Node>();
+        text->isText = true;
+        text->text = decodeEntities(s_.substr(i_, end - i_));
+        append(std::move(text));
+        i_ = end;
+      }
+    }
+  }
+
+ private:
+  Node& top() { return *stack_.back(); }
+  Node& append(std::unique_ptr<Node> node) {
+    node->parent = &top();
+    top().children.push_back(std::move(node));
+    return *top().children.back();
+  }
+  void skipSpace() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r')) ++i_;
+  }
+  std::string_view name() {
+    size_t start = i_;
+    while (i_ < s_.size() && s_[i_] != ' ' && s_[i_] != '>' && s_[i_] != '/' && s_[i_] != '=' && s_[i_] != '\n' &&
+           s_[i_] != '\t')
+      ++i_;
+    return s_.substr(start, i_ - start);
+  }
+
+  void openTag() {
+    ++i_;
+    auto node = std::make_unique<Node>();
+    node->tag = lower(name());
+    if (node->tag.empty()) throw std::invalid_argument("fake dom: unreadable markup");
+    node->html = top().html && node->tag != "svg" && node->tag != "math";
+    bool selfClosing = false;
+    for (;;) {
+      skipSpace();
+      if (i_ >= s_.size()) throw std::invalid_argument("fake dom: unterminated tag");
+      if (s_[i_] == '>') {
+        ++i_;
+        break;
+      }
+      if (s_.compare(i_, 2, "/>") == 0) {
+        i_ += 2;
+        selfClosing = true;
+        break;
+      }
+      std::string attrName = lower(name());
+      if (attrName.empty()) throw std::invalid_argument("fake dom: unreadable attribute");
+      std::string value;
+      skipSpace();
+      if (i_ < s_.size() && s_[i_] == '=') {
+        ++i_;
+        skipSpace();
+        char quote = i_ < s_.size() ? s_[i_] : 0;
+        if (quote == '"' || quote == '\'') {
+          size_t end = s_.find(quote, i_ + 1);
+          if (end == std::string_view::npos) throw std::invalid_argument("fake dom: unterminated attribute");
+          value = decodeEntities(s_.substr(i_ + 1, end - i_ - 1));
+          i_ = end + 1;
+        } else {
+          value = decodeEntities(name());
+        }
+      }
+      if (!node->attribute(attrName)) node->attributes.emplace_back(std::move(attrName), std::move(value));
+    }
+    Node& added = append(std::move(node));
+    if (!selfClosing && !(added.html && isVoid(added.tag))) stack_.push_back(&added);
+  }
+
+  void closeTag() {
+    i_ += 2;
+    std::string tag = lower(name());
+    size_t end = s_.find('>', i_);
+    i_ = end == std::string_view::npos ? s_.size() : end + 1;
+    for (size_t k = stack_.size(); k-- > 1;) {
+      if (stack_[k]->tag == tag) {
+        stack_.resize(k);
+        return;
+      }
+    }
+  }
+
+  std::string_view s_;
+  size_t i_ = 0;
+  std::vector<Node*> stack_;
+};
+
+}  // namespace
+
+std::optional<std::string> Node::attribute(std::string_view name) const {
+  for (const auto& [k, v] : attributes) {
+    if (k == name) return v;
+  }
+  return std::nullopt;
+}
+
+void Node::setAttribute(std::string_view name, std::string_view value) {
+  for (auto& [k, v] : attributes) {
+    if (k == name) {
+      v = std::string(value);
+      return;
+    }
+  }
+  attributes.emplace_back(std::string(name), std::string(value));
+}
+
+void Node::removeAttribute(std::string_view name) {
+  attributes.erase(std::remove_if(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == name; }),
+                   attributes.end());
+}
+
+std::string Node::textContent() const {
+  if (isText) return text;
+  std::string out;
+  for (const auto& child : children) out += child->textContent();
+  return out;
+}
+
+std::vector<Node*> Node::elementChildren() const {
+  std::vector<Node*> out;
+  for (const auto& child : children) {
+    if (!child->isText) out.push_back(child.get());
+  }
+  return out;
+}
+
+FakeDom::FakeDom() {
+  rootOwner_ = std::make_unique<Node>();
+  root_ = rootOwner_.get();
+  root_->tag = "html";
+  appendHtml(*root_, "<head></head><body></body>");
+  head_ = root_->children[0].get();
+  body_ = root_->children[1].get();
+}
+
+FakeDom::Node* FakeDom::find(std::string_view id) {
+  if (id == kDocumentElement) return root_;
+  if (id == kBody) return body_;
+  if (id.empty()) return nullptr;
+  return findById(*root_, id);
+}
+
+void FakeDom::appendHtml(Node& parent, std::string_view html) { MarkupReader(html, parent).run(); }
+
+FakeDom::Node& FakeDom::appendText(Node& parent, std::string_view text) {
+  auto node = std::make_unique<Node>();
+  node->isText = true;
+  node->text = std::string(text);
+  node->parent = &parent;
+  parent.children.push_back(std::move(node));
+  return *parent.children.back();
+}
+
+bool FakeDom::createElement(std::string_view parentId, std::string_view tag, std::string_view id) {
+  Node* parent = find(parentId);
+  if (!parent) return false;
+  auto node = std::make_unique<Node>();
+  node->tag = lower(tag);
+  node->html = parent->html && node->tag != "svg";
+  if (!id.empty()) node->setAttribute("id", id);
+  node->parent = parent;
+  parent->children.push_back(std::move(node));
+  return true;
+}
+
+void FakeDom::removeElement(std::string_view id) {
+  Node* node = find(id);
+  if (!node || !node->parent) return;
+  if (focused_ && contains(*node, focused_)) focused_ = nullptr;
+  auto& siblings = node->parent->children;
+  siblings.erase(std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == node; }));
+}
+
+bool FakeDom::setMarkup(std::string_view id, const Markup& markup) {
+  Node* node = find(id);
+  if (!node) return false;
+  if (focused_ && focused_ != node && contains(*node, focused_)) focused_ = nullptr;
+  node->children.clear();
+  appendHtml(*node, markup.html());
+  return true;
+}
+
+bool FakeDom::appendMarkup(std::string_view id, const Markup& markup) {
+  Node* node = find(id);
+  if (!node) return false;
+  appendHtml(*node, markup.html());
+  return true;
+}
+
+bool FakeDom::setText(std::string_view id, std::string_view text) {
+  Node* node = find(id);
+  if (!node) return false;
+  if (focused_ && focused_ != node && contains(*node, focused_)) focused_ = nullptr;
+  node->children.clear();
+  if (!text.empty()) appendText(*node, text);
+  return true;
+}
+
+bool FakeDom::setAttribute(std::string_view id, std::string_view name, std::string_view value) {
+  Node* node = find(id);
+  if (!node) return false;
+  node->setAttribute(lower(name), value);
+  return true;
+}
+
+bool FakeDom::removeAttribute(std::string_view id, std::string_view name) {
+  Node* node = find(id);
+  if (!node) return false;
+  node->removeAttribute(lower(name));
+  return true;
+}
+
+std::optional<std::string> FakeDom::getAttribute(std::string_view id, std::string_view name) {
+  Node* node = find(id);
+  return node ? node->attribute(lower(name)) : std::nullopt;
+}
+
+bool FakeDom::setClass(std::string_view id, std::string_view name, bool on) {
+  Node* node = find(id);
+  if (!node) return false;
+  std::vector<std::string> classes = classList(*node);
+  auto it = std::find(classes.begin(), classes.end(), name);
+  if (on && it == classes.end()) classes.emplace_back(name);
+  if (!on && it != classes.end()) classes.erase(it);
+  std::string joined;
+  for (const auto& c : classes) joined += (joined.empty() ? "" : " ") + c;
+  node->setAttribute("class", joined);
+  return true;
+}
+
+bool FakeDom::hasClass(std::string_view id, std::string_view name) {
+  Node* node = find(id);
+  if (!node) return false;
+  auto classes = classList(*node);
+  return std::find(classes.begin(), classes.end(), name) != classes.end();
+}
+
+bool FakeDom::setStyle(std::string_view id, std::string_view property, std::string_view value) {
+  Node* node = find(id);
+  if (!node) return false;
+  if (value.empty()) node->style.erase(std::string(property));
+  else node->style[std::string(property)] = std::string(value);
+  return true;
+}
+
+bool FakeDom::focus(std::string_view id) {
+  Node* node = find(id);
+  if (!node || !focusable(*node) || isInert(*node)) return false;
+  focused_ = node;
+  return true;
+}
+
+std::string FakeDom::activeElementId() {
+  return focused_ ? focused_->attribute("id").value_or("") : "";
+}
+
+bool FakeDom::setInert(std::string_view id, bool inert) {
+  Node* node = find(id);
+  if (!node) return false;
+  if (inert) node->setAttribute("inert", "");
+  else node->removeAttribute("inert");
+  if (inert && focused_ && contains(*node, focused_)) focused_ = nullptr;
+  return true;
+}
+
+int FakeDom::makeBodyChildrenInert() {
+  int count = 0;
+  for (Node* child : body_->elementChildren()) {
+    if (!child->html) continue;
+    child->setAttribute("inert", "");
+    if (focused_ && contains(*child, focused_)) focused_ = nullptr;
+    ++count;
+  }
+  return count;
+}
+
+std::optional<std::string> FakeDom::metaContent(std::string_view name) {
+  std::optional<std::string> out;
+  std::function<bool(Node&)> walk = [&](Node& node) {
+    if (!node.isText && node.tag == "meta" && node.attribute("name") == std::optional<std::string>(std::string(name))) {
+      out = node.attribute("content").value_or("");
+      return true;
+    }
+    for (auto& child : node.children) {
+      if (walk(*child)) return true;
+    }
+    return false;
+  };
+  walk(*root_);
+  return out;
+}
+
+Dom::ListenerId FakeDom::addEventListener(std::string_view type, Handler handler, bool capture) {
+  ListenerId id = nextId_++;
+  listeners_.emplace(id, Listener{std::string(type), capture, std::move(handler)});
+  return id;
+}
+
+void FakeDom::removeEventListener(ListenerId id) { listeners_.erase(id); }
+
+bool FakeDom::isInert(const Node& node) const {
+  for (const Node* n = &node; n; n = n->parent) {
+    if (!n->isText && n->attribute("inert")) return true;
+  }
+  return false;
+}
+
+std::string FakeDom::serialize(const Node& node) {
+  if (node.isText) return escapeHtml(node.text);
+  std::string out = "<" + node.tag;
+  for (const auto& [k, v] : node.attributes) out += " " + k + "=\"" + escapeHtml(v) + "\"";
+  out += ">";
+  if (node.html && isVoid(node.tag)) return out;
+  for (const auto& child : node.children) out += serialize(*child);
+  return out + "</" + node.tag + ">";
+}
+
+void FakeDom::runListeners(DomEvent& event, bool capture) {
+  std::vector<ListenerId> ids;
+  for (const auto& [id, l] : listeners_) {
+    if (l.capture == capture && l.type == event.type) ids.push_back(id);
+  }
+  for (ListenerId id : ids) {
+    auto it = listeners_.find(id);
+    if (it == listeners_.end()) continue;
+    Handler handler = it->second.handler;
+    handler(event);
+  }
+}
+
+DomEvent FakeDom::dispatch(Node& target, DomEvent init) {
+  DomEvent event = std::move(init);
+  event.targetId.clear();
+  event.data.clear();
+  for (Node* n = target.isText ? target.parent : &target; n; n = n->parent) {
+    auto id = n->attribute("id");
+    if (!id && !n->attribute("data-action")) continue;
+    event.targetId = id.value_or("");
+    for (const auto& [k, v] : n->attributes) {
+      if (k.rfind("data-", 0) == 0) event.data.emplace_back(datasetName(k), v);
+    }
+    break;
+  }
+  runListeners(event, true);
+  if (!event.propagationStopped && bubbles(event.type)) runListeners(event, false);
+  return event;
+}
+
+std::optional<DomEvent> FakeDom::userEvent(std::string_view id, DomEvent init) {
+  Node* node = find(id);
+  if (!node || isInert(*node)) return std::nullopt;
+  return dispatch(*node, std::move(init));
+}
+
+std::optional<DomEvent> FakeDom::click(std::string_view id) {
+  DomEvent init;
+  init.type = "click";
+  return userEvent(id, std::move(init));
+}
+
+}  // namespace qwib

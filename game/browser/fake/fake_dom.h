@@ -1,0 +1,104 @@
+#pragma once
+// An in-memory document for native tests and headless runs: a small element
+// tree that reads the builder's markup, with focus, inert and delegated events
+// that behave as the browser's do.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/browser/dom.h"
+
+namespace qwib {
+
+class FakeDom final : public Dom {
+ public:
+  struct Node {
+    bool isText = false;
+    std::string text;     // text nodes
+    std::string tag;      // elements, lower-case
+    bool html = true;     // false inside <svg> and <math>
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::map<std::string, std::string> style;
+    Node* parent = nullptr;
+    std::vector<std::unique_ptr<Node>> children;
+
+    std::optional<std::string> attribute(std::string_view name) const;
+    void setAttribute(std::string_view name, std::string_view value);
+    void removeAttribute(std::string_view name);
+    std::string textContent() const;
+    // Child elements only, in order.
+    std::vector<Node*> elementChildren() const;
+  };
+
+  FakeDom();  // <html><head></head><body></body></html>
+
+  // Dom
+  bool hasDocument() override { return hasDocument_; }
+  bool exists(std::string_view id) override { return find(id) != nullptr; }
+  bool createElement(std::string_view parentId, std::string_view tag, std::string_view id) override;
+  void removeElement(std::string_view id) override;
+  bool setMarkup(std::string_view id, const Markup& markup) override;
+  bool appendMarkup(std::string_view id, const Markup& markup) override;
+  bool setText(std::string_view id, std::string_view text) override;
+  bool setAttribute(std::string_view id, std::string_view name, std::string_view value) override;
+  bool removeAttribute(std::string_view id, std::string_view name) override;
+  std::optional<std::string> getAttribute(std::string_view id, std::string_view name) override;
+  bool setClass(std::string_view id, std::string_view name, bool on) override;
+  bool hasClass(std::string_view id, std::string_view name) override;
+  bool setStyle(std::string_view id, std::string_view property, std::string_view value) override;
+  bool focus(std::string_view id) override;
+  std::string activeElementId() override;
+  bool setInert(std::string_view id, bool inert) override;
+  int makeBodyChildrenInert() override;
+  std::optional<std::string> metaContent(std::string_view name) override;
+  std::string browserLanguage() override { return browserLanguage_; }
+  ListenerId addEventListener(std::string_view type, Handler handler, bool capture = false) override;
+  void removeEventListener(ListenerId id) override;
+
+  // Scripting the document.
+  Node* find(std::string_view id);  // by id, or kDocumentElement / kBody
+  Node& body() { return *body_; }
+  Node& head() { return *head_; }
+  Node& documentElement() { return *root_; }
+  // Parses markup (the builder's, or a test's own in the same well-formed subset)
+  // and appends it to the element.
+  void appendHtml(Node& parent, std::string_view html);
+  Node& appendText(Node& parent, std::string_view text);
+  void setHasDocument(bool on) { hasDocument_ = on; }
+  void setBrowserLanguage(std::string language) { browserLanguage_ = std::move(language); }
+  // The element, or one of its ancestors, is inert.
+  bool isInert(const Node& node) const;
+  // The node and its descendants as HTML, for assertions.
+  static std::string serialize(const Node& node);
+
+  // Dispatches an event at a node, the record built as the browser glue builds it
+  // (target = nearest element with an id or data-action; its data-* as dataset
+  // names). Capture listeners run first; events that do not bubble reach only
+  // them. Returns the record after the handlers.
+  DomEvent dispatch(Node& target, DomEvent init);
+  // What the player does: nothing when the element is missing or inert, as in a browser.
+  std::optional<DomEvent> userEvent(std::string_view id, DomEvent init);
+  std::optional<DomEvent> click(std::string_view id);
+
+ private:
+  struct Listener {
+    std::string type;
+    bool capture;
+    Handler handler;
+  };
+  void runListeners(DomEvent& event, bool capture);
+
+  std::unique_ptr<Node> rootOwner_;
+  Node* root_;
+  Node* head_;
+  Node* body_;
+  Node* focused_ = nullptr;
+  std::map<ListenerId, Listener> listeners_;
+  ListenerId nextId_ = 1;
+  bool hasDocument_ = true;
+  std::string browserLanguage_ = "en-US";
+};
+
+}  // namespace qwib

@@ -1,0 +1,159 @@
+#include "game/browser/web/web_dom_impl.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "game/browser/markup.h"
+#include "game/browser/web/web_dom_strings.h"
+
+extern "C" {
+int qwib_dom_has_document();
+int qwib_dom_exists(const char* id);
+int qwib_dom_create(const char* parent, const char* tag, const char* id);
+void qwib_dom_remove(const char* id);
+int qwib_dom_set_markup(const char* id, const char* html, int append);
+int qwib_dom_set_text(const char* id, const char* text);
+int qwib_dom_set_attribute(const char* id, const char* name, const char* value);  // value null: remove
+char* qwib_dom_get_attribute(const char* id, const char* name);
+int qwib_dom_class(const char* id, const char* name, int mode);
+int qwib_dom_set_style(const char* id, const char* property, const char* value);
+int qwib_dom_focus(const char* id);
+char* qwib_dom_active_id();
+int qwib_dom_set_inert(const char* id, int on);
+int qwib_dom_inert_body_children();
+char* qwib_dom_meta_content(const char* name);
+char* qwib_dom_browser_language();
+void qwib_dom_listen(const char* type, int capture);
+}
+
+namespace qwib {
+
+namespace {
+
+WebDomImpl* g_dom = nullptr;  // the one document the JS listeners report to
+
+std::optional<std::string> takeText(char* text) {
+  if (!text) return std::nullopt;
+  std::string out(text);
+  std::free(text);
+  return out;
+}
+
+}  // namespace
+
+WebDomImpl::WebDomImpl() { g_dom = this; }
+WebDomImpl::~WebDomImpl() {
+  if (g_dom == this) g_dom = nullptr;
+}
+
+bool WebDomImpl::hasDocument() { return qwib_dom_has_document() != 0; }
+
+bool WebDomImpl::exists(std::string_view id) { return qwib_dom_exists(std::string(id).c_str()) != 0; }
+
+bool WebDomImpl::createElement(std::string_view parentId, std::string_view tag, std::string_view id) {
+  return qwib_dom_create(std::string(parentId).c_str(), std::string(tag).c_str(), std::string(id).c_str()) != 0;
+}
+
+void WebDomImpl::removeElement(std::string_view id) { qwib_dom_remove(std::string(id).c_str()); }
+
+bool WebDomImpl::setMarkup(std::string_view id, const Markup& markup) {
+  return qwib_dom_set_markup(std::string(id).c_str(), markup.html().c_str(), 0) != 0;
+}
+
+bool WebDomImpl::appendMarkup(std::string_view id, const Markup& markup) {
+  return qwib_dom_set_markup(std::string(id).c_str(), markup.html().c_str(), 1) != 0;
+}
+
+bool WebDomImpl::setText(std::string_view id, std::string_view text) {
+  return qwib_dom_set_text(std::string(id).c_str(), std::string(text).c_str()) != 0;
+}
+
+bool WebDomImpl::setAttribute(std::string_view id, std::string_view name, std::string_view value) {
+  return qwib_dom_set_attribute(std::string(id).c_str(), std::string(name).c_str(), std::string(value).c_str()) != 0;
+}
+
+bool WebDomImpl::removeAttribute(std::string_view id, std::string_view name) {
+  return qwib_dom_set_attribute(std::string(id).c_str(), std::string(name).c_str(), nullptr) != 0;
+}
+
+std::optional<std::string> WebDomImpl::getAttribute(std::string_view id, std::string_view name) {
+  return takeText(qwib_dom_get_attribute(std::string(id).c_str(), std::string(name).c_str()));
+}
+
+bool WebDomImpl::setClass(std::string_view id, std::string_view name, bool on) {
+  return qwib_dom_class(std::string(id).c_str(), std::string(name).c_str(), on ? 1 : 0) >= 0;
+}
+
+bool WebDomImpl::hasClass(std::string_view id, std::string_view name) {
+  return qwib_dom_class(std::string(id).c_str(), std::string(name).c_str(), 2) == 1;
+}
+
+bool WebDomImpl::setStyle(std::string_view id, std::string_view property, std::string_view value) {
+  return qwib_dom_set_style(std::string(id).c_str(), std::string(property).c_str(), std::string(value).c_str()) != 0;
+}
+
+bool WebDomImpl::focus(std::string_view id) { return qwib_dom_focus(std::string(id).c_str()) != 0; }
+
+std::string WebDomImpl::activeElementId() { return takeText(qwib_dom_active_id()).value_or(""); }
+
+bool WebDomImpl::setInert(std::string_view id, bool inert) {
+  return qwib_dom_set_inert(std::string(id).c_str(), inert ? 1 : 0) != 0;
+}
+
+int WebDomImpl::makeBodyChildrenInert() { return qwib_dom_inert_body_children(); }
+
+std::optional<std::string> WebDomImpl::metaContent(std::string_view name) {
+  return takeText(qwib_dom_meta_content(std::string(name).c_str()));
+}
+
+std::string WebDomImpl::browserLanguage() { return takeText(qwib_dom_browser_language()).value_or(""); }
+
+Dom::ListenerId WebDomImpl::addEventListener(std::string_view type, Handler handler, bool capture) {
+  ListenerId id = nextId_++;
+  listeners_.emplace(id, Listener{std::string(type), capture, std::move(handler)});
+  qwib_dom_listen(std::string(type).c_str(), capture ? 1 : 0);
+  return id;
+}
+
+void WebDomImpl::removeEventListener(ListenerId id) { listeners_.erase(id); }
+
+int WebDomImpl::dispatch(bool capture, DomEvent& event) {
+  // A handler may add or remove listeners: run the ones present when the event came.
+  std::vector<ListenerId> ids;
+  for (const auto& [id, l] : listeners_) {
+    if (l.capture == capture && l.type == event.type) ids.push_back(id);
+  }
+  for (ListenerId id : ids) {
+    auto it = listeners_.find(id);
+    if (it == listeners_.end()) continue;
+    Handler handler = it->second.handler;
+    handler(event);
+  }
+  return (event.defaultPrevented ? 1 : 0) | (event.propagationStopped ? 2 : 0);
+}
+
+}  // namespace qwib
+
+extern "C" EMSCRIPTEN_KEEPALIVE int qwib_dom_dispatch(int capture, uint8_t* strings, double x, double y, int button,
+                                                      int buttons, int modifiers) {
+  std::vector<std::string> s = qwib::takePackedStrings(strings);
+  if (!qwib::g_dom || s.size() < 4) return 0;
+  qwib::DomEvent event;
+  event.type = std::move(s[0]);
+  event.targetId = std::move(s[1]);
+  event.key = std::move(s[2]);
+  event.code = std::move(s[3]);
+  for (size_t i = 4; i + 1 < s.size(); i += 2) event.data.emplace_back(std::move(s[i]), std::move(s[i + 1]));
+  event.clientX = x;
+  event.clientY = y;
+  event.button = button;
+  event.buttons = buttons;
+  event.altKey = modifiers & 1;
+  event.ctrlKey = modifiers & 2;
+  event.shiftKey = modifiers & 4;
+  event.metaKey = modifiers & 8;
+  return qwib::g_dom->dispatch(capture != 0, event);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// `state.collaredDove` (Dave) and its normaliser, including the one-time migration of
+// the Reqwib progression to version 3.
+#include <optional>
+#include <string>
+
+#include "game/core/json.h"
+#include "game/core/state_record.h"
+
+namespace qwib {
+
+struct GameState;
+
+inline constexpr double DOVE_REQWIB_PROGRESSION_VERSION = 3;
+
+// Legacy upgrade levels; kept only for old saves.
+struct DoveUpgrades {
+  double scan = 0;
+  double sweep = 0;
+  double instinct = 0;
+  double storm = 0;
+  RecordKeys keys;
+};
+
+struct DoveInstincts {
+  double scavenger = 0;
+  double sweep = 0;
+  double gilded = 0;
+  RecordKeys keys;
+};
+
+struct CollaredDoveState {
+  double reqwibProgressionVersion = DOVE_REQWIB_PROGRESSION_VERSION;
+  double unspentReqwibPoints = 1;
+  double charge = 0;
+  double level = 1;
+  double xp = 0;
+  double seedTrainingLevel = 0;
+  double skillPoints = 0;
+  DoveUpgrades upgrades;
+  double reqwibCount = 1;
+  double cycleGoldenCollected = 0;
+  DoveInstincts instincts;
+  double lifetimeSweeps = 0;
+  double lifetimePopcornCollected = 0;
+  double lifetimeGoldenCollected = 0;
+  std::optional<bool> autoReqwibEnabled;
+  std::optional<std::string> autoReqwibInstinct;
+  RecordKeys keys;
+};
+
+bool readValue(const Json& in, DoveUpgrades& out);
+Json toJson(const DoveUpgrades& value);
+bool readValue(const Json& in, DoveInstincts& out);
+Json toJson(const DoveInstincts& value);
+bool readValue(const Json& in, CollaredDoveState& out);
+Json toJson(const CollaredDoveState& value);
+
+CollaredDoveState createDefaultCollaredDoveState();
+// Normalises the record in place; a second call changes nothing.
+void ensureCollaredDoveState(CollaredDoveState& dove);
+void ensureCollaredDoveState(GameState& state);
+
+}  // namespace qwib

@@ -1,0 +1,100 @@
+#include "game/companions/red_panda_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "game/core/saved_state.h"
+#include "game/core/state_numbers.h"
+#include "game/nest/nest_state.h"
+
+namespace qwib {
+namespace {
+
+constexpr FieldSpec<RedPandaState> kFields[] = {
+    field<&RedPandaState::name>("name"),
+    field<&RedPandaState::named>("named"),
+    field<&RedPandaState::introSeen>("introSeen"),
+    field<&RedPandaState::tier>("tier"),
+    field<&RedPandaState::mode>("mode"),
+    field<&RedPandaState::x>("x"),
+    field<&RedPandaState::y>("y"),
+    field<&RedPandaState::facingRight>("facingRight"),
+    field<&RedPandaState::action>("action"),
+    field<&RedPandaState::actionTimer>("actionTimer"),
+    field<&RedPandaState::petTimer>("petTimer"),
+    field<&RedPandaState::playTimer>("playTimer"),
+};
+
+constexpr std::string_view kActions[] = {"idle", "idle2", "walk", "attack", "sleep", "play"};
+constexpr size_t kMaxNameLength = 12;
+
+bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+bool readValue(const Json& in, RedPandaState& out) { return readRecord<RedPandaState>(in, out, kFields); }
+Json toJson(const RedPandaState& value) { return writeRecord<RedPandaState>(value, kFields); }
+
+RedPandaState createDefaultRedPandaState(int tier) {
+  RedPandaState panda;
+  panda.tier = tier;
+  return panda;
+}
+
+std::string normalizeRedPandaName(const std::string& name) {
+  std::string collapsed;
+  bool pendingBlank = false;
+  for (unsigned char c : name) {
+    if (isBlank(c)) {
+      pendingBlank = !collapsed.empty();
+      continue;
+    }
+    if (pendingBlank) collapsed += ' ';
+    pendingBlank = false;
+    collapsed += static_cast<char>(c);
+  }
+  // Cut after 12 characters (code points), never inside one.
+  size_t chars = 0, end = 0;
+  while (end < collapsed.size() && chars < kMaxNameLength) {
+    ++end;
+    while (end < collapsed.size() && (static_cast<unsigned char>(collapsed[end]) & 0xC0) == 0x80) ++end;
+    ++chars;
+  }
+  collapsed.resize(end);
+  while (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
+  return collapsed.empty() ? std::string(RED_PANDA_DEFAULT_NAME) : collapsed;
+}
+
+int redPandaTierForNestTier(double nestTier) {
+  return static_cast<int>(clampNumber(finiteOr(nestTier, 0) + 1, 1, 4));
+}
+
+void ensureRedPandaState(GameState& state, int nestManagerTier) {
+  const double savedTier = std::floor(finiteOr(nestTierOf(state.nest), 0));
+  const int tier = redPandaTierForNestTier(std::max(savedTier, static_cast<double>(nestManagerTier)));
+  RedPandaState& panda = state.redPanda;
+  const std::span<const FieldSpec<RedPandaState>> fields(kFields);
+  if (isStateKeyMissing(state, "redPanda")) {
+    panda = createDefaultRedPandaState(tier);
+    clearStateKeyMissing(state, "redPanda");
+    return;
+  }
+  panda.name = normalizeRedPandaName(panda.name);
+  if (panda.mode != "assist") panda.mode = "chill";
+  if (!std::isfinite(panda.x) || panda.x < 0) panda.x = RED_PANDA_ROOM_X;
+  if (!std::isfinite(panda.y) || panda.y < 0) panda.y = RED_PANDA_ROOM_Y;
+  if (isMissing(panda, fields, "facingRight")) panda.facingRight = true;
+  if (!panda.introSeen) {
+    panda.action = "sleep";
+  } else if (std::find(std::begin(kActions), std::end(kActions), panda.action) == std::end(kActions)) {
+    panda.action = "idle";
+  }
+  panda.actionTimer = atLeastZero(panda.actionTimer);
+  panda.petTimer = atLeastZero(panda.petTimer);
+  panda.playTimer = atLeastZero(panda.playTimer);
+  panda.tier = tier;
+  panda.keys.clearMissing();
+}
+
+}  // namespace qwib

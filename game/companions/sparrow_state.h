@@ -1,0 +1,27 @@
+#pragma once
+// `state.sparrow` and its normaliser, which also repairs the sparrow's top-level
+// keys (`sparrowCount`, `sparrowPrestigeCount`, resonance, feeding and draining).
+#include <optional>
+
+#include "game/core/json.h"
+#include "game/core/state_record.h"
+
+namespace qwib {
+
+struct GameState;
+
+struct SparrowState {
+  bool unlocked = false;
+  double level = 1;  // 0 right after a mitosis or an evolution
+  double xp = 0;
+  std::optional<double> maxLevelReached;
+  std::optional<double> efficiencyBonus;
+  RecordKeys keys;
+};
+
+bool readValue(const Json& in, SparrowState& out);
+Json toJson(const SparrowState& value);
+
+void ensureSparrowState(GameState& state);
+
+}  // namespace qwib

@@ -1,0 +1,106 @@
+#include "game/core/state_record.h"
+
+#include <algorithm>
+
+namespace qwib {
+
+const Json* RecordKeys::extra(std::string_view key) const {
+  for (const auto& entry : extras_)
+    if (entry.first == key) return &entry.second;
+  return nullptr;
+}
+
+Json* RecordKeys::extra(std::string_view key) {
+  for (auto& entry : extras_)
+    if (entry.first == key) return &entry.second;
+  return nullptr;
+}
+
+void RecordKeys::setExtra(std::string_view key, Json value) {
+  if (Json* existing = extra(key)) {
+    *existing = std::move(value);
+    return;
+  }
+  noteExtra(std::string(key), std::move(value));
+}
+
+bool RecordKeys::eraseExtra(std::string_view key) {
+  for (size_t i = 0; i < extras_.size(); ++i) {
+    if (extras_[i].first != key) continue;
+    extras_.erase(extras_.begin() + static_cast<std::ptrdiff_t>(i));
+    const int32_t gone = ~static_cast<int32_t>(i);
+    std::vector<int32_t> kept;
+    kept.reserve(order_.size());
+    for (int32_t slot : order_) {
+      if (slot == gone) continue;
+      // Extras after the erased one move down by one index: ~j becomes ~(j - 1).
+      kept.push_back(slot < gone ? slot + 1 : slot);
+    }
+    const size_t before = static_cast<size_t>(
+        std::find(order_.begin(), order_.end(), gone) - order_.begin());
+    if (before < settled_) --settled_;
+    order_ = std::move(kept);
+    return true;
+  }
+  return false;
+}
+
+void RecordKeys::beginLoad(size_t fieldCount) {
+  order_.clear();
+  settled_ = 0;
+  extras_.clear();
+  missing_.assign(fieldCount, true);
+  loaded_ = true;
+}
+
+void RecordKeys::noteField(size_t field, bool usable) {
+  order_.push_back(static_cast<int32_t>(field));
+  if (field < missing_.size()) missing_[field] = !usable;
+}
+
+void RecordKeys::noteExtra(std::string key, Json value) {
+  order_.push_back(~static_cast<int32_t>(extras_.size()));
+  extras_.emplace_back(std::move(key), std::move(value));
+}
+
+bool readValue(const Json& in, bool& out) {
+  if (!in.is_boolean()) return false;
+  out = in.get<bool>();
+  return true;
+}
+
+bool readValue(const Json& in, double& out) {
+  if (!in.is_number()) return false;
+  out = in.get<double>();
+  return true;
+}
+
+bool readValue(const Json& in, std::string& out) {
+  if (!in.is_string()) return false;
+  out = in.get<std::string>();
+  return true;
+}
+
+bool readValue(const Json& in, Json& out) {
+  out = in;
+  return true;
+}
+
+bool readValue(const Json& in, IdRef& out) {
+  if (in.is_string()) {
+    out.id = in.get<std::string>();
+    return true;
+  }
+  out.id.reset();
+  return in.is_null();
+}
+
+Json toJson(bool value) { return Json(value); }
+Json toJson(double value) { return Json(value); }
+Json toJson(const std::string& value) { return Json(value); }
+Json toJson(const Json& value) { return value; }
+Json toJson(const IdRef& value) { return value.id ? Json(*value.id) : Json(); }
+
+bool isAmountValue(const Json& value) { return value.is_number() || value.is_string(); }
+
+}  // namespace qwib

@@ -1,0 +1,66 @@
+#pragma once
+// SaveSerializer: audit, JSON and save text of a state in a Web Worker, so a big
+// save does not stall the page. The page only copies the state into a message.
+// Any failure disables it for the life of the page, and every later save is
+// serialized on the main thread (serializeSaveSnapshot) by the caller.
+#include <functional>
+#include <string>
+
+#include "game/core/json.h"
+#include "game/persistence/save_snapshot.h"
+
+namespace qwib {
+
+class SaveTimeouts;
+class Workers;
+
+class SaveSerializer {
+ public:
+  static constexpr double kTimeoutMs = 8000;
+  static constexpr const char* kCancelled = "save_serialization_cancelled";
+
+  using Resolve = std::function<void(SerializedSave)>;
+  using Reject = std::function<void(const std::string& reason)>;
+
+  // `workers` may be null (a platform without Web Workers).
+  SaveSerializer(Workers* workers, SaveTimeouts& timeouts);
+  ~SaveSerializer();
+  SaveSerializer(const SaveSerializer&) = delete;
+  SaveSerializer& operator=(const SaveSerializer&) = delete;
+
+  // Sends a copy of `state` to the worker; exactly one of the callbacks runs later
+  // (`onFail` with the reason: "save_worker_timeout", "save_worker_failed",
+  // "save_worker_message_failed", "save_worker_snapshot_failed", the worker's own
+  // error text, or a cancel's reason). False, with no callback ever, when disabled
+  // or without workers: the caller serializes on the main thread.
+  // One request at a time: a second one before the first settles is refused (false).
+  bool serialize(const Json& state, Resolve onDone, Reject onFail);
+
+  // Ends the worker (the next request starts a fresh one) and fails the pending
+  // request with `reason`. A plain cancel does not disable.
+  void cancel(const std::string& reason = kCancelled);
+
+  bool disabled() const { return disabled_; }
+  bool pending() const { return pending_.active; }
+  bool hasWorker() const { return worker_ != 0; }
+
+ private:
+  struct Pending {
+    bool active = false;
+    int timer = 0;
+    Resolve onDone;
+    Reject onFail;
+  };
+
+  void fail(const std::string& reason);
+  void onMessage(std::string message);
+  bool ensureWorker();
+
+  Workers* workers_;
+  SaveTimeouts& timeouts_;
+  int worker_ = 0;
+  bool disabled_ = false;
+  Pending pending_;
+};
+
+}  // namespace qwib

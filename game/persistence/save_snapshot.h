@@ -1,0 +1,22 @@
+#pragma once
+// One serialization of a state: audit, JSON text and save text together.
+#include <string>
+#include <vector>
+
+#include "game/core/json.h"
+
+namespace qwib {
+
+struct SerializedSave {
+  std::string json;                      // the JSON text, as a browser's JSON.stringify writes it
+  std::string encoded;                   // json as a save text (current form)
+  std::vector<std::string> unsafePaths;  // what auditSaveNumbers found
+  double durationMs = 0;                 // spent on audit, JSON and encoding
+};
+
+// On the calling thread. Throws SaveError "save_contains_circular_reference", or
+// "save_text_too_large" when the save text would be over kMaxSaveTextBytes: a
+// text the reader refuses is never handed out to be written.
+SerializedSave serializeSaveSnapshot(const Json& state);
+
+}  // namespace qwib

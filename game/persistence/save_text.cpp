@@ -1,0 +1,294 @@
+#include "game/persistence/save_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "game/persistence/save_error.h"
+
+namespace qwib {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<int8_t, 256> makeDecodeTable() {
+  std::array<int8_t, 256> t{};
+  for (auto& v : t) v = -1;
+  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
+  return t;
+}
+constexpr auto kDecodeTable = makeDecodeTable();
+
+unsigned char keyByte(std::size_t i) { return static_cast<unsigned char>(kSaveKey[i % kSaveKey.size()]); }
+
+std::string base64Encode(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  const auto b = [&](std::size_t j) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[j])); };
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const uint32_t v = b(i) << 16 | b(i + 1) << 8 | b(i + 2);
+    out.push_back(kAlphabet[v >> 18]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    out.push_back(kAlphabet[(v >> 6) & 63]);
+    out.push_back(kAlphabet[v & 63]);
+  }
+  if (const std::size_t rest = bytes.size() - i; rest > 0) {
+    const uint32_t v = b(i) << 16 | (rest == 2 ? b(i + 1) << 8 : 0);
+    out.push_back(kAlphabet[v >> 18]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    out.push_back(rest == 2 ? kAlphabet[(v >> 6) & 63] : '=');
+    out.push_back('=');
+  }
+  return out;
+}
+
+bool isAsciiWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// atob's forgiving base64: white space ignored, padding optional, anything else
+// outside the alphabet (or a length that leaves 6 stray bits) is an error.
+std::string base64Decode(std::string_view text) {
+  std::string clean;
+  if (std::any_of(text.begin(), text.end(), isAsciiWhitespace)) {
+    clean.reserve(text.size());
+    for (char c : text) {
+      if (!isAsciiWhitespace(c)) clean.push_back(c);
+    }
+    text = clean;
+  }
+  if (text.size() % 4 == 0 && !text.empty() && text.back() == '=') {
+    text.remove_suffix(1);
+    if (text.back() == '=') text.remove_suffix(1);
+  }
+  if (text.size() % 4 == 1) throw SaveError("save_text_invalid_base64");
+  const auto sextet = [](char c) {
+    const int v = kDecodeTable[static_cast<unsigned char>(c)];
+    if (v < 0) throw SaveError("save_text_invalid_base64");
+    return static_cast<uint32_t>(v);
+  };
+  std::string out;
+  out.resize(text.size() / 4 * 3 + 2);
+  std::size_t o = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4) {
+    const uint32_t v = sextet(text[i]) << 18 | sextet(text[i + 1]) << 12 | sextet(text[i + 2]) << 6 | sextet(text[i + 3]);
+    out[o++] = static_cast<char>(v >> 16);
+    out[o++] = static_cast<char>((v >> 8) & 0xFF);
+    out[o++] = static_cast<char>(v & 0xFF);
+  }
+  if (const std::size_t rest = text.size() - i; rest >= 2) {
+    const uint32_t v = sextet(text[i]) << 18 | sextet(text[i + 1]) << 12 | (rest == 3 ? sextet(text[i + 2]) << 6 : 0);
+    out[o++] = static_cast<char>(v >> 16);
+    if (rest == 3) out[o++] = static_cast<char>((v >> 8) & 0xFF);
+  }
+  out.resize(o);
+  return out;
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The browser's UTF-8 decoder: well-formed text is copied; with `out` null the
+// first error answers false (the fatal mode), otherwise each maximal ill-formed
+// subpart becomes U+FFFD.
+bool decodeUtf8(std::string_view in, std::string* out) {
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(in[i]);
+    if (c < 0x80) {
+      std::size_t j = i + 1;
+      while (j < n && static_cast<unsigned char>(in[j]) < 0x80) ++j;
+      if (out) out->append(in.data() + i, j - i);
+      i = j;
+      continue;
+    }
+    int need = 0;
+    unsigned char lower = 0x80;
+    unsigned char upper = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      need = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2;
+      if (c == 0xE0) lower = 0xA0;
+      if (c == 0xED) upper = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3;
+      if (c == 0xF0) lower = 0x90;
+      if (c == 0xF4) upper = 0x8F;
+    }
+    std::size_t j = i + 1;
+    int seen = 0;
+    if (need > 0) {
+      while (seen < need && j < n) {
+        const auto d = static_cast<unsigned char>(in[j]);
+        if (d < lower || d > upper) break;
+        lower = 0x80;
+        upper = 0xBF;
+        ++seen;
+        ++j;
+      }
+    }
+    if (need > 0 && seen == need) {
+      if (out) out->append(in.data() + i, j - i);
+    } else {
+      if (!out) return false;
+      *out += "\xEF\xBF\xBD";
+    }
+    i = j;
+  }
+  return true;
+}
+
+// Depth of the deepest nesting of objects and arrays, stopping once past `limit`.
+int jsonDepth(std::string_view text, int limit) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > deepest) {
+        deepest = depth;
+        if (deepest > limit) break;
+      }
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of a \uXXXX escape starting at text[i] (the backslash), or -1.
+int escapedUnitAt(std::string_view text, std::size_t i) {
+  if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
+  int unit = 0;
+  for (std::size_t k = i + 2; k < i + 6; ++k) {
+    const int h = hexValue(text[k]);
+    if (h < 0) return -1;
+    unit = unit * 16 + h;
+  }
+  return unit;
+}
+
+// A browser writes a string holding a lone surrogate as a \udXXX escape, which
+// this parser refuses. Such a save is still ours: those escapes become U+FFFD
+// (same length), everything else is left alone. False when there were none.
+bool replaceLoneSurrogateEscapes(std::string& text) {
+  bool changed = false;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!inString) {
+      inString = c == '"';
+      continue;
+    }
+    if (c == '"') {
+      inString = false;
+      continue;
+    }
+    if (c != '\\') continue;
+    const int unit = escapedUnitAt(text, i);
+    if (unit < 0xD800 || unit > 0xDFFF) {
+      ++i;  // any other escape: skip the escaped character
+      continue;
+    }
+    const int next = escapedUnitAt(text, i + 6);
+    if (unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+      i += 11;
+      continue;
+    }
+    text.replace(i + 2, 4, "fffd");
+    changed = true;
+    i += 5;
+  }
+  return changed;
+}
+
+Json parseJsonText(std::string_view json) {
+  // nlohmann's parser is iterative, but the walks after it (audit, writer) are not.
+  if (jsonDepth(json, kMaxSaveDepth) > kMaxSaveDepth) throw SaveError("save_json_too_deep");
+  Json value = Json::parse(json.begin(), json.end(), nullptr, false);
+  if (value.is_discarded()) {
+    std::string mended(json);
+    if (replaceLoneSurrogateEscapes(mended)) value = Json::parse(mended, nullptr, false);
+  }
+  if (value.is_discarded()) throw SaveError("save_json_invalid");
+  return value;
+}
+
+}  // namespace
+
+std::string encodeSaveText(std::string_view json) {
+  std::string bytes;
+  bytes.reserve(json.size());
+  if (decodeUtf8(json, nullptr)) {
+    bytes.assign(json);
+  } else {
+    decodeUtf8(json, &bytes);
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ keyByte(i));
+  }
+  return base64Encode(bytes);
+}
+
+std::string decodeSaveText(std::string_view saveText) {
+  if (saveText.size() > kMaxSaveTextBytes) throw SaveError("save_text_too_large");
+  std::string bytes = base64Decode(saveText);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ keyByte(i));
+  }
+  if (decodeUtf8(bytes, nullptr)) return bytes;
+  // Legacy form: each unscrambled byte was one UTF-16 code unit below U+0100.
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (char b : bytes) appendUtf8(text, static_cast<unsigned char>(b));
+  return text;
+}
+
+Json parseSaveJson(std::string_view storedText) {
+  if (storedText.size() > kMaxSaveTextBytes) throw SaveError("save_text_too_large");
+  std::string decoded;
+  try {
+    decoded = decodeSaveText(storedText);
+  } catch (const SaveError&) {
+    return parseJsonText(storedText);
+  }
+  if (!decoded.empty() && decoded.front() == '{') return parseJsonText(decoded);
+  return parseJsonText(storedText);
+}
+
+}  // namespace qwib

@@ -1,0 +1,44 @@
+#pragma once
+// The save text: the one text form of a saved game in every store (browser
+// storage, record store, cloud slot files, uploads, exported files).
+//
+// Current form: base64 of the UTF-8 bytes of the JSON text, each XORed with the
+// save key. Readers also take the plain JSON text and the legacy form (one byte
+// per UTF-16 code unit, XORed the same way), which older builds wrote.
+//
+// Save texts are outside input (a player can edit or import them): reading
+// refuses texts over kMaxSaveTextBytes and JSON nested deeper than kMaxSaveDepth
+// with a SaveError, never with a crash or a partial value.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "game/core/json.h"
+
+namespace qwib {
+
+// The XOR key of the save text: 18 ASCII characters, fixed for the life of the
+// format (a build with another key cannot read older saves). It only keeps the
+// text from being read or edited at a glance: it is obfuscation, not security,
+// and nothing may treat a save text as tamper-proof or secret.
+inline constexpr std::string_view kSaveKey = "qwib~popcorn~flock";
+static_assert(kSaveKey.size() == 18);
+
+inline constexpr std::size_t kMaxSaveTextBytes = 2 * 1024 * 1024;
+// Objects and arrays on the deepest path, the root counting as 1.
+inline constexpr int kMaxSaveDepth = 256;
+
+// JSON text (UTF-8) -> current form. Ill-formed UTF-8 is written as U+FFFD, as
+// a browser's encoder does for lone surrogates.
+std::string encodeSaveText(std::string_view json);
+
+// Current or legacy form -> text (UTF-8). Throws SaveError "save_text_invalid_base64"
+// when the text is not base64 by the browser's atob rules, "save_text_too_large"
+// over kMaxSaveTextBytes.
+std::string decodeSaveText(std::string_view saveText);
+
+// A stored text of any form -> its JSON value (not necessarily an object).
+// Throws SaveError "save_text_too_large", "save_json_too_deep" or "save_json_invalid".
+Json parseSaveJson(std::string_view storedText);
+
+}  // namespace qwib

@@ -1,0 +1,40 @@
+#include "game/render/sprite_assets.h"
+
+namespace qwib {
+
+namespace {
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+}  // namespace
+
+std::optional<SpriteFrame> popcornKernelFrame(std::string_view kind) {
+  int i = 0;
+  for (const char* k : kPopcornKernelKinds) {
+    if (kind == k) return SpriteFrame{i * kPopcornCell, 0, kPopcornCell, kPopcornCell, 0};
+    ++i;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> echoPopcornSpawnFrameUrls() {
+  std::vector<std::string> urls;
+  for (int i = 0; i < 6; ++i) urls.push_back("assets/effects/echo-popcorn-spawn-" + std::to_string(i) + ".png");
+  return urls;
+}
+
+std::vector<std::string> embeddedMapSpritePaths() {
+  std::vector<std::string> paths;
+  for (int i = 0; i <= 30; ++i)
+    paths.push_back("/src/assets/map-data/embedded/embedded-map-sprite-" + twoDigits(i) + ".png");
+  return paths;
+}
+
+std::vector<std::string> seaweedSpritePaths() {
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 22; ++i)
+    paths.push_back("/src/assets/tileset/animated_assets/seaweeds/seaweed-" + twoDigits(i) + ".png");
+  return paths;
+}
+
+}  // namespace qwib

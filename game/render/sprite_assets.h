@@ -1,0 +1,48 @@
+#pragma once
+// Where the page finds the sheets the art build draws, and the layouts the drawing code relies on:
+// the bird, the castle monster, the popcorn kernels, the weather overlays, the echo popcorn spawn
+// frames and the names of the inline map images.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/render/sprite_frame.h"
+
+namespace qwib {
+
+// The bird: 4 × 4 cells of 32 pixels; rows idle, movement, peck, flight. Its metadata file beside
+// it is never read: the game lays the sheet out as a grid.
+inline constexpr const char* kPigeonSheetUrl = "assets/sprites/pigeon.png";
+inline constexpr const char* kPigeonSheetMetadataUrl = "assets/sprites/pigeon.json";
+inline constexpr int kPigeonCell = 32;
+
+// The castle monster's idle sheet: one row of 8 frames of 96 pixels.
+inline constexpr const char* kMonsterIdleSheetUrl = "assets/sprites/monster-idle.png";
+inline constexpr int kMonsterIdleColumns = 8;
+
+// Popcorn kernels, one 16-pixel cell per kind in this order.
+inline constexpr const char* kPopcornSheetUrl = "assets/sprites/popcorn.png";
+inline constexpr int kPopcornCell = 16;
+inline constexpr const char* kPopcornKernelKinds[] = {
+    "plain", "butter", "caramel", "cheese", "rainbow", "red", "golden", "golden_caramelized", "echo"};
+// The kind's kernel ("golden_caramelized" for a caramelised golden one); nothing for an unknown kind.
+std::optional<SpriteFrame> popcornKernelFrame(std::string_view kind);
+
+// Weather overlays: frames of 64 pixels in one row (rain: three rows, the first used), each frame
+// tiling seamlessly.
+inline constexpr const char* kSandstormSheetUrl = "assets/weather/sandstorm.png";
+inline constexpr const char* kSnowSheetUrl = "assets/weather/snow.png";
+inline constexpr const char* kRainSheetUrl = "assets/weather/rain.png";
+inline constexpr int kWeatherFrameSize = 64;
+
+// The six frames of the echo popcorn spawn effect, joined into one strip when first needed.
+std::vector<std::string> echoPopcornSpawnFrameUrls();
+
+// The inline map images the map data names: "/src/assets/map-data/embedded/embedded-map-sprite-00.png"
+// to "-30.png", and the 22 seaweeds "/src/assets/tileset/animated_assets/seaweeds/seaweed-01.png" to
+// "-22.png".
+std::vector<std::string> embeddedMapSpritePaths();
+std::vector<std::string> seaweedSpritePaths();
+
+}  // namespace qwib

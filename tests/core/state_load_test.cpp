@@ -1,0 +1,284 @@
+// Load sequence: old and damaged saves normalise to golden JSON, text for text.
+//
+// Fixtures: tests/fixtures/saves/<name>.json (input) and <name>.golden.json (the
+// normalised state, js::stringify with indent 2). To regenerate the goldens after a
+// deliberate change, run
+//   QWIB_UPDATE_GOLDEN=1 build/native/qwib_tests --gtest_filter='LoadFixtures*'
+// and check every changed line by hand against the rules before keeping it.
+#include "game/core/state_load.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/core/js_text.h"
+#include "game/core/random.h"
+
+namespace qwib {
+namespace {
+
+constexpr double kNow = 1700000000000;
+
+std::string fixturePath(const std::string& name) { return std::string(QWIB_SOURCE_DIR) + "/tests/fixtures/saves/" + name; }
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+LoadOptions fixtureOptions(Random& random) {
+  LoadOptions options;
+  options.env.nowMs = kNow;
+  options.env.random = &random;
+  return options;
+}
+
+std::string normalizedText(const Json& loaded) {
+  Random random(20231114);
+  return js::stringify(stateToJson(loadSavedState(loaded, fixtureOptions(random))), 2) + "\n";
+}
+
+struct FixtureCase {
+  const char* name;
+  const char* shows;
+};
+
+const FixtureCase kFixtures[] = {
+    {"dove_version0", "legacy x10 instincts and count, clamps, unknown dove key kept in place"},
+    {"seagull_legacy_timers", "relative timers become absolute, dispatch moves to the last gull, derived seed"},
+    {"parrot_name_inventory", "oldest name inventory, renames, stacks, relic slot, unknown item and equipment"},
+    {"expedition_rework", "expedition without saveVersion: snapshot, reset, version stamped"},
+    {"three_active_fish", "unknown fish snapshot, expired shiny becomes normal, third slot"},
+    {"aquarium_legacy", "unknown species and removed keys snapshot, market merged, amounts re-stored"},
+    {"damaged", "wrong types, out-of-range numbers, bad views, community counters, red panda name"},
+};
+
+class LoadFixtures : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(LoadFixtures, NormalizeToGoldenTextAndAreStable) {
+  const FixtureCase& c = GetParam();
+  const Json input = Json::parse(readFile(fixturePath(std::string(c.name) + ".json")));
+  const std::string actual = normalizedText(input);
+  const std::string goldenPath = fixturePath(std::string(c.name) + ".golden.json");
+  if (std::getenv("QWIB_UPDATE_GOLDEN")) {
+    std::ofstream(goldenPath, std::ios::binary) << actual;
+  }
+  EXPECT_EQ(actual, readFile(goldenPath)) << c.shows;
+  // A normalised state loads to itself.
+  EXPECT_EQ(normalizedText(Json::parse(actual)), actual) << c.shows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, LoadFixtures, ::testing::ValuesIn(kFixtures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+
+LoadOptions plainOptions(Random& random, LoadEntry entry = LoadEntry::Constructor) {
+  LoadOptions options = fixtureOptions(random);
+  options.entry = entry;
+  return options;
+}
+
+GameState load(const char* text, LoadOptions options, LoadReport* report = nullptr) {
+  return loadSavedState(Json::parse(text), options, report);
+}
+
+TEST(LoadSequence, RunsTheHooksOfEachEntryInOrder) {
+  std::vector<std::string> calls;
+  auto record = [&](const char* name) { return [&calls, name](GameState&) { calls.push_back(name); }; };
+  auto recordBool = [&](const char* name) {
+    return [&calls, name](GameState&) {
+      calls.push_back(name);
+      return false;
+    };
+  };
+  LoadHooks hooks;
+  hooks.applyTimedBuffOfflinePause = record("pause");
+  hooks.normalizeIntroTutorialFlag = recordBool("intro");
+  hooks.ensureSettingsState = record("settings");
+  hooks.normalizeTutorialFlags = record("tutorials");
+  hooks.normalizeFishingState = record("fishing");
+  hooks.applySettings = record("apply");
+  hooks.normalizeHatProgressAndCustomization = recordBool("hats");
+  hooks.normalizeEchoField = record("echo");
+  hooks.createFishMarket = record("market");
+  hooks.ensureMineState = record("mine");
+  hooks.repairFloorOneMineEntrance = record("entrance");
+  hooks.adoptNestAndExpedition = record("managers");
+  hooks.reconcileParrotProgressAndEquipment = record("parrot");
+  hooks.applyOfflineEarnings = record("offline");
+  hooks.clearPendingOfflineSummary = record("clearSummary");
+  hooks.refreshOfflineRewardsNotice = record("notice");
+
+  struct Case {
+    LoadEntry entry;
+    bool skip;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {LoadEntry::Constructor, false,
+       {"intro", "settings", "tutorials", "fishing", "apply", "hats", "echo", "market", "pause", "managers", "parrot",
+        "offline"}},
+      {LoadEntry::ApplyLoadedState, false,
+       {"pause", "intro", "settings", "tutorials", "fishing", "apply", "hats", "echo", "mine", "entrance", "managers",
+        "parrot", "offline"}},
+      {LoadEntry::ApplyLoadedState, true,
+       {"pause", "intro", "settings", "tutorials", "fishing", "apply", "hats", "echo", "mine", "entrance", "managers",
+        "parrot", "clearSummary", "notice"}},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    Random random(1);
+    LoadOptions options = plainOptions(random, c.entry);
+    options.skipTimeCatchup = c.skip;
+    options.hooks = hooks;
+    load("{}", options);
+    EXPECT_EQ(calls, c.expected) << static_cast<int>(c.entry) << c.skip;
+  }
+}
+
+TEST(LoadSequence, SkippingTheCatchUpRestampsTheTimes) {
+  Random random(1);
+  LoadOptions options = plainOptions(random, LoadEntry::ApplyLoadedState);
+  options.skipTimeCatchup = true;
+  const GameState state = load(R"({"lastActiveAt": 5, "seagull": {"lastResolvedAt": 6}})", options);
+  EXPECT_EQ(state.lastActiveAt, kNow);
+  EXPECT_EQ(state.seagull.lastResolvedAt, kNow);
+  options.skipTimeCatchup = false;
+  EXPECT_EQ(load(R"({"lastActiveAt": 5})", options).lastActiveAt, 5);
+}
+
+TEST(LoadSequence, ChangedFlagsFromHooksRequestASave) {
+  for (int which = 0; which < 2; ++which) {
+    Random random(1);
+    LoadOptions options = plainOptions(random);
+    options.hooks.normalizeIntroTutorialFlag = [&](GameState&) { return which == 0; };
+    options.hooks.normalizeHatProgressAndCustomization = [&](GameState&) { return which == 1; };
+    LoadReport report;
+    load(R"({"communityGoalCounterVersion": 4})", options, &report);
+    EXPECT_TRUE(report.saveRequested) << which;
+  }
+}
+
+TEST(LoadSequence, CommunityGoalCounters) {
+  struct Case {
+    const char* state;
+    LoadEntry entry;
+    Json pending;
+    bool save;
+  };
+  const Case cases[] = {
+      {R"({"communityGoalFishCaught": 7})", LoadEntry::Constructor, Json::parse(R"({"fishCaught": 7})"), true},
+      {R"({"communityGoalCounterVersion": 3, "communityGoalFishCaught": 7, "communityGoalPending": {"oreMined": 4}})",
+       LoadEntry::Constructor, Json::object(), true},
+      {R"({"communityGoalCounterVersion": 4, "communityGoalPending": {"oreMined": 4.8, "fishCaught": -1, "x": 2}})",
+       LoadEntry::Constructor, Json::parse(R"({"oreMined": 4})"), false},
+      {R"({"communityGoalCounterVersion": 3, "communityGoalPending": {"oreMined": 4}})", LoadEntry::ApplyLoadedState,
+       Json::parse(R"({"oreMined": 4})"), false},
+  };
+  for (const Case& c : cases) {
+    Random random(1);
+    LoadReport report;
+    const GameState state = load(c.state, plainOptions(random, c.entry), &report);
+    EXPECT_EQ(state.communityGoalPending, c.pending) << c.state;
+    EXPECT_EQ(report.saveRequested, c.save) << c.state;
+    if (c.entry == LoadEntry::Constructor) {
+      EXPECT_EQ(state.communityGoalCounterVersion, 4);
+      EXPECT_EQ(state.communityGoalFishCaught, 0);
+    }
+  }
+}
+
+TEST(LoadSequence, TreeViewReturnMapsAndDesertStage) {
+  struct Case {
+    const char* state;
+    const char* view;
+    double fieldMap;
+    double nestMap;
+    const char* stage;
+    bool desert;
+  };
+  const Case cases[] = {
+      {R"({"sunflowerTreeView": "archivist", "sunflowerFieldReturnMap": 30, "nestReturnMap": 30})", "base", 0, 0,
+       "inactive", false},
+      {R"({"sunflowerTreeView": "archivist", "sunflowerFieldReturnMap": 30, "sunflowerUpgrades":
+          {"d_unlock_archivist_tree": 1}})",
+       "archivist", 30, 0, "inactive", false},
+      // Without the desert, a return to the desert meadow falls back to the meadow.
+      {R"({"sunflowerFieldReturnMap": 9, "nestReturnMap": 9, "desertMapTutorialStage": "travel_to_desert"})", "base",
+       0, 0, "travel_to_desert", false},
+      {R"({"sunflowerFieldReturnMap": 9, "nestReturnMap": 9, "sunflowerUpgrades": {"d_unlock_desert_tree": 1},
+          "desertMapTutorialStage": "?"})",
+       "base", 9, 9, "pending_meadow_dialogue", true},
+      {R"({"hasSeenDesertMapIntro": true, "hasUnlockedDesertMap": true, "desertMapTutorialStage": "inactive"})",
+       "base", 0, 0, "completed", true},
+  };
+  for (const Case& c : cases) {
+    Random random(1);
+    const GameState state = load(c.state, plainOptions(random));
+    EXPECT_EQ(state.sunflowerTreeView, c.view) << c.state;
+    EXPECT_EQ(state.sunflowerFieldReturnMap, c.fieldMap) << c.state;
+    EXPECT_EQ(state.nestReturnMap, c.nestMap) << c.state;
+    EXPECT_EQ(state.desertMapTutorialStage, c.stage) << c.state;
+    EXPECT_EQ(state.hasUnlockedDesertMap, c.desert) << c.state;
+  }
+}
+
+TEST(LoadSequence, AbsentFlagsAreFilledFromStorageAndOtherFlags) {
+  Random random(1);
+  LoadOptions options = plainOptions(random);
+  options.readLocalItem = [](std::string_view key) -> std::optional<std::string> {
+    if (key == "qwib_seen_sparrow_fishing_unlock_tutorial_v1" || key == "qwib_seen_fishing_bridge_tutorial_v11")
+      return "true";
+    return std::nullopt;
+  };
+  const GameState absent = load(R"({"hasSeenExpeditionFloor1Tutorial": true, "playTime": 3})", options);
+  EXPECT_TRUE(absent.hasSeenSparrowFishingUnlockTutorial);
+  EXPECT_TRUE(absent.hasSeenFishingUnlockTutorial);
+  EXPECT_TRUE(absent.hasSeenFishingBridgeTutorial);
+  EXPECT_TRUE(absent.hasSeenExpeditionSkillPointTutorial);
+  EXPECT_TRUE(absent.hasSeenExpeditionChestTutorial);
+  EXPECT_TRUE(absent.hasSeenSeedTab);
+  const GameState stored = load(R"({"hasSeenSparrowFishingUnlockTutorial": false, "hasSeenFishingBridgeTutorial": false,
+      "hasSeenExpeditionFloor1Tutorial": true, "hasSeenExpeditionChestTutorial": false, "hasSeenSeedTab": false,
+      "playTime": 3})",
+                                options);
+  EXPECT_FALSE(stored.hasSeenSparrowFishingUnlockTutorial);
+  EXPECT_FALSE(stored.hasSeenFishingBridgeTutorial);
+  EXPECT_FALSE(stored.hasSeenExpeditionChestTutorial);
+  EXPECT_FALSE(stored.hasSeenSeedTab);
+  EXPECT_FALSE(load("{}", options).hasSeenSeedTab);
+}
+
+TEST(LoadSequence, TheReworkResetRunsOnceAndTheConstructorSavesAtOnce) {
+  const char* text = R"({"parrot": {"level": 3}, "expedition": {"progress": {"level": 3}}})";
+  Random random(1);
+  LoadReport report;
+  const GameState first = load(text, plainOptions(random), &report);
+  EXPECT_TRUE(report.reworkResetApplied);
+  EXPECT_TRUE(report.saveImmediately);
+  EXPECT_EQ((*first.expedition)["saveVersion"], 3);
+  load(stateToText(first).c_str(), plainOptions(random), &report);
+  EXPECT_FALSE(report.reworkResetApplied);
+
+  // The expedition manager stamps its own version.
+  LoadOptions options = plainOptions(random, LoadEntry::ApplyLoadedState);
+  options.hooks.adoptNestAndExpedition = [](GameState&) {};
+  const GameState imported = load(text, options, &report);
+  EXPECT_TRUE(report.reworkResetApplied);
+  EXPECT_FALSE(report.saveImmediately);
+  EXPECT_FALSE(imported.expedition->contains("saveVersion"));
+  // Not an object, or a version of 1 and more: no reset.
+  for (const char* other : {R"({"expedition": 5})", R"({"expedition": {"saveVersion": 1.5}})"}) {
+    load(other, plainOptions(random), &report);
+    EXPECT_FALSE(report.reworkResetApplied) << other;
+  }
+}
+
+}  // namespace
+}  // namespace qwib

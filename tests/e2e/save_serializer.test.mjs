@@ -1,0 +1,132 @@
+// The save serializer's worker in a real page: a large state is serialized off
+// the main thread and its save text decodes, in the page, back to the same JSON.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { launchBrowser, startServer, waitForModule } from './harness.mjs';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const saveKey = readFileSync(path.join(root, 'game/persistence/save_text.h'), 'utf8')
+  .match(/kSaveKey = "([^"]+)"/)[1];
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Records how workers are made: the Blob's type, the worker's URL, revoked URLs.
+function watchWorkers() {
+  window.__workerLog = { blobs: [], workers: [], revoked: [] };
+  const NativeBlob = window.Blob;
+  window.Blob = function (parts, options) {
+    window.__workerLog.blobs.push(options && options.type);
+    return new NativeBlob(parts, options);
+  };
+  window.Blob.prototype = NativeBlob.prototype;
+  const NativeWorker = window.Worker;
+  window.Worker = function (url, options) {
+    window.__workerLog.workers.push(String(url));
+    return new NativeWorker(url, options);
+  };
+  const revoke = URL.revokeObjectURL.bind(URL);
+  URL.revokeObjectURL = (url) => {
+    window.__workerLog.revoked.push(url);
+    revoke(url);
+  };
+}
+
+async function openPage() {
+  const page = await browser.newPage();
+  await page.addInitScript(watchWorkers);
+  await page.goto(server.url);
+  await waitForModule(page);
+  return page;
+}
+
+// Serializes a generated late-game-sized state and checks its text in the page:
+// the module's decoder and the browser's own atob + XOR + strict UTF-8.
+async function serializeLargeState(page, key) {
+  return page.evaluate(async (saveKey) => {
+    const fish = [];
+    for (let i = 0; i < 12000; i++) {
+      fish.push({ fishId: `fish_${i}`, count: i * 7, weightKg: i / 3, note: 'Pombo 🐦 é 鸽 \uFFFD' });
+    }
+    const state = {
+      saveVersion: 14,
+      playTime: 2 ** 60,
+      resources: { popcorn: 2 ** 60, goldenPopcorn: '1.5e400' },
+      player: { x: 10.5, y: -3, customization: { hue: 200 } },
+      fishInventory: fish,
+    };
+    const json = JSON.stringify(state);
+    const result = await new Promise((resolve) => window.qwibModule.serializeSave(json, resolve));
+    const bytes = Uint8Array.from(atob(result.encoded), (c, i) => c.charCodeAt(0) ^ saveKey.charCodeAt(i % saveKey.length));
+    return {
+      jsonLength: json.length,
+      sameJson: result.json === json,
+      moduleDecodes: window.qwibModule.decodeSaveText(result.encoded) === json,
+      browserDecodes: new TextDecoder('utf-8', { fatal: true }).decode(bytes) === json,
+      unsafePaths: result.unsafePaths,
+      inWorker: result.inWorker,
+      workerError: result.workerError,
+      error: result.error ?? null,
+    };
+  }, key);
+}
+
+test('the worker serializes a state over 1 MB and its text decodes to the same JSON', async () => {
+  const page = await openPage();
+  const got = await serializeLargeState(page, saveKey);
+  assert.ok(got.jsonLength >= 1_000_000, `state JSON is ${got.jsonLength} characters`);
+  assert.deepEqual(
+    { ...got, jsonLength: undefined },
+    {
+      jsonLength: undefined,
+      sameJson: true,
+      moduleDecodes: true,
+      browserDecodes: true,
+      unsafePaths: ['state.playTime (1152921504606847000)'],
+      inWorker: true,
+      workerError: null,
+      error: null,
+    },
+  );
+  const again = await serializeLargeState(page, saveKey);
+  assert.equal(again.inWorker, true);
+  const log = await page.evaluate(() => window.__workerLog);
+  assert.equal(log.workers.length, 1, 'one worker serves both saves');
+  assert.match(log.workers[0], /^blob:/);
+  assert.deepEqual(log.blobs, ['application/javascript']);
+  assert.deepEqual(log.revoked, log.workers, 'the Blob URL is revoked once the worker exists');
+  // Missing page assets are the page shell's business; the save path logs nothing.
+  assert.deepEqual(browser.problems.filter((p) => !p.startsWith('Failed to load resource')), []);
+});
+
+test('a worker that throws disables it, and saves run on the main thread', async () => {
+  const page = await browser.newPage();
+  await page.addInitScript(() => {
+    const NativeWorker = window.Worker;
+    window.Worker = function () {
+      const broken = new Blob(['throw new Error("broken worker")'], { type: 'application/javascript' });
+      return new NativeWorker(URL.createObjectURL(broken));
+    };
+  });
+  await page.goto(server.url);
+  await waitForModule(page);
+  const first = await serializeLargeState(page, saveKey);
+  assert.equal(first.inWorker, false);
+  assert.equal(first.workerError, 'save_worker_failed');
+  assert.equal(first.sameJson && first.moduleDecodes && first.browserDecodes, true);
+  const later = await serializeLargeState(page, saveKey);
+  assert.equal(later.inWorker, false);
+  assert.equal(later.workerError, null, 'later saves do not try the worker again');
+  await page.close();
+});

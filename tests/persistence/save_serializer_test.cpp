@@ -1,0 +1,287 @@
+#include "game/persistence/save_serializer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "game/browser/fake/fake_workers.h"
+#include "game/persistence/save_error.h"
+#include "game/persistence/save_text.h"
+#include "game/persistence/save_timeouts.h"
+#include "game/persistence/save_worker_protocol.h"
+
+namespace qwib {
+namespace {
+
+// A fake clock: timers fire in due order as time is advanced.
+class FakeTimeouts final : public SaveTimeouts {
+ public:
+  int setTimeout(double ms, std::function<void()> callback) override {
+    const int id = next_++;
+    timers_[id] = {now_ + ms, std::move(callback)};
+    return id;
+  }
+  void clearTimeout(int id) override { timers_.erase(id); }
+  void advance(double ms) {
+    const double until = now_ + ms;
+    for (;;) {
+      auto due = timers_.end();
+      for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+        if (it->second.at <= until && (due == timers_.end() || it->second.at < due->second.at)) due = it;
+      }
+      if (due == timers_.end()) break;
+      now_ = due->second.at;
+      auto callback = std::move(due->second.callback);
+      timers_.erase(due);
+      callback();
+    }
+    now_ = until;
+  }
+  std::size_t live() const { return timers_.size(); }
+
+ private:
+  struct Timer {
+    double at;
+    std::function<void()> callback;
+  };
+  std::map<int, Timer> timers_;
+  double now_ = 0;
+  int next_ = 1;
+};
+
+std::string cbor(const Json& value) {
+  std::string out;
+  Json::to_cbor(value, out);
+  return out;
+}
+
+struct Outcome {
+  std::optional<SerializedSave> done;
+  std::optional<std::string> failed;
+  int calls = 0;
+};
+
+class SaveSerializerTest : public ::testing::Test {
+ protected:
+  SaveSerializerTest() {
+    workers.respond = [](const std::string& message) { return handleSaveWorkerMessage(message); };
+  }
+
+  bool request(const Json& state, Outcome& out) {
+    return serializer.serialize(
+        state,
+        [&out](SerializedSave s) {
+          out.done = std::move(s);
+          ++out.calls;
+        },
+        [&out](const std::string& reason) {
+          out.failed = reason;
+          ++out.calls;
+        });
+  }
+
+  const Json state = Json::parse(R"({"saveVersion":3,"player":{"name":"Pombo 🐦"},"resources":{"popcorn":12.5}})");
+  FakeWorkers workers;
+  FakeTimeouts timeouts;
+  SaveSerializer serializer{&workers, timeouts};
+};
+
+TEST_F(SaveSerializerTest, WorkerGivesWhatTheMainThreadGives) {
+  Json live = state;
+  live["playTime"] = std::numeric_limits<double>::quiet_NaN();
+  Outcome out;
+  ASSERT_TRUE(request(live, out));
+  live["player"]["name"] = "changed after the request";
+  EXPECT_EQ(out.calls, 0) << "the answer comes from the event loop";
+  workers.deliver();
+  ASSERT_TRUE(out.done);
+  live["player"]["name"] = "Pombo 🐦";
+  const SerializedSave local = serializeSaveSnapshot(live);
+  EXPECT_EQ(out.done->json, local.json) << "the worker saw the state as it was when asked";
+  EXPECT_EQ(out.done->encoded, local.encoded);
+  EXPECT_EQ(out.done->unsafePaths, std::vector<std::string>{"state.playTime (non-finite)"})
+      << "the copy keeps what a JSON text would turn into null";
+  EXPECT_EQ(decodeSaveText(out.done->encoded), out.done->json);
+  EXPECT_EQ(workers.scriptOf(1), "save_worker.js");
+  EXPECT_EQ(timeouts.live(), 0u) << "the deadline is cleared";
+
+  Outcome again;
+  ASSERT_TRUE(request(state, again));
+  workers.deliver();
+  EXPECT_TRUE(again.done);
+  EXPECT_EQ(workers.startedCount(), 1) << "one worker serves every request";
+  EXPECT_FALSE(serializer.disabled());
+}
+
+TEST_F(SaveSerializerTest, SilentWorkerTimesOutAndLaterSavesRunOnTheMainThread) {
+  workers.silent = true;
+  Outcome out;
+  ASSERT_TRUE(request(state, out));
+  timeouts.advance(7999);
+  workers.deliver();
+  EXPECT_EQ(out.calls, 0);
+  EXPECT_TRUE(serializer.pending());
+  timeouts.advance(1);
+  EXPECT_EQ(out.failed, "save_worker_timeout");
+  EXPECT_EQ(out.calls, 1);
+  EXPECT_TRUE(serializer.disabled());
+  EXPECT_FALSE(workers.running(1)) << "the worker is ended";
+
+  // A late answer of the abandoned worker reaches nobody.
+  workers.queueMessage(1, handleSaveWorkerMessage(encodeSaveWorkerRequest(state)));
+  EXPECT_EQ(workers.deliver(), 0);
+
+  workers.silent = false;
+  for (int i = 0; i < 3; ++i) {
+    Outcome later;
+    EXPECT_FALSE(request(state, later)) << "disabled for the life of the page";
+    timeouts.advance(10000);
+    EXPECT_EQ(later.calls, 0);
+    EXPECT_EQ(decodeSaveText(serializeSaveSnapshot(state).encoded), serializeSaveSnapshot(state).json);
+  }
+  EXPECT_EQ(workers.startedCount(), 1);
+}
+
+TEST_F(SaveSerializerTest, EveryFailureDisablesWithItsReason) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeWorkers&)> act;  // after the request was posted to worker 1
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"error event", [](FakeWorkers& w) { w.queueError(1); }, "save_worker_failed"},
+      {"messageerror", [](FakeWorkers& w) { w.queueMessageError(1); }, "save_worker_message_failed"},
+      {"unreadable reply", [](FakeWorkers& w) { w.queueMessage(1, "\xFF\x00 not cbor"); }, "save_worker_message_failed"},
+      {"reply of the wrong shape", [](FakeWorkers& w) { w.queueMessage(1, cbor({{"json", 1}, {"encoded", ""}})); },
+       "save_worker_message_failed"},
+      {"worker's own error", [](FakeWorkers& w) { w.queueMessage(1, cbor({{"error", "oops"}})); }, "oops"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWorkers w;
+    w.silent = true;
+    FakeTimeouts t;
+    SaveSerializer s(&w, t);
+    Outcome out;
+    ASSERT_TRUE(s.serialize(state, [&](SerializedSave) { ++out.calls; },
+                            [&](const std::string& r) { out.failed = r; ++out.calls; }));
+    c.act(w);
+    w.deliver();
+    EXPECT_EQ(out.failed, c.reason);
+    EXPECT_EQ(out.calls, 1);
+    EXPECT_TRUE(s.disabled());
+    EXPECT_FALSE(w.running(1));
+    EXPECT_EQ(t.live(), 0u);
+    t.advance(10000);
+    EXPECT_EQ(out.calls, 1) << "no second answer from the timer";
+  }
+}
+
+TEST(SaveSnapshot, StateTheReaderWouldRefuseIsNeverWritten) {
+  Json deep = 1;
+  for (int i = 0; i < kMaxSaveDepth + 1; ++i) deep = Json::array({std::move(deep)});
+  struct Case {
+    Json state;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{{"deep", deep}}, "save_contains_circular_reference"},
+      // 1.6 MB of JSON is over 2 MiB as a save text.
+      {{{"name", std::string(1600 * 1024, 'x')}}, "save_text_too_large"},
+  };
+  for (const auto& c : cases) {
+    FakeWorkers workers;
+    workers.respond = [](const std::string& message) { return handleSaveWorkerMessage(message); };
+    FakeTimeouts timeouts;
+    SaveSerializer serializer(&workers, timeouts);
+    std::optional<std::string> failed;
+    ASSERT_TRUE(serializer.serialize(c.state, nullptr, [&](const std::string& r) { failed = r; }));
+    workers.deliver();
+    EXPECT_EQ(failed, c.reason) << "in the worker";
+    EXPECT_TRUE(serializer.disabled());
+    try {
+      serializeSaveSnapshot(c.state);
+      ADD_FAILURE() << "no throw on the main thread";
+    } catch (const SaveError& e) {
+      EXPECT_STREQ(e.what(), c.reason) << "on the main thread";
+    }
+  }
+  EXPECT_NO_THROW(serializeSaveSnapshot({{"name", std::string(1500 * 1024, 'x')}}));
+}
+
+TEST_F(SaveSerializerTest, AFailedPostIsRejectedLaterNotInsideTheCall) {
+  workers.failPost = true;
+  Outcome out;
+  ASSERT_TRUE(request(state, out));
+  EXPECT_EQ(out.calls, 0);
+  EXPECT_TRUE(serializer.disabled());
+  timeouts.advance(0);
+  EXPECT_EQ(out.failed, "save_worker_snapshot_failed");
+  timeouts.advance(10000);
+  EXPECT_EQ(out.calls, 1);
+}
+
+TEST_F(SaveSerializerTest, NoWorkerMeansNoRequest) {
+  workers.available = false;
+  Outcome out;
+  EXPECT_FALSE(request(state, out));
+  EXPECT_FALSE(serializer.disabled()) << "nothing failed";
+  EXPECT_EQ(workers.startedCount(), 0);
+
+  SaveSerializer none(nullptr, timeouts);
+  EXPECT_FALSE(none.serialize(state, nullptr, nullptr));
+
+  workers.available = true;
+  workers.failStart = true;
+  EXPECT_FALSE(request(state, out)) << "creation threw";
+  EXPECT_TRUE(serializer.disabled());
+  workers.failStart = false;
+  EXPECT_FALSE(request(state, out));
+  EXPECT_EQ(out.calls, 0);
+}
+
+TEST_F(SaveSerializerTest, CancelEndsTheWorkerWithoutDisabling) {
+  workers.silent = true;
+  Outcome first;
+  ASSERT_TRUE(request(state, first));
+  Outcome overlapping;
+  EXPECT_FALSE(request(state, overlapping)) << "one request at a time";
+  serializer.cancel();
+  EXPECT_EQ(first.failed, "save_serialization_cancelled");
+  EXPECT_FALSE(serializer.disabled());
+  EXPECT_FALSE(workers.running(1));
+  EXPECT_EQ(timeouts.live(), 0u);
+
+  workers.silent = false;
+  Outcome next;
+  ASSERT_TRUE(request(state, next));
+  workers.deliver();
+  ASSERT_TRUE(next.done) << "a fresh worker answers";
+  EXPECT_EQ(workers.startedCount(), 2);
+
+  workers.silent = true;
+  Outcome forced;
+  ASSERT_TRUE(request(state, forced));
+  serializer.cancel("forced_write");
+  EXPECT_EQ(forced.failed, "forced_write");
+  serializer.cancel();  // nothing pending: nothing happens
+  EXPECT_EQ(forced.calls, 1);
+}
+
+TEST_F(SaveSerializerTest, ReplyWithNothingPendingIsIgnored) {
+  Outcome out;
+  ASSERT_TRUE(request(state, out));
+  workers.deliver();
+  ASSERT_TRUE(out.done);
+  workers.queueMessage(1, "garbage");
+  workers.deliver();
+  EXPECT_FALSE(serializer.disabled());
+  EXPECT_EQ(out.calls, 1);
+}
+
+}  // namespace
+}  // namespace qwib

@@ -1,0 +1,23 @@
+#pragma once
+// The generators a source can call by name (see generator.h).
+#include "tools/spritebuild/generator.h"
+
+namespace qwib::spritebuild {
+
+void generateNatureTiles(GenContext& ctx);       // tileset.png
+void generateWorldDecorations(GenContext& ctx);  // world_deco.png
+void generateEchoTiles(GenContext& ctx);         // tileset2.png
+void generateBridgeTiles(GenContext& ctx);       // tileset3.png
+void generateCastleTiles(GenContext& ctx);       // tileset9.png
+void generateNestTiles(GenContext& ctx);         // town-tileset-v1-4.png
+void generateHubTiles(GenContext& ctx);          // tileset10.png
+void generateDesertTiles(GenContext& ctx);       // asset5.png
+void generateLightTiles(GenContext& ctx);        // asset6.png
+void generatePigeon(GenContext& ctx);
+void generateMonsterIdle(GenContext& ctx);
+void generatePopcorn(GenContext& ctx);
+void generateEmoteBubbles(GenContext& ctx);
+void generateWeather(GenContext& ctx);         // argument: sandstorm, snow or rain
+void generateEchoSpawnFrame(GenContext& ctx);  // argument: the frame 0..5
+
+}  // namespace qwib::spritebuild

@@ -1,0 +1,36 @@
+#include <utility>
+
+#include "tools/spritebuild/generators/generators.h"
+
+namespace qwib::spritebuild {
+
+namespace {
+
+constexpr std::pair<const char*, Generator> kGenerators[] = {
+    {"nature_tiles", generateNatureTiles},
+    {"world_decorations", generateWorldDecorations},
+    {"echo_tiles", generateEchoTiles},
+    {"bridge_tiles", generateBridgeTiles},
+    {"castle_tiles", generateCastleTiles},
+    {"nest_tiles", generateNestTiles},
+    {"hub_tiles", generateHubTiles},
+    {"desert_tiles", generateDesertTiles},
+    {"light_tiles", generateLightTiles},
+    {"pigeon", generatePigeon},
+    {"monster_idle", generateMonsterIdle},
+    {"popcorn", generatePopcorn},
+    {"emote_bubbles", generateEmoteBubbles},
+    {"weather", generateWeather},
+    {"echo_spawn_frame", generateEchoSpawnFrame},
+};
+
+}  // namespace
+
+Generator findGenerator(std::string_view name) {
+  for (const auto& [n, g] : kGenerators) {
+    if (name == n) return g;
+  }
+  return nullptr;
+}
+
+}  // namespace qwib::spritebuild

@@ -1,0 +1,196 @@
+// The document for game/browser/web/web_dom_impl.cpp. Elements are found by id on
+// every call; "<html>" and "<body>" name the document's own elements. Texts come in
+// as UTF-8 pointers; texts going out are malloc'd UTF-8 that C++ frees (0: none).
+mergeInto(LibraryManager.library, {
+  $qwibDomElement: function (idPtr) {
+    if (typeof document === 'undefined') return null;
+    var id = UTF8ToString(idPtr);
+    if (id === '<html>') return document.documentElement;
+    if (id === '<body>') return document.body;
+    return document.getElementById(id);
+  },
+
+  // Strings for C++ in one malloc'd block (game/browser/web/web_dom_strings.h): a
+  // count, then each string as its byte length and its bytes, padded to 4 bytes.
+  $qwibPackStrings__deps: ['malloc'],
+  $qwibPackStrings: function (list) {
+    var size = 4;
+    var lengths = [];
+    for (var i = 0; i < list.length; i++) {
+      lengths.push(lengthBytesUTF8(list[i]));
+      size += 4 + ((lengths[i] + 4) & ~3);
+    }
+    var ptr = _malloc(size);
+    HEAPU32[ptr >> 2] = list.length;
+    var at = ptr + 4;
+    for (var j = 0; j < list.length; j++) {
+      HEAPU32[at >> 2] = lengths[j];
+      stringToUTF8(list[j], at + 4, lengths[j] + 1);
+      at += 4 + ((lengths[j] + 4) & ~3);
+    }
+    return ptr;
+  },
+
+  $qwibDomListeners: {},
+
+  qwib_dom_has_document: function () {
+    return typeof document !== 'undefined' && document !== null ? 1 : 0;
+  },
+
+  qwib_dom_exists__deps: ['$qwibDomElement'],
+  qwib_dom_exists: function (idPtr) {
+    return qwibDomElement(idPtr) ? 1 : 0;
+  },
+
+  qwib_dom_create__deps: ['$qwibDomElement'],
+  qwib_dom_create: function (parentPtr, tagPtr, idPtr) {
+    var parent = qwibDomElement(parentPtr);
+    if (!parent) return 0;
+    var el = document.createElement(UTF8ToString(tagPtr));
+    var id = UTF8ToString(idPtr);
+    if (id) el.id = id;
+    parent.appendChild(el);
+    return 1;
+  },
+
+  qwib_dom_remove__deps: ['$qwibDomElement'],
+  qwib_dom_remove: function (idPtr) {
+    var el = qwibDomElement(idPtr);
+    if (el) el.remove();
+  },
+
+  qwib_dom_set_markup__deps: ['$qwibDomElement'],
+  qwib_dom_set_markup: function (idPtr, htmlPtr, append) {
+    var el = qwibDomElement(idPtr);
+    if (!el) return 0;
+    if (append) el.insertAdjacentHTML('beforeend', UTF8ToString(htmlPtr));
+    else el.innerHTML = UTF8ToString(htmlPtr);
+    return 1;
+  },
+
+  qwib_dom_set_text__deps: ['$qwibDomElement'],
+  qwib_dom_set_text: function (idPtr, textPtr) {
+    var el = qwibDomElement(idPtr);
+    if (!el) return 0;
+    el.textContent = UTF8ToString(textPtr);
+    return 1;
+  },
+
+  qwib_dom_set_attribute__deps: ['$qwibDomElement'],
+  qwib_dom_set_attribute: function (idPtr, namePtr, valuePtr) {
+    var el = qwibDomElement(idPtr);
+    if (!el) return 0;
+    if (valuePtr) el.setAttribute(UTF8ToString(namePtr), UTF8ToString(valuePtr));
+    else el.removeAttribute(UTF8ToString(namePtr));
+    return 1;
+  },
+
+  qwib_dom_get_attribute__deps: ['$qwibDomElement', '$qwibAllocString'],
+  qwib_dom_get_attribute: function (idPtr, namePtr) {
+    var el = qwibDomElement(idPtr);
+    var value = el ? el.getAttribute(UTF8ToString(namePtr)) : null;
+    return value === null ? 0 : qwibAllocString(value);
+  },
+
+  // mode 0: remove, 1: add, 2: query. Returns whether the class is now set, -1 without the element.
+  qwib_dom_class__deps: ['$qwibDomElement'],
+  qwib_dom_class: function (idPtr, namePtr, mode) {
+    var el = qwibDomElement(idPtr);
+    if (!el) return -1;
+    var name = UTF8ToString(namePtr);
+    if (mode === 2) return el.classList.contains(name) ? 1 : 0;
+    return el.classList.toggle(name, mode === 1) ? 1 : 0;
+  },
+
+  qwib_dom_set_style__deps: ['$qwibDomElement'],
+  qwib_dom_set_style: function (idPtr, propPtr, valuePtr) {
+    var el = qwibDomElement(idPtr);
+    if (!el || !el.style) return 0;
+    var value = UTF8ToString(valuePtr);
+    if (value) el.style.setProperty(UTF8ToString(propPtr), value);
+    else el.style.removeProperty(UTF8ToString(propPtr));
+    return 1;
+  },
+
+  qwib_dom_focus__deps: ['$qwibDomElement'],
+  qwib_dom_focus: function (idPtr) {
+    var el = qwibDomElement(idPtr);
+    if (!el || typeof el.focus !== 'function') return 0;
+    el.focus();
+    return document.activeElement === el ? 1 : 0;
+  },
+
+  qwib_dom_active_id__deps: ['$qwibAllocString'],
+  qwib_dom_active_id: function () {
+    var el = typeof document !== 'undefined' ? document.activeElement : null;
+    return qwibAllocString(el && el !== document.body && el.id ? el.id : '');
+  },
+
+  qwib_dom_set_inert__deps: ['$qwibDomElement'],
+  qwib_dom_set_inert: function (idPtr, on) {
+    var el = qwibDomElement(idPtr);
+    if (!el) return 0;
+    el.inert = !!on;
+    return 1;
+  },
+
+  qwib_dom_inert_body_children: function () {
+    var count = 0;
+    var children = document.body ? document.body.children : [];
+    for (var i = 0; i < children.length; i++) {
+      if (children[i] instanceof HTMLElement) {
+        children[i].inert = true;
+        count++;
+      }
+    }
+    return count;
+  },
+
+  qwib_dom_meta_content__deps: ['$qwibAllocString'],
+  qwib_dom_meta_content: function (namePtr) {
+    var metas = document.getElementsByTagName('meta');
+    var name = UTF8ToString(namePtr);
+    for (var i = 0; i < metas.length; i++) {
+      if (metas[i].getAttribute('name') === name) {
+        var content = metas[i].getAttribute('content');
+        return qwibAllocString(content === null ? '' : content);
+      }
+    }
+    return 0;
+  },
+
+  qwib_dom_browser_language__deps: ['$qwibAllocString'],
+  qwib_dom_browser_language: function () {
+    var lang = typeof navigator !== 'undefined' && navigator.language ? String(navigator.language) : '';
+    return qwibAllocString(lang);
+  },
+
+  // One document listener per type and phase; C++ keeps the handlers. The record
+  // goes over as one block of strings and a few numbers; C++ answers with
+  // 1 = preventDefault, 2 = stopPropagation.
+  qwib_dom_listen__deps: ['$qwibDomListeners', '$qwibPackStrings'],
+  qwib_dom_listen: function (typePtr, capture) {
+    var type = UTF8ToString(typePtr);
+    var key = (capture ? 'c:' : 'b:') + type;
+    if (qwibDomListeners[key]) return;
+    qwibDomListeners[key] = function (event) {
+      var node = event.target;
+      var el = node && node.nodeType === 1 ? node : node && node.parentElement ? node.parentElement : null;
+      var hit = el && el.closest ? el.closest('[id],[data-action]') : null;
+      var strings = [event.type, hit ? hit.id : '', typeof event.key === 'string' ? event.key : '',
+        typeof event.code === 'string' ? event.code : ''];
+      if (hit && hit.dataset) {
+        for (var name in hit.dataset) strings.push(name, hit.dataset[name]);
+      }
+      var mods = (event.altKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.shiftKey ? 4 : 0) | (event.metaKey ? 8 : 0);
+      var x = typeof event.clientX === 'number' ? event.clientX : 0;
+      var y = typeof event.clientY === 'number' ? event.clientY : 0;
+      var flags = _qwib_dom_dispatch(capture, qwibPackStrings(strings), x, y,
+        typeof event.button === 'number' ? event.button : 0,
+        typeof event.buttons === 'number' ? event.buttons : 0, mods);
+      if (flags & 1) event.preventDefault();
+      if (flags & 2) event.stopPropagation();
+    };
+    document.addEventListener(type, qwibDomListeners[key], !!capture);
+  },
+});

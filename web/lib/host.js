@@ -1,0 +1,157 @@
+// The desktop host's invoke channel and the page's window, for
+// game/browser/web/web_host_channel_impl.cpp and web_windows_impl.cpp.
+// Texts going out are malloc'd UTF-8 that C++ frees (0: none).
+mergeInto(LibraryManager.library, {
+  // The host's message handler, looked up once: the host puts it there before any
+  // page script runs and never adds it later.
+  $qwibHost: { channel: undefined, windowListeners: {} },
+
+  $qwibHostChannel__deps: ['$qwibHost'],
+  $qwibHostChannel: function () {
+    if (qwibHost.channel === undefined) {
+      var handlers = typeof window !== 'undefined' && window.webkit && window.webkit.messageHandlers;
+      var handler = handlers ? handlers.qwib : null;
+      qwibHost.channel = handler && typeof handler.postMessage === 'function' ? handler : null;
+    }
+    return qwibHost.channel;
+  },
+
+  $qwibErrorText: function (error) {
+    try {
+      if (error instanceof Error) return String(error.message);
+      return String(error);
+    } catch (e) {
+      return 'host_channel_error';
+    }
+  },
+
+  qwib_host_available__deps: ['$qwibHostChannel'],
+  qwib_host_available: function () {
+    return qwibHostChannel() ? 1 : 0;
+  },
+
+  // Sends {cmd, args}; the answer comes back later to C++: ok 1 with the reply as
+  // JSON text, ok 0 with the error text. Never answers inside this call.
+  qwib_host_invoke__deps: ['$qwibHostChannel', '$qwibErrorText', '$qwibAllocString'],
+  qwib_host_invoke: function (id, commandPtr, argsPtr) {
+    var channel = qwibHostChannel();
+    var settle = function (ok, text) { _qwib_host_settle(id, ok, qwibAllocString(text)); };
+    var reply;
+    try {
+      if (!channel) throw new Error('host_channel_unavailable');
+      reply = Promise.resolve(channel.postMessage({ cmd: UTF8ToString(commandPtr), args: JSON.parse(UTF8ToString(argsPtr)) }));
+    } catch (e) {
+      reply = Promise.reject(e);
+    }
+    reply.then(function (value) {
+      var text;
+      try {
+        text = JSON.stringify(value === undefined ? null : value);
+      } catch (e) {
+        settle(0, qwibErrorText(e));
+        return;
+      }
+      settle(1, text === undefined ? 'null' : text);
+    }, function (error) {
+      settle(0, qwibErrorText(error));
+    });
+  },
+
+  // The fields C++ needs of a thrown JavaScript value, as packed strings:
+  // "1" or "0" (an Error object or not), its stack, name, message and String() text.
+  qwib_describe_failure__deps: ['$Emval', '$qwibPackStrings'],
+  qwib_describe_failure: function (handle) {
+    var value = Emval.toValue(handle);
+    var text = function (read) {
+      try {
+        var v = read();
+        return v === undefined || v === null ? '' : String(v);
+      } catch (e) {
+        return '';
+      }
+    };
+    var isError = false;
+    try { isError = value instanceof Error; } catch (e) { isError = false; }
+    return qwibPackStrings([isError ? '1' : '0',
+      isError ? text(function () { return value.stack; }) : '',
+      isError ? text(function () { return value.name; }) : '',
+      isError ? text(function () { return value.message; }) : '',
+      text(function () { return String(value); })]);
+  },
+
+  qwib_window_listen__deps: ['$qwibHost'],
+  qwib_window_listen: function (typePtr) {
+    var type = UTF8ToString(typePtr);
+    if (qwibHost.windowListeners[type] || typeof window === 'undefined') return;
+    qwibHost.windowListeners[type] = function (event) {
+      var size = lengthBytesUTF8(event.type) + 1;
+      var ptr = _malloc(size);
+      stringToUTF8(event.type, ptr, size);
+      try {
+        _qwib_window_event(ptr);
+      } finally {
+        _free(ptr);
+      }
+    };
+    window.addEventListener(type, qwibHost.windowListeners[type]);
+  },
+
+  qwib_window_framed: function () {
+    try {
+      return window.parent !== window ? 1 : 0;
+    } catch (e) {
+      return 1;
+    }
+  },
+
+  qwib_window_has_opener: function () {
+    try {
+      return window.opener ? 1 : 0;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // target 0: parent, 1: top, 2: opener. 1 when posted.
+  qwib_window_post: function (target, messagePtr, originPtr) {
+    try {
+      var win = target === 0 ? window.parent : target === 1 ? window.top : window.opener;
+      if (!win || win === window) return 0;
+      win.postMessage(JSON.parse(UTF8ToString(messagePtr)), UTF8ToString(originPtr));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  qwib_window_referrer__deps: ['$qwibAllocString'],
+  qwib_window_referrer: function () {
+    return qwibAllocString(typeof document !== 'undefined' ? document.referrer || '' : '');
+  },
+
+  qwib_window_referrer_origin__deps: ['$qwibAllocString'],
+  qwib_window_referrer_origin: function () {
+    var referrer = typeof document !== 'undefined' ? document.referrer : '';
+    if (!referrer) return 0;
+    try {
+      return qwibAllocString(new URL(referrer).origin);
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  qwib_window_href__deps: ['$qwibAllocString'],
+  qwib_window_href: function () {
+    return qwibAllocString(String(window.location.href));
+  },
+
+  qwib_window_query__deps: ['$qwibAllocString'],
+  qwib_window_query: function (namePtr) {
+    var value = new URLSearchParams(window.location.search).get(UTF8ToString(namePtr));
+    return value === null ? 0 : qwibAllocString(value);
+  },
+
+  qwib_window_reload: function () {
+    window.location.reload();
+  },
+});
