@@ -24,6 +24,10 @@ void RecordKeys::setExtra(std::string_view key, Json value) {
   noteExtra(std::string(key), std::move(value));
 }
 
+void RecordKeys::eraseExtras() {
+  while (!extras_.empty()) eraseExtra(std::string(extras_.back().first));
+}
+
 bool RecordKeys::eraseExtra(std::string_view key) {
   for (size_t i = 0; i < extras_.size(); ++i) {
     if (extras_[i].first != key) continue;

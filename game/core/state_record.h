@@ -41,6 +41,7 @@ class RecordKeys {
   Json* extra(std::string_view key);
   void setExtra(std::string_view key, Json value);
   bool eraseExtra(std::string_view key);
+  void eraseExtras();
   const std::vector<std::pair<std::string, Json>>& extras() const { return extras_; }
 
   // For the record codec only.

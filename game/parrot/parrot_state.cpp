@@ -468,6 +468,10 @@ void ensureParrotState(GameState& state, double nowMs, Random& random) {
       p.skills.lifeRegen = armor->get<double>();
     p.skills.keys.eraseExtra("armor");
   }
+  // Keys the default parrot does not know are dropped (skills and autoAuraConversion one level deep).
+  p.keys.eraseExtras();
+  p.skills.keys.eraseExtras();
+  p.autoAuraConversion.keys.eraseExtras();
   p.maxInventorySize = PARROT_INVENTORY_SIZE;
   std::vector<std::string> rarities;
   for (const std::string& rarity : p.autoDiscardArtifactRarities) {

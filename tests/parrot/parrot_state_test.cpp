@@ -153,5 +153,15 @@ TEST(ParrotState, SkillsAndSettings) {
   EXPECT_EQ(p.equipmentUpgrades.beak.level, 5);
 }
 
+TEST(ParrotState, KeysTheDefaultDoesNotKnowAreDropped) {
+  const GameState state = ensuredParrot(R"({"oldField": 1, "skills": {"hp": 1, "speedy": 2},
+      "autoAuraConversion": {"spirit_trash": true, "mystery": true}})");
+  const Json parrot = toJson(state.parrot);
+  EXPECT_FALSE(parrot.contains("oldField"));
+  EXPECT_EQ(js::stringify(toJson(state.parrot.skills)), R"({"hp":1,"lifeRegen":0,"damage":0})");
+  EXPECT_FALSE(toJson(state.parrot.autoAuraConversion).contains("mystery"));
+  EXPECT_TRUE(state.parrot.autoAuraConversion.spirit_trash);
+}
+
 }  // namespace
 }  // namespace qwib
