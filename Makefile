@@ -38,8 +38,15 @@ test-native: native
 test-browser: native
 	@tests/run_all.sh $(BUILD) browser
 
+# The desktop program when there is a display; without one (it exits with 69), or
+# without the host, the web build served on 127.0.0.1.
 run: native
-	@$(BUILD)/native/tools/qwib-serve --root $(WEB_DIST) --port $(PORT)
+	@status=69; \
+	if [ -x $(BUILD)/native/qwib ]; then status=0; $(BUILD)/native/qwib || status=$$?; fi; \
+	if [ $$status -eq 69 ]; then \
+	  exec $(BUILD)/native/tools/qwib-serve --root $(WEB_DIST) --port $(PORT); \
+	fi; \
+	exit $$status
 
 bench: native
 	$(BUILD)/native/qwib_bench --benchmark_min_time=0.2

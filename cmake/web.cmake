@@ -14,6 +14,7 @@ set(QWIB_WEB_LINK_FLAGS
   -sENVIRONMENT=web,worker
   -sALLOW_MEMORY_GROWTH=1
   -sWASM_BIGINT
+  -sDYNAMIC_EXECUTION=0
   -sEXPORTED_FUNCTIONS=['_main','_malloc','_free']
   -sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','stringToUTF8','lengthBytesUTF8']
 )
@@ -178,3 +179,35 @@ qwib_page_module(qwib_canvas_fixture ${CMAKE_SOURCE_DIR}/tests/e2e/canvas_fixtur
 foreach(f canvas_fixture.html sprite.png)
   configure_file(${CMAKE_SOURCE_DIR}/tests/e2e/canvas_fixture/${f} ${CMAKE_BINARY_DIR}/e2e/canvas/${f} COPYONLY)
 endforeach()
+
+# The translations: qwib-i18ncheck, built for this machine in a tree of its own, checks
+# assets/i18n (a fault fails the build), writes one pack file per language into
+# dist/assets/i18n (fetched when that language is chosen) and the source that compiles
+# the English texts into the game.
+set(QWIB_I18NCHECK_DIR ${CMAKE_BINARY_DIR}/host-tools/i18ncheck)
+set(QWIB_I18NCHECK_EXE ${QWIB_I18NCHECK_DIR}/qwib-i18ncheck)
+ExternalProject_Add(qwib_i18ncheck_host
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/i18ncheck
+  BINARY_DIR ${QWIB_I18NCHECK_DIR}
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS ${QWIB_I18NCHECK_EXE})
+file(GLOB_RECURSE QWIB_I18N_SOURCE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/i18n/*.json)
+set(QWIB_ENGLISH_TEXTS_CPP ${CMAKE_BINARY_DIR}/generated/i18n/english_texts_data.cpp)
+set(QWIB_I18N_PACKS)
+foreach(code pt es de fr ru zh)
+  list(APPEND QWIB_I18N_PACKS ${QWIB_DIST_ASSETS}/i18n/${code}.json)
+endforeach()
+add_custom_command(OUTPUT ${QWIB_ENGLISH_TEXTS_CPP} ${QWIB_I18N_PACKS}
+  COMMAND ${QWIB_I18NCHECK_EXE} --dist ${QWIB_DIST_ASSETS}/i18n --english-source ${QWIB_ENGLISH_TEXTS_CPP}
+    ${CMAKE_SOURCE_DIR}/assets/i18n
+  DEPENDS qwib_i18ncheck_host ${QWIB_I18NCHECK_EXE} ${QWIB_I18N_SOURCE_FILES}
+  COMMENT "Checking the translations and writing the language packs"
+  VERBATIM)
+add_custom_target(qwib_i18n ALL DEPENDS ${QWIB_ENGLISH_TEXTS_CPP} ${QWIB_I18N_PACKS})
+add_library(qwib_english_texts STATIC ${QWIB_ENGLISH_TEXTS_CPP})
+target_link_libraries(qwib_english_texts PRIVATE qwib_options)
+# One target runs the command; the library only waits for it.
+add_dependencies(qwib_english_texts qwib_i18n)
+target_link_libraries(qwib_game PUBLIC qwib_english_texts)

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs the test suites and ends with one summary line.
-#   tests/run_all.sh BUILD_DIR [native|browser]...
+#   tests/run_all.sh BUILD_DIR [native|browser|host]...
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$1
 shift
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(native browser)
+[ ${#suites[@]} -gt 0 ] || suites=(native browser host)
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
@@ -41,6 +41,32 @@ run_browser() {
   local p f
   p=$(grep -E '^# pass ' "$results/browser.tap" | awk '{print $3}')
   f=$(grep -E '^# fail ' "$results/browser.tap" | awk '{print $3}')
+  passed=$((passed + ${p:-0}))
+  failed=$((failed + ${f:-1}))
+  [ "$rc" -eq 0 ] || status=1
+}
+
+run_host() {
+  echo "== host tests (node --test, the desktop host under Xvfb)"
+  if [ ! -x "$build/native/qwib" ] || [ ! -x "$build/native/qwib-host-fixture" ]; then
+    echo "the desktop host was not built (see cmake/host.cmake)"
+    failed=$((failed + 1))
+    status=1
+    return
+  fi
+  local files
+  files=$(find tests/host -name '*.test.mjs' | sort)
+  [ -n "$files" ] || return 0
+  mkdir -p test-results/host
+  QWIB_HOST="$build/native/qwib" QWIB_HOST_FIXTURE="$build/native/qwib-host-fixture" \
+  QWIB_X11_CLOSE="$build/native/qwib-x11-close" QWIB_TEST_RESULTS=test-results/host \
+    node --test --test-concurrency=2 \
+      --test-reporter=spec --test-reporter-destination=stdout \
+      --test-reporter=tap --test-reporter-destination="$results/host.tap" $files
+  local rc=$?
+  local p f
+  p=$(grep -E '^# pass ' "$results/host.tap" | awk '{print $3}')
+  f=$(grep -E '^# fail ' "$results/host.tap" | awk '{print $3}')
   passed=$((passed + ${p:-0}))
   failed=$((failed + ${f:-1}))
   [ "$rc" -eq 0 ] || status=1

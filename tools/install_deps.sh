@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   emscripten nlohmann-json3-dev libbrotli-dev libpng-dev
   chromium xvfb imagemagick
+  libwebkit2gtk-4.1-dev libasio-dev libx11-dev x11-utils
   fonts-unifont
 )
 

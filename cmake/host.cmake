@@ -1,0 +1,62 @@
+# The desktop host: its GTK-free core (also linked into the native tests), the
+# WebKitGTK shell, and two executables: `qwib` embedding the web build's dist/ and
+# `qwib-host-fixture` embedding the host tests' fixture pages.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QWIB_BROTLI_DEC REQUIRED IMPORTED_TARGET libbrotlidec)
+
+file(GLOB QWIB_HOST_CORE_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/main/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/app_context/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/desktop_window/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/save_export/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/steam_requests/*.cpp)
+list(REMOVE_ITEM QWIB_HOST_CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main/main.cpp)
+add_library(qwib_host_core STATIC ${QWIB_HOST_CORE_SOURCES})
+target_link_libraries(qwib_host_core PUBLIC qwib_options PkgConfig::QWIB_BROTLI_DEC Threads::Threads)
+
+# The page-file tests compress their own small table.
+pkg_check_modules(QWIB_HOST_BROTLI_ENC REQUIRED IMPORTED_TARGET libbrotlienc)
+target_link_libraries(qwib_tests PRIVATE qwib_host_core qwib_embed_scan PkgConfig::QWIB_HOST_BROTLI_ENC)
+
+set(QWIB_STEAM_APP_ID 0 CACHE STRING "The built-in Steam app id (the store app id of a release)")
+
+pkg_check_modules(QWIB_WEBKIT QUIET IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0 libsoup-3.0)
+if(NOT QWIB_WEB_DIST OR NOT QWIB_WEBKIT_FOUND OR NOT TARGET qwib-embed)
+  message(STATUS "desktop host not built (needs QWIB_WEB_DIST, webkit2gtk-4.1 and libbrotlienc)")
+  return()
+endif()
+if(NOT EXISTS ${QWIB_WEB_DIST}/index.html)
+  message(STATUS "desktop host not built: ${QWIB_WEB_DIST} holds no index.html (build the web tree first)")
+  return()
+endif()
+
+file(GLOB QWIB_HOST_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/webview/*.cpp)
+add_library(qwib_host_shell STATIC ${QWIB_HOST_SHELL_SOURCES})
+target_link_libraries(qwib_host_shell PUBLIC qwib_host_core qwib_game PkgConfig::QWIB_WEBKIT)
+
+# One host executable over the page directory `dist`.
+function(qwib_host_executable name dist)
+  set(gen ${CMAKE_BINARY_DIR}/embed/${name})
+  file(MAKE_DIRECTORY ${gen})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dist}/*)
+  add_custom_command(
+    OUTPUT ${gen}/embedded_page.cpp ${gen}/embedded_page.bin
+    COMMAND qwib-embed ${dist} ${gen}/embedded_page.cpp ${gen}/embedded_page.bin
+    DEPENDS qwib-embed ${files}
+    COMMENT "Embedding ${dist} into ${name}")
+  set_source_files_properties(${gen}/embedded_page.cpp PROPERTIES OBJECT_DEPENDS ${gen}/embedded_page.bin)
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/src/main/main.cpp ${gen}/embedded_page.cpp)
+  target_link_libraries(${name} PRIVATE qwib_host_shell)
+  target_compile_definitions(${name} PRIVATE QWIB_STEAM_APP_ID=${QWIB_STEAM_APP_ID}u)
+endfunction()
+
+qwib_host_executable(qwib ${QWIB_WEB_DIST})
+qwib_host_executable(qwib-host-fixture ${CMAKE_SOURCE_DIR}/tests/host/fixture_dist)
+target_compile_definitions(qwib-host-fixture PRIVATE QWIB_HOST_FIXTURE=1)
+
+# The host tests close windows from outside, as a window manager's close button does.
+find_package(X11 QUIET)
+if(X11_FOUND)
+  add_executable(qwib-x11-close ${CMAKE_SOURCE_DIR}/tests/host/x11_close.cpp)
+  target_link_libraries(qwib-x11-close PRIVATE X11::X11)
+endif()

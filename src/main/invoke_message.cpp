@@ -1,0 +1,90 @@
+#include "src/main/invoke_message.h"
+
+namespace qwib::host {
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of a "\uXXXX" escape at `i`, or -1.
+int escapeUnit(std::string_view s, std::size_t i) {
+  if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u') return -1;
+  int v = 0;
+  for (std::size_t k = i + 2; k < i + 6; ++k) {
+    int h = hexValue(s[k]);
+    if (h < 0) return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+// Checks the nesting depth and rewrites unpaired surrogate escapes; false when too deep.
+bool prepare(std::string_view in, std::string& out) {
+  out.reserve(in.size());
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    char c = in[i];
+    if (!inString) {
+      if (c == '"') inString = true;
+      if (c == '[' || c == '{') {
+        if (++depth > kInvokeNestingLimit) return false;
+      }
+      if (c == ']' || c == '}') --depth;
+      out += c;
+      continue;
+    }
+    if (c == '"') {
+      inString = false;
+      out += c;
+      continue;
+    }
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    int unit = escapeUnit(in, i);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      int next = escapeUnit(in, i + 6);
+      if (next >= 0xDC00 && next <= 0xDFFF) {
+        out.append(in.substr(i, 12));
+        i += 11;
+      } else {
+        out += "\\uFFFD";
+        i += 5;
+      }
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      out += "\\uFFFD";
+      i += 5;
+    } else if (i + 1 < in.size()) {
+      out += c;
+      out += in[++i];
+    } else {
+      out += c;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+HostResult<InvokeMessage> parseInvokeMessage(std::string_view jsonText) {
+  if (jsonText.size() > kInvokeMessageLimit) return HostResult<InvokeMessage>::failure("invoke message too large");
+  std::string text;
+  if (!prepare(jsonText, text)) return HostResult<InvokeMessage>::failure("invoke message nested too deeply");
+  Json message = Json::parse(text, nullptr, false);
+  if (message.is_discarded()) return HostResult<InvokeMessage>::failure("invoke message is not JSON");
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+    return HostResult<InvokeMessage>::failure("invoke message has no command name");
+  }
+  InvokeMessage out;
+  out.command = message["cmd"].get<std::string>();
+  if (message.contains("args")) out.args = std::move(message["args"]);
+  return HostResult<InvokeMessage>::success(std::move(out));
+}
+
+}  // namespace qwib::host

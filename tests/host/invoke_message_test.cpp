@@ -1,0 +1,51 @@
+#include "src/main/invoke_message.h"
+
+#include <gtest/gtest.h>
+
+namespace qwib::host {
+namespace {
+
+TEST(InvokeMessage, CommandAndArguments) {
+  auto m = parseInvokeMessage(R"({"cmd":"log_runtime_failure","args":{"phase":"p","message":"m"}})");
+  ASSERT_TRUE(m.ok());
+  EXPECT_EQ(m.value().command, "log_runtime_failure");
+  EXPECT_EQ(m.value().args["phase"], "p");
+
+  auto bare = parseInvokeMessage(R"({"cmd":"desktop_window_state"})");
+  ASSERT_TRUE(bare.ok());
+  EXPECT_TRUE(bare.value().args.is_null());
+}
+
+TEST(InvokeMessage, MalformedMessagesAreRefused) {
+  for (const char* text : {"", "null", "[]", "{\"cmd\":3}", "{\"args\":{}}", "{\"cmd\":\"x\"", "not json"}) {
+    EXPECT_FALSE(parseInvokeMessage(text).ok()) << text;
+  }
+  std::string deep = "{\"cmd\":\"x\",\"args\":" + std::string(100, '[') + std::string(100, ']') + "}";
+  EXPECT_FALSE(parseInvokeMessage(deep).ok());
+  std::string fine = "{\"cmd\":\"x\",\"args\":" + std::string(40, '[') + std::string(40, ']') + "}";
+  EXPECT_TRUE(parseInvokeMessage(fine).ok());
+  // Brackets inside texts are no nesting.
+  std::string text = "{\"cmd\":\"x\",\"args\":{\"m\":\"" + std::string(100, '[') + "\"}}";
+  EXPECT_TRUE(parseInvokeMessage(text).ok());
+}
+
+TEST(InvokeMessage, LoneSurrogatesBecomeReplacementCharacters) {
+  struct Case {
+    const char* escaped;
+    const char* text;
+  } cases[] = {
+      {R"(a\ud83d)", "a\xEF\xBF\xBD"},                   // a pair cut after its first half
+      {R"(\ude00b)", "\xEF\xBF\xBD" "b"},                // a second half alone
+      {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},           // a whole pair stays
+      {R"(\\ud83d)", "\\ud83d"},                         // an escaped backslash, no escape
+      {R"(\ud83d\n)", "\xEF\xBF\xBD\n"},
+  };
+  for (const auto& c : cases) {
+    auto m = parseInvokeMessage(std::string(R"({"cmd":"x","args":{"message":")") + c.escaped + "\"}}");
+    ASSERT_TRUE(m.ok()) << c.escaped << ": " << m.error();
+    EXPECT_EQ(m.value().args["message"], c.text) << c.escaped;
+  }
+}
+
+}  // namespace
+}  // namespace qwib::host
