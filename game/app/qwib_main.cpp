@@ -1,5 +1,7 @@
 // The page's entry point: builds the browser record from the web implementations
-// and publishes the module's entry points for the page and for automation.
+// and publishes the module's entry points for the page and for automation. The
+// game itself is started by startPage (the page bootstrap), which publishes it as
+// window.game with the automation hooks render_game_to_text and advanceTime.
 //
 // How a failure during start-up reaches the reload overlay. main() only binds the
 // web implementations and cannot fail: the loader swallows anything thrown there.
@@ -11,6 +13,7 @@
 //    showRuntimeFailure("startup", ...) below. The overlay is still built by C++: a
 //    trap aborts the call that trapped, not the module.
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <cstdint>
@@ -21,8 +24,12 @@
 
 #include "game/app/page_browser.h"
 #include "game/browser/browser.h"
+#include "game/browser/canvas2d.h"
+#include "game/browser/web/web_canvas_backend.h"
 #include "game/browser/web/web_dom_impl.h"
 #include "game/browser/web/web_dom_strings.h"
+#include "game/browser/web/web_fonts_impl.h"
+#include "game/browser/web/web_images_impl.h"
 #include "game/browser/web/web_host_channel_impl.h"
 #include "game/browser/web/web_media_impl.h"
 #include "game/browser/web/web_storage_impl.h"
@@ -30,9 +37,11 @@
 #include "game/browser/web/web_windows_impl.h"
 #include "game/browser/web/web_workers.h"
 #include "game/core/amounts.h"
+#include "game/core/game.h"
 #include "game/core/js_text.h"
 #include "game/core/json.h"
 #include "game/core/web_storage.h"
+#include "game/platform/bootstrap.h"
 #include "game/platform/distribution.h"
 #include "game/platform/invoke_shell.h"
 #include "game/platform/page_startup.h"
@@ -41,6 +50,30 @@
 
 extern "C" char* qwib_locale_format_number(double value);
 extern "C" uint8_t* qwib_describe_failure(emscripten::EM_VAL value);
+
+// The canvas element's client size in CSS pixels; 0 when there is no such element.
+EM_JS(int, qwib_element_client_size, (const char* id, double* out), {
+  var el = document.getElementById(UTF8ToString(id));
+  if (!el) return 0;
+  HEAPF64[out >> 3] = el.clientWidth;
+  HEAPF64[(out >> 3) + 1] = el.clientHeight;
+  return 1;
+});
+
+// window.game and the automation and debugging hooks, over the module's entry points.
+EM_JS(void, qwib_publish_game_globals, (), {
+  window.game = Module.getGame();
+  window.render_game_to_text = function () { return Module.renderGameToText(); };
+  window.advanceTime = function (ms) { return Module.advanceTime(Number(ms)); };
+  window.debugDave = {
+    get: function () { return Module.debugDaveGet(); },
+    set: function (instincts) { return Module.debugDaveSet(instincts); },
+    add: function (instinct, levels) {
+      return Module.debugDaveAdd(String(instinct), levels === undefined ? 1 : Number(levels));
+    },
+  };
+  window.N = function () { return Module.audioKeepaliveDebugState(); };
+});
 
 namespace {
 
@@ -55,6 +88,24 @@ qwib::WebWindowsImpl g_windows;
 qwib::WebWorkers g_workers;
 qwib::Browser g_browser;
 qwib::Distribution g_distribution(g_dom);
+
+// Built in main(): their constructors talk to the JavaScript glue.
+struct PageDrawing {
+  qwib::WebCanvasBackend backend;
+  qwib::WebImagesImpl images;
+  qwib::Canvas2D canvas{backend, &images};
+  qwib::WebFontsImpl fonts;
+};
+PageDrawing* g_drawing = nullptr;
+qwib::PageBootstrap* g_bootstrap = nullptr;
+
+qwib::Game* currentGame() { return g_bootstrap ? g_bootstrap->game() : nullptr; }
+
+std::optional<qwib::ViewSize> elementClientSize(std::string_view id) {
+  double size[2] = {0, 0};
+  if (!qwib_element_client_size(std::string(id).c_str(), size)) return std::nullopt;
+  return qwib::ViewSize{size[0], size[1]};
+}
 
 std::string browserLocaleNumber(double value) {
   char* text = qwib_locale_format_number(value);
@@ -90,11 +141,92 @@ qwib::FailureValue failureFromJs(val error) {
   return v;
 }
 
-// The page's start. The page bootstrap grows here; for now the page reads which
-// build it is before anything else asks.
-void startPage() {
-  qwib::runGuardedStartup(g_browser, [] { g_distribution.isKongregateDistribution(); });
+val jsonToJs(const qwib::Json& value) {
+  return val::global("JSON").call<val>("parse", val(qwib::js::stringify(value)));
 }
+
+qwib::Json jsToJson(const val& value) {
+  if (value.isUndefined()) return nullptr;
+  val text = val::global("JSON").call<val>("stringify", value);
+  if (!text.isString()) return nullptr;
+  qwib::Json json = qwib::Json::parse(text.as<std::string>(), nullptr, false);
+  return json.is_discarded() ? qwib::Json(nullptr) : json;
+}
+
+// The page's start: the page reads which build it is before anything else asks,
+// then the bootstrap runs (once per document).
+void startPage() {
+  qwib::runGuardedStartup(g_browser, [] {
+    g_distribution.isKongregateDistribution();
+    if (!g_bootstrap) {
+      qwib::BootstrapPorts ports;
+      ports.constructGame = [] {
+        qwib::GameOptions options;
+        options.elementClientSize = &elementClientSize;
+        return std::make_unique<qwib::Game>(g_browser, std::move(options));
+      };
+      ports.publishGlobals = [](qwib::Game&) { qwib_publish_game_globals(); };
+      g_bootstrap = new qwib::PageBootstrap(g_browser, std::move(ports));
+    }
+    g_bootstrap->bootstrapGame();
+  });
+}
+
+// --- the automation entry points (window.render_game_to_text, window.advanceTime) ---
+
+qwib::Game* getGameJs() { return currentGame(); }
+
+val renderGameToTextJs() {
+  qwib::Game* game = currentGame();
+  return game ? val(game->renderGameToText()) : val::null();
+}
+
+val advanceTimeJs(double ms) {
+  qwib::Game* game = currentGame();
+  if (!game) return val::null();
+  game->advanceTime(ms);
+  return val(game->renderGameToText());
+}
+
+val debugDaveGetJs() {
+  qwib::Game* game = currentGame();
+  return game ? jsonToJs(game->debugGetDaveReqwibState()) : val::null();
+}
+
+val debugDaveSetJs(val instincts) {
+  qwib::Game* game = currentGame();
+  return game ? jsonToJs(game->debugSetDaveInstincts(jsToJson(instincts))) : val::null();
+}
+
+val debugDaveAddJs(const std::string& instinct, double levels) {
+  qwib::Game* game = currentGame();
+  return game ? jsonToJs(game->debugAddDaveInstinctLevels(instinct, levels)) : val::null();
+}
+
+// The audio keepalive's debug state; this build has no audio.
+val audioKeepaliveDebugStateJs() { return val::null(); }
+
+// --- window.game ---
+
+std::string gameRenderGameToText(qwib::Game& game) { return game.renderGameToText(); }
+std::string gameAdvanceTime(qwib::Game& game, double ms) {
+  game.advanceTime(ms);
+  return game.renderGameToText();
+}
+void gameSave(qwib::Game& game, bool force) { game.save(force); }
+void gameRequestSave(qwib::Game& game) { game.requestSave(); }
+void gameUpdate(qwib::Game& game, double dt) { game.update(dt); }
+void gameRender(qwib::Game& game) { game.render(); }
+int gameCurrentMap(const qwib::Game& game) { return game.currentMap; }
+double gameTime(const qwib::Game& game) { return game.time(); }
+bool gameIsRunning(const qwib::Game& game) { return game.isRunning(); }
+int gameInitCount(const qwib::Game& game) { return game.initCount(); }
+double gamePlayTime(const qwib::Game& game) { return game.state().playTime; }
+double gameFrame(const qwib::Game& game) { return static_cast<double>(game.loop().frame()); }
+double gameLogicFrame(const qwib::Game& game) { return static_cast<double>(game.logicFrame); }
+bool gameStartScreenOpen(qwib::Game& game) { return game.isStartScreenOpen(); }
+bool gameIsFishing(const qwib::Game&) { return false; }
+val gameExpeditionFloor(const qwib::Game&) { return val::null(); }
 
 void showRuntimeFailureJs(const std::string& phase, val error) {
   qwib::showRuntimeFailure(g_browser, phase, failureFromJs(error));
@@ -136,6 +268,33 @@ EMSCRIPTEN_BINDINGS(qwib_core) {
   emscripten::function("removeLocalItem", &removeLocalItemJs);
 }
 
+EMSCRIPTEN_BINDINGS(qwib_game) {
+  emscripten::class_<qwib::Game>("Game")
+      .function("renderGameToText", &gameRenderGameToText)
+      .function("advanceTime", &gameAdvanceTime)
+      .function("save", &gameSave)
+      .function("requestSave", &gameRequestSave)
+      .function("update", &gameUpdate)
+      .function("render", &gameRender)
+      .function("isStartScreenOpen", &gameStartScreenOpen)
+      .property("currentMap", &gameCurrentMap)
+      .property("time", &gameTime)
+      .property("isRunning", &gameIsRunning)
+      .property("initCount", &gameInitCount)
+      .property("playTime", &gamePlayTime)
+      .property("frame", &gameFrame)
+      .property("logicFrame", &gameLogicFrame)
+      .property("isFishing", &gameIsFishing)
+      .property("expeditionFloor", &gameExpeditionFloor);
+  emscripten::function("getGame", &getGameJs, emscripten::allow_raw_pointers());
+  emscripten::function("renderGameToText", &renderGameToTextJs);
+  emscripten::function("advanceTime", &advanceTimeJs);
+  emscripten::function("debugDaveGet", &debugDaveGetJs);
+  emscripten::function("debugDaveSet", &debugDaveSetJs);
+  emscripten::function("debugDaveAdd", &debugDaveAddJs);
+  emscripten::function("audioKeepaliveDebugState", &audioKeepaliveDebugStateJs);
+}
+
 EMSCRIPTEN_BINDINGS(qwib_platform) {
   emscripten::function("startPage", &startPage);
   emscripten::function("showRuntimeFailure", &showRuntimeFailureJs);
@@ -156,6 +315,10 @@ int main() {
   g_browser.hostChannel = &g_hostChannel;
   g_browser.windows = &g_windows;
   g_browser.workers = &g_workers;
+  g_drawing = new PageDrawing();
+  g_browser.canvas = &g_drawing->canvas;
+  g_browser.images = &g_drawing->images;
+  g_browser.fonts = &g_drawing->fonts;
   qwib::webStorage().bind(g_browser.storage);
   qwib::setLocaleNumberFormatter(&browserLocaleNumber);
   return 0;

@@ -58,6 +58,8 @@ describe('index.html', () => {
   test('boots the module and shows the loading overlay with its style sheet and fonts', async () => {
     const before = browser.problems.length;
     const page = await freshPage();
+    // The overlay goes once the images are in: hold them so it is still there to look at.
+    await page.route('**/*.png', () => {});
     await page.goto(server.url);
     await waitForModule(page);
     const shell = await page.evaluate(async () => {

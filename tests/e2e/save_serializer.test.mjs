@@ -31,9 +31,18 @@ function watchWorkers() {
     return new NativeBlob(parts, options);
   };
   window.Blob.prototype = NativeBlob.prototype;
+  // The page also runs its tick worker; only workers made from the serializer's
+  // script type are the save worker.
+  const typeOfUrl = new Map();
+  const createUrl = URL.createObjectURL.bind(URL);
+  URL.createObjectURL = (blob) => {
+    const url = createUrl(blob);
+    typeOfUrl.set(url, blob.type);
+    return url;
+  };
   const NativeWorker = window.Worker;
   window.Worker = function (url, options) {
-    window.__workerLog.workers.push(String(url));
+    if (typeOfUrl.get(String(url)) === 'application/javascript') window.__workerLog.workers.push(String(url));
     return new NativeWorker(url, options);
   };
   const revoke = URL.revokeObjectURL.bind(URL);
@@ -104,8 +113,9 @@ test('the worker serializes a state over 1 MB and its text decodes to the same J
   const log = await page.evaluate(() => window.__workerLog);
   assert.equal(log.workers.length, 1, 'one worker serves both saves');
   assert.match(log.workers[0], /^blob:/);
-  assert.deepEqual(log.blobs, ['application/javascript']);
-  assert.deepEqual(log.revoked, log.workers, 'the Blob URL is revoked once the worker exists');
+  assert.deepEqual(log.blobs.filter((type) => type === 'application/javascript'), ['application/javascript']);
+  assert.deepEqual(log.revoked.filter((url) => log.workers.includes(url)), log.workers,
+    'the Blob URL is revoked once the worker exists');
   // Missing page assets are the page shell's business; the save path logs nothing.
   assert.deepEqual(browser.problems.filter((p) => !p.startsWith('Failed to load resource')), []);
 });

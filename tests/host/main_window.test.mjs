@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
-import { HOST, RESULTS, eventually, screenshot, windowGeometry, withHost } from "./host_harness.mjs";
+import { HOST, RESULTS, closeWindow, eventually, screenshot, windowGeometry, withHost } from "./host_harness.mjs";
 
 async function pixel(file, x, y) {
   const { stdout } = await promisify(execFile)("convert", [file, "-crop", `1x1+${x}+${y}`, "-depth", "8", "txt:-"],
@@ -13,7 +13,7 @@ async function pixel(file, x, y) {
   return /#[0-9A-F]{6}/i.exec(stdout)[0].toUpperCase();
 }
 
-test("main opens at 1280 x 720 showing the embedded page", { timeout: 90000 }, async () => {
+test("main opens at 1280 x 720 showing the game, and a close lets the game save first", { timeout: 90000 }, async () => {
   await withHost(HOST, {}, async (host, display) => {
     const geometry = await eventually(async () => {
       const g = await windowGeometry(display, "Qwib");
@@ -30,5 +30,11 @@ test("main opens at 1280 x 720 showing the embedded page", { timeout: 90000 }, a
     assert.notEqual(centre, "#FFFFFF", "the web view shows no page");
     assert.notEqual(centre, "#000000", "no window at the centre");
     assert.equal(host.proc.exitCode, null, host.output());
+    // The game saves on the close request and then lets the window go, well before the watchdog.
+    const asked = Date.now();
+    await closeWindow(display, "Qwib");
+    const { code } = await host.waitForExit(5000);
+    assert.equal(code, 0, host.output());
+    assert.ok(Date.now() - asked < 3000, "closed by the page, not by the watchdog");
   });
 });

@@ -1,0 +1,497 @@
+#include "game/core/game.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "game/browser/browser.h"
+#include "game/browser/canvas2d.h"
+#include "game/browser/dom.h"
+#include "game/browser/storage.h"
+#include "game/browser/timers.h"
+#include "game/browser/windows.h"
+#include "game/core/analytics.h"
+#include "game/core/game_assets.h"
+#include "game/core/game_save_store.h"
+#include "game/core/js_text.h"
+#include "game/core/profiler.h"
+#include "game/core/state_load.h"
+#include "game/core/web_storage.h"
+#include "game/i18n/localization.h"
+#include "game/persistence/desktop_close_hook.h"
+#include "game/persistence/local_storage_save_provider.h"
+#include "game/platform/achievement_manager.h"
+#include "game/platform/runtime_failure.h"
+#include "game/world/initial_map_data.h"
+#include "game/world/map_registry.h"
+
+namespace qwib {
+
+namespace {
+
+constexpr double kDesignWidth = 1920;
+constexpr double kDesignHeight = 1080;
+constexpr double kLoadingFadeMs = 500;
+
+double round3(double x) { return js::mathRound(x * 1000) / 1000; }
+
+// The colour under everything the map draws, until the map backgrounds exist.
+const char* mapBackdropColor(int mapId) {
+  switch (mapId) {
+    case map_id::kEchoField: return "#813fa0";
+    case map_id::kMeadow: return "#5e9d58";
+    case map_id::kSunflowerField: return "#7fa650";
+    case map_id::kBridge:
+    case map_id::kQwiboutArena: return "#62abd4";
+    case map_id::kNest:
+    case map_id::kFloor1:
+    case map_id::kFloor6:
+    case map_id::kFloor7: return "#6da03f";
+    case map_id::kDesertMeadow: return "#edbe52";
+    case map_id::kTwigNestRoom:
+    case map_id::kTwigNestPlayRoom: return "#2b2b2a";
+    case map_id::kSecretRoom1:
+    case map_id::kMineRoom:
+    case map_id::kMineTreasureRoom: return "#2f2f2e";
+    case map_id::kCastle:
+    case map_id::kSacrificeRoom:
+    case map_id::kExpeditionHub: return "#070707";
+    case map_id::kFloor2: return "#813fa0";
+    case map_id::kFloor4: return "#d6ba95";
+    case map_id::kFloor9: return "#d87431";
+    case map_id::kEdenNight: return "rgb(63, 97, 160)";
+    case map_id::kFloor5: return "#6da03f";
+    case map_id::kFishMarket: return "#19222f";
+    case map_id::kFloor8: return "#746a2a";
+    default: return "#000000";
+  }
+}
+
+double numberOr(const Json& value, double fallback) {
+  return value.is_number() ? value.get<double>() : fallback;
+}
+
+}  // namespace
+
+Game::Game(Browser& browser, GameOptions options)
+    : browser_(browser),
+      options_(std::move(options)),
+      profiler_(options_.profiler ? *options_.profiler : Profiler::getInstance()),
+      random_(options_.randomSeed.value_or(static_cast<uint64_t>(browser.timers->wallClockMs()))) {
+  Timers* timers = browser_.timers;
+  Media* media = browser_.media;
+  pageStartMs_ = timers->now();
+  profiler_.setClock([timers] { return timers->now(); });
+  profiler_.setHiddenQuery([media] { return media->documentHidden(); });
+
+  // The save provider: browser storage (there is no online save service to prefer).
+  SaveProvider* provider = options_.saveProvider;
+  if (!provider) {
+    ownProvider_ = std::make_unique<LocalStorageSaveProvider>(*browser_.storage);
+    provider = ownProvider_.get();
+  }
+  saveStore_ = std::make_unique<GameSaveStore>(*provider, webStorage(), [timers] { return timers->wallClockMs(); });
+  // In the desktop host, a close request first writes the save ("exit").
+  closeHook_ = std::make_unique<DesktopCloseHook>(browser_, [this](std::function<void()> done) {
+    save(true);
+    done();
+  });
+  const double start = pageStartMs_;
+  analytics_ = std::make_unique<AnalyticsLog>(
+      webStorage(), [timers] { return timers->wallClockMs(); }, [timers, start] { return timers->now() - start; });
+
+  // The state, through the load sequence.
+  LoadReport report;
+  state_ = loadSavedState(loadInitialState(), loadOptions(LoadEntry::Constructor, false), &report);
+  if (report.saveRequested) requestSave();
+
+  if (browser_.canvas) {
+    canvas2d_ = browser_.canvas;
+    canvasId_ = canvas2d_->bindElement(kCanvasId, false);
+    if (canvasId_) canvas2d_->context(canvasId_).setImageSmoothingEnabled(false);
+  }
+  assets_ = std::make_unique<GameAssets>(*browser_.images, *timers);
+  achievementManager_ = std::make_unique<AchievementManager>(makeHost(HostMember::State | HostMember::RequestSave),
+                                                             options_.steamEnabled);
+  loop_ = std::make_unique<MainLoop>(*timers, *media, *this, profiler_);
+
+  if (report.saveImmediately) save(false);
+
+  showLoadingOverlay();
+  loadAssets();
+}
+
+Game::~Game() {
+  input_.detach();
+  if (profilerKeyListener_) browser_.dom->removeEventListener(profilerKeyListener_);
+  if (visibilityWatch_) browser_.media->removeVisibilityHandler(visibilityWatch_);
+  if (resizeListener_) browser_.windows->removeEventListener(resizeListener_);
+  if (!options_.profiler) {
+    profiler_.setClock({});
+    profiler_.setHiddenQuery({});
+  }
+}
+
+Json Game::loadInitialState() {
+  LoadedSave loaded = saveStore_->load();
+  if (loaded.state.is_object()) return std::move(loaded.state);
+  StateEnvironment env;
+  env.nowMs = browser_.timers->wallClockMs();
+  env.random = &random_;
+  env.language = getLanguage();
+  env.steamAvailable = options_.steamEnabled;
+  return stateToJson(createDefaultState(env));
+}
+
+LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
+  LoadOptions o;
+  o.entry = entry;
+  o.env.nowMs = browser_.timers->wallClockMs();
+  o.env.random = &random_;
+  o.env.language = getLanguage();
+  o.env.steamAvailable = options_.steamEnabled;
+  o.skipTimeCatchup = skipTimeCatchup;
+  o.readLocalItem = [](std::string_view key) { return getLocalItem(key); };
+  return o;
+}
+
+void Game::applyLoadedState(const Json& loaded, bool skipTimeCatchup) {
+  LoadReport report;
+  state_ = loadSavedState(loaded, loadOptions(LoadEntry::ApplyLoadedState, skipTimeCatchup), &report);
+  if (report.saveRequested) requestSave();
+  selectMonsterSprite();
+}
+
+// --- lifecycle ---
+
+void Game::showLoadingOverlay() {
+  Dom& dom = *browser_.dom;
+  if (!dom.hasDocument()) return;
+  // The page's markup carries the overlay so that it shows before the module runs.
+  if (!dom.exists(kLoadingScreenId)) dom.createElement(Dom::kBody, "div", kLoadingScreenId);
+  if (!dom.exists("loading-text")) {
+    dom.createElement(kLoadingScreenId, "div", "loading-content");
+    dom.setClass("loading-content", "loading-content", true);
+    dom.createElement("loading-content", "div", "loading-text");
+    dom.setClass("loading-text", "loading-text", true);
+    dom.createElement("loading-content", "div", "loading-bar");
+    dom.setClass("loading-bar", "loading-bar", true);
+    dom.createElement("loading-bar", "div", "loading-fill");
+    dom.setClass("loading-fill", "loading-fill", true);
+  }
+  dom.setText("loading-text", translateText("misc.loading"));
+  loadingOverlayShown_ = true;
+}
+
+void Game::hideLoadingOverlay() {
+  if (!loadingOverlayShown_) return;
+  loadingOverlayShown_ = false;
+  Dom* dom = browser_.dom;
+  dom->setClass(kLoadingScreenId, "fade-out", true);
+  browser_.timers->setTimeout(kLoadingFadeMs, [dom] { dom->removeElement(kLoadingScreenId); });
+}
+
+std::vector<std::string> Game::mainMapSpriteSources() const {
+  std::vector<std::string> sources;
+  InitialMapData& data = INITIAL_MAP_DATA();
+  if (!data.isPreloaded()) return sources;
+  std::set<std::string> seen;
+  for (int mapId : data.keys()) {
+    if (mapId == map_id::kSacrificeRoom || isExpeditionRunMap(mapId)) continue;
+    const MapObjectList* objects = data.get(mapId);
+    if (!objects) continue;
+    for (const MapObject& object : *objects) {
+      if (object.type != map_object_type::kSprite || !object.spriteSrc || object.spriteSrc->empty()) continue;
+      if (seen.insert(*object.spriteSrc).second) sources.push_back(*object.spriteSrc);
+    }
+  }
+  return sources;
+}
+
+void Game::loadAssets() {
+  Dom* dom = browser_.dom;
+  assets_->loadAll(
+      mainMapSpriteSources(), [this] { onAssetsLoaded(); },
+      [dom](int completed, int expected) {
+        dom->setStyle("loading-fill", "width", js::numberToString(js::mathRound(100.0 * completed / expected)) + "%");
+      });
+}
+
+bool Game::assetsFinished() const { return assets_->finished(); }
+
+void Game::onAssetsLoaded() {
+  selectMonsterSprite();
+  init();
+  hideLoadingOverlay();
+}
+
+void Game::selectMonsterSprite() {
+  const MonsterSheetChoice choice = chooseMonsterSheet(state_.evolutionCount);
+  monsterSpriteField = std::string(choice.field);
+  monsterSprite = assets_->sheet(choice.field);
+  monsterAnim.row = choice.row;
+  monsterAnim.frame = 0;
+  monsterAnim.timer = 0;
+  if (choice.unlocksSparrow) state_.sparrow.unlocked = true;
+}
+
+void Game::start() { achievementManager_->initialize(); }
+
+void Game::init() {
+  ++initCount_;
+  if (initCount_ > 1) return;
+  Dom& dom = *browser_.dom;
+  const bool mobile = usesMobileLayout();
+  dom.setClass(Dom::kBody, "is-mobile", mobile);
+
+  input_.attach(dom, *browser_.windows, *browser_.media);
+  profilerKeyListener_ = dom.addEventListener(
+      "keydown",
+      [this](DomEvent& e) {
+        if (e.code != "KeyB" || !e.ctrlKey || e.metaKey || e.altKey || e.shiftKey) return;
+        profiler_.toggle();
+        e.preventDefault();
+        e.stopPropagation();
+      },
+      true);
+  resizeListener_ = browser_.windows->addEventListener("resize", [this](const WindowEvent&) { resize(); });
+  visibilityWatch_ = browser_.media->onVisibilityChange([this] { onVisibilityChange(); });
+
+  resize();
+  state_.player.x = worldWidth / 2;
+  state_.player.y = worldHeight / 2;
+  loop_->startLoops();
+}
+
+void Game::onVisibilityChange() {
+  profiler_.onVisibilityChange();
+  if (browser_.media->documentHidden()) {
+    hiddenAtMs_ = browser_.timers->now();
+    loop_->setHiddenTabSimulatedSeconds(0);
+    input_.releaseAll();
+    return;
+  }
+  // The hidden stretch was simulated (or dropped) by the hidden ticks; the first
+  // visible tick must not simulate it again.
+  loop_->setHiddenTabSimulatedSeconds(0);
+  loop_->setLastTime(browser_.timers->now());
+  resize();
+  if (loop_->isRunning()) loop_->drawFrame();
+}
+
+// --- saving ---
+
+void Game::save(bool force) {
+  (void)force;  // every write goes straight through: nothing is held back to flush
+  state_.lastActiveAt = browser_.timers->wallClockMs();
+  savePending = false;
+  saveThrottleTimer = 0;
+  saveStore_->write(state_);
+}
+
+void Game::suspendSavingAfterFailure() { saveStore_->suspend(); }
+
+void Game::showRuntimeFailure(std::string_view phase, const FailureValue& error) {
+  qwib::showRuntimeFailure(browser_, phase, error);
+}
+
+std::string Game::formatNum(const AmountArg& value) const { return formatNumber(value); }
+
+// --- view ---
+
+bool Game::usesMobileLayout() { return browser_.media->matches(kMobileLayoutQuery); }
+
+std::optional<ViewSize> Game::canvasClientSize() {
+  if (options_.elementClientSize) return options_.elementClientSize(kCanvasId);
+  return browser_.media->viewport();
+}
+
+void Game::worldSizeFor(int mapId, double viewW, double viewH, double& width, double& height) const {
+  if (mapId == map_id::kDesertMeadow) {
+    const bool afterIntro = state_.hasSeenDesertMapIntro;
+    width = afterIntro ? js::mathRound(DEFAULT_WORLD_SIZE.width * 1.2) : DEFAULT_WORLD_SIZE.width;
+    height = afterIntro ? js::mathRound(DEFAULT_WORLD_SIZE.height * 1.08) : DEFAULT_WORLD_SIZE.height;
+    return;
+  }
+  if (auto size = getMapWorldSize(mapId, viewW, viewH)) {
+    width = size->width;
+    height = size->height;
+    return;
+  }
+  if (isExpeditionFloorMap(mapId)) {
+    width = std::max({2000.0, viewW});
+    height = std::max({4000.0, viewH});
+    return;
+  }
+  width = DEFAULT_WORLD_SIZE.width;
+  height = DEFAULT_WORLD_SIZE.height;
+}
+
+void Game::resize(bool allowAmbientRespawn) {
+  (void)allowAmbientRespawn;  // no ambient creatures to respawn yet
+  Media& media = *browser_.media;
+  const ViewSize viewport = media.viewport();
+  const ViewSize client = media.documentClientSize();
+  const double vw = std::max(1.0, viewport.width > 0 ? viewport.width : client.width > 0 ? client.width : 1920);
+  const double vh = std::max(1.0, viewport.height > 0 ? viewport.height : client.height > 0 ? client.height : 1080);
+  const bool mobile = usesMobileLayout();
+  double scale = 1;
+  if (!mobile) {
+    const ViewSize screen = media.screenSize();
+    scale = round3(std::max(1.0, std::min(std::max(vw, screen.width) / kDesignWidth,
+                                          std::max(vh, screen.height) / kDesignHeight)));
+  }
+  browser_.dom->setCssVariable(Dom::kDocumentElement, "desktop-ui-scale", mobile ? "1" : js::toFixed(scale, 3));
+  desktopUiScale = scale;
+
+  if (!browser_.dom->exists("game-area") || !canvas2d_ || !canvasId_) return;
+  const ViewSize size = canvasClientSize().value_or(ViewSize{1, 1});
+  const int canvasWidth = std::max(1, static_cast<int>(size.width));
+  const int canvasHeight = std::max(1, static_cast<int>(size.height));
+  const double logicalWidth = std::max(1.0, canvasWidth / scale);
+  const double logicalHeight = std::max(1.0, canvasHeight / scale);
+  double newWorldWidth = 0;
+  double newWorldHeight = 0;
+  worldSizeFor(currentMap, logicalWidth, logicalHeight, newWorldWidth, newWorldHeight);
+
+  const AppliedSize next{logicalWidth,  logicalHeight,  scale,     canvasWidth,
+                         canvasHeight,  newWorldWidth,  newWorldHeight, currentMap};
+  if (next.logicalWidth == applied_.logicalWidth && next.logicalHeight == applied_.logicalHeight &&
+      next.scale == applied_.scale && next.canvasWidth == applied_.canvasWidth &&
+      next.canvasHeight == applied_.canvasHeight && next.worldWidth == applied_.worldWidth &&
+      next.worldHeight == applied_.worldHeight && next.map == applied_.map)
+    return;
+  applied_ = next;
+
+  screenWidth = logicalWidth;
+  screenHeight = logicalHeight;
+  canvasRenderScale = scale;
+  worldWidth = newWorldWidth;
+  worldHeight = newWorldHeight;
+  canvas2d_->resize(canvasId_, canvasWidth, canvasHeight);
+  canvas2d_->context(canvasId_).setImageSmoothingEnabled(false);
+
+  const PlayerClampMargins margins = getPlayerClampMargins(currentMap);
+  state_.player.x = std::clamp(state_.player.x, margins.edge, std::max(margins.edge, worldWidth - margins.rightBottom));
+  state_.player.y =
+      std::clamp(state_.player.y, margins.edge, std::max(margins.edge, worldHeight - margins.rightBottom));
+}
+
+// --- drawing ---
+
+void Game::render() {
+  if (!canvas2d_ || !canvasId_) return;
+  CanvasContext ctx = canvas2d_->context(canvasId_);
+  const CanvasSize size = canvas2d_->size(canvasId_);
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.setImageSmoothingEnabled(false);
+  ctx.setFillStyle(mapBackdropColor(currentMap));
+  ctx.fillRect(0, 0, size.width, size.height);
+  profiler_.render(ctx, size.width, size.height);
+  canvas2d_->flush();
+}
+
+void Game::resetCanvas() {
+  if (!canvas2d_ || !canvasId_) return;
+  const CanvasSize size = canvas2d_->size(canvasId_);
+  canvas2d_->resize(canvasId_, size.width, size.height);
+  canvas2d_->context(canvasId_).setImageSmoothingEnabled(false);
+}
+
+bool Game::isStartScreenOpen() { return browser_.dom->exists(kStartScreenId); }
+
+double Game::fpsLimit() {
+  auto it = state_.settings.find("fpsLimit");
+  const double limit = it != state_.settings.end() ? numberOr(*it, 0) : 0;
+  return std::isfinite(limit) && limit > 0 ? limit : 0;
+}
+
+// --- achievements, currencies ---
+
+void Game::advanceAchievements(double simulatedSeconds) { achievementManager_->update(simulatedSeconds); }
+
+void Game::recordAnalyticsEvent(std::string_view name, const Json& data) { analytics_->recordAnalyticsEvent(name, data); }
+void Game::recordSystemFirstOpen(std::string_view system) { analytics_->recordSystemFirstOpen(system); }
+
+bool Game::hasSunflowerUpgrade(std::string_view id) const { return state_.sunflowerUpgrades.owns(id); }
+double Game::getUpgradeLevel(std::string_view id) const { return state_.upgrades.level(id); }
+
+void Game::reportCurrencyGain(std::string_view currencyKey, const AmountArg& amount) {
+  Decimal gain;
+  try {
+    gain = toDecimal(amount);
+  } catch (const DecimalParseError&) {
+    return;
+  }
+  rates_.report(currencyKey, gain);
+  if (currencyKey != "seeds" || !(gain > Decimal(0))) return;
+  Json& progress = state_.hatUnlockProgress;
+  if (!progress.is_object()) return;
+  const Json held = progress.contains("totalSunflowerSeedsGained") ? progress["totalSunflowerSeedsGained"] : Json(0);
+  progress["totalSunflowerSeedsGained"] = addAmounts(held, floorAmount(gain));
+}
+
+Decimal Game::currencyValue(std::string_view key) const {
+  const auto amount = [](const Json& value) {
+    try {
+      return toDecimal(value);
+    } catch (const DecimalParseError&) {
+      return Decimal(0);
+    }
+  };
+  const ResourcesState& r = state_.resources;
+  if (key == "popcorn") return amount(r.popcorn);
+  if (key == "goldenpopcorn") return amount(r.goldenPopcorn);
+  if (key == "echopopcorn") return amount(r.echoPopcorn);
+  if (key == "feathers") return amount(r.goldenFeathers);
+  if (key == "seeds") return amount(r.sunflowerSeeds);
+  if (key == "moneta") return amount(r.monetariaMoneta);
+  if (key == "bruteore") return amount(r.bruteOre);
+  if (key == "goldore") {
+    const Json* ore = state_.mine.keys.extra("goldOre");
+    return ore ? amount(*ore) : Decimal(0);
+  }
+  if (key == "fishcaught") return Decimal(state_.totalFishCaught);
+  if (key == "twigs" || key == "wood") {
+    if (!state_.nest.is_object()) return Decimal(0);
+    auto resources = state_.nest.find("resources");
+    if (resources == state_.nest.end() || !resources->is_object()) return Decimal(0);
+    auto value = resources->find(std::string(key));
+    return value == resources->end() ? Decimal(0) : amount(*value);
+  }
+  if (key == "sparrowXP") return Decimal(state_.sparrow.xp);
+  if (key == "sparrowTotalValue") {
+    // xp plus every level below the current one
+    const int level = std::max(1, static_cast<int>(std::floor(state_.sparrow.level)));
+    double total = state_.sparrow.xp;
+    for (int l = 1; l < level; ++l)
+      total += l <= 100 ? 40.0 * l : std::floor(40 * (100 + std::pow(l - 100.0, 2)));
+    return Decimal(total);
+  }
+  if (key == "daveXP") return Decimal(state_.collaredDove.xp);
+  if (key == "parrotsp") return amount(state_.parrot.skillPoints);
+  return Decimal(0);
+}
+
+void Game::sampleCurrencyRates(double spanSeconds) {
+  rates_.sample(spanSeconds, [this](std::string_view key) { return currencyValue(key); });
+}
+
+// --- managers ---
+
+GameHost Game::makeHost(unsigned members) {
+  GameHost host;
+  const auto has = [members](HostMember m) { return (members & static_cast<unsigned>(m)) != 0; };
+  if (has(HostMember::State)) host.state = [this]() -> GameState& { return state_; };
+  if (has(HostMember::CurrentMap)) host.currentMap = [this] { return currentMap; };
+  if (has(HostMember::RequestSave)) host.requestSave = [this] { requestSave(); };
+  if (has(HostMember::Save)) host.save = [this](bool force) { save(force); };
+  if (has(HostMember::ReportCurrencyGain))
+    host.reportCurrencyGain = [this](std::string_view key, const Decimal& amount) { reportCurrencyGain(key, amount); };
+  if (has(HostMember::HasSunflowerUpgrade))
+    host.hasSunflowerUpgrade = [this](std::string_view id) { return hasSunflowerUpgrade(id); };
+  if (has(HostMember::GetUpgradeLevel)) host.getUpgradeLevel = [this](std::string_view id) { return getUpgradeLevel(id); };
+  return host;
+}
+
+}  // namespace qwib

@@ -1,0 +1,167 @@
+#include "game/core/game_assets.h"
+
+#include <memory>
+#include <set>
+
+#include "game/browser/images.h"
+#include "game/browser/timers.h"
+#include "game/render/emote_bubbles.h"
+#include "game/render/sprite_assets.h"
+#include "game/render/sprite_atlas.h"
+#include "game/render/sprite_grid.h"
+
+namespace qwib {
+
+namespace {
+
+// Only sheets whose art ships in this build: an address the page does not serve
+// would put a load error in the console of every start.
+constexpr SheetAsset kSheets[] = {
+    {"spriteSheet", kPigeonSheetUrl},
+    {"monsterIdleSprite", kMonsterIdleSheetUrl},
+    {"popcornSprite", kPopcornSheetUrl},
+    {"emoteBubbleSprite", kEmoteBubbleSheetUrl},
+    {"sandstormSprite", kSandstormSheetUrl},
+    {"snowSprite", kSnowSheetUrl},
+    {"rainSprite", kRainSheetUrl},
+};
+
+constexpr int kPigeonRows = 4;
+constexpr int kPigeonColumns = 4;
+constexpr double kPigeonFrameMs = 100;
+
+const SheetFrameLists& noLists() {
+  static const SheetFrameLists empty;
+  return empty;
+}
+
+}  // namespace
+
+std::span<const SheetAsset> sheetAssets() { return kSheets; }
+
+MonsterSheetChoice chooseMonsterSheet(double evolutionCount) {
+  if (evolutionCount >= 2) return {"monsterEvo2Sprite", 3, true};
+  if (evolutionCount >= 1) return {"monsterFinalSprite", 2, true};
+  return {"monsterIdleSprite", 0, false};
+}
+
+GameAssets::GameAssets(Images& images, Timers& timers)
+    : rawImages_(images), timers_(timers), images_(images, timers) {
+  for (const SheetFramesSpec& spec : sheetFrameSpecs()) frameLists_[spec.field] = emptyFrameLists(spec);
+}
+
+void GameAssets::loadAll(const std::vector<std::string>& mapSpriteSources, std::function<void()> done,
+                         std::function<void(int, int)> progress) {
+  if (started_) return;
+  started_ = true;
+  done_ = std::move(done);
+  progress_ = std::move(progress);
+
+  std::vector<std::function<void()>> starts;
+  for (const SheetAsset& asset : kSheets) {
+    starts.push_back([this, &asset] {
+      // One completion per load, whatever the image reports afterwards.
+      auto counted = std::make_shared<bool>(false);
+      ImageId image = images_.create();
+      sheets_[asset.field] = Sheet{image, false};
+      images_.loadManagedImage(image, asset.url,
+                               {[this, &asset, counted](const ImageEvent& e) {
+                                  if (*counted) return;
+                                  *counted = true;
+                                  sheetLoaded(asset, e.width, e.height);
+                                  complete();
+                                },
+                                [this, counted] {
+                                  if (*counted) return;
+                                  *counted = true;
+                                  complete();
+                                }});
+    });
+    if (asset.metadataUrl) {
+      starts.push_back([this, &asset] {
+        rawImages_.fetchText(asset.metadataUrl, [this, &asset](const TextResponse& response) {
+          std::optional<SpriteAtlas> atlas;
+          if (response.ok()) atlas = tryParseSpriteAtlas(response.text);
+          metadataLoaded(asset, atlas ? &*atlas : nullptr);
+          complete();
+        });
+      });
+    }
+  }
+  std::set<std::string> seen;
+  for (const std::string& source : mapSpriteSources) {
+    if (source.empty() || !seen.insert(source).second) continue;
+    starts.push_back([this, source] {
+      auto counted = std::make_shared<bool>(false);
+      ImageId image = images_.create();
+      mapSprites_[source] = image;
+      images_.loadManagedImage(image, source,
+                               {[this, source, image, counted](const ImageEvent&) {
+                                  if (*counted) return;
+                                  *counted = true;
+                                  mapSpritesLoaded_[source] = image;
+                                  complete();
+                                },
+                                [this, counted] {
+                                  if (*counted) return;
+                                  *counted = true;
+                                  complete();
+                                }});
+    });
+  }
+
+  expected_ = static_cast<int>(starts.size());
+  if (expected_ == 0) {
+    timers_.setTimeout(0, [this] { complete(); });
+    return;
+  }
+  for (auto& start : starts) start();
+}
+
+void GameAssets::complete() {
+  if (expected_ > 0) ++completed_;
+  if (progress_ && expected_ > 0) progress_(completed_, expected_);
+  if (completed_ < expected_ || doneCalled_) return;
+  doneCalled_ = true;
+  if (done_) done_();
+}
+
+void GameAssets::sheetLoaded(const SheetAsset& asset, int width, int height) {
+  auto it = sheets_.find(asset.field);
+  if (it != sheets_.end()) it->second.loaded = true;
+  if (std::string_view(asset.field) == "spriteSheet") {
+    const SpriteGrid grid{width, height, kPigeonColumns, kPigeonRows};
+    for (int row = 0; row < kPigeonRows; ++row)
+      pigeon_[row] = gridFrames(grid, row + 1, 1, kPigeonColumns, kPigeonFrameMs);
+  }
+  if (!asset.frames) return;
+  const SheetFramesSpec* spec = findSheetFrameSpec(asset.frames);
+  if (spec && spec->slicing != FrameSlicing::Atlas) frameLists_[spec->field] = buildSlicedFrameLists(*spec, width, height);
+}
+
+void GameAssets::metadataLoaded(const SheetAsset& asset, const SpriteAtlas* atlas) {
+  if (!asset.frames) return;
+  const SheetFramesSpec* spec = findSheetFrameSpec(asset.frames);
+  if (spec && spec->slicing == FrameSlicing::Atlas) frameLists_[spec->field] = buildAtlasFrameLists(*spec, atlas, false);
+}
+
+ImageId GameAssets::sheet(std::string_view field) const {
+  auto it = sheets_.find(field);
+  return it != sheets_.end() && it->second.loaded ? it->second.image : ImageId{};
+}
+
+ImageId GameAssets::mapSprite(const std::string& source) const {
+  auto it = mapSpritesLoaded_.find(source);
+  return it == mapSpritesLoaded_.end() ? ImageId{} : it->second;
+}
+
+const SheetFrameLists& GameAssets::frameLists(std::string_view field) const {
+  auto it = frameLists_.find(field);
+  return it == frameLists_.end() ? noLists() : it->second;
+}
+
+const FrameList& GameAssets::pigeonFrames(PigeonAnimation animation) const {
+  return pigeon_[static_cast<int>(animation)];
+}
+
+}  // namespace qwib

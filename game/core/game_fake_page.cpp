@@ -1,0 +1,44 @@
+#include "game/core/game_fake_page.h"
+
+#include "game/core/game.h"
+#include "game/core/game_assets.h"
+#include "game/core/web_storage.h"
+
+namespace qwib {
+
+FakePage::FakePage() {
+  browser.storage = &storage;
+  browser.workers = &workers;
+  browser.dom = &dom;
+  browser.timers = &timers;
+  browser.media = &media;
+  browser.hostChannel = &hostChannel;
+  browser.windows = &windows;
+  browser.canvas = &canvas;
+  browser.images = &images;
+  browser.fonts = &fonts;
+  dom.appendHtml(dom.body(),
+                 "<div id=\"game-container\"><div id=\"game-area\"><canvas id=\"game-canvas\"></canvas></div>"
+                 "<div id=\"ui-panel\"><div id=\"tab-content\"></div></div></div>");
+  canvasBackend.addElement("game-canvas", kCanvasWidth, kCanvasHeight);
+  media.setViewport({kCanvasWidth, kCanvasHeight});
+  media.setDocumentClientSize({kCanvasWidth, kCanvasHeight});
+  webStorage().bind(&storage);
+}
+
+FakePage::~FakePage() { webStorage().bind(nullptr); }
+
+void FakePage::serveSheets(int width, int height) {
+  for (const SheetAsset& asset : sheetAssets()) images.serveImage(asset.url, width, height);
+}
+
+bool FakePage::finishLoading(Game& game, int maxRounds) {
+  for (int i = 0; i < maxRounds && !game.assetsFinished(); ++i) {
+    images.completeAll();
+    if (game.assetsFinished()) break;
+    timers.advance(50);
+  }
+  return game.assetsFinished();
+}
+
+}  // namespace qwib

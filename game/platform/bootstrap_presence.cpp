@@ -1,0 +1,12 @@
+#include "game/platform/bootstrap_presence.h"
+
+#include "game/core/web_storage.h"
+
+namespace qwib {
+
+bool isDiscordRichPresenceEnabled(WebStorage& storage) {
+  const auto value = storage.get(StorageArea::Local, kDiscordPresencePreferenceKey);
+  return !value || *value != "false";
+}
+
+}  // namespace qwib

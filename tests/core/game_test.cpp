@@ -1,0 +1,410 @@
+// The Game on the fake browser: construction and loading, the monster sheet,
+// the automation entry points, the text snapshot, saving and reloading, the
+// interface scale, and the bird's keyboard movement.
+#include "game/core/game.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/core/game_assets.h"
+#include "game/core/game_fake_page.h"
+#include "game/core/game_save_store.h"
+#include "game/core/js_text.h"
+#include "game/core/profiler.h"
+#include "game/persistence/local_storage_save_provider.h"
+#include "game/persistence/save_text.h"
+#include "game/platform/achievement_manager.h"
+
+namespace qwib {
+namespace {
+
+struct Rig {
+  FakePage page;
+  Profiler profiler;
+  std::unique_ptr<Game> game;
+
+  explicit Rig(bool serve = true) {
+    if (serve) page.serveSheets();
+  }
+  Game& make() {
+    GameOptions options;
+    options.profiler = &profiler;
+    options.randomSeed = 7;
+    game = std::make_unique<Game>(page.browser, std::move(options));
+    game->start();
+    return *game;
+  }
+  // Built, loaded and running.
+  Game& running() {
+    make();
+    EXPECT_TRUE(page.finishLoading(*game));
+    return *game;
+  }
+  void storeSave(const Json& state) {
+    page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = encodeSaveText(js::stringify(state));
+  }
+  Json storedSave() {
+    return parseSaveJson(page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)]);
+  }
+  void key(const char* type, const char* code, const char* key) {
+    DomEvent e;
+    e.type = type;
+    e.code = code;
+    e.key = key;
+    page.dom.dispatch(page.dom.body(), e);
+  }
+};
+
+TEST(GameLoading, EveryImageFailingStillEndsTheLoadingAndRunsInitOnce) {
+  Rig rig(false);
+  Game& game = rig.make();
+  EXPECT_TRUE(rig.page.dom.exists("loading-screen"));
+  EXPECT_EQ(rig.page.dom.find("loading-text")->textContent(), "Loading...");
+  EXPECT_GT(game.assets().expectedTotal(), 0);
+  ASSERT_TRUE(rig.page.finishLoading(game));
+  EXPECT_EQ(game.initCount(), 1);
+  EXPECT_TRUE(game.isRunning());
+  EXPECT_EQ(game.assets().completedLoads(), game.assets().expectedTotal());
+  EXPECT_FALSE(game.assets().sheet("spriteSheet"));
+  EXPECT_TRUE(game.assets().pigeonFrames(PigeonAnimation::Idle).empty());
+  EXPECT_TRUE(rig.page.dom.hasClass("loading-screen", "fade-out"));
+  rig.page.timers.advance(500);
+  EXPECT_FALSE(rig.page.dom.exists("loading-screen"));
+  rig.page.timers.advance(5000);
+  EXPECT_EQ(game.initCount(), 1);
+}
+
+TEST(GameLoading, LoadedSheetsGetTheirFrameLists) {
+  Rig rig;
+  Game& game = rig.running();
+  EXPECT_TRUE(game.assets().sheet("spriteSheet"));
+  const FrameList& flight = game.assets().pigeonFrames(PigeonAnimation::Flight);
+  ASSERT_EQ(flight.size(), 4u);
+  EXPECT_EQ(flight[1], (SpriteFrame{32, 96, 32, 32, 100}));
+  // Sheets this build has no art for stay empty, their lists too.
+  EXPECT_FALSE(game.assets().sheet("monsterFinalSprite"));
+  EXPECT_TRUE(game.assets().frameLists("cobraFrames")["idle"].empty());
+}
+
+TEST(GameMonster, TheSheetAndRowFollowTheEvolutionCount) {
+  struct Case {
+    double evolutions;
+    const char* field;
+    int row;
+    bool sparrow;
+  };
+  const Case cases[] = {{0, "monsterIdleSprite", 0, false},
+                        {1, "monsterFinalSprite", 2, true},
+                        {2, "monsterEvo2Sprite", 3, true},
+                        {6, "monsterEvo2Sprite", 3, true}};
+  for (const Case& c : cases) {
+    Rig rig;
+    Json save = stateToJson(createDefaultState({}));
+    save["evolutionCount"] = c.evolutions;
+    rig.storeSave(save);
+    Game& game = rig.running();
+    EXPECT_EQ(game.monsterSpriteField, c.field) << c.evolutions;
+    EXPECT_EQ(game.monsterAnim.row, c.row) << c.evolutions;
+    EXPECT_EQ(game.state().sparrow.unlocked, c.sparrow) << c.evolutions;
+  }
+}
+
+TEST(GameMonster, AfterAnEvolutionTheSpriteFollowsTheNewCount) {
+  Rig rig;
+  Game& game = rig.running();
+  game.currentMap = 3;
+  game.monsterAnim = {1, 0, 0};  // the evolving row: 13 frames
+  game.isMonsterEvolving = true;
+  game.state().evolutionCount = 2;
+  for (int i = 0; i < 11; ++i) game.stepCastleMonster(0.1);
+  EXPECT_EQ(game.monsterAnim.frame, 11);
+  EXPECT_TRUE(game.isMonsterEvolving);
+  game.stepCastleMonster(0.1);  // the last frame
+  EXPECT_TRUE(game.isMonsterEvolving);
+  game.stepCastleMonster(0.1);
+  EXPECT_FALSE(game.isMonsterEvolving);
+  EXPECT_EQ(game.monsterSpriteField, "monsterEvo2Sprite");
+  EXPECT_EQ(game.monsterAnim.row, 3);
+  EXPECT_EQ(game.monsterAnim.frame, 0);
+  // Not evolving, the new row loops over its 15 frames.
+  for (int i = 0; i < 15; ++i) game.stepCastleMonster(0.1);
+  EXPECT_EQ(game.monsterAnim.frame, 0);
+}
+
+TEST(GameAutomation, AdvanceTimeRunsSixtyTicksOfOneStepOutsideARun) {
+  Rig rig;
+  Game& game = rig.running();
+  const double time = game.time();
+  const long steps = game.logicFrame;
+  const double playTime = game.state().playTime;
+  game.advanceTime(1000);
+  EXPECT_NEAR(game.time() - time, 0.96, 1e-9);
+  EXPECT_EQ(game.logicFrame - steps, 60);
+  EXPECT_NEAR(game.state().playTime - playTime, 0.96, 1e-9);
+}
+
+TEST(GameAutomation, AdvanceTimeOfZeroOnlyDraws) {
+  Rig rig;
+  Game& game = rig.running();
+  rig.page.canvasBackend.clearCommands();
+  const double time = game.time();
+  const long frame = game.loop().frame();
+  game.advanceTime(0);
+  EXPECT_EQ(game.time(), time);
+  EXPECT_EQ(game.loop().frame(), frame + 1);
+  bool filled = false;
+  for (const std::string& call : rig.page.canvasBackend.calls(game.canvasId()))
+    filled = filled || call.rfind("fillRect(0, 0, 1280, 720", 0) == 0;
+  EXPECT_TRUE(filled);
+}
+
+TEST(GameText, HoldsEverySchemaFieldWithItsRounding) {
+  Rig rig;
+  Json save = stateToJson(createDefaultState({}));
+  save["resources"]["popcorn"] = 1234.56;
+  save["resources"]["goldenFeathers"] = "1.5e30";
+  save["totalFishCaught"] = 7.6;
+  save["expedition"] = {{"saveVersion", 3}, {"activeRun", {{"currentFloor", 4}}}};
+  rig.storeSave(save);
+  Game& game = rig.running();
+  game.state().player.x = 10.26;
+  game.state().player.y = 20.24;
+  game.motion.velocityX = -3.35;
+  game.zoom = 1.23456;
+  game.cameraX = 0.05;
+
+  const Json text = Json::parse(game.renderGameToText());
+  const char* const keys[] = {"coordinateSystem", "map", "camera", "player", "qwibsmith", "modes", "resources",
+                              "companions", "multiplayer", "matchmaking", "minigame", "expedition"};
+  ASSERT_EQ(text.size(), std::size(keys));
+  size_t i = 0;
+  for (const auto& [key, value] : text.items()) EXPECT_EQ(key, keys[i++]);
+
+  const struct {
+    const char* block;
+    std::vector<const char*> fields;
+  } blocks[] = {
+      {"map", {"id", "name", "worldWidth", "worldHeight"}},
+      {"camera", {"x", "y", "zoom"}},
+      {"player", {"x", "y", "vx", "vy", "facingRight", "clickTargetX", "clickTargetY"}},
+      {"modes",
+       {"isRunning", "startScreenVisible", "settingsOpen", "matchmakingPanelOpen", "arcadeWindowFocused",
+        "movementMode", "isFishing", "isTransitioning"}},
+      {"resources",
+       {"popcorn", "goldenPopcorn", "echoPopcorn", "goldenFeathers", "sunflowerSeeds", "monetariaMoneta", "twigs",
+        "fishCaught"}},
+      {"companions",
+       {"sparrowUnlocked", "sparrowLevel", "seagullUnlocked", "daveUnlocked", "daveState", "daveLevel", "daveXp",
+        "daveXpNeeded", "daveSeedTrainingLevel", "daveSeedTrainingCost", "daveSweepSize",
+        "daveGoldenPopcornFlatBonus", "parrotSkillPoints", "daveXpGainMultiplier", "daveXpPerSecond",
+        "davePickupsPerSecond", "daveSpeedMultiplier", "daveGoldenPopcornMultiplier"}},
+      {"matchmaking", {"windowVisible", "windowFocused", "windowBounds"}},
+      {"expedition", {"inRun", "currentFloor", "enemyCount", "enemies", "lootDropCount", "parrotHealth"}},
+  };
+  for (const auto& b : blocks) {
+    const Json& block = text[b.block];
+    ASSERT_EQ(block.size(), b.fields.size()) << b.block;
+    for (const char* f : b.fields) EXPECT_TRUE(block.contains(f)) << b.block << "." << f;
+  }
+
+  EXPECT_EQ(text["coordinateSystem"], "origin=top-left,+x=right,+y=down, units=pixels");
+  EXPECT_EQ(text["map"], (Json{{"id", 0}, {"name", "Meadow"}, {"worldWidth", 1056}, {"worldHeight", 792}}));
+  EXPECT_EQ(text["camera"], (Json{{"x", 0.1}, {"y", 0}, {"zoom", 1.235}}));
+  EXPECT_EQ(text["player"]["x"], 10.3);
+  EXPECT_EQ(text["player"]["y"], 20.2);
+  EXPECT_EQ(text["player"]["vx"], -3.3);  // Math.round rounds halves up
+  EXPECT_EQ(text["player"]["clickTargetX"], nullptr);
+  EXPECT_EQ(text["modes"]["isRunning"], true);
+  EXPECT_EQ(text["modes"]["movementMode"], "wasd");
+  EXPECT_EQ(text["resources"]["popcorn"], 1234);
+  EXPECT_EQ(text["resources"]["goldenFeathers"], "1.5e+30");
+  EXPECT_EQ(text["resources"]["fishCaught"], 8);
+  EXPECT_EQ(text["companions"]["daveXpNeeded"], 40);
+  EXPECT_EQ(text["companions"]["daveGoldenPopcornMultiplier"], 1.01);
+  EXPECT_EQ(text["matchmaking"]["windowBounds"], (Json{{"left", 0}, {"top", 0}, {"width", 900}, {"height", 676}}));
+  EXPECT_EQ(text["multiplayer"], nullptr);
+  // An unfinished run in the save is no run: only its floor shows.
+  EXPECT_EQ(text["expedition"], (Json{{"inRun", false},
+                                      {"currentFloor", 4},
+                                      {"enemyCount", 0},
+                                      {"enemies", Json::array()},
+                                      {"lootDropCount", 0},
+                                      {"parrotHealth", nullptr}}));
+}
+
+TEST(GameText, AnUnnamedMapFallsBackToItsNumber) {
+  Rig rig;
+  Game& game = rig.running();
+  game.currentMap = 29;
+  EXPECT_EQ(Json::parse(game.renderGameToText())["map"]["name"], "Map 29");
+}
+
+TEST(GameSave, SaveStampsAndWritesTheStateAndAReloadKeepsIt) {
+  Rig rig;
+  Game& game = rig.running();
+  game.advanceTime(1000);
+  rig.page.timers.setWallClock(1800000000000.0);
+  game.save(true);
+  const Json stored = rig.storedSave();
+  EXPECT_EQ(stored["lastActiveAt"], 1800000000000.0);
+  EXPECT_NEAR(stored["playTime"].get<double>(), 0.96, 1e-9);
+  EXPECT_FALSE(game.savePending);
+
+  Rig reloaded;
+  reloaded.page.storage.area(StorageArea::Local).items = rig.page.storage.area(StorageArea::Local).items;
+  Game& again = reloaded.running();
+  EXPECT_NEAR(again.state().playTime, 0.96, 1e-9);
+}
+
+TEST(GameSave, RequestsAreThrottledToOneSaveEveryTwoSeconds) {
+  Rig rig;
+  Game& game = rig.running();
+  GameSaveStore& store = game.saveStore();
+  game.saveThrottleTimer = 10;  // a quiet spell: the next step saves at once
+  game.requestSave();
+  game.update(0.016);
+  EXPECT_EQ(store.writes(), 1);
+  for (int i = 0; i < 10; ++i) game.requestSave();
+  for (int i = 0; i < 124; ++i) game.update(0.016);  // 1.984 s
+  EXPECT_EQ(store.writes(), 1);
+  game.update(0.016);
+  game.update(0.016);
+  EXPECT_EQ(store.writes(), 2);
+  for (int i = 0; i < 200; ++i) game.update(0.016);
+  EXPECT_EQ(store.writes(), 2);  // nothing asked for
+}
+
+TEST(GameSave, AnUnreadableSaveIsKeptAndNeverOverwritten) {
+  const char* const stored[] = {"{not json", "[1, 2]", "{\"saveVersion\": 99, \"resources\": {}}", "{\"other\": 1}"};
+  for (const char* text : stored) {
+    Rig rig;
+    rig.page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = text;
+    Game& game = rig.running();
+    EXPECT_TRUE(game.saveStore().readOnly()) << text;
+    game.save(true);
+    auto& items = rig.page.storage.area(StorageArea::Local).items;
+    EXPECT_EQ(items[std::string(kSaveStorageKey)], text);
+    bool kept = false;
+    for (const auto& [key, value] : items) {
+      if (key.rfind(kUnreadableSaveKeyPrefix, 0) == 0) kept = Json::parse(value)["raw"] == text;
+    }
+    EXPECT_TRUE(kept) << text;
+  }
+}
+
+TEST(GameSave, AFailedTickSuspendsSaving) {
+  Rig rig;
+  Game& game = rig.running();
+  game.suspendSavingAfterFailure();
+  game.save(true);
+  EXPECT_EQ(game.saveStore().writes(), 0);
+  EXPECT_FALSE(rig.page.storage.area(StorageArea::Local).items.count(std::string(kSaveStorageKey)));
+}
+
+TEST(GameResize, TheInterfaceScaleFollowsTheLargerOfViewportAndScreen) {
+  struct Case {
+    ViewSize screen;
+    double scale;
+    const char* css;
+  };
+  const Case cases[] = {{{3840, 2160}, 2, "2.000"}, {{1600, 900}, 1, "1.000"}, {{2560, 1080}, 1, "1.000"},
+                        {{2560, 1440}, 1.333, "1.333"}};
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.page.media.setScreenSize(c.screen);
+    Game& game = rig.running();
+    EXPECT_EQ(game.desktopUiScale, c.scale) << c.screen.width;
+    EXPECT_EQ(rig.page.dom.documentElement().style["--desktop-ui-scale"], c.css) << c.screen.width;
+    EXPECT_NEAR(game.screenWidth, 1280 / c.scale, 1e-9);
+    EXPECT_EQ(rig.page.canvas.size(game.canvasId()).width, 1280);
+  }
+  Rig mobile;
+  mobile.page.media.setScreenSize({3840, 2160});
+  mobile.page.media.setMatches(Game::kMobileLayoutQuery, true);
+  Game& game = mobile.running();
+  EXPECT_EQ(game.desktopUiScale, 1);
+  EXPECT_EQ(mobile.page.dom.documentElement().style["--desktop-ui-scale"], "1");
+  EXPECT_TRUE(mobile.page.dom.hasClass(Dom::kBody, "is-mobile"));
+}
+
+TEST(GamePlayer, HoldingDMovesTheBirdRightAndBlurReleasesIt) {
+  Rig rig;
+  Game& game = rig.running();
+  const double x = game.state().player.x;
+  EXPECT_EQ(x, 528);  // init puts the bird at the world's centre
+  rig.key("keydown", "KeyD", "d");
+  game.advanceTime(500);
+  EXPECT_GT(game.state().player.x, x + 20);
+  EXPECT_GT(game.motion.velocityX, 0);
+  EXPECT_TRUE(game.motion.facingRight);
+  rig.page.windows.fire("blur");
+  EXPECT_FALSE(game.input().isKeyDown("d"));
+  game.advanceTime(2000);
+  EXPECT_NEAR(game.motion.velocityX, 0, 1e-3);
+  // A held Ctrl does not hold the key.
+  DomEvent withCtrl;
+  withCtrl.type = "keydown";
+  withCtrl.code = "KeyA";
+  withCtrl.key = "a";
+  withCtrl.ctrlKey = true;
+  rig.page.dom.dispatch(rig.page.dom.body(), withCtrl);
+  EXPECT_FALSE(game.input().isKeyDown("a"));
+}
+
+TEST(GamePlayer, HidingThePageReleasesKeysAndTheFirstVisibleTickSkipsTheGap) {
+  Rig rig;
+  Game& game = rig.running();
+  rig.key("keydown", "ArrowUp", "ArrowUp");
+  EXPECT_TRUE(game.input().isKeyDown("arrowup"));
+  rig.page.media.setHidden(true);
+  EXPECT_FALSE(game.input().isKeyDown("arrowup"));
+  rig.page.timers.advance(30000);
+  EXPECT_NEAR(game.loop().hiddenTabSimulatedSeconds(), 30, 0.3);
+  const double time = game.time();
+  rig.page.media.setHidden(false);
+  EXPECT_EQ(game.loop().hiddenTabSimulatedSeconds(), 0);
+  EXPECT_EQ(game.loop().lastTime(), rig.page.timers.now());
+  rig.page.timers.advance(16);
+  EXPECT_LT(game.time() - time, 0.05);
+}
+
+TEST(GameProfiler, CtrlBTogglesTheOverlay) {
+  Rig rig;
+  Game& game = rig.running();
+  DomEvent e;
+  e.type = "keydown";
+  e.code = "KeyB";
+  e.key = "b";
+  e.ctrlKey = true;
+  const DomEvent handled = rig.page.dom.dispatch(rig.page.dom.body(), e);
+  EXPECT_TRUE(rig.profiler.isOverlayVisible());
+  EXPECT_TRUE(handled.propagationStopped);
+  EXPECT_FALSE(game.input().isKeyDown("b"));
+  e.shiftKey = true;  // Ctrl+Shift+B is the snapshot, not the toggle
+  rig.page.dom.dispatch(rig.page.dom.body(), e);
+  EXPECT_TRUE(rig.profiler.isOverlayVisible());
+}
+
+TEST(GameAchievements, WithoutSteamTheLoadedRecordIsDropped) {
+  Rig rig;
+  Json save = stateToJson(createDefaultState({}));
+  save["achievements"] = {{"unlockedAt", {{"mine_giant_100", 1}}}};
+  rig.storeSave(save);
+  Game& game = rig.running();
+  EXPECT_FALSE(game.state().achievements.has_value());
+  EXPECT_FALSE(game.achievementManager().steamEnabled());
+}
+
+TEST(GameCurrencies, ReportedSeedsCountTowardTheHatProgress) {
+  Rig rig;
+  Game& game = rig.running();
+  game.reportCurrencyGain("seeds", 12.7);
+  game.reportCurrencyGain("seeds", -5);
+  EXPECT_EQ(game.state().hatUnlockProgress["totalSunflowerSeedsGained"], 12);
+  EXPECT_TRUE(game.currencyRates().hasAccumulator("seeds"));
+}
+
+}  // namespace
+}  // namespace qwib

@@ -1,0 +1,125 @@
+// The game in Chromium: the bootstrap publishes window.game and the automation
+// hooks, the loading overlay goes even when every image fails, the loops run,
+// the keyboard moves the bird, and a reload keeps the saved state.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, startServer } from './harness.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function openGame(page) {
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.game !== undefined, null, { timeout: 20000 });
+  await page.waitForFunction(() => !document.getElementById('loading-screen'), null, { timeout: 20000 });
+}
+
+const snapshot = (page) => page.evaluate(() => JSON.parse(window.render_game_to_text()));
+
+describe('the game page', () => {
+  test('with every image failing the overlay still goes and init runs once', async () => {
+    const page = await browser.context.newPage();
+    const failed = new Set();
+    await page.route('**/*.png', (route) => {
+      failed.add(new URL(route.request().url()).pathname.replace(/\?.*$/, ''));
+      return route.fulfill({ status: 404, body: 'missing' });
+    });
+    await openGame(page);
+    const state = await page.evaluate(() => ({ init: window.game.initCount, running: window.game.isRunning }));
+    assert.deepEqual(state, { init: 1, running: true });
+    assert.ok(failed.has('/assets/sprites/pigeon.png'), [...failed].join(', '));
+    // Waiting longer changes nothing: init stays at one.
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => window.game.initCount), 1);
+    await page.close();
+  });
+
+  test('with the real assets the loops run, without console errors', async () => {
+    const page = await browser.context.newPage();
+    const problems = browser.problems.length;
+    await openGame(page);
+    const first = await page.evaluate(() => ({ time: window.game.time, frame: window.game.frame }));
+    await page.waitForTimeout(400);
+    const later = await page.evaluate(() => ({ time: window.game.time, frame: window.game.frame }));
+    assert.ok(later.time - first.time > 0.2, `time ${first.time} -> ${later.time}`);
+    assert.ok(later.frame > first.frame, `frame ${first.frame} -> ${later.frame}`);
+    const text = await snapshot(page);
+    assert.equal(text.modes.isRunning, true);
+    assert.equal(text.map.name, 'Meadow');
+    // The canvas shows the meadow's colour.
+    const pixel = await page.evaluate(() => {
+      const c = document.getElementById('game-canvas');
+      const probe = document.createElement('canvas');
+      probe.width = 1;
+      probe.height = 1;
+      probe.getContext('2d').drawImage(c, c.width / 2, c.height / 2, 1, 1, 0, 0, 1, 1);
+      return [...probe.getContext('2d').getImageData(0, 0, 1, 1).data];
+    });
+    assert.deepEqual(pixel, [0x5e, 0x9d, 0x58, 255]);
+    assert.deepEqual(browser.problems.slice(problems), []);
+    await page.close();
+  });
+
+  test('advanceTime runs the game clock and returns the snapshot', async () => {
+    const page = await browser.context.newPage();
+    await openGame(page);
+    const result = await page.evaluate(() => {
+      const before = window.game.time;
+      const text = window.advanceTime(1000);
+      return { advanced: window.game.time - before, text: JSON.parse(text), drawOnly: window.advanceTime(0) };
+    });
+    // Real ticks may land between the two reads, each adding a step or so.
+    assert.ok(result.advanced >= 0.96 - 1e-9 && result.advanced < 1.0, String(result.advanced));
+    assert.equal(result.text.coordinateSystem, 'origin=top-left,+x=right,+y=down, units=pixels');
+    assert.equal(typeof result.drawOnly, 'string');
+    const dave = await page.evaluate(() => window.debugDave.add('sweep', 2));
+    assert.equal(dave.instincts.sweep, 2);
+    assert.equal(await page.evaluate(() => window.N()), null);
+    await page.close();
+  });
+
+  test('holding "d" moves the bird right', async () => {
+    const page = await browser.context.newPage();
+    await openGame(page);
+    const start = (await snapshot(page)).player;
+    await page.keyboard.down('d');
+    await page.waitForTimeout(500);
+    const moving = (await snapshot(page)).player;
+    await page.keyboard.up('d');
+    assert.ok(moving.x > start.x + 10, `x ${start.x} -> ${moving.x}`);
+    assert.ok(moving.vx > 0);
+    assert.equal(moving.facingRight, true);
+    assert.equal(moving.y, start.y);
+    await page.close();
+  });
+
+  test('a reload keeps the saved state', async () => {
+    const page = await browser.context.newPage();
+    await openGame(page);
+    // A save written by an earlier session, picked up by the next start.
+    await page.evaluate(() => {
+      localStorage.setItem('qwib_save', JSON.stringify({ saveVersion: 14, resources: { popcorn: 12345 }, playTime: 50 }));
+    });
+    await page.reload();
+    await openGame(page);
+    assert.equal((await snapshot(page)).resources.popcorn, 12345);
+    await page.waitForTimeout(300);
+    const played = await page.evaluate(() => { window.game.save(true); return window.game.playTime; });
+    assert.ok(played > 50, String(played));
+    await page.reload();
+    await openGame(page);
+    const after = await page.evaluate(() => window.game.playTime);
+    assert.ok(after >= played, `${after} < ${played}`);
+    assert.equal((await snapshot(page)).resources.popcorn, 12345);
+    await page.close();
+  });
+});
