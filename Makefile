@@ -52,6 +52,7 @@ bench: native
 	$(BUILD)/native/qwib_bench --benchmark_min_time=0.2
 	node tests/bench/page_bench.mjs
 	node tests/bench/game_step_page_bench.mjs
+	node tests/bench/render_bench.mjs
 
 clean:
 	rm -rf $(BUILD)

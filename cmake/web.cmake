@@ -39,6 +39,9 @@ qwib_page_module(qwib ${CMAKE_SOURCE_DIR}/game/app/qwib_main.cpp ${QWIB_DIST_ASS
 # The page benchmark's module lives outside dist/: it is never shipped.
 qwib_page_module(qwib_decimal_bench ${CMAKE_SOURCE_DIR}/tests/bench/web/decimal_bench_main.cpp
   ${CMAKE_BINARY_DIR}/bench createQwibBenchModule)
+qwib_page_module(qwib_state_bench ${CMAKE_SOURCE_DIR}/tests/bench/web/state_bench_main.cpp
+  ${CMAKE_BINARY_DIR}/bench createQwibStateBench)
+target_sources(qwib_state_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/bench/late_game_state.cpp)
 
 # Static page files: web/*.html at the top of dist/, style sheets and workers under assets/.
 file(GLOB QWIB_WEB_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html)
@@ -211,3 +214,9 @@ target_link_libraries(qwib_english_texts PRIVATE qwib_options)
 # One target runs the command; the library only waits for it.
 add_dependencies(qwib_english_texts qwib_i18n)
 target_link_libraries(qwib_game PUBLIC qwib_english_texts)
+
+# The render fixture of the browser tests and the render benchmark (never shipped): the real
+# renderer drawing scenes of the real maps; the test serves dist/assets beside it.
+qwib_page_module(qwib_render_fixture ${CMAKE_SOURCE_DIR}/tests/e2e/render_fixture/render_fixture_main.cpp
+  ${CMAKE_BINARY_DIR}/e2e/render createQwibRenderFixture)
+configure_file(${CMAKE_SOURCE_DIR}/tests/e2e/render_fixture/index.html ${CMAKE_BINARY_DIR}/e2e/render/index.html COPYONLY)

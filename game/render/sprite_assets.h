@@ -36,6 +36,18 @@ inline constexpr const char* kSnowSheetUrl = "assets/weather/snow.png";
 inline constexpr const char* kRainSheetUrl = "assets/weather/rain.png";
 inline constexpr int kWeatherFrameSize = 64;
 
+// The bridge backdrop: two parallax layers of 437 × 224 (repeated every 436 pixels) and the river
+// strip, drawn at half the world's width.
+inline constexpr const char* kBridgeParallaxBackUrl = "assets/bridge/parallax-back.png";
+inline constexpr const char* kBridgeParallaxFrontUrl = "assets/bridge/parallax-front.png";
+inline constexpr const char* kBridgeRiverStripUrl = "assets/bridge/river-strip.png";
+
+// The field sunflower the sway renderer bends (one frame, drawn at double size).
+inline constexpr const char* kFieldSunflowerUrl = "assets/sprites/sunflower.png";
+
+// The castle's wall tiles, drawn by the castle background.
+inline constexpr const char* kCastleTilesetUrl = "assets/tileset/tileset9.png";
+
 // The six frames of the echo popcorn spawn effect, joined into one strip when first needed.
 std::vector<std::string> echoPopcornSpawnFrameUrls();
 

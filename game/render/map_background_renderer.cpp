@@ -1,0 +1,322 @@
+#include "game/render/map_background_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/core/random.h"
+#include "game/render/render_context.h"
+#include "game/render/sprite_assets.h"
+#include "game/world/map_registry.h"
+
+namespace qwib {
+
+namespace {
+
+// Grass tufts: eight little stamps of 3 × 3 cells (some only 2 wide), one bit a cell, row by row.
+constexpr uint16_t kTuftStamps[8] = {
+    0b010'111'101, 0b010'010'101, 0b101'010'010, 0b001'011'110,
+    0b100'110'011, 0b010'101'000, 0b011'010'010, 0b110'010'011,
+};
+constexpr bool kTuftNarrow[8] = {false, false, false, false, false, false, true, true};
+
+const char* viewportColor(int mapId) {
+  switch (mapId) {
+    case map_id::kFloor7: return "#6da03f";
+    case map_id::kEdenNight: return "#3f61a0";  // (63, 97, 160)
+    case map_id::kFloor2: return "#813fa0";
+    case map_id::kFloor4: return "#d6ba95";
+    case map_id::kFloor9: return "#d87431";
+    // The floor patterns' fallbacks while their images are missing.
+    case map_id::kFloor5: return "#6da03f";
+    case map_id::kFloor6:
+    case map_id::kFishMarket: return "#19222f";
+    case map_id::kFloor8: return "#746a2a";
+    default: return nullptr;
+  }
+}
+
+struct ViewRect {
+  double left, top, width, height;
+};
+
+ViewRect viewOf(const RenderContext& c) {
+  const double zoom = c.zoom > 0 ? c.zoom : 1;
+  return {c.cameraX, c.cameraY, c.width / zoom, c.height / zoom};
+}
+
+}  // namespace
+
+MapBackgroundRenderer::MapBackgroundRenderer(Canvas2D& canvas, Images& images, Random& random)
+    : canvas_(canvas), images_(images), random_(random), bridge_(canvas, images) {
+  castleTiles_ = images_.load(kCastleTilesetUrl, [this](const ImageEvent& e) {
+    if (e.ok) invalidateCache();
+  });
+}
+
+MapBackgroundRenderer::~MapBackgroundRenderer() {
+  images_.release(castleTiles_);
+  for (auto& [id, m] : canvases_) canvas_.release(m.canvas);
+}
+
+bool MapBackgroundRenderer::isViewportMap(int mapId) { return viewportColor(mapId) != nullptr; }
+
+const char* MapBackgroundRenderer::backdropColor(int mapId) {
+  switch (mapId) {
+    case map_id::kEchoField: return "#813fa0";
+    case map_id::kMeadow: return "#5e9d58";
+    case map_id::kSunflowerField: return "#7fa650";
+    case map_id::kBridge:
+    case map_id::kQwiboutArena: return "#62abd4";
+    case map_id::kNest: return "#6da03f";
+    case map_id::kDesertMeadow: return "#edbe52";
+    case map_id::kTwigNestRoom:
+    case map_id::kTwigNestPlayRoom: return "#2b2b2a";
+    case map_id::kSecretRoom1:
+    case map_id::kMineRoom:
+    case map_id::kMineTreasureRoom: return "#2f2f2e";
+    case map_id::kCastle:
+    case map_id::kSacrificeRoom: return "#070707";
+    default: return "#000000";
+  }
+}
+
+void MapBackgroundRenderer::touch(int mapId) {
+  order_.remove(mapId);
+  order_.push_back(mapId);
+}
+
+void MapBackgroundRenderer::trim(int keep) {
+  while (order_.size() > MAX_CACHED_MAP_CANVASES) {
+    auto victim = std::find_if(order_.begin(), order_.end(), [&](int id) { return id != keep && id != activeMapId_; });
+    if (victim == order_.end()) break;
+    auto it = canvases_.find(*victim);
+    if (it != canvases_.end()) {
+      canvas_.release(it->second.canvas);
+      canvases_.erase(it);
+    }
+    order_.erase(victim);
+  }
+}
+
+void MapBackgroundRenderer::generate(int mapId, double viewW, double viewH, double worldW, double worldH) {
+  viewW_ = viewW;
+  viewH_ = viewH;
+  worldW_ = worldW;
+  worldH_ = worldH;
+  cachedMapId_ = mapId;
+  const int needW = static_cast<int>(std::ceil(std::max({viewW, worldW, 1.0})));
+  const int needH = static_cast<int>(std::ceil(std::max({viewH, worldH, 1.0})));
+  MapCanvas& m = canvases_[mapId];
+  if (!m.canvas) {
+    m.canvas = canvas_.createCanvas(1, 1);
+    m.width = m.height = 1;
+    m.generated = false;
+  }
+  touch(mapId);
+  trim(mapId);
+  if (isViewportMap(mapId)) {
+    if (m.width != 1 || m.height != 1) {
+      canvas_.resize(m.canvas, 1, 1);
+      m.width = m.height = 1;
+    }
+    m.generated = true;
+    return;
+  }
+  const double needPixels = double(needW) * needH;
+  const bool bigEnough = m.width >= needW && m.height >= needH;
+  const bool oversized = double(m.width) * m.height > OVERSIZED_CANVAS_PIXEL_RATIO * needPixels &&
+                         (m.width > needW || m.height > needH);
+  if (m.generated && bigEnough && !oversized) return;
+  const int w = oversized ? needW : std::max(needW, bigEnough ? m.width : needW);
+  const int h = oversized ? needH : std::max(needH, bigEnough ? m.height : needH);
+  canvas_.resize(m.canvas, w, h);
+  m.width = w;
+  m.height = h;
+  draw(mapId, m, worldW, worldH);
+  m.generated = true;
+}
+
+void MapBackgroundRenderer::draw(int mapId, MapCanvas& m, double worldW, double worldH) {
+  CanvasContext c = canvas_.context(m.canvas);
+  c.setImageSmoothingEnabled(false);
+  const int w = m.width, h = m.height;
+  c.clearRect(0, 0, w, h);
+  if (isSecretRoomMap(mapId) || mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom) {
+    if (mapId == map_id::kSecretRoom1 || mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom) {
+      c.setFillStyle("#2f2f2e");
+      c.fillRect(0, 0, w, h);
+    }
+    return;
+  }
+  auto fill = [&](const char* color) {
+    c.setFillStyle(color);
+    c.fillRect(0, 0, w, h);
+  };
+  switch (mapId) {
+    case map_id::kEchoField: fill("#813fa0"); break;
+    case map_id::kMeadow: drawGrass(c, w, h, "#5e9d58", "#4f7f47", 24, 0.2); break;
+    case map_id::kSunflowerField: drawGrass(c, w, h, "#7fa650", "#568130", 16, 0.1); break;
+    case map_id::kBridge:
+      c.setFillStyle("#62abd4");
+      c.fillRect(0, 400, w, std::max(0, h - 400));
+      c.setFillStyle("#59abc9");
+      c.fillRect(0, std::floor(h / 2.0), w, h - std::floor(h / 2.0));
+      break;
+    case map_id::kAquarium:
+      c.setFillStyle("#0a0d12");
+      c.fillRect(0, h - 170, w, 170);
+      break;
+    case map_id::kCastle: drawCastle(c, w, h, worldH); break;
+    case map_id::kNest: fill("#6da03f"); break;
+    case map_id::kDesertMeadow:
+    case map_id::kFloor3: drawSand(c, w, h); break;
+    case map_id::kTwigNestRoom:
+    case map_id::kTwigNestPlayRoom: fill("#2b2b2a"); break;
+    case map_id::kQwiboutArena: fill("#62abd4"); break;
+    case map_id::kExpeditionHub:
+    case map_id::kSacrificeRoom: fill("#070707"); break;
+    case map_id::kFloor1:
+    case map_id::kFloor7: fill("#6da03f"); break;
+    case map_id::kFloor2: fill("#813fa0"); break;
+    case map_id::kEdenNight: fill("#3f61a0"); break;
+    case map_id::kFloor4: fill("#d6ba95"); break;
+    default: drawGrass(c, w, h, "#7fa650", "#568130", 16, 0.1); break;
+  }
+  (void)worldW;
+}
+
+void MapBackgroundRenderer::drawGrass(CanvasContext c, int w, int h, const char* ground, const char* tuft, int grid,
+                                      double chance) {
+  c.setFillStyle(ground);
+  c.fillRect(0, 0, w, h);
+  c.setFillStyle(tuft);
+  for (int gy = 0; gy < h; gy += grid) {
+    for (int gx = 0; gx < w; gx += grid) {
+      if (random_.next() >= chance) continue;
+      const int px = 2 + static_cast<int>(random_.below(3));
+      const int stamp = static_cast<int>(random_.below(8));
+      const int cols = kTuftNarrow[stamp] ? 2 : 3;
+      const double x = std::floor(gx + random_.next() * std::max(1, grid - cols * px));
+      const double y = std::floor(gy + random_.next() * std::max(1, grid - 3 * px));
+      for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < cols; ++col) {
+          const int bit = 8 - (row * 3 + col);
+          if (kTuftStamps[stamp] >> bit & 1) c.fillRect(x + col * px, y + row * px, px, px);
+        }
+      }
+    }
+  }
+}
+
+void MapBackgroundRenderer::drawSand(CanvasContext c, int w, int h) {
+  c.setFillStyle("#edbe52");
+  c.fillRect(0, 0, w, h);
+  static constexpr const char* kGrains[] = {"#dcae45", "#f4c862", "#c9983e"};
+  const long grains = static_cast<long>(double(w) * h / 1800);
+  // One colour at a time: a third of the grains each, so the fill style changes three times.
+  for (int k = 0; k < 3; ++k) {
+    c.setFillStyle(kGrains[k]);
+    for (long i = k; i < grains; i += 3) {
+      const double x = 2 * std::floor(random_.next() * w / 2), y = 2 * std::floor(random_.next() * h / 2);
+      c.fillRect(x, y, 2, 2);
+    }
+  }
+}
+
+void MapBackgroundRenderer::drawCastle(CanvasContext c, int w, int h, double worldH) {
+  c.setFillStyle("#070707");
+  c.fillRect(0, 0, w, h);
+  const double bandH = std::clamp(worldH, 128.0, double(h));
+  const double bandW = std::max(128.0, double(w));
+  c.setFillStyle("#44325a");
+  c.fillRect(0, 0, bandW, bandH);
+  if (images_.info(castleTiles_).state != ImageState::Loaded) return;
+  const double bottomTop = bandH - 64;
+  for (double x = 0; x < bandW; x += 128) {
+    c.drawImage(castleTiles_, 32, 0, 64, 32, x, 0, 128, 64);
+    for (double y = 64; y < bottomTop; y += 128) {
+      const double rows = std::min(128.0, bottomTop - y);  // clipped to the body band
+      c.drawImage(castleTiles_, 32, 32, 64, rows / 2, x, y, 128, rows);
+    }
+    if (bottomTop >= 64) c.drawImage(castleTiles_, 32, 96, 64, 32, x, bottomTop, 128, 64);
+  }
+}
+
+void MapBackgroundRenderer::render(CanvasContext ctx, const RenderContext& context) {
+  const int mapId = context.currentMap;
+  activeMapId_ = mapId;
+  const ViewRect v = viewOf(context);
+  if (const char* color = viewportColor(mapId)) {
+    ctx.setFillStyle(color);
+    ctx.fillRect(std::floor(v.left) - 2, std::floor(v.top) - 2, std::ceil(v.width) + 4, std::ceil(v.height) + 4);
+    return;
+  }
+  auto it = canvases_.find(mapId);
+  if (it == canvases_.end() || !it->second.generated || (it->second.width == 1 && it->second.height == 1)) {
+    generate(mapId, viewW_ > 0 ? viewW_ : v.width, viewH_ > 0 ? viewH_ : v.height, worldW_, worldH_);
+    it = canvases_.find(mapId);
+    if (it == canvases_.end()) return;
+  }
+  const MapCanvas& m = it->second;
+  ctx.setFillStyle(backdropColor(mapId));
+  ctx.fillRect(std::floor(v.left) - 1, std::floor(v.top) - 1, std::ceil(v.width) + 2, std::ceil(v.height) + 2);
+  const double worldW = std::min(worldW_ > 0 ? worldW_ : m.width, double(m.width));
+  const double worldH = std::min(worldH_ > 0 ? worldH_ : m.height, double(m.height));
+  // Only the visible part of the world canvas.
+  const double x0 = std::max(0.0, std::floor(v.left)), y0 = std::max(0.0, std::floor(v.top));
+  const double x1 = std::min(worldW, std::ceil(v.left + v.width)), y1 = std::min(worldH, std::ceil(v.top + v.height));
+  if (x1 > x0 && y1 > y0) ctx.drawImage(m.canvas, x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
+  if (mapId == map_id::kCastle && y1 > y0) {
+    const double edge = std::min(128.0, worldW);
+    for (double x = -edge; x + edge > v.left; x -= edge) {
+      ctx.drawImage(m.canvas, 0, y0, edge, y1 - y0, x, y0, edge, y1 - y0);
+    }
+    for (double x = worldW; x < v.left + v.width; x += edge) {
+      ctx.drawImage(m.canvas, worldW - edge, y0, edge, y1 - y0, x, y0, edge, y1 - y0);
+    }
+  }
+}
+
+void MapBackgroundRenderer::renderBridgeBackdrop(CanvasContext ctx, const RenderContext& context) {
+  activeMapId_ = context.currentMap;
+  auto it = canvases_.find(context.currentMap);
+  if (it == canvases_.end() || !it->second.generated || (it->second.width == 1 && it->second.height == 1)) {
+    const ViewRect v = viewOf(context);
+    generate(context.currentMap, viewW_ > 0 ? viewW_ : v.width, viewH_ > 0 ? viewH_ : v.height, worldW_, worldH_);
+    it = canvases_.find(context.currentMap);
+  }
+  bridge_.renderBackdrop(ctx, context, it != canvases_.end() ? it->second.canvas : CanvasId{}, worldW_, worldH_);
+}
+
+void MapBackgroundRenderer::renderAquariumWaterOverlay(CanvasContext ctx, const RenderContext& context) {
+  if (context.currentMap != map_id::kAquarium) return;
+  const ViewRect v = viewOf(context);
+  ctx.setFillStyle("rgba(78, 170, 220, 0.12)");
+  ctx.fillRect(v.left, v.top, v.width, v.height);
+}
+
+std::optional<std::string> MapBackgroundRenderer::handleAquariumFishClick(double, double, const RenderContext&) {
+  return std::nullopt;
+}
+
+void MapBackgroundRenderer::resize(double worldW, double worldH, double canvasW, double canvasH) {
+  worldW_ = worldW;
+  worldH_ = worldH;
+  viewW_ = canvasW;
+  viewH_ = canvasH;
+  bridge_.invalidate();
+}
+
+CanvasId MapBackgroundRenderer::getCanvas() const {
+  auto it = canvases_.find(cachedMapId_);
+  return it == canvases_.end() ? CanvasId{} : it->second.canvas;
+}
+
+void MapBackgroundRenderer::invalidateCache() {
+  for (auto& [id, m] : canvases_) canvas_.release(m.canvas);
+  canvases_.clear();
+  order_.clear();
+  bridge_.invalidate();
+}
+
+}  // namespace qwib

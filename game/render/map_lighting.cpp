@@ -1,0 +1,192 @@
+#include "game/render/map_lighting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "game/core/js_text.h"
+#include "game/render/render_context.h"
+#include "game/render/render_text.h"
+#include "game/world/map_object.h"
+#include "game/world/map_registry.h"
+
+namespace qwib {
+
+namespace {
+
+double clamp01(double v) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0); }
+double radians(double degrees) { return degrees * std::numbers::pi / 180; }
+
+std::string rgba(const RgbColor& c, double a) {
+  return "rgba(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
+         js::numberToString(std::round(std::clamp(a, 0.0, 1.0) * 10000) / 10000) + ")";
+}
+
+std::string black(double a) { return rgba({0, 0, 0}, a); }
+
+void sectorPath(CanvasContext c, double x, double y, double r, double direction, double halfAngle) {
+  c.beginPath();
+  c.moveTo(x, y);
+  c.arc(x, y, r, direction - halfAngle, direction + halfAngle);
+  c.closePath();
+}
+
+}  // namespace
+
+LightSpec computeLight(const MapObject& o, double t) {
+  LightSpec l;
+  l.x = o.x;
+  l.y = o.y;
+  const double scale = o.scale && std::isfinite(*o.scale) ? *o.scale : 1;
+  const double fromSize = (o.sw && *o.sw > 0 ? *o.sw : 32) * std::max(0.1, scale) * 0.5;
+  const double base = std::max(8.0, o.lightRadius && *o.lightRadius > 0 ? *o.lightRadius : fromSize);
+  double intensity = clamp01(o.lightIntensity.value_or(0.9));
+  const double flicker = clamp01(o.lightFlicker.value_or(0.2));
+  l.falloff = std::clamp(o.lightFalloff.value_or(1), 0.2, 2.0);
+  l.radius = base;
+  if (flicker > 0) {
+    const double p = 997 * o.seed.value_or(0) + 0.07 * o.x + 0.11 * o.y;
+    const double w = 0.55 * std::sin(19 * t + p) + 0.45 * std::sin(31 * t + 1.9 * p);
+    l.radius = std::max(4.0, base * (1 + 0.06 * flicker * w));
+    intensity = clamp01(intensity * (1 + 0.12 * flicker * w));
+  }
+  l.intensity = intensity;
+  l.color = o.lightColor && !o.lightColor->empty() ? *o.lightColor : "#ffd58f";
+  l.cone = o.lightShape == "cone";
+  l.direction = o.lightDirection.value_or(90);
+  l.coneAngle = std::clamp(o.lightConeAngle.value_or(55), 5.0, 170.0);
+  l.softness = clamp01(o.lightConeSoftness.value_or(0.35));
+  return l;
+}
+
+double ambientDarkness(int mapId) {
+  if (mapId == map_id::kMeadow || mapId == map_id::kDesertMeadow) return 0.16;
+  if (mapId == map_id::kBridge) return 0.2;
+  if (mapId == map_id::kMineRoom) return 0.14;
+  if (mapId == map_id::kExpeditionHub) return 0.28;
+  if (isExpeditionRunMap(mapId)) return 0.34;
+  return 0.24;
+}
+
+double mapDarkness(int mapId, const MapObject* settings) {
+  double d = ambientDarkness(mapId);
+  if (settings && settings->roomDarkness && std::isfinite(*settings->roomDarkness)) d = *settings->roomDarkness;
+  return std::clamp(d, 0.0, 0.96);
+}
+
+HoleStops holeStops(double falloff) {
+  return {std::clamp(0.18 / falloff + 0.14, 0.12, 0.45), std::clamp(0.58 / falloff + 0.24, 0.32, 0.92)};
+}
+
+double holeAlpha(double darkness, double intensity) {
+  return std::min(darkness, darkness * (0.35 + 0.9 * intensity));
+}
+
+MapLighting::~MapLighting() { invalidate(); }
+
+void MapLighting::invalidate() {
+  if (mask_) canvas_.release(mask_);
+  if (glow_) canvas_.release(glow_);
+  mask_ = glow_ = {};
+  bufferW_ = bufferH_ = 0;
+}
+
+bool MapLighting::render(CanvasContext ctx, const RenderContext& c, const std::vector<LightSpec>& lights,
+                         double darkness) {
+  if (darkness <= 0 && lights.empty()) return false;
+  const int w = static_cast<int>(std::ceil(c.width / LIGHTING_PIXEL_SIZE));
+  const int h = static_cast<int>(std::ceil(c.height / LIGHTING_PIXEL_SIZE));
+  if (w <= 0 || h <= 0) return false;
+  if (!mask_ || w != bufferW_ || h != bufferH_) {
+    invalidate();
+    mask_ = canvas_.createCanvas(w, h);
+    glow_ = canvas_.createCanvas(w, h);
+    bufferW_ = w;
+    bufferH_ = h;
+    if (!mask_ || !glow_) return false;
+  }
+  CanvasContext mask = canvas_.context(mask_);
+  CanvasContext glow = canvas_.context(glow_);
+  mask.setGlobalCompositeOperation(CompositeOp::SourceOver);
+  mask.clearRect(0, 0, w, h);
+  mask.setFillStyle(c.currentMap == map_id::kEdenNight ? rgba({10, 18, 52}, darkness) : black(darkness));
+  mask.fillRect(0, 0, w, h);
+  glow.setGlobalCompositeOperation(CompositeOp::SourceOver);
+  glow.clearRect(0, 0, w, h);
+  mask.setGlobalCompositeOperation(CompositeOp::DestinationOut);
+  for (const LightSpec& light : lights) drawLight(mask, glow, light, c, darkness);
+  mask.setGlobalCompositeOperation(CompositeOp::SourceOver);
+  glow.setGlobalAlpha(1);
+
+  ctx.save();
+  ctx.setImageSmoothingEnabled(false);
+  ctx.setGlobalAlpha(1);
+  ctx.setGlobalCompositeOperation(CompositeOp::SourceOver);
+  ctx.drawImage(mask_, 0, 0, w * LIGHTING_PIXEL_SIZE, h * LIGHTING_PIXEL_SIZE);
+  if (!lights.empty()) {
+    ctx.setGlobalCompositeOperation(CompositeOp::Screen);
+    ctx.setGlobalAlpha(LIGHTING_COLOR_BLOOM);
+    ctx.drawImage(glow_, 0, 0, w * LIGHTING_PIXEL_SIZE, h * LIGHTING_PIXEL_SIZE);
+  }
+  ctx.restore();
+  return true;
+}
+
+void MapLighting::drawLight(CanvasContext mask, CanvasContext glow, const LightSpec& l, const RenderContext& c,
+                            double darkness) {
+  const double zoom = c.zoom > 0 ? c.zoom : 1;
+  const double bx = (l.x - c.cameraX) * zoom / LIGHTING_PIXEL_SIZE;
+  const double by = (l.y - c.cameraY) * zoom / LIGHTING_PIXEL_SIZE;
+  const double R = std::max(2.0, l.radius * zoom / LIGHTING_PIXEL_SIZE);
+  const double reach = R * 1.6;  // the glow and a cone's halo reach a little further than R
+  if (bx + reach < 0 || by + reach < 0 || bx - reach > bufferW_ || by - reach > bufferH_) return;
+  const double a = holeAlpha(darkness, l.intensity);
+  const HoleStops s = holeStops(l.falloff);
+  const double direction = radians(l.direction), half = radians(l.coneAngle) / 2;
+
+  if (a > 0) {
+    const GradientId hole = canvas_.createRadialGradient(bx, by, 0, bx, by, R);
+    canvas_.addColorStop(hole, 0, black(a));
+    canvas_.addColorStop(hole, s.s1, black(0.9 * a));
+    canvas_.addColorStop(hole, s.s2, black(0.45 * a));
+    canvas_.addColorStop(hole, 1, black(0));
+    mask.setFillStyle(hole);
+    if (l.cone) {
+      sectorPath(mask, bx, by, R, direction, half);
+    } else {
+      mask.beginPath();
+      mask.arc(bx, by, R, 0, 2 * std::numbers::pi);
+    }
+    mask.fill();
+    canvas_.releaseGradient(hole);
+    if (l.cone && l.softness > 0.01) {
+      const double haloR = R * (1 + 0.18 * l.softness);
+      const GradientId halo = canvas_.createRadialGradient(bx, by, 0, bx, by, haloR);
+      canvas_.addColorStop(halo, 0, black(a * (0.15 + 0.2 * l.softness)));
+      canvas_.addColorStop(halo, 1, black(0));
+      mask.setFillStyle(halo);
+      sectorPath(mask, bx, by, haloR, direction, half * (1 + 0.65 * l.softness));
+      mask.fill();
+      canvas_.releaseGradient(halo);
+    }
+  }
+
+  const RgbColor color = parseHexColor(l.color).value_or(RgbColor{255, 213, 143});
+  const double glowR = R * (1.15 + 0.45 * l.intensity);
+  const GradientId g = canvas_.createRadialGradient(bx, by, 0, bx, by, glowR);
+  // The colour fades out by clamp(s2 + 0.08, 0.35, 0.95) of the glow's radius.
+  canvas_.addColorStop(g, 0, rgba(color, 1));
+  canvas_.addColorStop(g, std::clamp(s.s2 + 0.08, 0.35, 0.95), rgba(color, 0));
+  glow.setGlobalAlpha(std::clamp(0.18 + 0.5 * l.intensity, 0.08, 0.85));
+  glow.setFillStyle(g);
+  if (l.cone) {
+    sectorPath(glow, bx, by, glowR, direction, half * (1 + 0.4 * l.softness));
+  } else {
+    glow.beginPath();
+    glow.arc(bx, by, glowR, 0, 2 * std::numbers::pi);
+  }
+  glow.fill();
+  canvas_.releaseGradient(g);
+}
+
+}  // namespace qwib

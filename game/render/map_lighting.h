@@ -1,0 +1,74 @@
+#pragma once
+// The lighting pass: a darkness mask with holes cut by the lights and a glow
+// layer of their colours, both at a third of the screen resolution, stretched
+// over the screen (the mask normally, the glow with "screen" blending).
+#include <string>
+#include <vector>
+
+#include "game/browser/canvas2d.h"
+
+namespace qwib {
+
+struct MapObject;
+struct RenderContext;
+
+// A light as the pass draws it.
+struct LightSpec {
+  double x = 0;  // world
+  double y = 0;
+  double radius = 0;  // world pixels, after flicker
+  double intensity = 0.9;
+  double falloff = 1;
+  std::string color = "#ffd58f";
+  bool cone = false;
+  double direction = 90;  // degrees
+  double coneAngle = 55;
+  double softness = 0.35;
+};
+
+// A map light at time t (seconds): its defaults, clamps and flicker applied.
+LightSpec computeLight(const MapObject& light, double t);
+// The ambient darkness of a map without lighting settings.
+double ambientDarkness(int mapId);
+// The darkness a frame uses: the settings' roomDarkness when finite, else the ambient value, 0..0.96.
+double mapDarkness(int mapId, const MapObject* lightingSettings);
+
+// The gradient stops of a hole (offset, alpha factor of the hole alpha).
+struct HoleStops {
+  double s1 = 0;
+  double s2 = 0;
+};
+HoleStops holeStops(double falloff);
+double holeAlpha(double darkness, double intensity);
+
+class MapLighting {
+ public:
+  static constexpr int LIGHTING_PIXEL_SIZE = 3;
+  static constexpr double LIGHTING_COLOR_BLOOM = 0.5;
+
+  explicit MapLighting(Canvas2D& canvas) : canvas_(canvas) {}
+  ~MapLighting();
+  MapLighting(const MapLighting&) = delete;
+  MapLighting& operator=(const MapLighting&) = delete;
+
+  // Draws in screen space (logical pixels). `lights` are the visible lights of the frame.
+  // Returns false when there was nothing to draw.
+  bool render(CanvasContext ctx, const RenderContext& context, const std::vector<LightSpec>& lights, double darkness);
+  // Drops the buffers (they are rebuilt at the next frame's size).
+  void invalidate();
+
+  CanvasSize bufferSize() const { return {bufferW_, bufferH_}; }
+  CanvasId maskCanvas() const { return mask_; }
+  CanvasId glowCanvas() const { return glow_; }
+
+ private:
+  void drawLight(CanvasContext mask, CanvasContext glow, const LightSpec& light, const RenderContext& context,
+                 double darkness);
+  Canvas2D& canvas_;
+  CanvasId mask_;
+  CanvasId glow_;
+  int bufferW_ = 0;
+  int bufferH_ = 0;
+};
+
+}  // namespace qwib

@@ -1,0 +1,376 @@
+#pragma once
+// What the renderer knows of a frame. The Game fills one reused record every
+// animation frame and hands it to RenderSystem::render; fields a frame does not
+// set keep their previous value. World pixels unless said otherwise.
+//
+// Records of systems that do not draw through the renderer yet are carried as
+// JSON views (null: absent) until those systems bring their own types.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/browser/canvas_types.h"
+#include "game/core/json.h"
+#include "game/render/ambient_records.h"
+#include "game/render/sprite_frame.h"
+
+namespace qwib {
+
+struct GameState;
+class NestManager;
+
+struct RenderRect {
+  double x = 0;
+  double y = 0;
+  double w = 0;
+  double h = 0;
+  friend bool operator==(const RenderRect&, const RenderRect&) = default;
+};
+
+struct RenderPoint {
+  double x = 0;
+  double y = 0;
+};
+
+// The bird's colours (state.player.customization): hue 0..360, saturation 0..200,
+// brightness 50..150, collar hue 0..360.
+struct PigeonTint {
+  double hue = 0;
+  double saturation = 0;
+  double brightness = 100;
+  double collarHue = 0;
+  friend bool operator==(const PigeonTint&, const PigeonTint&) = default;
+};
+// Reads a customisation record; missing or non-numeric fields keep the defaults.
+PigeonTint pigeonTintFrom(const Json& customization);
+
+// A chat line or an emote over a bird. `timer` counts the seconds left, `elapsed`
+// the seconds shown so far (the bubble pops in over its first eighth of a second).
+struct ChatBubble {
+  std::string text;
+  std::string emote;  // an emote id; wins over the text
+  double timer = 0;
+  double elapsed = 0;
+};
+
+// A room message or an arena kill-feed line; the last second fades.
+struct RoomMessage {
+  std::string text;
+  double timer = 0;
+  std::string color;  // kill feed only; empty: "#ffe9a8"
+};
+
+// A kernel of the current map as drawn.
+struct RenderPopcorn {
+  int id = 0;
+  double x = 0;
+  double y = 0;
+  std::string type = "plain";
+  bool isCaramelizedGolden = false;
+};
+
+// A remote player as the room client keeps it.
+struct RemotePlayer {
+  int map = 0;
+  double x = 0;
+  double y = 0;
+  std::string name;
+  PigeonTint customization;
+  std::string equippedHatId;
+  std::string activity;  // "fishing" draws a rod
+};
+
+// The renderer's drawing record of a remote player, eased toward the room's position.
+struct OtherPlayerVisual {
+  bool placed = false;
+  double x = 0;
+  double y = 0;
+  bool facingRight = true;
+  double velocityX = 0;
+  double walkTimer = 0;  // the walk row shows while this runs
+  double animTime = 0;
+  std::optional<ChatBubble> chatMessage;
+  std::optional<ChatBubble> emote;
+};
+
+struct MonsterAnim {
+  int row = 0;
+  int frame = 0;
+  const Json* config = nullptr;  // per-row layout of the monster sheet
+};
+
+struct RenderContext {
+  // Written back by the renderer for the input code; cleared at the start of every frame.
+  std::optional<RenderRect> sacrificeMilestonePageLeftArrow;
+  std::optional<RenderRect> sacrificeMilestonePageRightArrow;
+  std::optional<RenderRect> sacrificeActionButton;
+
+  // View.
+  double width = 0;  // logical screen size
+  double height = 0;
+  double zoom = 1;
+  bool zoomTransitionActive = false;
+  double zoomBarAlpha = 0;
+  double minZoom = 1;
+  double maxZoom = 1;
+  double desktopUiScale = 1;
+  double renderScale = 1;  // canvas pixels per logical pixel
+  double cameraX = 0;      // top-left of the view
+  double cameraY = 0;
+  int currentMap = 0;
+  bool isMobileLayout = false;
+
+  // Time.
+  double time = 0;  // simulated seconds
+  int64_t frame = 0;
+
+  // State.
+  const GameState* state = nullptr;
+  double aquariumVisualRevision = 0;
+  bool aquariumShowAllHousedFish = false;
+
+  // Player.
+  double playerX = 0;  // interpolated drawing position
+  double playerY = 0;
+  double flyHeight = 0;
+  bool facingRight = true;
+  int animFrame = 0;
+  int currentAnim = 0;  // 0 idle, 1 movement, 2 peck, 3 flight
+  bool hidePigeon = false;
+  std::string movementMode = "wasd";
+  std::optional<double> clickTargetX;
+  std::optional<double> clickTargetY;
+  double mouseX = 0;  // world
+  double mouseY = 0;
+  bool isMouseDown = false;
+  ImageId spriteSheet;
+  bool spriteLoaded = false;
+  std::optional<ChatBubble> localChatMessage;
+  std::map<std::string, ImageId> dropIcons;
+
+  // Scenery lists.
+  std::vector<RenderPopcorn> popcorns;  // of the current map
+  const std::vector<Particle>* particles = nullptr;
+  const std::vector<Butterfly>* butterflies = nullptr;
+  const std::vector<DustMote>* dustMotes = nullptr;
+  const std::vector<GrassBlade>* grassBlades = nullptr;
+  const std::vector<FieldSunflower>* sunflowers = nullptr;
+  const Json* spiders = nullptr;
+  const Json* cherryTrees = nullptr;
+  ImageId cherryTreeImage;
+
+  // Desert.
+  bool isDesertSandstormActive = false;
+  double desertSandstormAlpha = 0;
+
+  // Multiplayer.
+  const std::map<std::string, RemotePlayer>* otherPlayers = nullptr;
+  std::map<std::string, OtherPlayerVisual>* otherPlayersLocal = nullptr;
+  std::vector<RoomMessage> multiplayerMessages;
+  bool isArcadeUnlocked = false;
+  bool isArcadeOpenNow = false;
+  std::vector<RoomMessage> qwiboutKillFeed;
+  const Json* qwiboutSnapshot = nullptr;
+  std::string qwiboutLocalPlayerId;
+  std::string qwiboutLocalRole;
+  const Json* qwiboutPreview = nullptr;
+  double qwiboutLocalAlpha = 1;
+  const Json* qwiboutSimulatedPlayers = nullptr;
+
+  // Companions.
+  const Json* seagull = nullptr;
+  double seagullX = 0;
+  double seagullY = 0;
+  std::string seagullState;
+  bool seagullFacingRight = true;
+  ImageId seagullSprite;
+  const Json* assignedExpeditionSeagulls = nullptr;
+  const Json* sparrow = nullptr;
+  const Json* sparrows = nullptr;
+  ImageId sparrowSprite;
+  const Json* collaredDoves = nullptr;
+  ImageId collaredDoveSprite;
+  std::map<std::string, FrameList> collaredDoveFrames;
+  const Json* redPanda = nullptr;
+  ImageId redPandaSprite;
+
+  // Qwibsmith and mine.
+  const Json* qwibsmith = nullptr;
+  const Json* mineJourney = nullptr;
+  const Json* minePlayerPickaxeStrike = nullptr;
+  const Json* mineOres = nullptr;  // the mine room only
+  double mineOreCap = 0;
+  ImageId toolsOresSprite;
+
+  // Fish market.
+  const Json* fishMarketPenguins = nullptr;
+
+  // Sunflower field.
+  const Json* sunflowerUpgradeStations = nullptr;
+  std::string activeStationId;
+  const Json* sunflowerPlatform = nullptr;
+  bool isPlayerOnSunflowerPlatform = false;
+  const Json* disabledSunflowerUpgrades = nullptr;
+  bool debugRevealSunflowerUpgradeTree = false;
+  std::function<bool(std::string_view)> hasSunflowerUpgrade;
+  std::function<bool(std::string_view)> isSunflowerUpgradeUnlocked;
+  std::function<bool(std::string_view)> isSunflowerUpgradeVisible;
+  std::function<bool(std::string_view)> isMineTreasureUpgradeVisible;
+  std::function<double(std::string_view)> getSunflowerUpgradeLevel;
+  std::function<double()> getPlaytimeMultiplier;
+  std::function<double()> getFieldNotesSkillPointsPerSecond;
+  std::function<double()> getMuadQwibSkillPointMultiplier;
+  std::function<double()> getDuneBloomGoldenPopcornMultiplier;
+  std::function<double()> getPotentialPrestigePoints;
+  std::function<std::string(double)> formatNum;
+  std::function<double()> getMaxPopcorn;
+  double amberCurrentSeedsPerSecond = 0;
+  double spawnInterval = 0;
+
+  // Castle.
+  ImageId monsterSprite;
+  std::optional<double> castleRescueArrival;
+  MonsterAnim monsterAnim;
+  double monsterAlpha = 1;
+  bool isMonsterEvolving = false;
+  std::optional<double> castleCenterX;
+  std::optional<double> castleMonsterX;
+  std::optional<double> castleMonsterY;  // the monster's layout y − 45
+  bool shouldShowFeedButton = false;
+  bool canEvolve = false;
+  std::optional<RenderRect> feedButtonPos;
+  double monsterFeedProgress = 0;  // 0..1
+  bool hasTalkedToMonster = false;
+  const Json* feedingParticles = nullptr;
+  bool isHoldingFeed = false;
+  const Json* monsterPopcornFed = nullptr;
+  const Json* monsterFeathersFed = nullptr;
+  const Json* monsterSeedsFed = nullptr;
+  bool hideEvolutionUI = false;
+  double evolutionUIAlpha = 1;
+
+  // Fishing.
+  bool canFish = false;
+  std::optional<RenderPoint> expeditionFishingZoneCenter;
+  bool isFishing = false;
+  bool isCasting = false;
+  double castingProgress = 0;
+  double fishingProgress = 0;
+  double fishingCooldown = 0;
+  double fishCatchUITimer = 0;
+  const Json* fishingRewardTexts = nullptr;
+  const Json* caughtFish = nullptr;
+  const Json* caughtFish2 = nullptr;
+  const Json* bridgeFishJumpEvents = nullptr;
+  double lastCaughtFishWeight = 0;
+  double lastCaughtFishWeight2 = 0;
+  bool lastCaughtFishIsRecord = false;
+  bool lastCaughtFishIsRecord2 = false;
+  bool showFishCatchUI = false;
+  bool showDoubleCatchUI = false;
+  const Json* fishInventory = nullptr;
+  std::string activeFishId;
+  bool showFishInventory = false;
+  int hoveredFishIndex = -1;
+  std::string selectedRarity;
+  double fishInventoryScroll = 0;
+  std::map<std::string, ImageId> fishIcons;
+  std::map<std::string, ImageId> rodIcons;
+  std::map<std::string, ImageId> baitIcons;
+  double fishingLevel = 0;
+  double fishingXP = 0;
+  double fishingXPNeeded = 0;
+  double fishingMonetaMultiplier = 1;
+  std::string equippedRodId = "rod_simple";
+
+  // Nest.
+  const Json* nest = nullptr;
+  const NestManager* nestManager = nullptr;
+  const Json* nestResourceFlights = nullptr;
+  ImageId nestTwigFlightImage;
+  const Json* nestTreeSmokeEffects = nullptr;
+  double nestWeatherGustElapsed = -1;
+  double nestWeatherGustDuration = 0;
+  double nestWeatherGustDirection = 1;
+  double nestWeatherGustSpeed = 0;
+  double nestWeatherGustX = 0;
+  double nestWeatherGustY = 0;
+  double nestWeatherGustRadiusX = 0;
+  double nestWeatherGustRadiusY = 0;
+  double nestBuildBarPulse = 0;
+  bool nestTreeHealthBarsVisible = false;  // Shift held
+
+  // Expedition.
+  const Json* expedition = nullptr;
+  const Json* expeditionFloorWheelState = nullptr;
+  const Json* expeditionRun = nullptr;  // null while the totem fights in the background
+  const Json* parrotTotem = nullptr;
+  std::optional<int> parrotGuardMapId;
+  const Json* expeditionTrainingDummy = nullptr;
+  const Json* expeditionTrainingParrot = nullptr;
+  const Json* expeditionProgress = nullptr;
+  double parrotRangeMultiplier = 1;
+  bool parrotAggroRadiusVisible = true;
+  bool expeditionEnemyInspectAll = false;  // Shift held
+  bool floorOneMineEntranceBreakAvailable = false;
+  bool floorOneMineEntranceBreakActive = false;
+  const Json* expeditionSkillPointFlights = nullptr;
+  FrameList expeditionSkillPointCoinFrames;
+  double pointHoardJackpotBuffRemainingSeconds = 0;
+  double expeditionLevelBarPulse = 0;
+  ImageId portalSprite;
+  ImageId portalExitSprite;
+  const Json* portalAnim = nullptr;
+  const Json* expeditionIntroMonster = nullptr;
+  ImageId expeditionIntroMonsterAppearSprite;
+  ImageId expeditionIntroMonsterIdleSprite;
+  ImageId expeditionIntroMonsterDisappearSprite;
+  bool hideExpeditionPlayerActorsAndCombatUi = false;  // the floor nine intro is playing
+  const Json* parrotState = nullptr;
+  double parrotLevelSkillPointBonusMultiplier = 1;
+  ImageId parrotSprite;
+  const Json* parrotReqwibCinematic = nullptr;
+  ImageId trainingDummySprite;
+  // The enemy sheets copied from the game by field name ("maskedForestSpiritSprite",
+  // "anubisFrames", ...): images by their ...Sprite name, frame lists by their ...Frames name.
+  std::map<std::string, ImageId> enemySprites;
+  std::map<std::string, FrameList> enemyFrames;
+  ImageId witchHexSprite;
+  ImageId expeditionBossFootEffectSprite;
+  ImageId expeditionStatusEffectSprite;
+
+  // Sacrifice room.
+  ImageId sacrificeMageSprite;
+  std::map<std::string, FrameList> sacrificeMageFrames;
+  ImageId sacrificeCauldronSprite;
+  double sacrificeCastTimer = 0;
+  bool sacrificeFlowActive = false;
+  double sacrificeCastDuration = 0;
+  const Json* sacrificePointFlights = nullptr;
+  double sacrificeMilestoneUnlockTimer = 0;
+  double sacrificeMilestoneUnlockDuration = 0;
+  const Json* sacrificeMilestoneUnlockTarget = nullptr;
+  double sacrificeMilestonePage = 0;
+  double sacrificeMilestonePreviousPage = 0;
+  double sacrificeMilestonePageTransitionTimer = 0;
+  double sacrificeMilestonePageTransitionDuration = 0;
+  double sacrificeMilestonePageTransitionDirection = 0;
+  double spiritTrashOwned = 0;
+  double goldOreMaterialOwned = 0;
+  double sacrificeSkillPointsOwned = 0;
+  double sacrificeMythicAuraOwned = 0;
+  double sacrificeSkillPointsContributed = 0;
+  double sacrificeCommonMilestoneTarget = 0;
+  bool sacrificeCommonMilestoneExpansionUnlocked = false;
+  double sacrificeCommonMilestoneExpansionUnlockCost = 0;
+  const Json* sacrificeMilestoneProfiles = nullptr;
+
+  // Control.
+  bool disableProfiler = false;  // set by callers that draw a second view
+};
+
+}  // namespace qwib

@@ -1,0 +1,134 @@
+// One frame of the renderer on the fake canvas, per scene of the render fixture: the time to
+// record it (manual time) and the canvas commands it issues (the counter "commands"). The map data is the
+// web build's file (QWIB_MAP_DATA, default build/web/dist/assets/initial-map-data.json); the
+// art's sizes come from the PNGs beside it.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "game/browser/canvas2d.h"
+#include "game/browser/fake/fake_canvas_backend.h"
+#include "game/browser/fake/fake_images.h"
+#include "game/render/render_system.h"
+#include "game/render/sprite_assets.h"
+#include "game/world/initial_map_data.h"
+#include "tests/e2e/render_fixture/render_scenes.h"
+
+namespace {
+
+using namespace qwib;
+namespace fs = std::filesystem;
+
+std::string mapDataPath() {
+  if (const char* p = std::getenv("QWIB_MAP_DATA")) return p;
+  return std::string(QWIB_SOURCE_DIR) + "/build/web/dist/assets/initial-map-data.json";
+}
+
+bool pngSize(const fs::path& file, int& w, int& h) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char head[24];
+  if (!in.read(reinterpret_cast<char*>(head), 24)) return false;
+  w = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
+  h = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
+  return w > 0 && h > 0;
+}
+
+struct Bench {
+  FakeImages images;
+  FakeCanvasBackend backend{&images};
+  Canvas2D canvas{backend, &images};
+  CanvasId main;
+  std::unique_ptr<InitialMapData> data;
+  std::unique_ptr<RenderSystem> renderer;
+  GameState state;
+  RenderContext context;
+  test::SceneLists lists;
+  std::string error;
+
+  Bench() {
+    const std::string file = mapDataPath();
+    std::ifstream in(file);
+    if (!in) {
+      error = "no map data at " + file + " (build the web tree, or set QWIB_MAP_DATA)";
+      return;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string body = text.str();
+    data = std::make_unique<InitialMapData>([body](const std::string&, int, std::function<void(MapDataFetchReply)> done) {
+      MapDataFetchReply r;
+      r.ok = true;
+      r.status = 200;
+      r.body = body;
+      done(r);
+    });
+    data->preloadInitialMapData([this](const MapDataLoadResult& r) { error = r.error; });
+    const fs::path dist = fs::path(file).parent_path().parent_path();
+    for (const auto& entry : fs::recursive_directory_iterator(dist / "assets")) {
+      int w = 0, h = 0;
+      if (entry.path().extension() == ".png" && pngSize(entry.path(), w, h)) {
+        images.serveImage(fs::relative(entry.path(), dist).generic_string(), w, h);
+      }
+    }
+    backend.addElement("game-canvas", 1280, 720);
+    main = canvas.bindElement("game-canvas", false);
+    renderer = std::make_unique<RenderSystem>(RenderServices{canvas, main, images, nullptr, nullptr, nullptr, data.get()});
+    context.spriteSheet = images.load(kPigeonSheetUrl, nullptr);
+    context.monsterSprite = images.load(kMonsterIdleSheetUrl, nullptr);
+  }
+
+  void show(const std::string& scene) {
+    MapSize world;
+    const int map = test::fillRenderScene(scene, context, lists, state, world);
+    renderer->generateBackground(map, 1280, 720, world.width, world.height);
+    for (int i = 0; i < 3; ++i) {  // load and cache everything the scene uses
+      renderer->render(context);
+      canvas.flush();
+      images.completeAll();
+    }
+  }
+};
+
+Bench& bench() {
+  static Bench b;
+  return b;
+}
+
+void BM_RenderFrame(benchmark::State& st, const std::string& scene) {
+  Bench& b = bench();
+  if (!b.error.empty()) {
+    st.SkipWithError(b.error.c_str());
+    return;
+  }
+  b.show(scene);
+  size_t commands = 0;
+  for (auto _ : st) {
+    b.context.time += 1.0 / 60;
+    b.context.frame += 1;
+    b.backend.clearCommands();
+    // Only the recording is timed: the fake's replay clears and copies bitmaps no browser would.
+    const auto t0 = std::chrono::steady_clock::now();
+    b.renderer->render(b.context);
+    const auto t1 = std::chrono::steady_clock::now();
+    st.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    b.canvas.flush();
+    commands = b.backend.commands().size();
+  }
+  st.counters["commands"] = static_cast<double>(commands);
+  st.counters["objects"] = b.renderer->lastFrameStats().objectsDrawn;
+}
+
+BENCHMARK_CAPTURE(BM_RenderFrame, meadow, std::string("meadow"))->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, nest, std::string("nest"))->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, sunflower_field, std::string("sunflower-field"))->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, castle, std::string("castle"))->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, bridge, std::string("bridge"))->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

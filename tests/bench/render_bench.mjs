@@ -1,0 +1,37 @@
+// The renderer's frame in Chromium, through the render fixture: per scene the time to record a
+// frame in wasm, to replay its commands in the page, the whole frame including the browser's
+// raster (a one-pixel read forces it), and the canvas commands per frame.
+//   node tests/bench/render_bench.mjs [frames]
+import path from 'node:path';
+import { distDir, launchBrowser, startServer } from '../e2e/harness.mjs';
+
+const frames = Number(process.argv[2] ?? 240);
+const scenes = ['meadow', 'nest', 'sunflower-field', 'castle', 'bridge', 'desert-sandstorm'];
+const fixtureDir = path.resolve(distDir, '../e2e/render');
+const server = await startServer({ '/e2e/render': fixtureDir, '/e2e/render/assets': path.join(distDir, 'assets') });
+const browser = await launchBrowser();
+try {
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await page.goto(`${server.url}e2e/render/`);
+  await page.waitForFunction(() => window.fixture && JSON.parse(window.fixture.report()).ready, null, { timeout: 30000 });
+  const rows = [];
+  for (const scene of scenes) {
+    // Draw until every image has arrived, then time.
+    for (let i = 0; i < 20; i++) {
+      const stats = JSON.parse(await page.evaluate((s) => window.fixture.drawScene(s, false), scene));
+      await page.waitForLoadState('networkidle');
+      if (stats.imagesLoading === 0 && i > 0) break;
+    }
+    rows.push(JSON.parse(await page.evaluate(([s, n]) => window.fixture.benchmark(s, n, false), [scene, frames])));
+  }
+  console.log(`Render frame in Chromium, 1280 x 720, ${frames} frames a scene (ms per frame)`);
+  console.log('scene              record  replay   frame  p95 frame  commands');
+  for (const r of rows) {
+    console.log(`${r.scene.padEnd(17)} ${r.recordMs.toFixed(3).padStart(7)} ${r.replayMs.toFixed(3).padStart(7)} ` +
+      `${r.frameMs.toFixed(3).padStart(7)} ${r.p95FrameMs.toFixed(3).padStart(10)} ${r.commandsPerFrame.toFixed(0).padStart(9)}`);
+  }
+} finally {
+  await browser.close();
+  server.close();
+}

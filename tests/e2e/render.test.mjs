@@ -1,0 +1,124 @@
+// The renderer in Chromium: the render fixture draws scenes of the real maps with the real art
+// (a fixed camera, the pigeon, kernels, creatures) through the C++ command buffer. Screenshots of
+// each scene go to test-results/ for review; chunked and unchunked drawing of the same frame must
+// give the same pixels.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { distDir, launchBrowser, startServer } from './harness.mjs';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const root = path.resolve(here, '../..');
+const fixtureDir = path.resolve(distDir, '../e2e/render');
+const results = path.join(root, 'test-results');
+let server;
+let browser;
+let page;
+
+before(async () => {
+  server = await startServer({ '/e2e/render': fixtureDir, '/e2e/render/assets': path.join(distDir, 'assets') });
+  browser = await launchBrowser();
+  page = await browser.newPage();
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await page.goto(`${server.url}e2e/render/`);
+  await page.waitForFunction(() => window.fixture && JSON.parse(window.fixture.report()).ready, null, { timeout: 30000 });
+  mkdirSync(results, { recursive: true });
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Draws a scene until every image it asked for has arrived, then once more.
+async function draw(scene, chunking = false) {
+  let stats;
+  for (let attempt = 0; attempt < 20; attempt++) {
+    stats = JSON.parse(await page.evaluate(([s, c]) => window.fixture.drawScene(s, c), [scene, chunking]));
+    await page.waitForLoadState('networkidle');
+    if (stats.imagesLoading === 0 && attempt > 0) break;
+  }
+  return JSON.parse(await page.evaluate(([s, c]) => window.fixture.drawScene(s, c), [scene, chunking]));
+}
+
+// Keeps the canvas's pixels in the page under a name (they are too many to ship to the test).
+async function keepPixels(name) {
+  await page.evaluate((n) => {
+    const c = document.getElementById('scene');
+    window.kept = window.kept || {};
+    window.kept[n] = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  }, name);
+}
+
+// How many channels of two kept images differ, and where the first difference is.
+async function comparePixels(a, b) {
+  return page.evaluate(([x, y]) => {
+    const one = window.kept[x], two = window.kept[y];
+    let differing = 0;
+    let first = -1;
+    for (let i = 0; i < one.length; i++) {
+      if (one[i] !== two[i]) {
+        differing++;
+        if (first < 0) first = i;
+      }
+    }
+    return { differing, first: first < 0 ? null : [(first >> 2) % 1280, Math.floor((first >> 2) / 1280)] };
+  }, [a, b]);
+}
+
+const scenes = [
+  // name, least objects drawn, least lights
+  ['meadow', 40, 0],
+  ['castle', 40, 3],
+  ['bridge', 20, 2],
+  ['desert-sandstorm', 20, 0],
+  ['night', 30, 4],
+  ['nest', 30, 0],
+  ['sunflower-field', 10, 0],
+];
+
+test('every scene draws from the real map data and art', async () => {
+  const report = JSON.parse(await page.evaluate(() => window.fixture.report()));
+  assert.equal(report.error, '');
+  assert.equal(report.bound, true);
+  for (const [scene, objects, lights] of scenes) {
+    const stats = await draw(scene);
+    assert.ok(stats.objectsDrawn >= objects, `${scene}: ${stats.objectsDrawn} objects`);
+    assert.ok(stats.lightsDrawn >= lights, `${scene}: ${stats.lightsDrawn} lights`);
+    assert.equal(stats.imagesLoading, 0, scene);
+    await page.locator('#scene').screenshot({ path: path.join(results, `render-${scene}.png`) });
+  }
+  assert.deepEqual(browser.problems, []);
+});
+
+test('the sandstorm veils the desert', async () => {
+  await draw('desert');
+  await keepPixels('calm');
+  await draw('desert-sandstorm');
+  await keepPixels('storm');
+  const [calm, storm] = await page.evaluate(() => ['calm', 'storm'].map((n) => {
+    const d = window.kept[n];
+    const sum = [0, 0, 0];
+    for (let i = 0; i < d.length; i += 4) for (let k = 0; k < 3; k++) sum[k] += d[i + k];
+    return sum.map((v) => v / (d.length / 4));
+  }));
+  // The tan veil and the blowing dust pale the sand: brighter and bluer on average.
+  assert.ok(storm[2] > calm[2] + 4, `blue ${calm[2].toFixed(1)} → ${storm[2].toFixed(1)}`);
+  const { differing } = await comparePixels('calm', 'storm');
+  assert.ok(differing > 1280 * 720, 'the storm covers the whole screen');
+});
+
+test('chunked and unchunked drawing of the same frame are pixel-identical', async () => {
+  for (const scene of ['meadow-zoom', 'castle-zoom']) {
+    const plain = await draw(scene, false);
+    await keepPixels(`${scene}-plain`);
+    const chunked = await draw(scene, true);
+    await keepPixels(`${scene}-chunked`);
+    assert.equal(plain.chunksDrawn, 0, scene);
+    assert.ok(chunked.chunksDrawn > 0, `${scene}: no chunks drawn`);
+    assert.equal(chunked.bandsDrawnByObject, 0, scene);
+    const { differing, first } = await comparePixels(`${scene}-plain`, `${scene}-chunked`);
+    assert.equal(differing, 0, `${scene}: ${differing} channels differ, the first at ${first}`);
+    await page.locator('#scene').screenshot({ path: path.join(results, `render-${scene}-chunked.png`) });
+  }
+});

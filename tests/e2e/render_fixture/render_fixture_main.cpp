@@ -1,0 +1,202 @@
+// The render fixture of the browser tests: the real renderer over the real map
+// data and art, with a render context filled by hand (a fixed camera, the
+// pigeon, kernels, a few creatures) for a handful of named scenes. The page
+// draws a scene on request, reports what the frame did, and times frames for
+// the benchmark. Commands are counted as they are replayed.
+#include <emscripten.h>
+#include <emscripten/bind.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/browser/canvas2d.h"
+#include "game/browser/canvas_commands.h"
+#include "game/browser/web/web_canvas_backend.h"
+#include "game/browser/web/web_fonts_impl.h"
+#include "game/browser/web/web_images_impl.h"
+#include "game/core/json.h"
+#include "game/core/saved_state.h"
+#include "game/render/render_system.h"
+#include "game/render/sprite_assets.h"
+#include "game/world/initial_map_data.h"
+#include "game/world/map_registry.h"
+#include "tests/e2e/render_fixture/render_scenes.h"
+
+namespace {
+
+using namespace qwib;
+
+// Forwards to the page's backend; counts the commands of each replayed buffer and times the
+// replay itself (the counting is left out of the time).
+class CountingBackend final : public CanvasBackend {
+ public:
+  void attach(Canvas2D* canvas) override { inner.attach(canvas); }
+  void replay(std::span<const uint8_t> commands) override {
+    decoded.clear();
+    if (reader.read(commands, decoded)) lastCommands += decoded.size();
+    const double t0 = emscripten_get_now();
+    inner.replay(commands);
+    replayMs += emscripten_get_now() - t0;
+  }
+  bool bindElement(CanvasId canvas, std::string_view elementId, bool alpha, CanvasSize& size) override {
+    return inner.bindElement(canvas, elementId, alpha, size);
+  }
+  double measureText(std::string_view font, std::string_view text) override { return inner.measureText(font, text); }
+  bool readPixels(CanvasId canvas, int x, int y, int width, int height, uint8_t* rgba) override {
+    return inner.readPixels(canvas, x, y, width, height, rgba);
+  }
+  bool nativeFilter() override { return inner.nativeFilter(); }
+
+  WebCanvasBackend inner;
+  CanvasCommandReader reader;
+  std::vector<CanvasCommand> decoded;
+  size_t lastCommands = 0;
+  double replayMs = 0;
+};
+
+struct Fixture {
+  CountingBackend backend;
+  WebImagesImpl images;
+  Canvas2D canvas{backend, &images};
+  WebFontsImpl fonts;
+  CanvasId scene;
+  std::unique_ptr<InitialMapData> mapData;
+  std::unique_ptr<RenderSystem> renderer;
+  GameState state;
+  RenderContext context;
+  test::SceneLists lists;
+  ImageId pigeon;
+  ImageId monster;
+  int waiting = 4;
+  std::string error;
+  Json report = Json::object();
+};
+
+Fixture* g = nullptr;
+
+void arrived() {
+  if (--g->waiting == 0) g->report["ready"] = g->error.empty();
+}
+
+void setScene(const std::string& name) {
+  MapSize world;
+  const int map = test::fillRenderScene(name, g->context, g->lists, g->state, world);
+  g->renderer->generateBackground(map, 1280, 720, world.width, world.height);
+}
+
+// Draws the current scene once and says what the frame did.
+std::string drawScene(const std::string& name, bool chunking) {
+  if (!g || !g->renderer) return "{}";
+  g->renderer->setBackgroundChunking(chunking, chunking);
+  setScene(name);
+  g->backend.lastCommands = 0;
+  g->renderer->render(g->context);
+  g->canvas.flush();
+  const auto& s = g->renderer->lastFrameStats();
+  Json out = {{"objectsDrawn", s.objectsDrawn}, {"chunksDrawn", s.chunksDrawn},      {"chunksBuilt", s.chunksBuilt},
+              {"bandsDrawnByObject", s.bandsDrawnByObject}, {"lightsDrawn", s.lightsDrawn},
+              {"commands", g->backend.lastCommands},        {"imagesLoading", g->renderer->customMapImages().loading()}};
+  return out.dump();
+}
+
+// Times `frames` frames of a scene: the recording in wasm, the replay in the page, and the
+// whole frame including the browser's raster (a one-pixel read forces it).
+std::string benchmark(const std::string& name, int frames, bool chunking) {
+  if (!g || !g->renderer) return "{}";
+  g->renderer->setBackgroundChunking(chunking, false);
+  setScene(name);
+  for (int i = 0; i < 5; ++i) {  // warm the caches
+    g->renderer->render(g->context);
+    g->canvas.flush();
+  }
+  CanvasContext ctx = g->canvas.context(g->scene);
+  double recordMs = 0, totalMs = 0;
+  size_t commands = 0;
+  g->backend.replayMs = 0;
+  std::vector<double> perFrame;
+  for (int i = 0; i < frames; ++i) {
+    g->context.time += 1.0 / 60;
+    g->context.frame += 1;
+    g->backend.lastCommands = 0;
+    const double t0 = emscripten_get_now();
+    g->renderer->render(g->context);
+    const double t1 = emscripten_get_now();
+    g->canvas.flush();
+    ctx.getImageData(0, 0, 1, 1);
+    const double t2 = emscripten_get_now();
+    recordMs += t1 - t0;
+    totalMs += t2 - t0;
+    perFrame.push_back(t2 - t0);
+    commands += g->backend.lastCommands;
+  }
+  std::sort(perFrame.begin(), perFrame.end());
+  Json out = {{"scene", name},
+              {"frames", frames},
+              {"recordMs", recordMs / frames},
+              {"replayMs", g->backend.replayMs / frames},
+              {"frameMs", totalMs / frames},
+              {"p95FrameMs", perFrame[static_cast<size_t>(0.95 * (frames - 1))]},
+              {"commandsPerFrame", static_cast<double>(commands) / frames}};
+  return out.dump();
+}
+
+void start() {
+  g = new Fixture;
+  g->scene = g->canvas.bindElement("scene", false);
+  g->report["ready"] = false;
+  g->report["bound"] = static_cast<bool>(g->scene);
+  auto loaded = [](const char* what) {
+    return [what](const ImageEvent& e) {
+      if (!e.ok) g->error += std::string(what) + " failed; ";
+      arrived();
+    };
+  };
+  g->pigeon = g->images.load(kPigeonSheetUrl, loaded("pigeon"));
+  g->monster = g->images.load(kMonsterIdleSheetUrl, loaded("monster"));
+  g->context.spriteSheet = g->pigeon;
+  g->context.monsterSprite = g->monster;
+  FontFaceSpec tiny5;
+  tiny5.family = "Tiny5";
+  tiny5.source = "/assets/fonts/tiny5-latin-400-normal.woff2";
+  g->fonts.load(tiny5, [](bool ok) {
+    if (!ok) g->error += "Tiny5 failed; ";
+    arrived();
+  });
+  g->mapData = std::make_unique<InitialMapData>(
+      [](const std::string& url, int, std::function<void(MapDataFetchReply)> done) {
+        g->images.fetchText(url, [done](const TextResponse& r) {
+          MapDataFetchReply reply;
+          reply.ok = r.ok();
+          reply.status = r.status;
+          reply.body = r.text;
+          done(std::move(reply));
+        });
+      });
+  g->mapData->preloadInitialMapData([](const MapDataLoadResult& r) {
+    if (!r.error.empty()) g->error += "map data: " + r.error + "; ";
+    arrived();
+  });
+  g->renderer = std::make_unique<RenderSystem>(RenderServices{g->canvas, g->scene, g->images, nullptr, nullptr,
+                                                              nullptr, g->mapData.get()});
+  g->renderer->resize(1280, 720);
+}
+
+std::string report() {
+  if (!g) return "{}";
+  Json out = g->report;
+  out["error"] = g->error;
+  return out.dump();
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(qwib_render_fixture) {
+  emscripten::function("start", &start);
+  emscripten::function("report", &report);
+  emscripten::function("drawScene", &drawScene);
+  emscripten::function("benchmark", &benchmark);
+}
+
+int main() { return 0; }

@@ -1,0 +1,141 @@
+#pragma once
+// The scenes the render fixture and the render benchmark draw: a map, its world
+// size, a fixed camera, the pigeon and what lies around it. Everything but the
+// images is filled here; the caller sets the sheets and calls generateBackground.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/core/saved_state.h"
+#include "game/render/ambient_records.h"
+#include "game/render/render_context.h"
+#include "game/world/map_registry.h"
+
+namespace qwib::test {
+
+struct SceneLists {
+  std::vector<Butterfly> butterflies;
+  std::vector<DustMote> dust;
+  std::vector<FieldSunflower> sunflowers;
+  std::vector<Particle> particles;
+};
+
+inline const std::vector<std::string>& renderSceneNames() {
+  static const std::vector<std::string> names = {"meadow", "castle", "bridge", "desert-sandstorm", "desert", "night", "nest",
+                                                 "sunflower-field", "meadow-zoom", "castle-zoom"};
+  return names;
+}
+
+// A small hash in 0..1 for scattering things the same way every run.
+inline double sceneHash(int i, int salt) {
+  uint32_t h = static_cast<uint32_t>(i) * 374761393u + static_cast<uint32_t>(salt) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return double(h ^ (h >> 16)) / 4294967295.0;
+}
+
+// Fills the context for a scene (keeping its images) and returns the map id; its world size in `world`.
+inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists& lists, GameState& state,
+                           MapSize& world) {
+  const ImageId sheet = c.spriteSheet, monster = c.monsterSprite;
+  c = RenderContext{};
+  c.width = 1280;
+  c.height = 720;
+  c.state = &state;
+  c.spriteSheet = sheet;
+  c.spriteLoaded = static_cast<bool>(sheet);
+  c.monsterSprite = monster;
+  c.time = 2.5;
+  c.frame = 150;
+  c.butterflies = &lists.butterflies;
+  c.dustMotes = &lists.dust;
+  c.sunflowers = &lists.sunflowers;
+  c.particles = &lists.particles;
+  lists = SceneLists{};
+  state.sunflowerTreeView = "base";
+
+  int map = map_id::kMeadow;
+  if (name == "meadow" || name == "meadow-zoom") {
+    c.cameraX = -112;
+    c.cameraY = 36;
+    c.playerX = 520;
+    c.playerY = 430;
+    c.animFrame = 1;
+    const char* kinds[] = {"plain", "butter", "caramel", "cheese", "rainbow", "red", "plain", "butter", "plain"};
+    int id = 1;
+    for (int i = 0; i < 9; ++i) {
+      c.popcorns.push_back({id++, 380.0 + 38 * (i % 5) + 9 * (i / 5), 470.0 + 46 * (i / 5) + 7 * (i % 2), kinds[i], false});
+    }
+    c.popcorns.push_back({id++, 700, 360, "plain", false});
+    c.popcorns.push_back({id++, 300, 560, "butter", false});
+    lists.butterflies = {{260, 300, 0, 0, "#f4a261", 0.7}, {760, 250, 0, 0, "#94d2bd", 2.1}, {640, 620, 0, 0, "#e9c46a", 1.2}};
+    for (int i = 0; i < 30; ++i) {
+      lists.dust.push_back({1056 * sceneHash(i, 1), 792 * sceneHash(i, 2), 0, 0, i % 3 ? 2.0 : 4.0, 0.2 + 0.3 * sceneHash(i, 3)});
+    }
+    c.multiplayerMessages.push_back({"Pip joined the room", 2.5, ""});
+    c.localChatMessage = ChatBubble{"", "bubble_white_01_12", 2, 1};
+    if (name == "meadow-zoom") {
+      c.zoom = 2;
+      c.cameraX = 200;
+      c.cameraY = 240;
+    }
+  } else if (name == "castle" || name == "castle-zoom") {
+    map = map_id::kCastle;
+    c.cameraX = 420;
+    c.cameraY = 220;
+    c.playerX = 880;
+    c.playerY = 690;
+    c.monsterAnim = {0, 3, nullptr};
+    if (name == "castle-zoom") {
+      c.zoom = 2;
+      c.cameraX = 700;
+      c.cameraY = 300;
+      c.playerX = 900;
+      c.playerY = 520;
+    }
+  } else if (name == "bridge") {
+    map = map_id::kBridge;
+    c.cameraX = 60;
+    c.cameraY = 170;
+    c.playerX = 560;
+    c.playerY = 600;
+    c.facingRight = false;
+  } else if (name == "desert-sandstorm" || name == "desert") {
+    map = map_id::kDesertMeadow;
+    c.cameraX = -6;
+    c.cameraY = 68;
+    c.playerX = 620;
+    c.playerY = 460;
+    c.flyHeight = 18;
+    c.currentAnim = 3;
+    c.animFrame = 1;
+    for (int i = 0; i < 8; ++i) c.popcorns.push_back({i + 1, 420.0 + 61 * (i % 4), 520.0 + 52 * (i / 4), "golden", i % 3 == 0});
+    c.isDesertSandstormActive = name == "desert-sandstorm";
+    c.desertSandstormAlpha = c.isDesertSandstormActive ? 1 : 0;
+  } else if (name == "night") {
+    map = map_id::kExpeditionHub;
+    c.cameraX = -112;
+    c.cameraY = 36;
+    c.playerX = 560;
+    c.playerY = 520;
+  } else if (name == "nest") {
+    map = map_id::kNest;
+    c.cameraX = 160;
+    c.playerX = 800;
+    c.playerY = 420;
+  } else if (name == "sunflower-field") {
+    map = map_id::kSunflowerField;
+    c.cameraX = 1300;
+    c.cameraY = 600;
+    c.playerX = 1900;
+    c.playerY = 1000;
+    for (int i = 0; i < 90; ++i) {
+      lists.sunflowers.push_back({1300 + 1280 * sceneHash(i, 4), 620 + 740 * sceneHash(i, 5), 1 + 0.9 * sceneHash(i, 6),
+                                  6.28 * sceneHash(i, 7), 1 + sceneHash(i, 8)});
+    }
+  }
+  c.currentMap = map;
+  world = getMapWorldSize(map, c.width, c.height).value_or(DEFAULT_WORLD_SIZE);
+  return map;
+}
+
+}  // namespace qwib::test

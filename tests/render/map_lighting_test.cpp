@@ -1,0 +1,132 @@
+#include "game/render/map_lighting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/world/map_object.h"
+#include "game/world/map_registry.h"
+#include "tests/render/render_test_rig.h"
+
+namespace qwib {
+namespace {
+
+using test::countCalls;
+using test::findCall;
+
+TEST(MapLighting, DarknessByMapAndByTheLightingSettings) {
+  struct Case {
+    int map;
+    double ambient;
+  };
+  const Case cases[] = {{map_id::kMeadow, 0.16},        {map_id::kDesertMeadow, 0.16}, {map_id::kBridge, 0.2},
+                        {map_id::kMineRoom, 0.14},      {map_id::kExpeditionHub, 0.28}, {map_id::kFloor3, 0.34},
+                        {map_id::kSecretRoom2, 0.34},   {map_id::kCastle, 0.24},        {map_id::kNest, 0.24}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(mapDarkness(c.map, nullptr), c.ambient) << c.map;
+  MapObject settings;
+  settings.type = "lighting_settings";
+  settings.roomDarkness = 0;
+  EXPECT_EQ(mapDarkness(map_id::kMeadow, &settings), 0);  // 0 is a value, not "absent"
+  settings.roomDarkness = 2;
+  EXPECT_DOUBLE_EQ(mapDarkness(map_id::kMeadow, &settings), 0.96);
+  settings.roomDarkness = NAN;
+  EXPECT_DOUBLE_EQ(mapDarkness(map_id::kMeadow, &settings), 0.16);
+}
+
+TEST(MapLighting, LightDefaultsClampsAndFlicker) {
+  MapObject light = makeLight("l", 100, 200, 0, "", 0, 0, 0);
+  light.lightRadius.reset();
+  light.lightIntensity.reset();
+  light.lightFlicker = 0;
+  light.lightFalloff.reset();
+  light.lightColor.reset();
+  light.sw = 40;
+  light.scale = 3;
+  LightSpec s = computeLight(light, 0);
+  EXPECT_DOUBLE_EQ(s.radius, 60);  // from the size: 40 · 3 · 0.5
+  EXPECT_DOUBLE_EQ(s.intensity, 0.9);
+  EXPECT_DOUBLE_EQ(s.falloff, 1);
+  EXPECT_EQ(s.color, "#ffd58f");
+  EXPECT_FALSE(s.cone);
+
+  light.lightRadius = 3;  // at least 8
+  light.lightFalloff = 9;
+  light.lightShape = "cone";
+  light.lightConeAngle = 0;  // decoded objects carry 0: clamped up to 5°
+  s = computeLight(light, 0);
+  EXPECT_DOUBLE_EQ(s.radius, 8);
+  EXPECT_DOUBLE_EQ(s.falloff, 2);
+  EXPECT_TRUE(s.cone);
+  EXPECT_DOUBLE_EQ(s.coneAngle, 5);
+
+  // With flicker the radius and intensity breathe with the wave of the light's own phase.
+  light = makeLight("l", 100, 200, 120, "#ffc267", 0.8, 1.4, 0.35);
+  light.seed = 0.5;
+  const double t = 1.25, p = 997 * 0.5 + 0.07 * 100 + 0.11 * 200;
+  const double w = 0.55 * std::sin(19 * t + p) + 0.45 * std::sin(31 * t + 1.9 * p);
+  s = computeLight(light, t);
+  EXPECT_NEAR(s.radius, 120 * (1 + 0.06 * 0.35 * w), 1e-9);
+  EXPECT_NEAR(s.intensity, 0.8 * (1 + 0.12 * 0.35 * w), 1e-9);
+}
+
+TEST(MapLighting, HoleGradientStops) {
+  struct Case {
+    double falloff, s1, s2;
+  };
+  const Case cases[] = {{1, 0.32, 0.82}, {2, 0.23, 0.53}, {0.2, 0.45, 0.92}, {1.4, 0.18 / 1.4 + 0.14, 0.58 / 1.4 + 0.24}};
+  for (const Case& c : cases) {
+    EXPECT_NEAR(holeStops(c.falloff).s1, c.s1, 1e-12) << c.falloff;
+    EXPECT_NEAR(holeStops(c.falloff).s2, c.s2, 1e-12) << c.falloff;
+  }
+  EXPECT_DOUBLE_EQ(holeAlpha(0.4, 1), 0.4);             // never deeper than the darkness
+  EXPECT_NEAR(holeAlpha(0.4, 0.2), 0.4 * 0.53, 1e-12);  // 0.35 + 0.9 · 0.2
+}
+
+TEST(MapLighting, ABufferAThirdOfA1280By720ScreenAndTheAmbientDarknessWithoutLights) {
+  test::RenderRig rig;
+  rig.show(map_id::kMeadow);
+  const auto calls = rig.frame();
+  EXPECT_EQ(rig.renderer->lighting().bufferSize().width, 427);
+  EXPECT_EQ(rig.renderer->lighting().bufferSize().height, 240);
+  const CanvasId mask = rig.renderer->lighting().maskCanvas();
+  ASSERT_TRUE(mask);
+  EXPECT_EQ(rig.canvas.size(mask).width, 427);
+  const auto maskCalls = rig.backend.calls(mask);
+  EXPECT_GE(findCall(maskCalls, "fillStyle = \"rgba(0, 0, 0, 0.16)\""), 0);
+  // Stretched over the screen three pixels a buffer pixel, without smoothing.
+  EXPECT_GE(findCall(calls, "drawImage(canvas " + std::to_string(mask.value) + ", 0, 0, 1281, 720)"), 0);
+}
+
+TEST(MapLighting, NoDarknessAndNoLightsDrawsNothing) {
+  auto data = test::preloadedMapData();
+  MapObject settings;
+  settings.id = "s";
+  settings.type = "lighting_settings";
+  settings.roomDarkness = 0;
+  data->set(map_id::kMeadow, {settings});
+  test::RenderRig rig(std::move(data));
+  rig.show(map_id::kMeadow);
+  rig.frame();
+  EXPECT_FALSE(rig.renderer->lighting().maskCanvas());
+  EXPECT_EQ(rig.renderer->lastFrameStats().lightsDrawn, 0);
+}
+
+TEST(MapLighting, EachVisibleLightCutsAHoleAndAddsItsGlow) {
+  auto data = test::preloadedMapData();
+  MapObject lamp = makeLight("lamp", 300, 300, 90, "#8bddf7", 0.5, 1, 0);
+  MapObject far = makeLight("far", 5000, 300, 90, "#8bddf7", 0.5, 1, 0);  // outside the buffer
+  data->set(map_id::kExpeditionHub, {lamp, far});
+  test::RenderRig rig(std::move(data));
+  rig.show(map_id::kExpeditionHub);
+  const auto calls = rig.frame();
+  const auto mask = rig.backend.calls(rig.renderer->lighting().maskCanvas());
+  const auto glow = rig.backend.calls(rig.renderer->lighting().glowCanvas());
+  EXPECT_EQ(countCalls(mask, "globalCompositeOperation = \"destination-out\""), 1);
+  EXPECT_EQ(countCalls(mask, "arc(100, 100, 30,"), 1);  // (300, 300) / 3, radius 90 / 3
+  EXPECT_EQ(countCalls(glow, "arc("), 1);
+  EXPECT_GE(findCall(calls, "globalCompositeOperation = \"screen\""), 0);
+  EXPECT_GE(findCall(calls, "globalAlpha = 0.5"), 0);
+}
+
+}  // namespace
+}  // namespace qwib
