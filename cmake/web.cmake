@@ -99,27 +99,19 @@ foreach(f ${QWIB_WEB_PORTAL})
   configure_file(${f} ${QWIB_DIST}/${n} @ONLY)
 endforeach()
 
-# The page icons: a placeholder popcorn drawn by ImageMagick until the art has its own.
-find_program(QWIB_CONVERT convert)
-if(QWIB_CONVERT)
-  set(QWIB_ICONS ${QWIB_DIST}/favicon.ico ${QWIB_DIST}/favicon-32.png ${QWIB_DIST}/favicon-16.png
-    ${QWIB_DIST}/apple-touch-icon.png ${QWIB_DIST_ASSETS}/popcorn.png)
-  add_custom_command(OUTPUT ${QWIB_ICONS}
-    COMMAND ${QWIB_CONVERT} -size 32x32 xc:none -stroke "#1a1c2c" -strokewidth 2 -fill "#f2e8cf"
-      -draw "circle 11,15 11,8" -draw "circle 21,13 21,6" -draw "circle 16,21 16,13"
-      -stroke none -fill "#f5c542" -draw "circle 13,17 13,15" -draw "circle 20,19 20,17"
-      -strip PNG32:${QWIB_DIST}/favicon-32.png
-    COMMAND ${QWIB_CONVERT} ${QWIB_DIST}/favicon-32.png -filter point -resize 16x16 -strip PNG32:${QWIB_DIST}/favicon-16.png
-    COMMAND ${QWIB_CONVERT} ${QWIB_DIST}/favicon-32.png -filter point -resize 180x180 -strip
-      PNG32:${QWIB_DIST}/apple-touch-icon.png
-    COMMAND ${QWIB_CONVERT} ${QWIB_DIST}/favicon-32.png ${QWIB_DIST}/favicon-16.png ${QWIB_DIST}/favicon.ico
-    COMMAND ${CMAKE_COMMAND} -E copy ${QWIB_DIST}/favicon-32.png ${QWIB_DIST_ASSETS}/popcorn.png
-    COMMENT "Drawing the page icons"
-    VERBATIM)
-  add_custom_target(qwib_icons ALL DEPENDS ${QWIB_ICONS})
-else()
-  message(WARNING "ImageMagick's convert is missing: the pages' icons are not drawn")
-endif()
+# The page icons: the pigeon of icons/ (written by qwib-icons); favicon.ico bundles
+# the 16 and 32 pixel ones.
+set(QWIB_ICON_DIR ${CMAKE_SOURCE_DIR}/icons)
+configure_file(${QWIB_ICON_DIR}/32x32.png ${QWIB_DIST}/favicon-32.png COPYONLY)
+configure_file(${QWIB_ICON_DIR}/favicon-16.png ${QWIB_DIST}/favicon-16.png COPYONLY)
+configure_file(${QWIB_ICON_DIR}/apple-touch-icon.png ${QWIB_DIST}/apple-touch-icon.png COPYONLY)
+find_program(QWIB_CONVERT convert REQUIRED)
+add_custom_command(OUTPUT ${QWIB_DIST}/favicon.ico
+  COMMAND ${QWIB_CONVERT} ${QWIB_ICON_DIR}/favicon-16.png ${QWIB_ICON_DIR}/32x32.png ${QWIB_DIST}/favicon.ico
+  DEPENDS ${QWIB_ICON_DIR}/favicon-16.png ${QWIB_ICON_DIR}/32x32.png
+  COMMENT "Bundling favicon.ico"
+  VERBATIM)
+add_custom_target(qwib_icons ALL DEPENDS ${QWIB_DIST}/favicon.ico)
 
 # The DOM fixture of the browser tests (never shipped).
 qwib_page_module(qwib_dom_fixture ${CMAKE_SOURCE_DIR}/tests/e2e/dom_fixture/dom_fixture_main.cpp
