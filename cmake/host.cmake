@@ -12,7 +12,7 @@ file(GLOB QWIB_HOST_CORE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/steam_requests/*.cpp)
 list(REMOVE_ITEM QWIB_HOST_CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main/main.cpp)
 add_library(qwib_host_core STATIC ${QWIB_HOST_CORE_SOURCES})
-target_link_libraries(qwib_host_core PUBLIC qwib_options PkgConfig::QWIB_BROTLI_DEC Threads::Threads)
+target_link_libraries(qwib_host_core PUBLIC qwib_game PkgConfig::QWIB_BROTLI_DEC Threads::Threads)
 
 # The page-file tests compress their own small table.
 pkg_check_modules(QWIB_HOST_BROTLI_ENC REQUIRED IMPORTED_TARGET libbrotlienc)

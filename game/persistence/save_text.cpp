@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/core/utf8.h"
 #include "game/persistence/save_error.h"
 
 namespace qwib {
@@ -83,76 +84,6 @@ std::string base64Decode(std::string_view text) {
   }
   out.resize(o);
   return out;
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// The browser's UTF-8 decoder: well-formed text is copied; with `out` null the
-// first error answers false (the fatal mode), otherwise each maximal ill-formed
-// subpart becomes U+FFFD.
-bool decodeUtf8(std::string_view in, std::string* out) {
-  const std::size_t n = in.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(in[i]);
-    if (c < 0x80) {
-      std::size_t j = i + 1;
-      while (j < n && static_cast<unsigned char>(in[j]) < 0x80) ++j;
-      if (out) out->append(in.data() + i, j - i);
-      i = j;
-      continue;
-    }
-    int need = 0;
-    unsigned char lower = 0x80;
-    unsigned char upper = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      need = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2;
-      if (c == 0xE0) lower = 0xA0;
-      if (c == 0xED) upper = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3;
-      if (c == 0xF0) lower = 0x90;
-      if (c == 0xF4) upper = 0x8F;
-    }
-    std::size_t j = i + 1;
-    int seen = 0;
-    if (need > 0) {
-      while (seen < need && j < n) {
-        const auto d = static_cast<unsigned char>(in[j]);
-        if (d < lower || d > upper) break;
-        lower = 0x80;
-        upper = 0xBF;
-        ++seen;
-        ++j;
-      }
-    }
-    if (need > 0 && seen == need) {
-      if (out) out->append(in.data() + i, j - i);
-    } else {
-      if (!out) return false;
-      *out += "\xEF\xBF\xBD";
-    }
-    i = j;
-  }
-  return true;
 }
 
 // Depth of the deepest nesting of objects and arrays, stopping once past `limit`.
