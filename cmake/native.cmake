@@ -4,13 +4,14 @@ find_package(Threads REQUIRED)
 enable_testing()
 include(GoogleTest)
 
-add_subdirectory(tools)
-
 file(GLOB_RECURSE QWIB_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 add_executable(qwib_tests ${QWIB_TEST_SOURCES})
 target_link_libraries(qwib_tests PRIVATE qwib_game GTest::gtest GTest::gtest_main Threads::Threads)
 target_compile_definitions(qwib_tests PRIVATE QWIB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 gtest_discover_tests(qwib_tests DISCOVERY_TIMEOUT 60)
+
+# After the test binary: the tools link their own tests into it.
+add_subdirectory(tools)
 
 find_package(benchmark QUIET)
 if(benchmark_FOUND)

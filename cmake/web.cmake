@@ -61,20 +61,25 @@ target_sources(qwib PRIVATE ${CMAKE_SOURCE_DIR}/game/app/persistence_exports.cpp
 qwib_page_module(qwib_save_worker ${CMAKE_SOURCE_DIR}/game/app/save_worker_main.cpp ${QWIB_DIST_ASSETS}
   createQwibSaveWorkerModule)
 
-# The map data: qwib-mapbuild, built for this machine in a tree of its own (this tree's
-# compiler is em++), compiles assets/maps into the file the page fetches at start.
+# The native build tools (tools/host_tools: the map compiler, the art build and the
+# translation check), built with this machine's compiler in a tree of their own (this
+# tree's compiler is em++), then run to fill dist/.
 include(ExternalProject)
-set(QWIB_MAPBUILD_DIR ${CMAKE_BINARY_DIR}/host-tools/mapbuild)
-set(QWIB_MAPBUILD_EXE ${QWIB_MAPBUILD_DIR}/qwib-mapbuild)
-ExternalProject_Add(qwib_mapbuild_host
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/mapbuild
-  BINARY_DIR ${QWIB_MAPBUILD_DIR}
+set(QWIB_HOST_TOOLS_DIR ${CMAKE_BINARY_DIR}/host-tools)
+set(QWIB_MAPBUILD_EXE ${QWIB_HOST_TOOLS_DIR}/mapbuild/qwib-mapbuild)
+set(QWIB_SPRITEBUILD_EXE ${QWIB_HOST_TOOLS_DIR}/spritebuild/spritebuild)
+set(QWIB_I18NCHECK_EXE ${QWIB_HOST_TOOLS_DIR}/i18ncheck/qwib-i18ncheck)
+ExternalProject_Add(qwib_host_tools
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/host_tools
+  BINARY_DIR ${QWIB_HOST_TOOLS_DIR}
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${QWIB_MAPBUILD_EXE})
+  BUILD_BYPRODUCTS ${QWIB_MAPBUILD_EXE} ${QWIB_SPRITEBUILD_EXE} ${QWIB_I18NCHECK_EXE})
+
+# The map data: assets/maps compiled into the file the page fetches at start.
 file(GLOB QWIB_MAP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/maps/*.map)
-set(QWIB_MAP_DEPENDS qwib_mapbuild_host ${QWIB_MAPBUILD_EXE} ${QWIB_MAP_SOURCES})
+set(QWIB_MAP_DEPENDS qwib_host_tools ${QWIB_MAPBUILD_EXE} ${QWIB_MAP_SOURCES})
 if(EXISTS ${CMAKE_SOURCE_DIR}/assets/tiles/INDEX.md)
   list(APPEND QWIB_MAP_DEPENDS ${CMAKE_SOURCE_DIR}/assets/tiles/INDEX.md)
 endif()
@@ -118,28 +123,17 @@ qwib_page_module(qwib_dom_fixture ${CMAKE_SOURCE_DIR}/tests/e2e/dom_fixture/dom_
   ${CMAKE_BINARY_DIR}/e2e/dom createQwibDomFixture)
 configure_file(${CMAKE_SOURCE_DIR}/tests/e2e/dom_fixture/index.html ${CMAKE_BINARY_DIR}/e2e/dom/index.html COPYONLY)
 
-# The art: tools/spritebuild draws the sprite sheets from assets/sprites and assets/tiles into
-# dist/assets. It is a native tool, so it is built with the host compiler in a tree of its own.
-include(ExternalProject)
-set(QWIB_SPRITEBUILD_DIR ${CMAKE_BINARY_DIR}/native-tools/spritebuild)
-ExternalProject_Add(qwib_spritebuild_tool
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/spritebuild
-  BINARY_DIR ${QWIB_SPRITEBUILD_DIR}
-  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
-  BUILD_ALWAYS ON
-  INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${QWIB_SPRITEBUILD_DIR}/spritebuild)
+# The art: the sprite sheets drawn from assets/sprites and assets/tiles into dist/assets.
 file(GLOB_RECURSE QWIB_ART_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/assets/sprites/*.sprite ${CMAKE_SOURCE_DIR}/assets/sprites/palette.txt
   ${CMAKE_SOURCE_DIR}/assets/tiles/*.sprite)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/spritebuild.stamp
-  COMMAND ${QWIB_SPRITEBUILD_DIR}/spritebuild ${CMAKE_SOURCE_DIR}/assets ${QWIB_DIST_ASSETS}
+  COMMAND ${QWIB_SPRITEBUILD_EXE} ${CMAKE_SOURCE_DIR}/assets ${QWIB_DIST_ASSETS}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/spritebuild.stamp
-  DEPENDS ${QWIB_ART_SOURCES} ${QWIB_SPRITEBUILD_DIR}/spritebuild
+  DEPENDS qwib_host_tools ${QWIB_ART_SOURCES} ${QWIB_SPRITEBUILD_EXE}
   COMMENT "Drawing the sprite sheets"
   VERBATIM)
 add_custom_target(qwib_art ALL DEPENDS ${CMAKE_BINARY_DIR}/spritebuild.stamp)
-add_dependencies(qwib_art qwib_spritebuild_tool)
 
 # The page's fonts, from the packages README.md names ("Fonts"): web/fonts.css points at them.
 set(QWIB_FONT_FILES)
@@ -175,19 +169,9 @@ foreach(f canvas_fixture.html sprite.png)
   configure_file(${CMAKE_SOURCE_DIR}/tests/e2e/canvas_fixture/${f} ${CMAKE_BINARY_DIR}/e2e/canvas/${f} COPYONLY)
 endforeach()
 
-# The translations: qwib-i18ncheck, built for this machine in a tree of its own, checks
-# assets/i18n (a fault fails the build), writes one pack file per language into
-# dist/assets/i18n (fetched when that language is chosen) and the source that compiles
-# the English texts into the game.
-set(QWIB_I18NCHECK_DIR ${CMAKE_BINARY_DIR}/host-tools/i18ncheck)
-set(QWIB_I18NCHECK_EXE ${QWIB_I18NCHECK_DIR}/qwib-i18ncheck)
-ExternalProject_Add(qwib_i18ncheck_host
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/i18ncheck
-  BINARY_DIR ${QWIB_I18NCHECK_DIR}
-  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
-  BUILD_ALWAYS ON
-  INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${QWIB_I18NCHECK_EXE})
+# The translations: assets/i18n checked (a fault fails the build), one pack file per
+# language written into dist/assets/i18n (fetched when that language is chosen), and
+# the source that compiles the English texts into the game.
 file(GLOB_RECURSE QWIB_I18N_SOURCE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/i18n/*.json)
 set(QWIB_ENGLISH_TEXTS_CPP ${CMAKE_BINARY_DIR}/generated/i18n/english_texts_data.cpp)
 set(QWIB_I18N_PACKS)
@@ -197,7 +181,7 @@ endforeach()
 add_custom_command(OUTPUT ${QWIB_ENGLISH_TEXTS_CPP} ${QWIB_I18N_PACKS}
   COMMAND ${QWIB_I18NCHECK_EXE} --dist ${QWIB_DIST_ASSETS}/i18n --english-source ${QWIB_ENGLISH_TEXTS_CPP}
     ${CMAKE_SOURCE_DIR}/assets/i18n
-  DEPENDS qwib_i18ncheck_host ${QWIB_I18NCHECK_EXE} ${QWIB_I18N_SOURCE_FILES}
+  DEPENDS qwib_host_tools ${QWIB_I18NCHECK_EXE} ${QWIB_I18N_SOURCE_FILES}
   COMMENT "Checking the translations and writing the language packs"
   VERBATIM)
 add_custom_target(qwib_i18n ALL DEPENDS ${QWIB_ENGLISH_TEXTS_CPP} ${QWIB_I18N_PACKS})
