@@ -34,16 +34,22 @@ file(GLOB QWIB_HOST_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/webv
 add_library(qwib_host_shell STATIC ${QWIB_HOST_SHELL_SOURCES})
 target_link_libraries(qwib_host_shell PUBLIC qwib_host_core qwib_game PkgConfig::QWIB_WEBKIT)
 
-# One host executable over the page directory `dist`.
-function(qwib_host_executable name dist)
+# One host executable over page directories: each argument after the name is
+# DIR or DIR=PREFIX (served under /PREFIX/); later ones replace earlier files.
+function(qwib_host_executable name)
   set(gen ${CMAKE_BINARY_DIR}/embed/${name})
   file(MAKE_DIRECTORY ${gen})
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dist}/*)
+  set(files)
+  foreach(root ${ARGN})
+    string(REGEX REPLACE "=.*$" "" dir "${root}")
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*)
+    list(APPEND files ${found})
+  endforeach()
   add_custom_command(
     OUTPUT ${gen}/embedded_page.cpp ${gen}/embedded_page.bin
-    COMMAND qwib-embed ${dist} ${gen}/embedded_page.cpp ${gen}/embedded_page.bin
+    COMMAND qwib-embed ${ARGN} ${gen}/embedded_page.cpp ${gen}/embedded_page.bin
     DEPENDS qwib-embed ${files}
-    COMMENT "Embedding ${dist} into ${name}")
+    COMMENT "Embedding the page into ${name}")
   set_source_files_properties(${gen}/embedded_page.cpp PROPERTIES OBJECT_DEPENDS ${gen}/embedded_page.bin)
   add_executable(${name} ${CMAKE_SOURCE_DIR}/src/main/main.cpp ${gen}/embedded_page.cpp)
   target_link_libraries(${name} PRIVATE qwib_host_shell)
@@ -53,6 +59,15 @@ endfunction()
 qwib_host_executable(qwib ${QWIB_WEB_DIST})
 qwib_host_executable(qwib-host-fixture ${CMAKE_SOURCE_DIR}/tests/host/fixture_dist)
 target_compile_definitions(qwib-host-fixture PRIVATE QWIB_HOST_FIXTURE=1)
+
+# The render fixture of the browser tests in the host's web view, for the same scenes
+# drawn by WebKitGTK (its page replaces the fixture's Chromium page).
+set(QWIB_RENDER_FIXTURE_DIR ${QWIB_WEB_DIST}/../e2e/render)
+if(EXISTS ${QWIB_RENDER_FIXTURE_DIR}/qwib_render_fixture.js)
+  qwib_host_executable(qwib-host-render ${QWIB_RENDER_FIXTURE_DIR} ${CMAKE_SOURCE_DIR}/tests/host/render_dist
+                       ${QWIB_WEB_DIST}/assets=assets)
+  target_compile_definitions(qwib-host-render PRIVATE QWIB_HOST_FIXTURE=1)
+endif()
 
 # The host tests close windows from outside, as a window manager's close button does.
 find_package(X11 QUIET)

@@ -14,6 +14,7 @@ const run = (file, args, options = {}) => execFileAsync(file, args, { timeout: 1
 const absolute = (p) => (p ? path.resolve(p) : p);
 export const HOST = absolute(process.env.QWIB_HOST);
 export const FIXTURE_HOST = absolute(process.env.QWIB_HOST_FIXTURE);
+export const RENDER_HOST = absolute(process.env.QWIB_HOST_RENDER);
 export const X11_CLOSE = absolute(process.env.QWIB_X11_CLOSE);
 export const RESULTS = process.env.QWIB_TEST_RESULTS || "test-results/host";
 
@@ -198,4 +199,12 @@ export async function screenshot(display, file) {
   mkdirSync(path.dirname(file), { recursive: true });
   await run("import", ["-display", display, "-window", "root", file]);
   return readFileSync(file).length;
+}
+
+// The picture of the top-level window titled `title` alone.
+export async function windowScreenshot(display, title, file) {
+  mkdirSync(path.dirname(file), { recursive: true });
+  const { stdout } = await run("xwininfo", ["-display", display, "-name", title]);
+  const id = /Window id: (0x[0-9a-f]+)/i.exec(stdout)[1];
+  await run("import", ["-display", display, "-window", id, file]);
 }

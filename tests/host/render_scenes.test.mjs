@@ -1,0 +1,73 @@
+// The renderer's scenes in the host's web view (WebKitGTK, which has no canvas
+// filter and takes the software path) against the same scenes in Chromium: both
+// pictures stay in test-results/host/ for review, and they must agree.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import path from "node:path";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { RENDER_HOST, RESULTS, eventually, windowGeometry, windowScreenshot, withHost } from "./host_harness.mjs";
+import { distDir, launchBrowser, startServer } from "../e2e/harness.mjs";
+
+const fixtureDir = path.resolve(distDir, "../e2e/render");
+const scenes = ["meadow", "castle", "bridge", "desert-sandstorm", "night"];
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer({ "/e2e/render": fixtureDir, "/e2e/render/assets": path.join(distDir, "assets") });
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function chromiumScene(scene, file) {
+  const page = await browser.newPage();
+  try {
+    await page.setViewportSize({ width: 1280, height: 720 });
+    await page.goto(`${server.url}e2e/render/`);
+    await page.waitForFunction(() => window.fixture && JSON.parse(window.fixture.report()).ready, null,
+                               { timeout: 30000 });
+    for (let attempt = 0; attempt < 40; attempt++) {
+      const stats = JSON.parse(await page.evaluate((s) => window.fixture.drawScene(s, false), scene));
+      await page.waitForLoadState("networkidle");
+      if (stats.imagesLoading === 0 && attempt > 0) break;
+    }
+    await page.locator("#scene").screenshot({ path: file });
+  } finally {
+    await page.close();
+  }
+}
+
+// Pixels whose colours differ by more than the fuzz, as a share of the picture.
+async function differingShare(a, b) {
+  let text;
+  try {
+    text = (await promisify(execFile)("compare", ["-metric", "AE", "-fuzz", "12%", a, b, "null:"],
+                                      { timeout: 30000 })).stderr;
+  } catch (error) {
+    if (error.code !== 1) throw error;  // 1: the pictures differ, which is measured here
+    text = error.stderr;
+  }
+  return Number.parseFloat(text) / (1280 * 720);
+}
+
+for (const scene of scenes) {
+  test(`the ${scene} scene looks the same in the host and in Chromium`, { timeout: 120000 }, async () => {
+    const hostFile = path.join(RESULTS, `render-${scene}-host.png`);
+    const chromiumFile = path.join(RESULTS, `render-${scene}-chromium.png`);
+    await withHost(RENDER_HOST, { page: `index.html#${scene}` }, async (host, display) => {
+      const stats = await host.report("drawn", 60000);
+      assert.equal(stats.error, undefined, JSON.stringify(stats));
+      assert.equal(stats.imagesLoading, 0);
+      assert.ok(stats.objectsDrawn > 0);
+      await eventually(async () => (await windowGeometry(display, "Qwib"))?.mapped);
+      await windowScreenshot(display, "Qwib", hostFile);
+    });
+    await chromiumScene(scene, chromiumFile);
+    const share = await differingShare(hostFile, chromiumFile);
+    assert.ok(share < 0.005, `${(share * 100).toFixed(2)} % of the pixels differ`);
+  });
+}
