@@ -27,7 +27,7 @@
 #include "game/browser/canvas2d.h"
 #include "game/browser/web/web_canvas_backend.h"
 #include "game/browser/web/web_dom_impl.h"
-#include "game/browser/web/web_dom_strings.h"
+#include "game/browser/web/web_js_strings.h"
 #include "game/browser/web/web_fonts_impl.h"
 #include "game/browser/web/web_images_impl.h"
 #include "game/browser/web/web_host_channel_impl.h"
@@ -218,6 +218,8 @@ void gameRequestSave(qwib::Game& game) { game.requestSave(); }
 void gameUpdate(qwib::Game& game, double dt) { game.update(dt); }
 void gameRender(qwib::Game& game) { game.render(); }
 int gameCurrentMap(const qwib::Game& game) { return game.currentMap; }
+// The music key chosen for the map; played once the sound manager exists.
+std::string gameMusicTrack(const qwib::Game& game) { return game.currentMusicTrack; }
 double gameTime(const qwib::Game& game) { return game.time(); }
 bool gameIsRunning(const qwib::Game& game) { return game.isRunning(); }
 int gameInitCount(const qwib::Game& game) { return game.initCount(); }
@@ -278,6 +280,7 @@ EMSCRIPTEN_BINDINGS(qwib_game) {
       .function("render", &gameRender)
       .function("isStartScreenOpen", &gameStartScreenOpen)
       .property("currentMap", &gameCurrentMap)
+      .property("musicTrack", &gameMusicTrack)
       .property("time", &gameTime)
       .property("isRunning", &gameIsRunning)
       .property("initCount", &gameInitCount)

@@ -13,6 +13,21 @@ namespace qwib {
 
 class Markup;
 
+// One finger of a touch event (Touch.identifier and its client position).
+struct DomTouch {
+  double identifier = 0;
+  double clientX = 0;
+  double clientY = 0;
+};
+
+// getBoundingClientRect() in CSS pixels.
+struct DomRect {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+};
+
 // One event as C++ sees it. The target is the element the event is attributed to:
 // the nearest element, starting at the one the event hit and walking up, that has
 // an id or a data-action attribute; a click on an icon inside a button is the
@@ -32,6 +47,12 @@ struct DomEvent {
   bool ctrlKey = false;
   bool shiftKey = false;
   bool metaKey = false;
+  bool repeat = false;         // a keydown repeated by a held key
+  double deltaY = 0;           // wheel events, in pixels
+  std::string pointerType;     // pointer events: "mouse", "touch" or "pen"
+  int pointerId = 0;
+  bool isPrimary = false;
+  std::vector<DomTouch> touches;  // touch events: the fingers still on the surface
 
   // What the handler asks of the browser; applied when the handlers return.
   bool defaultPrevented = false;
@@ -105,6 +126,15 @@ class Dom {
   // also those that do not bubble (focus, an image's error).
   virtual ListenerId addEventListener(std::string_view type, Handler handler, bool capture = false) = 0;
   virtual void removeEventListener(ListenerId id) = 0;
+
+  // The element's box on the page; nullopt when it is missing.
+  virtual std::optional<DomRect> boundingClientRect(std::string_view /*id*/) { return std::nullopt; }
+  // Only inside a handler: whether the node the event hit, or an ancestor, matches
+  // the CSS selector list (Element.closest). False outside a handler.
+  virtual bool eventTargetClosest(std::string_view /*selector*/) { return false; }
+  // Only inside a handler: whether the node the event hit, or an ancestor, scrolls
+  // vertically (overflow-y auto or scroll, content taller than the box).
+  virtual bool eventTargetInScrollable() { return false; }
 };
 
 }  // namespace qwib

@@ -1,6 +1,7 @@
 #pragma once
 // What the page knows of its display: media queries, visibility, pixel ratio and sizes.
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace qwib {
@@ -37,6 +38,9 @@ class Media {
   virtual ViewSize documentClientSize() = 0;
   // screen.width and screen.height.
   virtual ViewSize screenSize() = 0;
+  // navigator.maxTouchPoints and navigator.userAgent (0 and empty where missing).
+  virtual double maxTouchPoints() { return 0; }
+  virtual std::string userAgent() { return ""; }
 };
 
 }  // namespace qwib

@@ -22,6 +22,7 @@
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/platform/achievement_manager.h"
 #include "game/platform/runtime_failure.h"
+#include "game/render/render_system.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_registry.h"
 
@@ -34,38 +35,6 @@ constexpr double kDesignHeight = 1080;
 constexpr double kLoadingFadeMs = 500;
 
 double round3(double x) { return js::mathRound(x * 1000) / 1000; }
-
-// The colour under everything the map draws, until the map backgrounds exist.
-const char* mapBackdropColor(int mapId) {
-  switch (mapId) {
-    case map_id::kEchoField: return "#813fa0";
-    case map_id::kMeadow: return "#5e9d58";
-    case map_id::kSunflowerField: return "#7fa650";
-    case map_id::kBridge:
-    case map_id::kQwiboutArena: return "#62abd4";
-    case map_id::kNest:
-    case map_id::kFloor1:
-    case map_id::kFloor6:
-    case map_id::kFloor7: return "#6da03f";
-    case map_id::kDesertMeadow: return "#edbe52";
-    case map_id::kTwigNestRoom:
-    case map_id::kTwigNestPlayRoom: return "#2b2b2a";
-    case map_id::kSecretRoom1:
-    case map_id::kMineRoom:
-    case map_id::kMineTreasureRoom: return "#2f2f2e";
-    case map_id::kCastle:
-    case map_id::kSacrificeRoom:
-    case map_id::kExpeditionHub: return "#070707";
-    case map_id::kFloor2: return "#813fa0";
-    case map_id::kFloor4: return "#d6ba95";
-    case map_id::kFloor9: return "#d87431";
-    case map_id::kEdenNight: return "rgb(63, 97, 160)";
-    case map_id::kFloor5: return "#6da03f";
-    case map_id::kFishMarket: return "#19222f";
-    case map_id::kFloor8: return "#746a2a";
-    default: return "#000000";
-  }
-}
 
 double numberOr(const Json& value, double fallback) {
   return value.is_number() ? value.get<double>() : fallback;
@@ -122,10 +91,10 @@ Game::Game(Browser& browser, GameOptions options)
 }
 
 Game::~Game() {
-  input_.detach();
-  if (profilerKeyListener_) browser_.dom->removeEventListener(profilerKeyListener_);
+  input_.destroy();
+  for (int id : domListeners_) browser_.dom->removeEventListener(id);
+  for (int id : windowListeners_) browser_.windows->removeEventListener(id);
   if (visibilityWatch_) browser_.media->removeVisibilityHandler(visibilityWatch_);
-  if (resizeListener_) browser_.windows->removeEventListener(resizeListener_);
   if (!options_.profiler) {
     profiler_.setClock({});
     profiler_.setHiddenQuery({});
@@ -237,48 +206,6 @@ void Game::selectMonsterSprite() {
 
 void Game::start() { achievementManager_->initialize(); }
 
-void Game::init() {
-  ++initCount_;
-  if (initCount_ > 1) return;
-  Dom& dom = *browser_.dom;
-  const bool mobile = usesMobileLayout();
-  dom.setClass(Dom::kBody, "is-mobile", mobile);
-
-  input_.attach(dom, *browser_.windows, *browser_.media);
-  profilerKeyListener_ = dom.addEventListener(
-      "keydown",
-      [this](DomEvent& e) {
-        if (e.code != "KeyB" || !e.ctrlKey || e.metaKey || e.altKey || e.shiftKey) return;
-        profiler_.toggle();
-        e.preventDefault();
-        e.stopPropagation();
-      },
-      true);
-  resizeListener_ = browser_.windows->addEventListener("resize", [this](const WindowEvent&) { resize(); });
-  visibilityWatch_ = browser_.media->onVisibilityChange([this] { onVisibilityChange(); });
-
-  resize();
-  state_.player.x = worldWidth / 2;
-  state_.player.y = worldHeight / 2;
-  loop_->startLoops();
-}
-
-void Game::onVisibilityChange() {
-  profiler_.onVisibilityChange();
-  if (browser_.media->documentHidden()) {
-    hiddenAtMs_ = browser_.timers->now();
-    loop_->setHiddenTabSimulatedSeconds(0);
-    input_.releaseAll();
-    return;
-  }
-  // The hidden stretch was simulated (or dropped) by the hidden ticks; the first
-  // visible tick must not simulate it again.
-  loop_->setHiddenTabSimulatedSeconds(0);
-  loop_->setLastTime(browser_.timers->now());
-  resize();
-  if (loop_->isRunning()) loop_->drawFrame();
-}
-
 // --- saving ---
 
 void Game::save(bool force) {
@@ -298,8 +225,6 @@ void Game::showRuntimeFailure(std::string_view phase, const FailureValue& error)
 std::string Game::formatNum(const AmountArg& value) const { return formatNumber(value); }
 
 // --- view ---
-
-bool Game::usesMobileLayout() { return browser_.media->matches(kMobileLayoutQuery); }
 
 std::optional<ViewSize> Game::canvasClientSize() {
   if (options_.elementClientSize) return options_.elementClientSize(kCanvasId);
@@ -335,6 +260,7 @@ void Game::resize(bool allowAmbientRespawn) {
   const double vw = std::max(1.0, viewport.width > 0 ? viewport.width : client.width > 0 ? client.width : 1920);
   const double vh = std::max(1.0, viewport.height > 0 ? viewport.height : client.height > 0 ? client.height : 1080);
   const bool mobile = usesMobileLayout();
+  mobileLayout_ = mobile;
   double scale = 1;
   if (!mobile) {
     const ViewSize screen = media.screenSize();
@@ -370,26 +296,16 @@ void Game::resize(bool allowAmbientRespawn) {
   worldHeight = newWorldHeight;
   canvas2d_->resize(canvasId_, canvasWidth, canvasHeight);
   canvas2d_->context(canvasId_).setImageSmoothingEnabled(false);
+  resizeRenderer(canvasWidth, canvasHeight);
 
   const PlayerClampMargins margins = getPlayerClampMargins(currentMap);
   state_.player.x = std::clamp(state_.player.x, margins.edge, std::max(margins.edge, worldWidth - margins.rightBottom));
   state_.player.y =
       std::clamp(state_.player.y, margins.edge, std::max(margins.edge, worldHeight - margins.rightBottom));
+  applyResizeZoom();
 }
 
 // --- drawing ---
-
-void Game::render() {
-  if (!canvas2d_ || !canvasId_) return;
-  CanvasContext ctx = canvas2d_->context(canvasId_);
-  const CanvasSize size = canvas2d_->size(canvasId_);
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.setImageSmoothingEnabled(false);
-  ctx.setFillStyle(mapBackdropColor(currentMap));
-  ctx.fillRect(0, 0, size.width, size.height);
-  profiler_.render(ctx, size.width, size.height);
-  canvas2d_->flush();
-}
 
 void Game::resetCanvas() {
   if (!canvas2d_ || !canvasId_) return;

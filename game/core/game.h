@@ -9,8 +9,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/browser/canvas_types.h"
 #include "game/browser/media.h"
@@ -18,12 +20,17 @@
 #include "game/core/game_currency_rates.h"
 #include "game/core/game_host.h"
 #include "game/core/game_player_motion.h"
-#include "game/core/input_state.h"
+#include "game/core/input_mobile_joystick.h"
+#include "game/core/input_system.h"
 #include "game/core/json.h"
 #include "game/core/main_loop.h"
 #include "game/core/random.h"
 #include "game/core/saved_state.h"
 #include "game/core/update_steps_throttles.h"
+#include "game/render/render_context.h"
+#include "game/world/travel.h"
+#include "game/world/zoom.h"
+#include "game/world/zoom_wheel_controller.h"
 
 namespace qwib {
 
@@ -35,9 +42,17 @@ class DesktopCloseHook;
 class GameAssets;
 class GameSaveStore;
 class Profiler;
+class RenderSystem;
 class SaveProvider;
 struct LoadOptions;
 enum class LoadEntry;
+
+// How a press on a pannable map ended: a drag, or a click at the pressed point.
+struct SunflowerDragResult {
+  bool dragged = false;
+  std::optional<double> pendingClickX;
+  std::optional<double> pendingClickY;
+};
 
 // What a game needs besides the browser record.
 struct GameOptions {
@@ -50,7 +65,14 @@ struct GameOptions {
   std::optional<uint64_t> randomSeed;  // null: seeded from the wall clock
 };
 
-struct MonsterAnim {
+// The bird's drawn position, eased toward the simulated one between logic steps.
+struct PlayerDrawPosition {
+  double x = 0;
+  double y = 0;
+};
+
+// The castle monster's animation as the update step advances it.
+struct MonsterAnimState {
   int row = 0;
   int frame = 0;
   double timer = 0;
@@ -79,8 +101,9 @@ class Game final : public LoopHost {
   void loadAssets();
   // The bootstrap's call after the constructor.
   void start();
-  // Once, when every asset load has completed: the listeners the loop needs, `resize`,
-  // the bird at the world's centre, the loops.
+  // Once, when every asset load has completed: the mobile mode, the page's listeners
+  // (focus, visibility, pointer, keyboard shortcuts, world clicks, touch, pinch and
+  // wheel), the bird at the world's centre, the interface and the loops.
   void init();
   int initCount() const { return initCount_; }
   bool assetsFinished() const;
@@ -99,7 +122,67 @@ class Game final : public LoopHost {
 
   // --- view ---
   void resize(bool allowAmbientRespawn = true);
+
+  // --- camera and zoom (game_camera.cpp) ---
+  // The camera part of a drawn frame: the wheel zoom's easing, the view placed
+  // for the map's camera mode, the zoom bar. Without a frame time it measures
+  // the time since the last frame (1/60 s on the first).
+  void updateCameraForFrame(std::optional<double> frameSeconds = {});
+  // The last part of `resize`: the minimum zoom and the zoom kept within it.
+  void applyResizeZoom();
+  ZoomLimits getZoomLimits();
+  double getWheelZoomReference() const;
+  void setWheelZoomTarget(double zoom, bool immediate = false);
+  void updateWheelZoom(double nowMs);
+  bool isWheelZoomAnimating() const;
+  // A wheel turn over the game area (after the listener's own target checks):
+  // false where the wheel never zooms or during a transition.
+  bool handleWheelZoom(double deltaY);
+  void showZoomBar() { zoomBarTimer = ZoomBar::kShowSeconds; }
+  void resetBridgeZoomForFastTravel();
+  bool isManualCameraPanMap(int map) const;
+  void resetSunflowerCameraPan();
+  void beginSunflowerCameraDragCandidate(double screenX, double screenY, double worldX, double worldY);
+  // True while dragging.
+  bool updateSunflowerCameraDrag(double screenX, double screenY);
+  SunflowerDragResult finishSunflowerCameraDrag();
+  bool hasSunflowerCameraDragCandidate() const { return sunflowerCameraDragCandidate.has_value(); }
+
+  // --- travel (game_travel.cpp) ---
+  // The map arrows, the vertical dock, the mini navigation and the fast travel panel.
+  void createTravelUi();
+  // The sliding change of map; false when refused (a transition runs, the
+  // destination is locked).
+  bool startMapTransition(int direction, int targetMap);
+  // The edge arrow of that direction (+1 right, -1 left), as a click on it.
+  void tryTransitionMap(int direction);
+  void updateMapArrows();
+  TravelFacts travelFacts() const;
+  bool isFastTravelPanelOpen();
+  void toggleFastTravelPanel();
+  void closeFastTravelPanel();
+  void chooseFastTravelDestination(int mapId);
+  void updateMusic();
+  // `isMobile`, or the small-touch-screen media query.
   bool usesMobileLayout();
+
+  // --- input (game_init.cpp) ---
+  // A touch device whose user agent names a phone or tablet.
+  bool detectMobile();
+  // `isMobile` from the settings key "mobileMode" ("auto", "mobile", "desktop"), then
+  // the body class and `resize`.
+  void applyMobileMode();
+  // What losing focus does: held keys, the pointer state, the joystick and the
+  // camera pan go (the click target stays during a run in click mode).
+  void releaseAllInput();
+  // A client point in logical screen and world pixels; nullopt while the canvas has no box.
+  struct PointerPoints {
+    WorldPoint screen;
+    WorldPoint world;
+  };
+  std::optional<PointerPoints> pointerToWorld(double clientX, double clientY);
+  void initMobileControls();
+  MovementMode movementMode() const { return input_.movementMode(); }
 
   // --- analytics ---
   void recordAnalyticsEvent(std::string_view name, const Json& data = nullptr);
@@ -121,7 +204,7 @@ class Game final : public LoopHost {
   GameHost makeHost(unsigned members);
   AchievementManager& achievementManager() { return *achievementManager_; }
   GameAssets& assets() { return *assets_; }
-  InputState& input() { return input_; }
+  InputSystem& input() { return input_; }
   Random& random() { return random_; }
   UpdateThrottles& throttles() { return throttles_; }
 
@@ -142,6 +225,11 @@ class Game final : public LoopHost {
   // One simulation step: every step of the step table in its order.
   void update(double dt) override;
   void render() override;
+  PlayerDrawPosition getPlayerRenderPosition(double nowMs);
+  // The renderer of the game canvas; none without a canvas.
+  RenderSystem* renderSystem();
+  // The record of the last drawn frame; none before the first.
+  const RenderContext* lastRenderContext() const;
   void resetCanvas() override;
   bool isExpeditionRunActive() override { return false; }
   bool isStartScreenOpen() override;
@@ -173,6 +261,26 @@ class Game final : public LoopHost {
   // --- view fields ---
   int currentMap = 0;
   bool isTransitioning = false;
+  // Camera and zoom: the zoom bar, the wheel zoom, the sunflower field's manual pan.
+  double zoomBarTimer = 0;  // s
+  double zoomBarAlpha = 0;  // 0..1
+  WheelZoomController wheelZoomController{wheelZoomAccess()};
+  static constexpr double SUNFLOWER_CAMERA_DRAG_THRESHOLD = 10;
+  std::optional<double> sunflowerCameraManualX;
+  std::optional<double> sunflowerCameraManualY;
+  struct SunflowerDragCandidate {
+    double startScreenX = 0, startScreenY = 0;
+    double startCameraX = 0, startCameraY = 0;
+    double pendingClickX = 0, pendingClickY = 0;
+  };
+  std::optional<SunflowerDragCandidate> sunflowerCameraDragCandidate;
+  bool sunflowerCameraDragging = false;
+  bool isFieldArrivalSequenceActive = false;
+  std::optional<double> fieldArrivalCameraAnchorX;
+  std::optional<double> fieldArrivalCameraAnchorY;
+  std::optional<double> lastVisualFrameTime;
+  // Travel: the music chosen for the map (played once the sound manager exists).
+  std::string currentMusicTrack = "none";
   double worldWidth = 1056;
   double worldHeight = 792;
   double screenWidth = 1056;
@@ -183,8 +291,16 @@ class Game final : public LoopHost {
   double minZoom = 1;
   double cameraX = 0;
   double cameraY = 0;
-  std::optional<double> clickTargetX;
+  std::optional<double> clickTargetX;  // the input system's, as of the last change
   std::optional<double> clickTargetY;
+
+  // --- input fields ---
+  std::set<std::string> keys;  // held keys as the shortcut listener saw them
+  bool isMouseDown = false;
+  double mouseX = 0;  // world
+  double mouseY = 0;
+  MobileJoystick joystick;  // the on-screen one of touch screens
+  bool isMobile = false;
 
   // --- step fields ---
   long logicFrame = 0;
@@ -194,7 +310,7 @@ class Game final : public LoopHost {
   BridgeCrossingTracker bridgeCrossing;
 
   // --- the castle monster ---
-  MonsterAnim monsterAnim;
+  MonsterAnimState monsterAnim;
   bool isMonsterEvolving = false;
   std::string monsterSpriteField = "monsterIdleSprite";
   ImageId monsterSprite;
@@ -206,10 +322,29 @@ class Game final : public LoopHost {
   void showLoadingOverlay();
   void hideLoadingOverlay();
   void onVisibilityChange();
+  // game_init.cpp
+  void installFocusListeners();
+  void installPointerListeners();
+  void installShortcutListeners();
+  void installTouchZoomListeners();
+  void onWorldMouseDown(DomEvent& event);
+  void onWorldMouseUp(DomEvent& event);
+  void onShortcutKeyDown(DomEvent& event);
+  void onHover(double clientX, double clientY);
+  void onMobilePointer(DomEvent& event);
+  void onMobileJoystickShown();
+  void cancelMobileJoystick();
+  void showMobileJoystick(bool shown);
+  void grantHiddenPeriod();
+  void resizeAfterFullscreen(int attempt);
+  void syncClickTarget();
+  bool isTyping();
   std::vector<std::string> mainMapSpriteSources() const;
   void worldSizeFor(int mapId, double viewW, double viewH, double& width, double& height) const;
   std::optional<ViewSize> canvasClientSize();
   Decimal currencyValue(std::string_view key) const;
+  void fillRenderContext(RenderContext& context, const PlayerDrawPosition& drawn);
+  void resizeRenderer(int canvasWidth, int canvasHeight);
 
   Browser& browser_;
   GameOptions options_;
@@ -225,16 +360,53 @@ class Game final : public LoopHost {
   std::unique_ptr<MainLoop> loop_;
   CurrencyRates rates_;
   UpdateThrottles throttles_;
-  InputState input_;
+  InputSystem input_;
   Canvas2D* canvas2d_ = nullptr;
   CanvasId canvasId_;
+  std::unique_ptr<RenderSystem> renderSystem_;
+  RenderContext renderContextScratch_;
+  int renderedMap_ = -1;  // the map whose background the renderer holds
+  bool mobileLayout_ = false;
+  struct PlayerDrawTrack {
+    bool placed = false;
+    int map = -1;
+    double startX = 0, startY = 0;
+    double targetX = 0, targetY = 0;
+    double targetAtMs = 0;
+  } playerDraw_;
   int initCount_ = 0;
   bool loadingOverlayShown_ = false;
   double pageStartMs_ = 0;
   double hiddenAtMs_ = 0;
+  bool hiddenPending_ = false;
+  // Timers and frames the game set check it: they do nothing once the game is gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::string cursor_;  // the canvas's cursor as last set
+  std::vector<int> domListeners_;
+  std::vector<int> windowListeners_;
   int visibilityWatch_ = 0;
-  int resizeListener_ = 0;
-  int profilerKeyListener_ = 0;
+  // Hover is handled once per animation frame, at the last point the mouse reached.
+  bool hoverFramePending_ = false;
+  double hoverClientX_ = 0, hoverClientY_ = 0;
+  int joystickTimer_ = 0;
+  // Two fingers on the canvas: the zoom follows their distance.
+  struct Pinch {
+    bool active = false;
+    double startDistance = 0;
+    double startZoom = 1;
+  } pinch_;
+  // Camera and travel (game_camera.cpp, game_travel.cpp).
+  WheelZoomAccess wheelZoomAccess();
+  bool handleMapArrowPress(ArrowSide side);
+  void startTreeViewSlide(const MapArrow& arrow);
+  void finishMapTransition(int generation);
+  void renderFastTravelPanel();
+  void showTravelMessage(std::string_view key, bool centred);
+  bool zoomArrival_ = true;  // the next resize is the first on its map
+  bool travelUiCreated_ = false;
+  int transitionGeneration_ = 0;
+  int travelMessageGeneration_ = 0;
+  double arrowPressedAtMs_ = -1e9;  // a pointer down on an arrow swallows the click after it
   // What the last resize applied; a resize that would change none of it stops early.
   struct AppliedSize {
     double logicalWidth = -1, logicalHeight = -1, scale = -1;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "game/core/input_state.h"
+#include "game/core/input_system.h"
 
 namespace qwib {
 

@@ -135,23 +135,5 @@ TEST(BridgeCrossing, TimesASideToSideCrossing) {
   EXPECT_EQ(tracker.update(map_id::kBridge, 1000, 1056, 3200), std::nullopt);
 }
 
-TEST(KeyNames, UseTheLayoutIndependentCode) {
-  struct Case {
-    const char* code;
-    const char* key;
-    const char* name;
-  };
-  const Case cases[] = {{"KeyW", "z", "w"},         {"Digit3", "\"", "3"},        {"Numpad7", "7", "7"},
-                        {"ArrowLeft", "ArrowLeft", "arrowleft"}, {"Space", " ", " "},
-                        {"Escape", "Escape", "escape"}, {"F10", "F10", "f10"}};
-  for (const Case& c : cases) EXPECT_EQ(normalizeKeyName(c.code, c.key), c.name) << c.code;
-  InputState input;
-  input.press("w");
-  input.press("d");
-  const MovementInput m = input.getMovementInput();
-  EXPECT_NEAR(m.x, std::sqrt(0.5), 1e-12);
-  EXPECT_NEAR(m.y, -std::sqrt(0.5), 1e-12);
-}
-
 }  // namespace
 }  // namespace qwib

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -154,10 +155,42 @@ TEST(GameAutomation, AdvanceTimeOfZeroOnlyDraws) {
   game.advanceTime(0);
   EXPECT_EQ(game.time(), time);
   EXPECT_EQ(game.loop().frame(), frame + 1);
-  bool filled = false;
-  for (const std::string& call : rig.page.canvasBackend.calls(game.canvasId()))
-    filled = filled || call.rfind("fillRect(0, 0, 1280, 720", 0) == 0;
-  EXPECT_TRUE(filled);
+  // The frame clears the whole canvas and draws the meadow under the bird.
+  const std::vector<std::string> calls = rig.page.canvasBackend.calls(game.canvasId());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "clearRect(0, 0, 1280, 720)"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "fillStyle = \"#5e9d58\""), calls.end());
+}
+
+TEST(GameRender, TheDrawnBirdEasesOverOneStepAndJumpsOnTeleportOrMapChange) {
+  Rig rig;
+  Game& game = rig.running();
+  auto& player = game.state().player;
+  auto drawnAt = [&](double ms) {
+    const PlayerDrawPosition p = game.getPlayerRenderPosition(ms);
+    return std::pair{p.x, p.y};
+  };
+  player.x = 100;
+  player.y = 200;
+  game.getPlayerRenderPosition(1000);  // settles on the bird
+  EXPECT_EQ(drawnAt(1000), std::pair(100.0, 200.0));
+
+  player.x = 110;  // one step: eased over 16 ms from where it is drawn
+  EXPECT_EQ(drawnAt(2000), std::pair(100.0, 200.0));
+  EXPECT_EQ(drawnAt(2008), std::pair(105.0, 200.0));
+  EXPECT_EQ(drawnAt(2016), std::pair(110.0, 200.0));
+  EXPECT_EQ(drawnAt(2100), std::pair(110.0, 200.0));
+
+  player.y = 220;  // a step during the easing starts from the drawn point
+  drawnAt(3000);
+  player.y = 240;
+  EXPECT_EQ(drawnAt(3008), std::pair(110.0, 210.0));
+  EXPECT_EQ(drawnAt(3024), std::pair(110.0, 240.0));
+
+  player.x = 110 + 129;  // farther than the teleport distance
+  EXPECT_EQ(drawnAt(4000), std::pair(239.0, 240.0));
+  player.x = 240;
+  game.currentMap = 3;  // a new map
+  EXPECT_EQ(drawnAt(4001), std::pair(240.0, 240.0));
 }
 
 TEST(GameText, HoldsEverySchemaFieldWithItsRounding) {

@@ -55,16 +55,26 @@ describe('the game page', () => {
     const text = await snapshot(page);
     assert.equal(text.modes.isRunning, true);
     assert.equal(text.map.name, 'Meadow');
-    // The canvas shows the meadow's colour.
-    const pixel = await page.evaluate(() => {
+    // The canvas shows the meadow: mostly grass, with the bird at the centre.
+    const { green, centre } = await page.evaluate(() => {
       const c = document.getElementById('game-canvas');
       const probe = document.createElement('canvas');
-      probe.width = 1;
-      probe.height = 1;
-      probe.getContext('2d').drawImage(c, c.width / 2, c.height / 2, 1, 1, 0, 0, 1, 1);
-      return [...probe.getContext('2d').getImageData(0, 0, 1, 1).data];
+      probe.width = c.width;
+      probe.height = c.height;
+      const ctx = probe.getContext('2d');
+      ctx.drawImage(c, 0, 0);
+      const at = (x, y) => [...ctx.getImageData(Math.floor(x), Math.floor(y), 1, 1).data];
+      let count = 0;
+      for (let i = 0; i < 16; i++) {
+        for (let j = 0; j < 9; j++) {
+          const [r, g, b] = at((i + 0.5) * c.width / 16, (j + 0.5) * c.height / 9);
+          if (g > r + 20 && g > b + 20) count++;
+        }
+      }
+      return { green: count / 144, centre: at(c.width / 2, c.height / 2 - 8) };
     });
-    assert.deepEqual(pixel, [0x5e, 0x9d, 0x58, 255]);
+    assert.ok(green > 0.6, `only ${Math.round(green * 100)} % of the samples are grass`);
+    assert.ok(!(centre[1] > centre[0] + 20 && centre[1] > centre[2] + 20), `no bird at the centre: ${centre}`);
     assert.deepEqual(browser.problems.slice(problems), []);
     await page.close();
   });

@@ -165,10 +165,15 @@ mergeInto(LibraryManager.library, {
     return qwibAllocString(lang);
   },
 
+  // The event being dispatched, for the queries C++ makes from inside a handler.
+  $qwibDomCurrent: { event: null },
+
   // One document listener per type and phase; C++ keeps the handlers. The record
-  // goes over as one block of strings and a few numbers; C++ answers with
-  // 1 = preventDefault, 2 = stopPropagation.
-  qwib_dom_listen__deps: ['$qwibDomListeners', '$qwibPackStrings'],
+  // goes over as one block of strings, a few numbers and one block of doubles
+  // (deltaY, pointerId, flags, touch count, then id, x, y per touch); C++ answers
+  // with 1 = preventDefault, 2 = stopPropagation. Listeners are not passive, so
+  // wheel and touch handlers can cancel scrolling and zooming of the page.
+  qwib_dom_listen__deps: ['$qwibDomListeners', '$qwibPackStrings', '$qwibDomCurrent', 'malloc'],
   qwib_dom_listen: function (typePtr, capture) {
     var type = UTF8ToString(typePtr);
     var key = (capture ? 'c:' : 'b:') + type;
@@ -178,19 +183,77 @@ mergeInto(LibraryManager.library, {
       var el = node && node.nodeType === 1 ? node : node && node.parentElement ? node.parentElement : null;
       var hit = el && el.closest ? el.closest('[id],[data-action]') : null;
       var strings = [event.type, hit ? hit.id : '', typeof event.key === 'string' ? event.key : '',
-        typeof event.code === 'string' ? event.code : ''];
+        typeof event.code === 'string' ? event.code : '',
+        typeof event.pointerType === 'string' ? event.pointerType : ''];
       if (hit && hit.dataset) {
         for (var name in hit.dataset) strings.push(name, hit.dataset[name]);
       }
       var mods = (event.altKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.shiftKey ? 4 : 0) | (event.metaKey ? 8 : 0);
       var x = typeof event.clientX === 'number' ? event.clientX : 0;
       var y = typeof event.clientY === 'number' ? event.clientY : 0;
-      var flags = _qwib_dom_dispatch(capture, qwibPackStrings(strings), x, y,
-        typeof event.button === 'number' ? event.button : 0,
-        typeof event.buttons === 'number' ? event.buttons : 0, mods);
+      var touches = event.touches && typeof event.touches.length === 'number' ? event.touches : [];
+      var extra = _malloc(8 * (4 + 3 * touches.length));
+      var at = extra >> 3;
+      HEAPF64[at] = typeof event.deltaY === 'number' ? (event.deltaMode === 1 ? event.deltaY * 16 : event.deltaY) : 0;
+      HEAPF64[at + 1] = typeof event.pointerId === 'number' ? event.pointerId : 0;
+      HEAPF64[at + 2] = (event.repeat ? 1 : 0) | (event.isPrimary ? 2 : 0);
+      HEAPF64[at + 3] = touches.length;
+      for (var t = 0; t < touches.length; t++) {
+        HEAPF64[at + 4 + 3 * t] = touches[t].identifier;
+        HEAPF64[at + 5 + 3 * t] = touches[t].clientX;
+        HEAPF64[at + 6 + 3 * t] = touches[t].clientY;
+      }
+      var outer = qwibDomCurrent.event;
+      qwibDomCurrent.event = event;
+      var flags;
+      try {
+        flags = _qwib_dom_dispatch(capture, qwibPackStrings(strings), x, y,
+          typeof event.button === 'number' ? event.button : 0,
+          typeof event.buttons === 'number' ? event.buttons : 0, mods, extra);
+      } finally {
+        qwibDomCurrent.event = outer;
+      }
       if (flags & 1) event.preventDefault();
       if (flags & 2) event.stopPropagation();
     };
-    document.addEventListener(type, qwibDomListeners[key], !!capture);
+    document.addEventListener(type, qwibDomListeners[key], { capture: !!capture, passive: false });
+  },
+
+  qwib_dom_rect__deps: ['$qwibDomElement'],
+  qwib_dom_rect: function (idPtr, outPtr) {
+    var el = qwibDomElement(idPtr);
+    if (!el || !el.getBoundingClientRect) return 0;
+    var r = el.getBoundingClientRect();
+    HEAPF64[outPtr >> 3] = r.left;
+    HEAPF64[(outPtr >> 3) + 1] = r.top;
+    HEAPF64[(outPtr >> 3) + 2] = r.width;
+    HEAPF64[(outPtr >> 3) + 3] = r.height;
+    return 1;
+  },
+
+  $qwibDomEventElement__deps: ['$qwibDomCurrent'],
+  $qwibDomEventElement: function () {
+    var event = qwibDomCurrent.event;
+    var node = event ? event.target : null;
+    return node && node.nodeType === 1 ? node : node && node.parentElement ? node.parentElement : null;
+  },
+
+  qwib_dom_event_closest__deps: ['$qwibDomEventElement'],
+  qwib_dom_event_closest: function (selectorPtr) {
+    var el = qwibDomEventElement();
+    try {
+      return el && el.closest && el.closest(UTF8ToString(selectorPtr)) ? 1 : 0;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  qwib_dom_event_scrollable__deps: ['$qwibDomEventElement'],
+  qwib_dom_event_scrollable: function () {
+    for (var el = qwibDomEventElement(); el && el !== document.body; el = el.parentElement) {
+      var overflow = getComputedStyle(el).overflowY;
+      if ((overflow === 'auto' || overflow === 'scroll') && el.scrollHeight > el.clientHeight) return 1;
+    }
+    return 0;
   },
 });

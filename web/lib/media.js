@@ -62,4 +62,13 @@ mergeInto(LibraryManager.library, {
     HEAPF64[outPtr >> 3] = w || 0;
     HEAPF64[(outPtr >> 3) + 1] = h || 0;
   },
+
+  qwib_media_max_touch_points: function () {
+    return typeof navigator !== 'undefined' && typeof navigator.maxTouchPoints === 'number' ? navigator.maxTouchPoints : 0;
+  },
+
+  qwib_media_user_agent__deps: ['$qwibAllocString'],
+  qwib_media_user_agent: function () {
+    return qwibAllocString(typeof navigator !== 'undefined' && navigator.userAgent ? String(navigator.userAgent) : '');
+  },
 });

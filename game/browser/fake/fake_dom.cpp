@@ -1,6 +1,7 @@
 #include "game/browser/fake/fake_dom.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -468,9 +469,94 @@ DomEvent FakeDom::dispatch(Node& target, DomEvent init) {
     }
     break;
   }
+  Node* outer = eventNode_;
+  eventNode_ = target.isText ? target.parent : &target;
   runListeners(event, true);
   if (!event.propagationStopped && bubbles(event.type)) runListeners(event, false);
+  eventNode_ = outer;
   return event;
+}
+
+std::optional<DomRect> FakeDom::boundingClientRect(std::string_view id) {
+  if (!find(id)) return std::nullopt;
+  auto it = rects_.find(id);
+  return it != rects_.end() ? it->second : DomRect{};
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// One compound selector: tag, then any #id, .class and [attr] / [attr="v"] parts.
+bool matchesCompound(const FakeDom::Node& node, std::string_view sel) {
+  size_t i = 0;
+  const auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; };
+  const auto name = [&]() {
+    size_t start = i;
+    while (i < sel.size() && isName(sel[i])) ++i;
+    return sel.substr(start, i - start);
+  };
+  if (i < sel.size() && isName(sel[i]) && name() != node.tag) return false;
+  while (i < sel.size()) {
+    const char kind = sel[i++];
+    if (kind == '#') {
+      if (node.attribute("id") != std::string(name())) return false;
+    } else if (kind == '.') {
+      const std::string cls(name());
+      const std::string list = " " + node.attribute("class").value_or("") + " ";
+      if (list.find(" " + cls + " ") == std::string::npos) return false;
+    } else if (kind == '[') {
+      const std::string attr(name());
+      std::optional<std::string> want;
+      if (i < sel.size() && sel[i] == '=') {
+        ++i;
+        const size_t close = sel.find(']', i);
+        std::string_view v = sel.substr(i, close - i);
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
+        want = std::string(v);
+        i = close;
+      }
+      if (i >= sel.size() || sel[i] != ']') return false;
+      ++i;
+      const auto have = node.attribute(attr);
+      if (!have || (want && *have != *want)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FakeDom::closestMatches(const Node& node, std::string_view selector) {
+  for (const Node* n = &node; n; n = n->parent) {
+    if (n->isText) continue;
+    std::string_view rest = selector;
+    while (!rest.empty()) {
+      const size_t comma = rest.find(',');
+      const std::string_view one = trimmed(rest.substr(0, comma));
+      if (!one.empty() && matchesCompound(*n, one)) return true;
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+  }
+  return false;
+}
+
+bool FakeDom::eventTargetClosest(std::string_view selector) {
+  return eventNode_ && closestMatches(*eventNode_, selector);
+}
+
+bool FakeDom::eventTargetInScrollable() {
+  for (const Node* n = eventNode_; n; n = n->parent) {
+    auto it = n->style.find("overflow-y");
+    if (it != n->style.end() && (it->second == "auto" || it->second == "scroll")) return true;
+  }
+  return false;
 }
 
 std::optional<DomEvent> FakeDom::userEvent(std::string_view id, DomEvent init) {

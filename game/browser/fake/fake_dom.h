@@ -56,6 +56,13 @@ class FakeDom final : public Dom {
   std::string browserLanguage() override { return browserLanguage_; }
   ListenerId addEventListener(std::string_view type, Handler handler, bool capture = false) override;
   void removeEventListener(ListenerId id) override;
+  // Rectangles are set by the test (setBoundingClientRect).
+  std::optional<DomRect> boundingClientRect(std::string_view id) override;
+  // Simple selectors only: a comma list of tag, #id, .class and [attr] / [attr="value"]
+  // compounds ("button.qwib-btn", "[data-allow-select=\"true\"]"); no combinators.
+  bool eventTargetClosest(std::string_view selector) override;
+  // A node whose style overflow-y is "auto" or "scroll" counts as scrolling.
+  bool eventTargetInScrollable() override;
 
   // Scripting the document.
   Node* find(std::string_view id);  // by id, or kDocumentElement / kBody
@@ -67,6 +74,9 @@ class FakeDom final : public Dom {
   void appendHtml(Node& parent, std::string_view html);
   Node& appendText(Node& parent, std::string_view text);
   void setHasDocument(bool on) { hasDocument_ = on; }
+  void setBoundingClientRect(std::string_view id, DomRect rect) { rects_[std::string(id)] = rect; }
+  // Whether the node or an ancestor matches the selector list (the subset above).
+  static bool closestMatches(const Node& node, std::string_view selector);
   void setBrowserLanguage(std::string language) { browserLanguage_ = std::move(language); }
   // The element, or one of its ancestors, is inert.
   bool isInert(const Node& node) const;
@@ -95,6 +105,8 @@ class FakeDom final : public Dom {
   Node* head_;
   Node* body_;
   Node* focused_ = nullptr;
+  Node* eventNode_ = nullptr;  // the node of the event being dispatched
+  std::map<std::string, DomRect, std::less<>> rects_;
   std::map<ListenerId, Listener> listeners_;
   ListenerId nextId_ = 1;
   bool hasDocument_ = true;

@@ -20,6 +20,8 @@ class FakeMedia final : public Media {
   ViewSize viewport() override { return viewport_; }
   ViewSize documentClientSize() override { return client_; }
   ViewSize screenSize() override { return screen_; }
+  double maxTouchPoints() override { return touchPoints_; }
+  std::string userAgent() override { return userAgent_; }
 
   // Unknown queries answer false. A changed answer fires that query's watchers.
   void setMatches(std::string_view query, bool on);
@@ -28,6 +30,10 @@ class FakeMedia final : public Media {
   void setViewport(ViewSize size) { viewport_ = size; }
   void setDocumentClientSize(ViewSize size) { client_ = size; }
   void setScreenSize(ViewSize size) { screen_ = size; }
+  void setTouchDevice(double maxTouchPoints, std::string userAgent) {
+    touchPoints_ = maxTouchPoints;
+    userAgent_ = std::move(userAgent);
+  }
 
  private:
   struct Watch {
@@ -43,6 +49,8 @@ class FakeMedia final : public Media {
   ViewSize viewport_{1280, 720};
   ViewSize client_{1280, 720};
   ViewSize screen_{1920, 1080};
+  double touchPoints_ = 0;
+  std::string userAgent_ = "Mozilla/5.0 (X11; Linux x86_64)";
 };
 
 }  // namespace qwib

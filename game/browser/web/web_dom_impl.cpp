@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/browser/markup.h"
-#include "game/browser/web/web_dom_strings.h"
+#include "game/browser/web/web_js_strings.h"
 
 extern "C" {
 int qwib_dom_has_document();
@@ -27,6 +27,9 @@ int qwib_dom_inert_body_children();
 char* qwib_dom_meta_content(const char* name);
 char* qwib_dom_browser_language();
 void qwib_dom_listen(const char* type, int capture);
+int qwib_dom_rect(const char* id, double* out);
+int qwib_dom_event_closest(const char* selector);
+int qwib_dom_event_scrollable();
 }
 
 namespace qwib {
@@ -34,13 +37,6 @@ namespace qwib {
 namespace {
 
 WebDomImpl* g_dom = nullptr;  // the one document the JS listeners report to
-
-std::optional<std::string> takeText(char* text) {
-  if (!text) return std::nullopt;
-  std::string out(text);
-  std::free(text);
-  return out;
-}
 
 }  // namespace
 
@@ -120,6 +116,18 @@ Dom::ListenerId WebDomImpl::addEventListener(std::string_view type, Handler hand
 
 void WebDomImpl::removeEventListener(ListenerId id) { listeners_.erase(id); }
 
+std::optional<DomRect> WebDomImpl::boundingClientRect(std::string_view id) {
+  double out[4] = {0, 0, 0, 0};
+  if (!qwib_dom_rect(std::string(id).c_str(), out)) return std::nullopt;
+  return DomRect{out[0], out[1], out[2], out[3]};
+}
+
+bool WebDomImpl::eventTargetClosest(std::string_view selector) {
+  return qwib_dom_event_closest(std::string(selector).c_str()) != 0;
+}
+
+bool WebDomImpl::eventTargetInScrollable() { return qwib_dom_event_scrollable() != 0; }
+
 int WebDomImpl::dispatch(bool capture, DomEvent& event) {
   // A handler may add or remove listeners: run the ones present when the event came.
   std::vector<ListenerId> ids;
@@ -138,15 +146,27 @@ int WebDomImpl::dispatch(bool capture, DomEvent& event) {
 }  // namespace qwib
 
 extern "C" EMSCRIPTEN_KEEPALIVE int qwib_dom_dispatch(int capture, uint8_t* strings, double x, double y, int button,
-                                                      int buttons, int modifiers) {
+                                                      int buttons, int modifiers, double* extra) {
   std::vector<std::string> s = qwib::takePackedStrings(strings);
-  if (!qwib::g_dom || s.size() < 4) return 0;
   qwib::DomEvent event;
+  if (extra) {
+    event.deltaY = extra[0];
+    event.pointerId = static_cast<int>(extra[1]);
+    const int flags = static_cast<int>(extra[2]);
+    event.repeat = flags & 1;
+    event.isPrimary = flags & 2;
+    const int touches = static_cast<int>(extra[3]);
+    for (int t = 0; t < touches; ++t)
+      event.touches.push_back({extra[4 + 3 * t], extra[5 + 3 * t], extra[6 + 3 * t]});
+    std::free(extra);
+  }
+  if (!qwib::g_dom || s.size() < 5) return 0;
   event.type = std::move(s[0]);
   event.targetId = std::move(s[1]);
   event.key = std::move(s[2]);
   event.code = std::move(s[3]);
-  for (size_t i = 4; i + 1 < s.size(); i += 2) event.data.emplace_back(std::move(s[i]), std::move(s[i + 1]));
+  event.pointerType = std::move(s[4]);
+  for (size_t i = 5; i + 1 < s.size(); i += 2) event.data.emplace_back(std::move(s[i]), std::move(s[i + 1]));
   event.clientX = x;
   event.clientY = y;
   event.button = button;

@@ -33,6 +33,9 @@ class WebDomImpl final : public Dom {
   std::string browserLanguage() override;
   ListenerId addEventListener(std::string_view type, Handler handler, bool capture = false) override;
   void removeEventListener(ListenerId id) override;
+  std::optional<DomRect> boundingClientRect(std::string_view id) override;
+  bool eventTargetClosest(std::string_view selector) override;
+  bool eventTargetInScrollable() override;
 
   // Called by the JS listener: hands the record to the handlers of its type and phase.
   int dispatch(bool capture, DomEvent& event);

@@ -1,14 +1,24 @@
 #pragma once
-// Reads the block of strings that qwibPackStrings (web/lib/dom.js) writes: a count,
-// then each string as its byte length and its bytes, padded to 4 bytes. Frees it.
+// Texts that the JS glue hands over in malloc'd memory; each reader frees it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qwib {
 
+// One NUL-terminated text; null stands for no value.
+inline std::optional<std::string> takeText(char* text) {
+  if (!text) return std::nullopt;
+  std::string out(text);
+  std::free(text);
+  return out;
+}
+
+// The block that qwibPackStrings (web/lib/dom.js) writes: a count, then each string as
+// its byte length and its bytes, padded to 4 bytes.
 inline std::vector<std::string> takePackedStrings(uint8_t* block) {
   uint32_t count;
   std::memcpy(&count, block, 4);

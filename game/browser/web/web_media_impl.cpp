@@ -2,9 +2,12 @@
 
 #include <emscripten/emscripten.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "game/browser/web/web_js_strings.h"
 
 extern "C" {
 int qwib_media_matches(const char* query);
@@ -14,6 +17,8 @@ int qwib_media_hidden();
 void qwib_media_listen_visibility();
 double qwib_media_pixel_ratio();
 void qwib_media_size(int kind, double* out);
+double qwib_media_max_touch_points();
+char* qwib_media_user_agent();
 }
 
 namespace qwib {
@@ -60,6 +65,12 @@ Media::WatchId WebMediaImpl::onVisibilityChange(std::function<void()> handler) {
 void WebMediaImpl::removeVisibilityHandler(WatchId id) { visibility_.erase(id); }
 
 double WebMediaImpl::devicePixelRatio() { return qwib_media_pixel_ratio(); }
+
+double WebMediaImpl::maxTouchPoints() { return qwib_media_max_touch_points(); }
+
+std::string WebMediaImpl::userAgent() {
+  return takeText(qwib_media_user_agent()).value_or("");
+}
 ViewSize WebMediaImpl::viewport() { return size(0); }
 ViewSize WebMediaImpl::documentClientSize() { return size(1); }
 ViewSize WebMediaImpl::screenSize() { return size(2); }

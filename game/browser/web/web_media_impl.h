@@ -22,6 +22,8 @@ class WebMediaImpl final : public Media {
   ViewSize viewport() override;
   ViewSize documentClientSize() override;
   ViewSize screenSize() override;
+  double maxTouchPoints() override;
+  std::string userAgent() override;
 
   // Called by the JS glue.
   void changed(WatchId id, bool matches);

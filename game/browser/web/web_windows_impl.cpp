@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/browser/web/web_js_strings.h"
 #include "game/core/js_text.h"
 
 extern "C" {
@@ -25,13 +26,6 @@ namespace qwib {
 namespace {
 
 WebWindowsImpl* g_windows = nullptr;  // the one instance the JS glue reports to
-
-std::optional<std::string> takeText(char* text) {
-  if (!text) return std::nullopt;
-  std::string out(text);
-  std::free(text);
-  return out;
-}
 
 }  // namespace
 

@@ -1,0 +1,141 @@
+// The drawn frame: the camera, the one reused render record, the renderer's
+// frame and the profiler's overlay.
+#include <algorithm>
+#include <cmath>
+
+#include "game/browser/browser.h"
+#include "game/browser/canvas2d.h"
+#include "game/core/game.h"
+#include "game/core/game_assets.h"
+#include "game/core/profiler.h"
+#include "game/render/render_system.h"
+#include "game/world/initial_map_data.h"
+
+namespace qwib {
+
+namespace {
+
+int renderAnimIndex(PlayerAnim anim) {
+  switch (anim) {
+    case PlayerAnim::Idle: return 0;
+    case PlayerAnim::Movement: return 1;
+    case PlayerAnim::Peck: return 2;
+    case PlayerAnim::Flight: return 3;
+  }
+  return 0;
+}
+
+}  // namespace
+
+PlayerDrawPosition Game::getPlayerRenderPosition(double nowMs) {
+  const double px = state_.player.x;
+  const double py = state_.player.y;
+  PlayerDrawTrack& d = playerDraw_;
+  if (!d.placed || d.map != currentMap ||
+      std::hypot(px - d.targetX, py - d.targetY) > PLAYER_RENDER_TELEPORT_DISTANCE) {
+    d = PlayerDrawTrack{true, currentMap, px, py, px, py, nowMs};
+    return {px, py};
+  }
+  auto at = [&d](double now) {
+    const double t = std::clamp((now - d.targetAtMs) / PLAYER_RENDER_INTERPOLATION_MS, 0.0, 1.0);
+    return PlayerDrawPosition{d.startX + (d.targetX - d.startX) * t, d.startY + (d.targetY - d.startY) * t};
+  };
+  if (px != d.targetX || py != d.targetY) {
+    const PlayerDrawPosition current = at(nowMs);
+    d.startX = current.x;
+    d.startY = current.y;
+    d.targetX = px;
+    d.targetY = py;
+    d.targetAtMs = nowMs;
+  }
+  return at(nowMs);
+}
+
+RenderSystem* Game::renderSystem() {
+  if (!renderSystem_ && canvas2d_ && canvasId_) {
+    renderSystem_ = std::make_unique<RenderSystem>(RenderServices{*canvas2d_, canvasId_, *browser_.images,
+                                                                  browser_.timers, &profiler_, nullptr,
+                                                                  &INITIAL_MAP_DATA()});
+  }
+  return renderSystem_.get();
+}
+
+void Game::resizeRenderer(int canvasWidth, int canvasHeight) {
+  if (RenderSystem* renderer = renderSystem()) {
+    renderer->resize(canvasWidth, canvasHeight, worldWidth, worldHeight);
+    renderedMap_ = -1;  // the background is drawn for a view size
+  }
+}
+
+void Game::fillRenderContext(RenderContext& c, const PlayerDrawPosition& drawn) {
+  c.width = screenWidth;
+  c.height = screenHeight;
+  c.zoom = zoom;
+  c.zoomTransitionActive = isWheelZoomAnimating();
+  c.zoomBarAlpha = zoomBarAlpha;
+  c.minZoom = minZoom;
+  c.maxZoom = std::max(minZoom, MAX_ZOOM);
+  c.desktopUiScale = desktopUiScale;
+  c.renderScale = canvasRenderScale;
+  c.cameraX = cameraX;
+  c.cameraY = cameraY;
+  c.currentMap = currentMap;
+  c.isMobileLayout = mobileLayout_;
+
+  c.time = loop_->time();
+  c.frame = loop_->frame();
+  c.state = &state_;
+
+  c.playerX = drawn.x;
+  c.playerY = drawn.y;
+  c.flyHeight = motion.flyHeight;
+  c.facingRight = motion.facingRight;
+  c.animFrame = motion.animFrame;
+  c.currentAnim = renderAnimIndex(motion.currentAnim);
+  c.hidePigeon = false;
+  c.movementMode = std::string(movementModeName(input_.movementMode()));
+  c.clickTargetX = input_.clickTargetX();
+  c.clickTargetY = input_.clickTargetY();
+  c.mouseX = input_.mouseX();
+  c.mouseY = input_.mouseY();
+  c.isMouseDown = input_.mouseDown();
+  c.spriteSheet = assets_->sheet("spriteSheet");
+  c.spriteLoaded = static_cast<bool>(c.spriteSheet);
+
+  c.monsterSprite = monsterSprite;
+  c.monsterAnim.row = monsterAnim.row;
+  c.monsterAnim.frame = monsterAnim.frame;
+  c.isMonsterEvolving = isMonsterEvolving;
+  c.hasTalkedToMonster = state_.hasTalkedToMonster;
+}
+
+void Game::render() {
+  if (!canvas2d_ || !canvasId_) return;
+  RenderSystem* renderer = renderSystem();
+  updateCameraForFrame();
+  const PlayerDrawPosition drawn = getPlayerRenderPosition(browser_.timers->now());
+
+  profiler_.beginSection("RenderContext");
+  fillRenderContext(renderContextScratch_, drawn);
+  profiler_.endSection("RenderContext");
+
+  if (renderedMap_ != currentMap) {
+    renderer->generateBackground(currentMap, screenWidth / zoom, screenHeight / zoom, worldWidth, worldHeight);
+    renderedMap_ = currentMap;
+  }
+  profiler_.beginSection("Canvas");
+  renderer->render(renderContextScratch_);
+  profiler_.endSection("Canvas");
+
+  CanvasContext ctx = canvas2d_->context(canvasId_);
+  const CanvasSize size = canvas2d_->size(canvasId_);
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  profiler_.render(ctx, size.width, size.height);
+  canvas2d_->flush();
+}
+
+const RenderContext* Game::lastRenderContext() const {
+  return renderSystem_ ? &renderContextScratch_ : nullptr;
+}
+
+}  // namespace qwib

@@ -1,0 +1,386 @@
+// Travel between maps: the edge and vertical arrows, the sliding transition with
+// its arrival points, the sunflower field's tree views, fast travel and the music
+// key of each map.
+#include <algorithm>
+#include <memory>
+
+#include "game/browser/browser.h"
+#include "game/browser/canvas2d.h"
+#include "game/browser/dom.h"
+#include "game/browser/markup.h"
+#include "game/browser/timers.h"
+#include "game/core/game.h"
+#include "game/i18n/localization.h"
+#include "game/ui/travel_markup.h"
+#include "game/world/map_registry.h"
+#include "game/world/map_transition.h"
+
+namespace qwib {
+
+namespace {
+
+constexpr std::string_view kGameArea = "game-area";
+constexpr std::string_view kCanvas = "game-canvas";
+constexpr std::string_view kDock = "map-vertical-nav-dock";
+constexpr std::string_view kMiniNav = "map-mini-nav";
+constexpr std::string_view kFastTravelPanel = "fast-travel-panel";
+constexpr std::string_view kSnapshot = "map-transition-snapshot";
+constexpr std::string_view kWind = "wind-overlay";
+constexpr std::string_view kMessage = "map-travel-message";
+constexpr double kTransitionMs = 300;
+constexpr double kTreeViewSlideMs = 320;
+constexpr double kArrowClickSuppressMs = 500;
+constexpr double kMessageMs = 2000;
+
+constexpr std::string_view kSlideClasses[] = {
+    "map-slide-out-left", "map-slide-out-right", "map-slide-out-up",  "map-slide-out-down",
+    "map-slide-in-left",  "map-slide-in-right",  "map-slide-in-top",  "map-slide-in-bottom"};
+constexpr std::string_view kWindClasses[] = {"wind-anim-left", "wind-anim-right", "wind-anim-up", "wind-anim-down"};
+
+bool jsonTrue(const Json& record, const char* key) {
+  if (!record.is_object()) return false;
+  auto it = record.find(key);
+  return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
+int mapIdOf(double stored) { return static_cast<int>(stored); }
+
+}  // namespace
+
+TravelFacts Game::travelFacts() const {
+  const GameState& s = state_;
+  TravelFacts f;
+  f.currentMap = currentMap;
+  f.rebirthCount = s.rebirthCount;
+  f.evolutionCount = s.evolutionCount;
+  f.hasUnlockedEvolve = s.hasUnlockedEvolve.value_or(false);
+  f.hasEnteredDungeon = s.hasEnteredDungeon;
+  f.hasUnlockedDesertMap = s.hasUnlockedDesertMap;
+  f.hasSeenDesertMapIntro = s.hasSeenDesertMapIntro;
+  f.desertTreeOwned = s.sunflowerUpgrades.owns("d_unlock_desert_tree");
+  f.archivistTreeOwned = s.sunflowerUpgrades.owns("d_unlock_archivist_tree");
+  f.echoAccessOwned = s.sunflowerUpgrades.owns("d_archivist_popcorn_echo");
+  f.expeditionUnlocked = s.expedition && jsonTrue(*s.expedition, "unlocked");
+  f.aquariumUnlocked = s.aquarium.unlocked;
+  f.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
+  f.nestReturnMap = mapIdOf(s.nestReturnMap);
+  f.sunflowerFieldReturnMap = mapIdOf(s.sunflowerFieldReturnMap);
+  f.sunflowerTreeView = s.sunflowerTreeView;
+  f.desertMapTutorialStage = s.desertMapTutorialStage;
+  if (s.clickedMapArrows && s.clickedMapArrows->is_object()) f.clickedMapArrows = *s.clickedMapArrows;
+  return f;
+}
+
+// --- the controls ---
+
+void Game::createTravelUi() {
+  Dom& dom = *browser_.dom;
+  if (travelUiCreated_ || !dom.exists(kGameArea)) return;
+  travelUiCreated_ = true;
+  for (ArrowSide side : {ArrowSide::Right, ArrowSide::Left}) {
+    dom.createElement(kGameArea, "button", arrowElementId(side));
+    dom.setAttribute(arrowElementId(side), "class", "map-arrow");
+  }
+  dom.createElement(kGameArea, "div", kDock);
+  for (ArrowSide side : {ArrowSide::Up, ArrowSide::Down}) {
+    dom.createElement(kDock, "button", arrowElementId(side));
+    dom.setAttribute(arrowElementId(side), "class", "map-arrow map-arrow-vertical");
+  }
+  dom.createElement(kGameArea, "div", kMiniNav);
+  dom.createElement(kGameArea, "div", kFastTravelPanel);
+  dom.setStyle(kFastTravelPanel, "display", "none");
+
+  auto arrowSideOf = [](const std::string& id) -> std::optional<ArrowSide> {
+    for (ArrowSide side : kArrowSides) {
+      if (arrowElementId(side) == id) return side;
+    }
+    return std::nullopt;
+  };
+  domListeners_.push_back(dom.addEventListener("pointerdown", [this, arrowSideOf](DomEvent& e) {
+    if (auto side = arrowSideOf(e.targetId)) {
+      arrowPressedAtMs_ = browser_.timers->now();
+      handleMapArrowPress(*side);
+      e.preventDefault();
+      e.stopPropagation();
+    }
+  }));
+  domListeners_.push_back(dom.addEventListener("click", [this, arrowSideOf](DomEvent& e) {
+    if (auto side = arrowSideOf(e.targetId)) {
+      // The pointer down that came first already acted.
+      if (browser_.timers->now() - arrowPressedAtMs_ >= kArrowClickSuppressMs) handleMapArrowPress(*side);
+      e.stopPropagation();
+      return;
+    }
+    if (!isFastTravelPanelOpen()) return;
+    if (e.action() == "fast-travel") {
+      const std::string id = e.dataValue("mapId").value_or("");
+      if (!id.empty()) chooseFastTravelDestination(std::atoi(id.c_str()));
+      return;
+    }
+    if (!browser_.dom->eventTargetClosest("#fast-travel-panel")) closeFastTravelPanel();
+  }));
+  updateMapArrows();
+  updateMusic();
+}
+
+void Game::updateMapArrows() {
+  Dom& dom = *browser_.dom;
+  if (!travelUiCreated_) return;
+  const MapArrows arrows = computeMapArrows(travelFacts());
+  for (size_t i = 0; i < kArrowSides.size(); ++i) {
+    const ArrowSide side = kArrowSides[i];
+    const MapArrow& arrow = arrows[i];
+    const std::string_view id = arrowElementId(side);
+    const bool shown = arrow.visible && !isTransitioning;
+    dom.setStyle(id, "display", shown ? "" : "none");
+    dom.setClass(id, "locked", arrow.locked);
+    dom.setClass(id, "new-unlock", arrow.isNew);
+    if (shown) dom.setMarkup(id, mapArrowMarkup(side, arrow));
+  }
+}
+
+void Game::showTravelMessage(std::string_view key, bool centred) {
+  Dom& dom = *browser_.dom;
+  if (!dom.exists(kGameArea)) return;
+  if (!dom.exists(kMessage)) dom.createElement(kGameArea, "div", kMessage);
+  dom.setText(kMessage, translateText(key));
+  dom.setClass(kMessage, "centered", centred);
+  std::weak_ptr<bool> alive = alive_;
+  const int generation = ++travelMessageGeneration_;
+  browser_.timers->setTimeout(kMessageMs, [this, alive, generation] {
+    // A newer message keeps its own time.
+    if (alive.expired() || generation != travelMessageGeneration_) return;
+    if (browser_.dom->exists(kMessage)) browser_.dom->removeElement(kMessage);
+  });
+}
+
+bool Game::handleMapArrowPress(ArrowSide side) {
+  if (isTransitioning) return false;
+  const MapArrows arrows = computeMapArrows(travelFacts());
+  const MapArrow& arrow = arrows[static_cast<size_t>(std::find(kArrowSides.begin(), kArrowSides.end(), side) -
+                                                     kArrowSides.begin())];
+  if (!arrow.visible) return false;
+  if (arrow.locked) {
+    if (!arrow.lockMessageKey.empty()) showTravelMessage(arrow.lockMessageKey, arrow.centredLockMessage);
+    return false;
+  }
+  if (!arrow.clickKey.empty()) {
+    if (!state_.clickedMapArrows || !state_.clickedMapArrows->is_object()) state_.clickedMapArrows = Json::object();
+    (*state_.clickedMapArrows)[arrow.clickKey] = true;
+    save(false);
+  }
+  if (arrow.treeView) {
+    startTreeViewSlide(arrow);
+    return true;
+  }
+  return arrow.target && startMapTransition(arrow.direction, *arrow.target);
+}
+
+void Game::tryTransitionMap(int direction) { handleMapArrowPress(direction > 0 ? ArrowSide::Right : ArrowSide::Left); }
+
+// --- the transition ---
+
+bool Game::startMapTransition(int direction, int target) {
+  if (isTransitioning) return false;
+  const TravelFacts facts = travelFacts();
+  if (target == map_id::kEchoField && !(facts.archivistTreeOwned && facts.echoAccessOwned)) return false;
+  if (target == map_id::kMineTreasureRoom && !facts.mineTreasureRoomUnlocked) {
+    showTravelMessage("misc.mineTreasureRoomLocked", true);
+    return false;
+  }
+  Dom& dom = *browser_.dom;
+  const int from = currentMap;
+  isTransitioning = true;
+  const int generation = ++transitionGeneration_;
+
+  // 1. The old view as a still picture over the game area.
+  if (canvas2d_ && canvasId_ && dom.exists(kGameArea)) {
+    if (dom.exists(kSnapshot)) dom.removeElement(kSnapshot);
+    dom.createElement(kGameArea, "canvas", kSnapshot);
+    dom.setAttribute(kSnapshot, "class", "map-transition-snapshot");
+    const CanvasSize size = canvas2d_->size(canvasId_);
+    const CanvasId snapshot = canvas2d_->bindElement(kSnapshot);
+    canvas2d_->resize(snapshot, size.width, size.height);
+    canvas2d_->context(snapshot).drawImage(canvasId_, 0, 0);
+    canvas2d_->flush();
+    canvas2d_->release(snapshot);
+  }
+  updateMapArrows();
+  const double relativeX = worldWidth > 0 ? state_.player.x / worldWidth : 0.5;
+  const double relativeY = worldHeight > 0 ? state_.player.y / worldHeight : 0.5;
+
+  // 2. What leaving and entering change.
+  if (from == map_id::kEchoField || target == map_id::kEchoField) {
+    input_.clearImmediateState(state_.player.x, state_.player.y);
+    keys.clear();
+  }
+  const std::string visitedKey = "visited_map" + std::to_string(target);
+  if (!state_.clickedMapArrows || !state_.clickedMapArrows->is_object()) state_.clickedMapArrows = Json::object();
+  const bool firstVisit = !jsonTrue(*state_.clickedMapArrows, visitedKey.c_str());
+  (*state_.clickedMapArrows)[visitedKey] = true;
+  if (target == map_id::kNest && (from == map_id::kMeadow || from == map_id::kDesertMeadow)) state_.nestReturnMap = from;
+  if (target == map_id::kNest && state_.nest.is_object()) state_.nest["unlocked"] = true;
+  if (target == map_id::kSunflowerField &&
+      (from == map_id::kMeadow || from == map_id::kDesertMeadow || from == map_id::kEchoField || from == map_id::kBridge)) {
+    state_.sunflowerTreeView = from == map_id::kEchoField ? "archivist" : from == map_id::kDesertMeadow ? "desert" : "base";
+  }
+  if (target == map_id::kMeadow || target == map_id::kDesertMeadow || target == map_id::kEchoField)
+    state_.sunflowerFieldReturnMap = target;
+
+  // 3.-4. The slide, and the switch.
+  const MapSlide slide = mapSlideFor(from, target, direction);
+  currentMap = target;
+  if (hasDefaultEntryZoom(target)) zoom = 1;
+  dom.setStyle(kGameArea, "background-color", getMapTransitionColor(target));
+  if (dom.exists(kGameArea)) {
+    if (dom.exists(kWind)) dom.removeElement(kWind);
+    dom.createElement(kGameArea, "div", kWind);
+    dom.setAttribute(kWind, "class", std::string("wind-overlay ").append(slide.vertical ? "wind-vertical " : "").append(slide.wind));
+  }
+
+  // 5. The new map's size and zoom.
+  const bool desertFirstVisit = target == map_id::kDesertMeadow && !state_.hasSeenDesertMapIntro;
+  if (desertFirstVisit) state_.hasSeenDesertMapIntro = true;
+  zoomArrival_ = true;
+  resize();
+  zoomArrival_ = false;
+  if (auto entry = arrivalZoom(target, minZoom, zoom, usesMobileLayout())) zoom = *entry;
+
+  // 6. Where the bird arrives.
+  ArrivalInput arrival;
+  arrival.fromMap = from;
+  arrival.toMap = target;
+  arrival.direction = direction;
+  arrival.relativeX = relativeX;
+  arrival.relativeY = relativeY;
+  arrival.worldWidth = worldWidth;
+  arrival.worldHeight = worldHeight;
+  arrival.screenWidth = screenWidth;
+  arrival.screenHeight = screenHeight;
+  arrival.zoom = zoom;
+  arrival.sunflowerTreeView = state_.sunflowerTreeView;
+  arrival.echoFieldFirstVisit = target == map_id::kEchoField && firstVisit;
+  arrival.desertFirstVisit = desertFirstVisit;
+  const ArrivalPoint at = arrivalPosition(arrival);
+  state_.player.x = at.x;
+  state_.player.y = at.y;
+  if (at.resetManualPan) resetSunflowerCameraPan();
+  if (at.stopPlayer) {
+    motion.velocityX = 0;
+    motion.velocityY = 0;
+    input_.clearImmediateState(at.x, at.y);
+    keys.clear();
+  }
+  save(false);
+
+  // 7. Draw, then slide the picture out and the canvas in.
+  if (loop_->isRunning()) loop_->drawFrame();
+  if (dom.exists(kSnapshot)) dom.setClass(kSnapshot, slide.out, true);
+  dom.setClass(kCanvas, slide.in, true);
+  dom.setClass(kMiniNav, "fade-out", true);
+  std::weak_ptr<bool> alive = alive_;
+  browser_.timers->setTimeout(kTransitionMs, [this, alive, generation] {
+    if (!alive.expired()) finishMapTransition(generation);
+  });
+  return true;
+}
+
+void Game::finishMapTransition(int generation) {
+  if (generation != transitionGeneration_) return;
+  Dom& dom = *browser_.dom;
+  if (dom.exists(kSnapshot)) dom.removeElement(kSnapshot);
+  if (dom.exists(kWind)) dom.removeElement(kWind);
+  for (std::string_view c : kSlideClasses) dom.setClass(kCanvas, c, false);
+  dom.setClass(kMiniNav, "fade-out", false);
+  isTransitioning = false;
+  updateMapArrows();
+  updateMusic();
+}
+
+void Game::startTreeViewSlide(const MapArrow& arrow) {
+  if (isTransitioning || !arrow.treeView) return;
+  Dom& dom = *browser_.dom;
+  const bool up = arrow.direction > 0;
+  const std::string view = *arrow.treeView;
+  isTransitioning = true;
+  const int generation = ++transitionGeneration_;
+  const bool leavingArchivist = state_.sunflowerTreeView == "archivist";
+  state_.sunflowerTreeView = view;
+  if (view == "archivist") {
+    state_.player.x = 710;
+    state_.player.y = 640;
+    resetSunflowerCameraPan();
+  } else {
+    if (leavingArchivist) state_.player.x = 350;
+    state_.player.y = sunflowerTreeViewY(view, worldHeight);
+  }
+  if (view == "desert") state_.sunflowerFieldReturnMap = map_id::kDesertMeadow;
+  else if (view == "archivist") state_.sunflowerFieldReturnMap = map_id::kEchoField;
+  else state_.sunflowerFieldReturnMap = map_id::kMeadow;
+  if (view != "base") {
+    wheelZoomController.cancel();
+    zoom = 1;
+  }
+  save(false);
+  const MapSlide slide = verticalSlide(up);
+  updateMapArrows();
+  if (dom.exists(kGameArea)) {
+    if (dom.exists(kWind)) dom.removeElement(kWind);
+    dom.createElement(kGameArea, "div", kWind);
+    dom.setAttribute(kWind, "class", std::string("wind-overlay wind-vertical ").append(slide.wind));
+  }
+  dom.setClass(kCanvas, slide.in, true);
+  std::weak_ptr<bool> alive = alive_;
+  browser_.timers->setTimeout(kTreeViewSlideMs, [this, alive, generation] {
+    if (!alive.expired()) finishMapTransition(generation);
+  });
+}
+
+// --- fast travel ---
+
+bool Game::isFastTravelPanelOpen() {
+  return browser_.dom->exists(kFastTravelPanel) && browser_.dom->hasClass(kFastTravelPanel, "open");
+}
+
+void Game::renderFastTravelPanel() {
+  browser_.dom->setMarkup(kFastTravelPanel, fastTravelPanelMarkup(fastTravelDestinations(travelFacts())));
+}
+
+void Game::toggleFastTravelPanel() {
+  if (isFastTravelPanelOpen()) {
+    closeFastTravelPanel();
+    return;
+  }
+  if (!fastTravelAvailable(travelFacts(), isTransitioning, isStartScreenOpen())) return;
+  renderFastTravelPanel();
+  browser_.dom->setClass(kFastTravelPanel, "open", true);
+  browser_.dom->setStyle(kFastTravelPanel, "display", "");
+}
+
+void Game::closeFastTravelPanel() {
+  browser_.dom->setClass(kFastTravelPanel, "open", false);
+  browser_.dom->setStyle(kFastTravelPanel, "display", "none");
+}
+
+void Game::chooseFastTravelDestination(int mapId) {
+  if (isTransitioning) return;
+  const std::vector<FastTravelDestination> open = fastTravelDestinations(travelFacts());
+  const bool listed = std::any_of(open.begin(), open.end(), [&](const FastTravelDestination& d) { return d.mapId == mapId; });
+  if (!listed) {
+    renderFastTravelPanel();
+    return;
+  }
+  closeFastTravelPanel();
+  if (mapId == map_id::kBridge) resetBridgeZoomForFastTravel();
+  save(false);
+  startMapTransition(mapId > currentMap ? 1 : -1, mapId);
+}
+
+// --- music ---
+
+void Game::updateMusic() {
+  const bool castleMusic = false;  // the expedition manager's castle rule comes with the expedition
+  currentMusicTrack = chooseMusic(currentMap, isStartScreenOpen(), state_.sunflowerTreeView, castleMusic).track;
+}
+
+}  // namespace qwib

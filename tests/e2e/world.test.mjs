@@ -1,0 +1,151 @@
+// The world in Chromium: the arrows carry the bird from the meadow to the castle,
+// arriving where each map receives it, the camera follows the bird, the wheel
+// zooms by levels with easing, and each map chooses its music.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, startServer } from './harness.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// (A stored save is recognised by its resources.)
+const ROAD_OPEN = {
+  saveVersion: 14,
+  resources: { popcorn: 0 },
+  rebirthCount: 1,
+  hasUnlockedEvolve: true,
+  hasEnteredDungeon: true,
+};
+
+async function openGame(page, save) {
+  // The save is in place before the page's scripts run.
+  if (save) await page.addInitScript((s) => localStorage.setItem('qwib_save', JSON.stringify(s)), save);
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.game !== undefined, null, { timeout: 20000 });
+  await page.waitForFunction(() => !document.getElementById('loading-screen'), null, { timeout: 20000 });
+}
+
+const snapshot = (page) => page.evaluate(() => JSON.parse(window.advanceTime(0)));
+
+// Presses an arrow and reads the game in the same task, before any tick runs.
+async function pressArrow(page, id) {
+  const result = await page.evaluate((arrowId) => {
+    const arrow = document.getElementById(arrowId);
+    arrow.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true }));
+    return JSON.parse(window.render_game_to_text());
+  }, id);
+  await page.waitForFunction(() => !JSON.parse(window.render_game_to_text()).modes.isTransitioning, null, {
+    timeout: 5000,
+  });
+  return result;
+}
+
+describe('travel and the camera', () => {
+  test('the arrows lead from the meadow to the castle, each map with its arrival point and music', async () => {
+    const page = await browser.context.newPage();
+    const problems = browser.problems.length;
+    await openGame(page, ROAD_OPEN);
+    assert.equal((await snapshot(page)).map.id, 0);
+    assert.equal(await page.evaluate(() => window.game.musicTrack), 'general');
+
+    const field = await pressArrow(page, 'map-arrow-right');
+    assert.equal(field.map.id, 1);
+    assert.equal(field.modes.isTransitioning, true);
+    assert.deepEqual([field.player.x, field.player.y], [60, 650]);
+    assert.equal(await page.evaluate(() => window.game.musicTrack), 'general');
+
+    const bridge = await pressArrow(page, 'map-arrow-right');
+    assert.equal(bridge.map.id, 2);
+    assert.deepEqual([bridge.player.x, bridge.player.y], [420, 600]);
+    assert.equal(await page.evaluate(() => window.game.musicTrack), 'bridge');
+
+    const castle = await pressArrow(page, 'map-arrow-right');
+    assert.equal(castle.map.id, 3);
+    assert.equal(castle.map.name, 'Castle');
+    assert.deepEqual([castle.player.x, castle.player.y], [400, 664]);
+    assert.equal(await page.evaluate(() => window.game.musicTrack), 'castle');
+    // The castle's camera centres on its anchor (640, 576).
+    const view = await snapshot(page);
+    const size = await page.evaluate(() => {
+      const c = document.getElementById('game-canvas');
+      return { w: c.width, h: c.height };
+    });
+    assert.ok(Math.abs(view.camera.x + size.w / view.camera.zoom / 2 - 640) < 2, JSON.stringify(view.camera));
+
+    // And back: the left arrow returns to the bridge from its right side.
+    const back = await pressArrow(page, 'map-arrow-left');
+    assert.equal(back.map.id, 2);
+    assert.equal(back.player.y, 600);
+    assert.deepEqual(browser.problems.slice(problems), []);
+    await page.close();
+  });
+
+  test('a locked arrow keeps the bird where it is', async () => {
+    const page = await browser.context.newPage();
+    await openGame(page, { saveVersion: 14, resources: { popcorn: 0 }, rebirthCount: 0 });
+    const text = await pressArrow(page, 'map-arrow-right');
+    assert.equal(text.map.id, 0);
+    assert.equal(text.modes.isTransitioning, false);
+    const message = await page.evaluate(() => document.getElementById('map-travel-message')?.textContent);
+    assert.equal(message, 'You need 1 Reqwib to travel there!');
+    await page.close();
+  });
+
+  test('the camera follows the bird on the sunflower field', async () => {
+    const page = await browser.context.newPage();
+    await openGame(page, ROAD_OPEN);
+    await pressArrow(page, 'map-arrow-right');
+    const start = await snapshot(page);
+    await page.keyboard.down('s');
+    await page.evaluate(() => window.advanceTime(1000));
+    await page.keyboard.up('s');
+    // The drawn bird eases to its new place over 16 ms of frame time.
+    await page.waitForTimeout(50);
+    const moved = await snapshot(page);
+    assert.ok(moved.player.y > start.player.y + 20, `y ${start.player.y} -> ${moved.player.y}`);
+    assert.ok(moved.camera.y > start.camera.y + 20, `camera ${start.camera.y} -> ${moved.camera.y}`);
+    // The view is centred on the bird: camera + half the view = the bird's height.
+    const viewH = await page.evaluate(() => document.getElementById('game-canvas').height);
+    const half = viewH / moved.camera.zoom / 2;
+    assert.ok(Math.abs(moved.camera.y + half - moved.player.y) < 3, JSON.stringify(moved.camera));
+    await page.close();
+  });
+
+  test('the wheel zooms by one level per notch, eased, and not on the bridge', async () => {
+    const page = await browser.context.newPage();
+    await openGame(page, ROAD_OPEN);
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('game-canvas').getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+    await page.mouse.move(box.x, box.y);
+    const before = (await snapshot(page)).camera.zoom;
+    await page.mouse.wheel(0, -100);
+    await page.waitForTimeout(400);
+    const zoomedIn = (await snapshot(page)).camera.zoom;
+    assert.ok(zoomedIn > before, `${before} -> ${zoomedIn}`);
+    assert.ok(Math.abs(zoomedIn * 10 - Math.round(zoomedIn * 10)) < 1e-9 || zoomedIn === 2, String(zoomedIn));
+    await page.mouse.wheel(0, 100);
+    await page.waitForTimeout(400);
+    assert.equal((await snapshot(page)).camera.zoom, before);
+
+    await pressArrow(page, 'map-arrow-right');
+    await pressArrow(page, 'map-arrow-right');
+    const onBridge = await snapshot(page);
+    assert.equal(onBridge.map.id, 2);
+    await page.mouse.move(box.x, box.y);
+    await page.mouse.wheel(0, 300);
+    await page.waitForTimeout(300);
+    assert.equal((await snapshot(page)).camera.zoom, onBridge.camera.zoom);
+    await page.close();
+  });
+});

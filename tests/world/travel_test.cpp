@@ -1,0 +1,201 @@
+// The map arrows, the fast travel list and the music of each map.
+#include "game/world/travel.h"
+
+#include <gtest/gtest.h>
+
+#include "game/world/map_registry.h"
+
+namespace qwib {
+namespace {
+
+using namespace map_id;
+
+const MapArrow& right(const MapArrows& a) { return a[0]; }
+const MapArrow& left(const MapArrows& a) { return a[1]; }
+const MapArrow& up(const MapArrows& a) { return a[2]; }
+const MapArrow& down(const MapArrows& a) { return a[3]; }
+
+TravelFacts on(int map) {
+  TravelFacts f;
+  f.currentMap = map;
+  return f;
+}
+
+TEST(MapArrows, LockedArrowsCarryTheirLockTextAndMessage) {
+  TravelFacts f = on(kMeadow);
+  MapArrows a = computeMapArrows(f);
+  ASSERT_TRUE(right(a).visible);
+  EXPECT_TRUE(right(a).locked);
+  EXPECT_EQ(right(a).lockKey, "ui.oneRebirth");
+  EXPECT_EQ(right(a).lockMessageKey, "messages.needRebirth");
+  EXPECT_TRUE(left(a).locked);
+  EXPECT_EQ(left(a).lockMessageKey, "messages.needEvolution3");
+  EXPECT_FALSE(up(a).visible);  // no desert tree
+  EXPECT_FALSE(down(a).visible);
+
+  f.rebirthCount = 1;
+  f.evolutionCount = 3;
+  a = computeMapArrows(f);
+  EXPECT_FALSE(right(a).locked);
+  EXPECT_EQ(right(a).target, kSunflowerField);
+  EXPECT_EQ(right(a).labelKey, "maps.sunflowerField");
+  EXPECT_EQ(right(a).clickKey, "right_map0");
+  EXPECT_EQ(left(a).target, kNest);
+  EXPECT_EQ(left(a).direction, -1);
+}
+
+TEST(MapArrows, TheMainRoadAndItsConditions) {
+  const struct {
+    const char* name;
+    TravelFacts facts;
+    int side;  // 0 right, 1 left, 2 up, 3 down
+    bool visible;
+    int target;
+  } cases[] = {
+      {"bridge to the castle needs the dungeon", on(kBridge), 0, false, 0},
+      {"bridge back to the field", on(kBridge), 1, true, kSunflowerField},
+      {"castle back to the bridge", on(kCastle), 1, true, kBridge},
+      {"castle has no way right", on(kCastle), 0, false, 0},
+      {"hub right to the nest", on(kExpeditionHub), 0, true, kNest},
+      {"hub left to the sacrifice room", on(kExpeditionHub), 1, true, kSacrificeRoom},
+      {"desert down to the meadow", on(kDesertMeadow), 3, true, kMeadow},
+      {"aquarium up to the bridge", on(kAquarium), 2, true, kBridge},
+      {"field back to the meadow", on(kSunflowerField), 1, true, kMeadow},
+      {"the twig play room has no left arrow", on(kTwigNestPlayRoom), 1, false, 0},
+  };
+  for (const auto& c : cases) {
+    const MapArrow& arrow = computeMapArrows(c.facts)[static_cast<size_t>(c.side)];
+    EXPECT_EQ(arrow.visible, c.visible) << c.name;
+    if (c.visible) EXPECT_EQ(arrow.target.value_or(-1), c.target) << c.name;
+  }
+
+  TravelFacts bridge = on(kBridge);
+  bridge.hasEnteredDungeon = true;
+  EXPECT_EQ(right(computeMapArrows(bridge)).target, kCastle);
+
+  TravelFacts nest = on(kNest);
+  nest.nestReturnMap = kDesertMeadow;
+  EXPECT_EQ(right(computeMapArrows(nest)).target, kMeadow);  // without the desert tree
+  nest.desertTreeOwned = true;
+  EXPECT_EQ(right(computeMapArrows(nest)).target, kDesertMeadow);
+  EXPECT_EQ(right(computeMapArrows(nest)).labelKey, "maps.desert");
+  EXPECT_TRUE(left(computeMapArrows(nest)).locked);
+  EXPECT_EQ(left(computeMapArrows(nest)).lockKey, "ui.nest2Complete");
+
+  TravelFacts field = on(kSunflowerField);
+  field.sunflowerFieldReturnMap = kEchoField;
+  EXPECT_TRUE(left(computeMapArrows(field)).locked);  // no echo access
+  field.echoAccessOwned = true;
+  EXPECT_FALSE(left(computeMapArrows(field)).locked);
+}
+
+TEST(MapArrows, TheSunflowerFieldsTreeViews) {
+  TravelFacts f = on(kSunflowerField);
+  EXPECT_FALSE(up(computeMapArrows(f)).visible);
+  f.desertTreeOwned = true;
+  MapArrows a = computeMapArrows(f);
+  EXPECT_EQ(up(a).treeView, "desert");
+  EXPECT_EQ(up(a).clickKey, "up_desert_tree");
+  EXPECT_FALSE(down(a).visible);
+  f.sunflowerTreeView = "desert";
+  a = computeMapArrows(f);
+  EXPECT_FALSE(up(a).visible);  // no archivist tree
+  EXPECT_EQ(down(a).treeView, "base");
+  EXPECT_TRUE(down(a).upperCase);
+  f.archivistTreeOwned = true;
+  EXPECT_EQ(up(computeMapArrows(f)).treeView, "archivist");
+}
+
+TEST(MapArrows, NewUntilUsedOrVisited) {
+  TravelFacts f = on(kMeadow);
+  f.rebirthCount = 1;
+  f.evolutionCount = 3;
+  EXPECT_TRUE(right(computeMapArrows(f)).isNew);
+  EXPECT_TRUE(left(computeMapArrows(f)).isNew);
+  f.clickedMapArrows = {{"right_map0", true}, {"visited_map4", true}};
+  EXPECT_FALSE(right(computeMapArrows(f)).isNew);
+  EXPECT_FALSE(left(computeMapArrows(f)).isNew);
+  // A locked arrow is never new.
+  f.rebirthCount = 0;
+  f.clickedMapArrows = Json::object();
+  EXPECT_FALSE(right(computeMapArrows(f)).isNew);
+  // The meadow's desert arrow stays new until the desert intro was seen.
+  f.desertTreeOwned = true;
+  f.clickedMapArrows = {{"visited_map9", true}};
+  EXPECT_TRUE(up(computeMapArrows(f)).isNew);
+  f.hasSeenDesertMapIntro = true;
+  EXPECT_FALSE(up(computeMapArrows(f)).isNew);
+}
+
+TEST(MapArrows, TheMeadowsDesertTutorialStages) {
+  TravelFacts f = on(kMeadow);
+  f.rebirthCount = 1;
+  f.evolutionCount = 3;
+  f.desertTreeOwned = true;
+  f.hasSeenDesertMapIntro = true;
+  f.desertMapTutorialStage = "pending_meadow_dialogue";
+  for (const MapArrow& a : computeMapArrows(f)) EXPECT_FALSE(a.visible);
+  f.desertMapTutorialStage = "travel_to_desert";
+  const MapArrows a = computeMapArrows(f);
+  EXPECT_FALSE(right(a).visible);
+  EXPECT_FALSE(left(a).visible);
+  EXPECT_TRUE(up(a).visible);
+  EXPECT_TRUE(up(a).isNew);
+}
+
+TEST(FastTravel, UnlockedDestinationsInOrderWithoutTheCurrentMap) {
+  TravelFacts f = on(kCastle);
+  f.rebirthCount = 1;
+  f.hasUnlockedEvolve = true;
+  f.hasEnteredDungeon = true;
+  f.evolutionCount = 3;
+  std::vector<int> ids;
+  for (const auto& d : fastTravelDestinations(f)) ids.push_back(d.mapId);
+  EXPECT_EQ(ids, (std::vector<int>{kMeadow, kNest, kSunflowerField, kBridge}));
+  f.expeditionUnlocked = true;
+  f.hasUnlockedDesertMap = true;
+  const auto all = fastTravelDestinations(f);
+  ASSERT_EQ(all.size(), 7u);
+  EXPECT_EQ(all[1].key, "desert");
+  EXPECT_EQ(all.back().key, "sacrificeRoom");
+  EXPECT_EQ(all.back().labelKey, "misc.sacrificeRoomLabel");
+  EXPECT_EQ(all.back().accent, "#8b0000");
+  EXPECT_EQ(fastTravelDestinations(on(kMeadow)).size(), 0u);  // only the meadow, which is here
+}
+
+TEST(FastTravel, Availability) {
+  EXPECT_TRUE(fastTravelAvailable(on(kCastle), false, false));
+  EXPECT_FALSE(fastTravelAvailable(on(kCastle), true, false));
+  EXPECT_FALSE(fastTravelAvailable(on(kCastle), false, true));
+  EXPECT_FALSE(fastTravelAvailable(on(kFloor1), false, false));
+  EXPECT_FALSE(fastTravelAvailable(on(kTwigNestPlayRoom), false, false));
+  TravelFacts tutorial = on(kMeadow);
+  tutorial.desertMapTutorialStage = "travel_to_desert";
+  EXPECT_FALSE(fastTravelAvailable(tutorial, false, false));
+}
+
+TEST(Music, TrackPerMap) {
+  const struct {
+    int map;
+    bool startScreen;
+    const char* view;
+    bool castleMusic;
+    const char* track;
+  } cases[] = {
+      {kMeadow, false, "base", false, "general"},
+      {kMeadow, true, "base", false, "menu"},
+      {kCastle, false, "base", false, "castle"},
+      {kBridge, false, "base", false, "bridge"},
+      {kDesertMeadow, false, "base", false, "desert"},
+      {kSunflowerField, false, "base", false, "general"},
+      {kSunflowerField, false, "desert", false, "desert"},
+      {kAquarium, false, "base", false, "abyss"},
+      {kSecretRoom2, false, "base", true, "general"},  // run maps never take the castle rule
+      {kNest, false, "base", true, "castle"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(chooseMusic(c.map, c.startScreen, c.view, c.castleMusic).track, c.track) << c.map;
+}
+
+}  // namespace
+}  // namespace qwib
