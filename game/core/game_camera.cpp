@@ -13,11 +13,6 @@
 
 namespace qwib {
 
-namespace {
-
-
-}  // namespace
-
 WheelZoomAccess Game::wheelZoomAccess() {
   return WheelZoomAccess{[this] { return zoom; },
                          [this](double z) { zoom = z; },
@@ -89,7 +84,7 @@ void Game::updateCameraForFrame(std::optional<double> frameSeconds) {
   in.playerY = drawn.y;
   in.manualX = sunflowerCameraManualX;
   in.manualY = sunflowerCameraManualY;
-  in.mobile = usesMobileLayout();
+  in.mobile = mobileLayout_;  // as of the last resize: no media query per frame
   in.evolutionCount = state_.evolutionCount;
   in.fieldArrivalActive = isFieldArrivalSequenceActive;
   in.fieldArrivalAnchorX = fieldArrivalCameraAnchorX;

@@ -3,7 +3,7 @@
 // the keyboard moves the bird, and a reload keeps the saved state.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer } from './harness.mjs';
+import { launchBrowser, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -19,8 +19,7 @@ after(async () => {
 
 async function openGame(page) {
   await page.goto(server.url);
-  await page.waitForFunction(() => window.game !== undefined, null, { timeout: 20000 });
-  await page.waitForFunction(() => !document.getElementById('loading-screen'), null, { timeout: 20000 });
+  await waitForGame(page);
 }
 
 const snapshot = (page) => page.evaluate(() => JSON.parse(window.render_game_to_text()));

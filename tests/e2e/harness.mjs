@@ -63,3 +63,9 @@ export async function launchBrowser({ locale = 'en-US' } = {}) {
 export async function waitForModule(page) {
   await page.waitForFunction(() => window.qwibModule !== undefined, null, { timeout: 20000 });
 }
+
+// Waits until the game page has published window.game and its loading overlay is gone.
+export async function waitForGame(page) {
+  await page.waitForFunction(() => window.game !== undefined, null, { timeout: 20000 });
+  await page.waitForFunction(() => !document.getElementById('loading-screen'), null, { timeout: 20000 });
+}

@@ -3,7 +3,7 @@
 // and click movement), and the on-screen joystick of touch screens.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer } from './harness.mjs';
+import { launchBrowser, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -26,8 +26,7 @@ async function openGame(page) {
     }
   });
   await page.goto(server.url);
-  await page.waitForFunction(() => window.game !== undefined, null, { timeout: 20000 });
-  await page.waitForFunction(() => !document.getElementById('loading-screen'), null, { timeout: 20000 });
+  await waitForGame(page);
 }
 
 const snapshot = (page) => page.evaluate(() => JSON.parse(window.render_game_to_text()));

@@ -3,7 +3,7 @@
 // zooms by levels with easing, and each map chooses its music.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer } from './harness.mjs';
+import { launchBrowser, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -30,8 +30,7 @@ async function openGame(page, save) {
   // The save is in place before the page's scripts run.
   if (save) await page.addInitScript((s) => localStorage.setItem('qwib_save', JSON.stringify(s)), save);
   await page.goto(server.url);
-  await page.waitForFunction(() => window.game !== undefined, null, { timeout: 20000 });
-  await page.waitForFunction(() => !document.getElementById('loading-screen'), null, { timeout: 20000 });
+  await waitForGame(page);
 }
 
 const snapshot = (page) => page.evaluate(() => JSON.parse(window.advanceTime(0)));
