@@ -13,6 +13,7 @@
 #include "game/core/analytics.h"
 #include "game/core/game_assets.h"
 #include "game/core/game_save_store.h"
+#include "game/core/game_world_host.h"
 #include "game/core/js_text.h"
 #include "game/core/profiler.h"
 #include "game/core/state_load.h"
@@ -23,6 +24,7 @@
 #include "game/platform/achievement_manager.h"
 #include "game/platform/runtime_failure.h"
 #include "game/render/render_system.h"
+#include "game/world/map_object_views.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_registry.h"
 
@@ -79,6 +81,8 @@ Game::Game(Browser& browser, GameOptions options)
     canvasId_ = canvas2d_->bindElement(kCanvasId, false);
     if (canvasId_) canvas2d_->context(canvasId_).setImageSmoothingEnabled(false);
   }
+  worldHost_ = std::make_unique<GameWorldHost>(*this);
+  mapViews_ = std::make_unique<MapObjectViews>(*worldHost_, &INITIAL_MAP_DATA());
   assets_ = std::make_unique<GameAssets>(*browser_.images, *timers);
   achievementManager_ = std::make_unique<AchievementManager>(makeHost(HostMember::State | HostMember::RequestSave),
                                                              options_.steamEnabled);

@@ -41,6 +41,8 @@ class Canvas2D;
 class DesktopCloseHook;
 class GameAssets;
 class GameSaveStore;
+class GameWorldHost;
+class MapObjectViews;
 class Profiler;
 class RenderSystem;
 class SaveProvider;
@@ -228,6 +230,9 @@ class Game final : public LoopHost {
   PlayerDrawPosition getPlayerRenderPosition(double nowMs);
   // The renderer of the game canvas; none without a canvas.
   RenderSystem* renderSystem();
+  const RenderSystem* existingRenderSystem() const { return renderSystem_.get(); }
+  // Which map objects exist and block now, and the collision step.
+  MapObjectViews& mapViews() { return *mapViews_; }
   // The record of the last drawn frame; none before the first.
   const RenderContext* lastRenderContext() const;
   void resetCanvas() override;
@@ -363,6 +368,8 @@ class Game final : public LoopHost {
   InputSystem input_;
   Canvas2D* canvas2d_ = nullptr;
   CanvasId canvasId_;
+  std::unique_ptr<GameWorldHost> worldHost_;
+  std::unique_ptr<MapObjectViews> mapViews_;
   std::unique_ptr<RenderSystem> renderSystem_;
   RenderContext renderContextScratch_;
   int renderedMap_ = -1;  // the map whose background the renderer holds

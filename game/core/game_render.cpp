@@ -7,6 +7,7 @@
 #include "game/browser/canvas2d.h"
 #include "game/core/game.h"
 #include "game/core/game_assets.h"
+#include "game/core/game_world_host.h"
 #include "game/core/profiler.h"
 #include "game/render/render_system.h"
 #include "game/world/initial_map_data.h"
@@ -54,7 +55,7 @@ PlayerDrawPosition Game::getPlayerRenderPosition(double nowMs) {
 RenderSystem* Game::renderSystem() {
   if (!renderSystem_ && canvas2d_ && canvasId_) {
     renderSystem_ = std::make_unique<RenderSystem>(RenderServices{*canvas2d_, canvasId_, *browser_.images,
-                                                                  browser_.timers, &profiler_, nullptr,
+                                                                  browser_.timers, &profiler_, worldHost_.get(),
                                                                   &INITIAL_MAP_DATA()});
   }
   return renderSystem_.get();

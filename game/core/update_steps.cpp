@@ -6,7 +6,9 @@
 #include "game/browser/timers.h"
 #include "game/core/game.h"
 #include "game/core/game_assets.h"
+#include "game/core/game_world_host.h"
 #include "game/core/profiler.h"
+#include "game/world/map_object_views.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -142,6 +144,12 @@ bool Game::stepPlayer(double dt) {
 
   PlayerPosition position{state_.player.x, state_.player.y};
   PlayerMotion::step(motion, position, in, dt);
+  state_.player.x = position.x;
+  state_.player.y = position.y;
+  profiler_.beginSection("Player.Collision");
+  mapViews_->handleMapCollisions(*worldHost_);
+  profiler_.endSection("Player.Collision");
+  position = {state_.player.x, state_.player.y};
   PlayerMotion::applyBounds(motion, position, currentMap, worldWidth, worldHeight);
   state_.player.x = position.x;
   state_.player.y = position.y;

@@ -1,6 +1,7 @@
 // The world in Chromium: the arrows carry the bird from the meadow to the castle,
 // arriving where each map receives it, the camera follows the bird, the wheel
-// zooms by levels with easing, and each map chooses its music.
+// zooms by levels with easing, each map chooses its music, and solid map
+// objects stop the bird.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, startServer, waitForGame } from './harness.mjs';
@@ -34,6 +35,7 @@ async function openGame(page, save) {
 }
 
 const snapshot = (page) => page.evaluate(() => JSON.parse(window.advanceTime(0)));
+const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
 
 // Presses an arrow and reads the game in the same task, before any tick runs.
 async function pressArrow(page, id) {
@@ -48,7 +50,7 @@ async function pressArrow(page, id) {
   return result;
 }
 
-describe('travel and the camera', () => {
+describe('travel, the camera and collisions', () => {
   test('the arrows lead from the meadow to the castle, each map with its arrival point and music', async () => {
     const page = await browser.context.newPage();
     const problems = browser.problems.length;
@@ -145,6 +147,35 @@ describe('travel and the camera', () => {
     await page.mouse.wheel(0, 300);
     await page.waitForTimeout(300);
     assert.equal((await snapshot(page)).camera.zoom, onBridge.camera.zoom);
+    await page.close();
+  });
+  test('the pond blocks the bird: walking into it stops at its edge', async () => {
+    const page = await browser.context.newPage();
+    await openGame(page, ROAD_OPEN);
+    await page.keyboard.press('c');
+    await page.keyboard.press('c');
+    const start = await snapshot(page);
+    assert.equal(start.modes.movementMode, 'click');
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('game-canvas').getBoundingClientRect();
+      return { left: r.left, top: r.top };
+    });
+    // The pond's water (the meadow's collision box): x 52..276, y 590..740.
+    const pond = { left: 52, right: 276, top: 590, bottom: 740 };
+    const toScreen = (x, y) => ({ x: box.left + (x - start.camera.x) * start.camera.zoom,
+                                  y: box.top + (y - start.camera.y) * start.camera.zoom });
+    const aim = toScreen(164, 665);
+    await page.mouse.click(aim.x, aim.y);
+    let text;
+    for (let i = 0; i < 40; i++) {
+      text = await advance(page, 200);
+      // The bird's feet box (16 x 10) never overlaps the water.
+      const { x, y } = text.player;
+      const inside = x + 8 > pond.left && x - 8 < pond.right && y > pond.top && y - 10 < pond.bottom;
+      assert.ok(!inside, `in the pond at ${x}, ${y}`);
+    }
+    const gap = Math.max(pond.left - text.player.x, text.player.x - pond.right, pond.top - text.player.y, 0);
+    assert.ok(gap < 24, `stopped ${gap} px from the pond at ${text.player.x}, ${text.player.y}`);
     await page.close();
   });
 });

@@ -1,0 +1,46 @@
+#include "game/core/game_world_host.h"
+
+#include "game/core/game.h"
+#include "game/render/render_system.h"
+
+namespace qwib {
+
+MapViewState GameWorldHost::mapViewState() const {
+  const GameState& s = game_.state();
+  MapViewState v;
+  v.currentMapId = game_.currentMap;
+  v.evolutionCount = s.evolutionCount;
+  if (s.nest.is_object()) {
+    auto tier = s.nest.find("tier");
+    if (tier != s.nest.end() && tier->is_number()) v.nestTier = tier->get<double>();
+  }
+  v.aquariumUnlocked = s.aquarium.unlocked;
+  v.sunflowerTreeView = s.sunflowerTreeView;
+  v.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
+  return v;
+}
+
+MapObjectListPtr GameWorldHost::rendererObjects(int mapId) const {
+  const RenderSystem* renderer = game_.existingRenderSystem();
+  return renderer ? renderer->getObjectsForMap(mapId) : nullptr;
+}
+
+MapObjectListPtr GameWorldHost::rendererCollisionObjects(int mapId) const {
+  const RenderSystem* renderer = game_.existingRenderSystem();
+  return renderer ? renderer->getCollisionObjectsForMap(mapId) : nullptr;
+}
+
+CollisionEntity GameWorldHost::player() const {
+  return {game_.state().player.x, game_.state().player.y, game_.motion.velocityX, game_.motion.velocityY};
+}
+
+void GameWorldHost::setPlayer(const CollisionEntity& player) {
+  game_.state().player.x = player.x;
+  game_.state().player.y = player.y;
+  if (player.vx) game_.motion.velocityX = *player.vx;
+  if (player.vy) game_.motion.velocityY = *player.vy;
+}
+
+double GameWorldHost::random() { return game_.random().next(); }
+
+}  // namespace qwib

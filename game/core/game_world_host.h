@@ -1,0 +1,37 @@
+#pragma once
+// What the map object views read of the game: the state their rules depend on,
+// the renderer's per-map lists, and the actors the collision step moves (the
+// bird; enemies and the nest's scenes join with their features).
+#include "game/world/map_object_views.h"
+
+namespace qwib {
+
+class Game;
+
+class GameWorldHost final : public MapViewHost, public MapCollisionActors {
+ public:
+  explicit GameWorldHost(Game& game) : game_(game) {}
+
+  // MapViewHost
+  MapViewState mapViewState() const override;
+  MapObjectListPtr rendererObjects(int mapId) const override;
+  MapObjectListPtr rendererCollisionObjects(int mapId) const override;
+  MapObjectListPtr carpentryCollisionObjects() const override { return nullptr; }
+  MapObjectList lumberyardCollisionBoxes() const override { return {}; }
+
+  // MapCollisionActors
+  CollisionEntity player() const override;
+  void setPlayer(const CollisionEntity& player) override;
+  bool expeditionCollisionActive() const override { return false; }
+  std::optional<MapPoint> livingParrot() const override { return std::nullopt; }
+  size_t enemyCount() const override { return 0; }
+  CollisionEnemy enemy(size_t) const override { return {}; }
+  void setEnemyPosition(size_t, const CollisionEntity&) override {}
+  void setEnemyIdle(size_t, double) override {}
+  double random() override;
+
+ private:
+  Game& game_;
+};
+
+}  // namespace qwib
