@@ -2,7 +2,7 @@
 // test, a fresh HOME and data directory, the host's output as lines, and X11 looks
 // at its windows.
 import { spawn, execFile } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync, readFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { promisify } from "node:util";
@@ -193,12 +193,6 @@ export async function eventually(check, timeoutMs = 20000, stepMs = 100) {
 // Asks the window titled `title` to close, as a window manager's close button does.
 export async function closeWindow(display, title) {
   await run(X11_CLOSE, [title], { env: { ...process.env, DISPLAY: display } });
-}
-
-export async function screenshot(display, file) {
-  mkdirSync(path.dirname(file), { recursive: true });
-  await run("import", ["-display", display, "-window", "root", file]);
-  return readFileSync(file).length;
 }
 
 // The picture of the top-level window titled `title` alone.

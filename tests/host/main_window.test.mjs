@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
-import { HOST, RESULTS, closeWindow, eventually, screenshot, windowGeometry, withHost } from "./host_harness.mjs";
+import { HOST, RESULTS, closeWindow, eventually, windowGeometry, windowScreenshot, withHost } from "./host_harness.mjs";
 
 async function pixel(file, x, y) {
   const { stdout } = await promisify(execFile)("convert", [file, "-crop", `1x1+${x}+${y}`, "-depth", "8", "txt:-"],
@@ -24,7 +24,7 @@ test("main opens at 1280 x 720 showing the game, and a close lets the game save 
     // Give the page a moment to draw before the picture is taken.
     await new Promise((r) => setTimeout(r, 2000));
     const file = path.join(RESULTS, "main-window.png");
-    await screenshot(display, file);
+    await windowScreenshot(display, "Qwib", file);
     // An empty web view is white and the bare screen black: the page drew the window.
     const centre = await pixel(file, 640, 360);
     assert.notEqual(centre, "#FFFFFF", "the web view shows no page");
