@@ -6,6 +6,8 @@
 #include <numbers>
 #include <string>
 
+#include "game/core/ascii.h"
+
 namespace qwib {
 namespace {
 
@@ -17,11 +19,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // A CSS <number> at the start of s: [+-] digits [. digits] [e [+-] digits].
 // Returns the characters used, 0 when there is none.
@@ -64,7 +61,7 @@ std::optional<double> parseAngleDegrees(std::string_view arg) {
   double v = 0;
   size_t n = scanNumber(arg, v);
   if (n == 0 || !std::isfinite(v)) return std::nullopt;
-  std::string unit = lower(arg.substr(n));
+  std::string unit = asciiLower(arg.substr(n));
   if (unit == "deg") return v;
   if (unit == "grad") return v * 0.9;
   if (unit == "rad") return v * 180 / std::numbers::pi;
@@ -143,7 +140,7 @@ bool isMatrix(CssFilter::Function f) {
 
 std::optional<CssFilter> parseCssFilter(std::string_view text) {
   text = trim(text);
-  if (lower(text) == "none") return CssFilter{};
+  if (asciiLower(text) == "none") return CssFilter{};
   CssFilter out;
   while (true) {
     text = trim(text);
@@ -151,7 +148,7 @@ std::optional<CssFilter> parseCssFilter(std::string_view text) {
     size_t open = text.find('(');
     size_t close = text.find(')');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
-    std::string name = lower(text.substr(0, open));
+    std::string name = asciiLower(text.substr(0, open));
     std::string_view arg = trim(text.substr(open + 1, close - open - 1));
     text.remove_prefix(close + 1);
     static const std::pair<const char*, CssFilter::Function> names[] = {

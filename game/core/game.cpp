@@ -36,7 +36,6 @@ constexpr double kDesignWidth = 1920;
 constexpr double kDesignHeight = 1080;
 constexpr double kLoadingFadeMs = 500;
 
-double round3(double x) { return js::mathRound(x * 1000) / 1000; }
 
 double numberOr(const Json& value, double fallback) {
   return value.is_number() ? value.get<double>() : fallback;
@@ -268,8 +267,8 @@ void Game::resize(bool allowAmbientRespawn) {
   double scale = 1;
   if (!mobile) {
     const ViewSize screen = media.screenSize();
-    scale = round3(std::max(1.0, std::min(std::max(vw, screen.width) / kDesignWidth,
-                                          std::max(vh, screen.height) / kDesignHeight)));
+    scale = js::mathRoundTo(std::max(1.0, std::min(std::max(vw, screen.width) / kDesignWidth,
+                                          std::max(vh, screen.height) / kDesignHeight)), 3);
   }
   browser_.dom->setCssVariable(Dom::kDocumentElement, "desktop-ui-scale", mobile ? "1" : js::toFixed(scale, 3));
   desktopUiScale = scale;

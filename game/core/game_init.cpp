@@ -11,6 +11,7 @@
 #include "game/browser/media.h"
 #include "game/browser/timers.h"
 #include "game/browser/windows.h"
+#include "game/core/ascii.h"
 #include "game/core/game.h"
 #include "game/core/js_text.h"
 #include "game/core/profiler.h"
@@ -34,12 +35,7 @@ constexpr std::string_view kSelectable =
     "input, textarea, select, [contenteditable], [data-allow-select=\"true\"]";
 constexpr std::string_view kNoWheelZoom = ".qwib-hud-container, .qwib-hud-overlay, #mobile-controls";
 
-double round3(double x) { return js::mathRound(x * 1000) / 1000; }
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool isMovementKey(std::string_view key) {
   return key == "w" || key == "a" || key == "s" || key == "d" || key == "arrowup" || key == "arrowdown" ||
@@ -101,7 +97,7 @@ bool Game::detectMobile() {
   const double touchPoints = media.maxTouchPoints();
   if (!(touchPoints > 0)) return false;
   const std::string agent = media.userAgent();
-  const std::string folded = lower(agent);
+  const std::string folded = asciiLower(agent);
   for (const char* name : {"android", "webos", "iphone", "ipad", "ipod", "blackberry", "windows phone"}) {
     if (folded.find(name) != std::string::npos) return true;
   }
@@ -487,7 +483,7 @@ void Game::installTouchZoomListeners() {
     const ZoomLimits limits = getZoomLimits();
     const double target = std::clamp(pinch_.startZoom * (fingerDistance(e) / pinch_.startDistance), limits.min,
                                      std::max(limits.min, limits.max));
-    setWheelZoomTarget(round3(target), true);
+    setWheelZoomTarget(js::mathRoundTo(target, 3), true);
     showZoomBar();
   }));
   for (const char* type : {"touchend", "touchcancel"}) {

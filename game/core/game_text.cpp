@@ -17,7 +17,6 @@ namespace {
 
 double round1(double x) { return js::mathRound(x * 10) / 10; }
 double round2(double x) { return js::mathRound(x * 100) / 100; }
-double round3(double x) { return js::mathRound(x * 1000) / 1000; }
 double round0(double x) { return js::mathRound(x); }
 
 Json floored(const Json& amount) {
@@ -70,7 +69,7 @@ std::string Game::renderGameToText() {
                 {"name", mapName},
                 {"worldWidth", round0(worldWidth)},
                 {"worldHeight", round0(worldHeight)}};
-  out["camera"] = {{"x", round1(cameraX)}, {"y", round1(cameraY)}, {"zoom", round3(zoom)}};
+  out["camera"] = {{"x", round1(cameraX)}, {"y", round1(cameraY)}, {"zoom", js::mathRoundTo(zoom, 3)}};
   out["player"] = {{"x", round1(s.player.x)},
                    {"y", round1(s.player.y)},
                    {"vx", round1(motion.velocityX)},

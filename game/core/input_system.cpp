@@ -5,16 +5,12 @@
 #include <cmath>
 
 #include "game/browser/dom.h"
+#include "game/core/ascii.h"
 
 namespace qwib {
 
 namespace {
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 constexpr std::string_view kTextFields = "input, textarea";
 
@@ -45,12 +41,12 @@ MovementMode nextMovementMode(MovementMode mode) {
 }
 
 std::string normalizeKeyName(std::string_view code, std::string_view key) {
-  if (code.size() == 4 && code.starts_with("Key")) return lower(code.substr(3));
+  if (code.size() == 4 && code.starts_with("Key")) return asciiLower(code.substr(3));
   if (code.size() == 6 && code.starts_with("Digit")) return std::string(code.substr(5));
   if (code.size() == 7 && code.starts_with("Numpad")) return std::string(code.substr(6));
-  if (code.starts_with("Arrow")) return lower(code);
+  if (code.starts_with("Arrow")) return asciiLower(code);
   if (code == "Space") return " ";
-  return lower(key);
+  return asciiLower(key);
 }
 
 InputSystem::~InputSystem() { destroy(); }

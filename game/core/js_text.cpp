@@ -629,6 +629,12 @@ std::string toExponential(double x, int digits) {
   return out;
 }
 
+double mathRoundTo(double x, int decimals) {
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  const double scale = kScale[std::clamp(decimals, 0, 6)];
+  return mathRound(x * scale) / scale;
+}
+
 double mathRound(double x) {
   if (!std::isfinite(x) || x == 0) return x;
   if (x > 0 && x < 0.5) return 0.0;  // x + 0.5 would round up to 1 for 0.49999999999999994

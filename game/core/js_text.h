@@ -23,6 +23,8 @@ std::string toExponential(double x, int digits);
 
 // Math.round: nearest integer, halves toward +Infinity; keeps -0 for [-0.5, -0].
 double mathRound(double x);
+// Math.round(x * 10^decimals) / 10^decimals, decimals 0..6: the usual rounding to a few places.
+double mathRoundTo(double x, int decimals);
 
 // Number(text): trims JS whitespace; "" is 0; decimal, Infinity, 0x/0o/0b forms; else NaN.
 double stringToNumber(std::string_view text);

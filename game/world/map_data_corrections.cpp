@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/core/ascii.h"
 #include "game/world/echo_decorations.h"
 #include "game/world/eden_night_map.h"
 #include "game/world/lava_cave_map.h"
@@ -28,14 +29,9 @@ bool sourceInside(const MapObject& o, double minX, double minY, double maxX, dou
   return num(o.sx) >= minX && num(o.sy) >= minY && num(o.sx) + num(o.sw) <= maxX && num(o.sy) + num(o.sh) <= maxY;
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool spriteIsIgnoringCase(const MapObject& o, std::string_view fileName) {
-  return o.spriteSrc && lower(spriteFileName(*o.spriteSrc)) == lower(fileName);
+  return o.spriteSrc && asciiLower(spriteFileName(*o.spriteSrc)) == asciiLower(fileName);
 }
 
 void meadowDecoStrip(MapObjectTable& table) {

@@ -13,7 +13,6 @@ namespace {
 constexpr double kEpsilon = 1e-9;
 
 double round1(double x) { return js::mathRound(x * 10) / 10; }
-double round3(double x) { return js::mathRound(x * 1000) / 1000; }
 // Up and down to the next 0.1, tolerating the error of a value already on the grid.
 double ceilTenth(double x) { return std::ceil(x * 10 - kEpsilon) / 10; }
 double floorTenth(double x) { return std::floor(x * 10 + kEpsilon) / 10; }
@@ -81,8 +80,8 @@ ResizeZoom resizeZoomLimits(const ZoomView& v, double current, bool arrival) {
     }
     if (std::abs(r.zoom - r.minZoom) < 0.01) r.zoom = r.minZoom;
   }
-  r.minZoom = round3(r.minZoom);
-  r.zoom = round3(r.zoom);
+  r.minZoom = js::mathRoundTo(r.minZoom, 3);
+  r.zoom = js::mathRoundTo(r.zoom, 3);
   return r;
 }
 
@@ -95,7 +94,7 @@ ZoomLimits wheelZoomLimits(const ZoomView& v) {
   } else if (v.mapId == map_id::kSunflowerField) {
     minimum = std::max(0.1, ceilTenth(std::max(minimum, v.screenWidth / 2500)));
   }
-  minimum = round3(minimum);
+  minimum = js::mathRoundTo(minimum, 3);
   return ZoomLimits{minimum, std::max(minimum, MAX_ZOOM)};
 }
 
@@ -117,7 +116,7 @@ std::vector<double> wheelZoomLevels(int mapId, const ZoomLimits& limits) {
   levels.push_back(1);
   levels.push_back(limits.min);
   levels.push_back(limits.max);
-  for (double& level : levels) level = round3(level);
+  for (double& level : levels) level = js::mathRoundTo(level, 3);
   std::erase_if(levels, [&](double z) { return z < limits.min - kEpsilon || z > limits.max + kEpsilon; });
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end(), [](double a, double b) { return std::abs(a - b) < kEpsilon; }),

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "game/browser/markup.h"
+#include "game/core/ascii.h"
 #include "game/core/utf8.h"
 
 namespace qwib {
@@ -15,11 +16,6 @@ namespace {
 
 using Node = FakeDom::Node;
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-  return out;
-}
 
 bool isVoid(std::string_view tag) {
   static constexpr std::string_view kVoid[] = {"area", "base", "br",   "col",   "embed", "hr",  "img",
@@ -156,7 +152,7 @@ class MarkupReader {
   void openTag() {
     ++i_;
     auto node = std::make_unique<Node>();
-    node->tag = lower(name());
+    node->tag = asciiLower(name());
     if (node->tag.empty()) throw std::invalid_argument("fake dom: unreadable markup");
     node->html = top().html && node->tag != "svg" && node->tag != "math";
     bool selfClosing = false;
@@ -172,7 +168,7 @@ class MarkupReader {
         selfClosing = true;
         break;
       }
-      std::string attrName = lower(name());
+      std::string attrName = asciiLower(name());
       if (attrName.empty()) throw std::invalid_argument("fake dom: unreadable attribute");
       std::string value;
       skipSpace();
@@ -197,7 +193,7 @@ class MarkupReader {
 
   void closeTag() {
     i_ += 2;
-    std::string tag = lower(name());
+    std::string tag = asciiLower(name());
     size_t end = s_.find('>', i_);
     i_ = end == std::string_view::npos ? s_.size() : end + 1;
     for (size_t k = stack_.size(); k-- > 1;) {
@@ -283,7 +279,7 @@ bool FakeDom::createElement(std::string_view parentId, std::string_view tag, std
   Node* parent = find(parentId);
   if (!parent) return false;
   auto node = std::make_unique<Node>();
-  node->tag = lower(tag);
+  node->tag = asciiLower(tag);
   node->html = parent->html && node->tag != "svg";
   if (!id.empty()) node->setAttribute("id", id);
   node->parent = parent;
@@ -327,20 +323,20 @@ bool FakeDom::setText(std::string_view id, std::string_view text) {
 bool FakeDom::setAttribute(std::string_view id, std::string_view name, std::string_view value) {
   Node* node = find(id);
   if (!node) return false;
-  node->setAttribute(lower(name), value);
+  node->setAttribute(asciiLower(name), value);
   return true;
 }
 
 bool FakeDom::removeAttribute(std::string_view id, std::string_view name) {
   Node* node = find(id);
   if (!node) return false;
-  node->removeAttribute(lower(name));
+  node->removeAttribute(asciiLower(name));
   return true;
 }
 
 std::optional<std::string> FakeDom::getAttribute(std::string_view id, std::string_view name) {
   Node* node = find(id);
-  return node ? node->attribute(lower(name)) : std::nullopt;
+  return node ? node->attribute(asciiLower(name)) : std::nullopt;
 }
 
 bool FakeDom::setClass(std::string_view id, std::string_view name, bool on) {
