@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,9 +126,9 @@ class Game final : public LoopHost {
 
   // --- camera and zoom (game_camera.cpp) ---
   // The camera part of a drawn frame: the wheel zoom's easing, the view placed
-  // for the map's camera mode, the zoom bar. Without a frame time it measures
-  // the time since the last frame (1/60 s on the first).
-  void updateCameraForFrame(std::optional<double> frameSeconds = {});
+  // for the map's camera mode, the zoom bar (timed from the last frame, 1/60 s on
+  // the first). Answers the bird's drawn position the view was placed for.
+  PlayerDrawPosition updateCameraForFrame();
   // The last part of `resize`: the minimum zoom and the zoom kept within it.
   void applyResizeZoom();
   ZoomLimits getZoomLimits();
@@ -231,10 +230,6 @@ class Game final : public LoopHost {
   // The renderer of the game canvas; none without a canvas.
   RenderSystem* renderSystem();
   const RenderSystem* existingRenderSystem() const { return renderSystem_.get(); }
-  // Which map objects exist and block now, and the collision step.
-  MapObjectViews& mapViews() { return *mapViews_; }
-  // The record of the last drawn frame; none before the first.
-  const RenderContext* lastRenderContext() const;
   void resetCanvas() override;
   bool isExpeditionRunActive() override { return false; }
   bool isStartScreenOpen() override;
@@ -296,14 +291,9 @@ class Game final : public LoopHost {
   double minZoom = 1;
   double cameraX = 0;
   double cameraY = 0;
-  std::optional<double> clickTargetX;  // the input system's, as of the last change
-  std::optional<double> clickTargetY;
 
   // --- input fields ---
-  std::set<std::string> keys;  // held keys as the shortcut listener saw them
   bool isMouseDown = false;
-  double mouseX = 0;  // world
-  double mouseY = 0;
   MobileJoystick joystick;  // the on-screen one of touch screens
   bool isMobile = false;
 
@@ -342,7 +332,6 @@ class Game final : public LoopHost {
   void showMobileJoystick(bool shown);
   void grantHiddenPeriod();
   void resizeAfterFullscreen(int attempt);
-  void syncClickTarget();
   bool isTyping();
   std::vector<std::string> mainMapSpriteSources() const;
   void worldSizeFor(int mapId, double viewW, double viewH, double& width, double& height) const;

@@ -59,14 +59,10 @@ void Game::resetBridgeZoomForFastTravel() {
 
 // --- the frame ---
 
-void Game::updateCameraForFrame(std::optional<double> frameSeconds) {
+PlayerDrawPosition Game::updateCameraForFrame() {
   const double now = browser_.timers->now();
   double h = 1.0 / 60;
-  if (frameSeconds) {
-    h = *frameSeconds;
-  } else if (lastVisualFrameTime) {
-    h = std::max(0.0, (now - *lastVisualFrameTime) / 1000);
-  }
+  if (lastVisualFrameTime) h = std::max(0.0, (now - *lastVisualFrameTime) / 1000);
   lastVisualFrameTime = now;
 
   updateWheelZoom(now);
@@ -99,6 +95,7 @@ void Game::updateCameraForFrame(std::optional<double> frameSeconds) {
   bar.update(h);
   zoomBarTimer = bar.timer;
   zoomBarAlpha = bar.alpha;
+  return drawn;
 }
 
 // --- manual pan ---

@@ -77,8 +77,6 @@ void Game::init() {
   state_.player.x = worldWidth / 2;
   state_.player.y = worldHeight / 2;
   input_.setMouseWorldPosition(state_.player.x, state_.player.y);
-  mouseX = state_.player.x;
-  mouseY = state_.player.y;
 
   installShortcutListeners();
   installTouchZoomListeners();
@@ -132,11 +130,6 @@ std::optional<Game::PointerPoints> Game::pointerToWorld(double clientX, double c
   return p;
 }
 
-void Game::syncClickTarget() {
-  clickTargetX = input_.clickTargetX();
-  clickTargetY = input_.clickTargetY();
-}
-
 bool Game::isTyping() { return browser_.dom->eventTargetClosest("input, textarea"); }
 
 // --- focus and visibility ---
@@ -165,12 +158,8 @@ void Game::releaseAllInput() {
   ClearInputOptions keep;
   keep.preserveClickTarget = runMap && mode == MovementMode::Click;
   keep.preserveMouseWorldPosition = runMap && mode == MovementMode::Cursor;
-  keys.clear();
   input_.clearImmediateState(state_.player.x, state_.player.y, keep);
-  syncClickTarget();
   isMouseDown = false;
-  mouseX = input_.mouseX();
-  mouseY = input_.mouseY();
   cancelMobileJoystick();
   pinch_ = Pinch{};
   if (hasSunflowerCameraDragCandidate()) finishSunflowerCameraDrag();
@@ -264,9 +253,7 @@ void Game::onWorldMouseDown(DomEvent& e) {
   isMouseDown = true;
   const std::optional<PointerPoints> p = pointerToWorld(e.clientX, e.clientY);
   if (!p) return;
-  mouseX = p->world.x;
-  mouseY = p->world.y;
-  input_.setMouseWorldPosition(mouseX, mouseY);
+  input_.setMouseWorldPosition(p->world.x, p->world.y);
 
   if (isManualCameraPanMap(currentMap) && e.button == 0) {
     beginSunflowerCameraDragCandidate(p->screen.x, p->screen.y, p->world.x, p->world.y);
@@ -279,7 +266,6 @@ void Game::onWorldMouseDown(DomEvent& e) {
   } else {
     input_.setClickTarget(p->world.x, p->world.y);
   }
-  syncClickTarget();
 }
 
 void Game::onWorldMouseUp(DomEvent&) {
@@ -290,16 +276,13 @@ void Game::onWorldMouseUp(DomEvent&) {
   if (drag.dragged || input_.movementMode() != MovementMode::Click || !drag.pendingClickX || !drag.pendingClickY)
     return;
   input_.setClickTarget(*drag.pendingClickX, *drag.pendingClickY);
-  syncClickTarget();
   resetSunflowerCameraPan();
 }
 
 void Game::onHover(double clientX, double clientY) {
   const std::optional<PointerPoints> p = pointerToWorld(clientX, clientY);
   if (!p) return;
-  mouseX = p->world.x;
-  mouseY = p->world.y;
-  input_.setMouseWorldPosition(mouseX, mouseY);
+  input_.setMouseWorldPosition(p->world.x, p->world.y);
   if (hasSunflowerCameraDragCandidate()) updateSunflowerCameraDrag(p->screen.x, p->screen.y);
 
   std::string_view cursor = input_.movementMode() == MovementMode::Click ? "crosshair" : "default";
@@ -324,14 +307,11 @@ void Game::installShortcutListeners() {
       },
       true));
   domListeners_.push_back(dom.addEventListener("keydown", [this](DomEvent& e) { onShortcutKeyDown(e); }));
-  domListeners_.push_back(
-      dom.addEventListener("keyup", [this](DomEvent& e) { keys.erase(normalizeKeyName(e.code, e.key)); }));
 }
 
 void Game::onShortcutKeyDown(DomEvent& e) {
   const std::string key = normalizeKeyName(e.code, e.key);
   const bool typing = isTyping();
-  if (!typing && !hasModifier(e)) keys.insert(key);
   // A key held with Ctrl, Meta or Alt is the browser's (copy, tab switching ...).
   if (hasModifier(e) || typing) return;
 
@@ -467,9 +447,7 @@ void Game::installTouchZoomListeners() {
     if (e.targetId != kCanvasId || e.touches.size() != 2 || !usesMobileLayout() || isTransitioning) return;
     e.preventDefault();
     cancelMobileJoystick();
-    keys.clear();
     input_.clearImmediateState(state_.player.x, state_.player.y);
-    syncClickTarget();
     isMouseDown = false;
     if (hasSunflowerCameraDragCandidate()) finishSunflowerCameraDrag();
     pinch_.active = true;

@@ -113,8 +113,7 @@ void Game::fillRenderContext(RenderContext& c, const PlayerDrawPosition& drawn) 
 void Game::render() {
   if (!canvas2d_ || !canvasId_) return;
   RenderSystem* renderer = renderSystem();
-  updateCameraForFrame();
-  const PlayerDrawPosition drawn = getPlayerRenderPosition(browser_.timers->now());
+  const PlayerDrawPosition drawn = updateCameraForFrame();
 
   profiler_.beginSection("RenderContext");
   fillRenderContext(renderContextScratch_, drawn);
@@ -133,10 +132,6 @@ void Game::render() {
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   profiler_.render(ctx, size.width, size.height);
   canvas2d_->flush();
-}
-
-const RenderContext* Game::lastRenderContext() const {
-  return renderSystem_ ? &renderContextScratch_ : nullptr;
 }
 
 }  // namespace qwib

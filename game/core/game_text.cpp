@@ -75,8 +75,8 @@ std::string Game::renderGameToText() {
                    {"vx", round1(motion.velocityX)},
                    {"vy", round1(motion.velocityY)},
                    {"facingRight", motion.facingRight},
-                   {"clickTargetX", clickTargetX ? Json(round1(*clickTargetX)) : Json(nullptr)},
-                   {"clickTargetY", clickTargetY ? Json(round1(*clickTargetY)) : Json(nullptr)}};
+                   {"clickTargetX", input_.clickTargetX() ? Json(round1(*input_.clickTargetX())) : Json(nullptr)},
+                   {"clickTargetY", input_.clickTargetY() ? Json(round1(*input_.clickTargetY())) : Json(nullptr)}};
   out["qwibsmith"] = nullptr;
 
   auto movementMode = s.settings.find("movementMode");

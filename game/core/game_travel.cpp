@@ -212,7 +212,6 @@ bool Game::startMapTransition(int direction, int target) {
   // 2. What leaving and entering change.
   if (from == map_id::kEchoField || target == map_id::kEchoField) {
     input_.clearImmediateState(state_.player.x, state_.player.y);
-    keys.clear();
   }
   const std::string visitedKey = "visited_map" + std::to_string(target);
   if (!state_.clickedMapArrows || !state_.clickedMapArrows->is_object()) state_.clickedMapArrows = Json::object();
@@ -269,7 +268,6 @@ bool Game::startMapTransition(int direction, int target) {
     motion.velocityX = 0;
     motion.velocityY = 0;
     input_.clearImmediateState(at.x, at.y);
-    keys.clear();
   }
   save(false);
 

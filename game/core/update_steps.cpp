@@ -135,7 +135,6 @@ bool Game::stepCastleMonster(double dt) {
 bool Game::stepPlayer(double dt) {
   PlayerStepInput in;
   in.direction = input_.getMovementInput(state_.player.x, state_.player.y);
-  syncClickTarget();  // arriving clears the target
   if (joystick.active()) in.direction = {joystick.x(), joystick.y()};
   in.mapId = currentMap;
   in.speed.swiftWings = hasSunflowerUpgrade("d_swift_wings");

@@ -13,13 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "game/browser/canvas2d.h"
-#include "game/browser/fake/fake_canvas_backend.h"
-#include "game/browser/fake/fake_images.h"
-#include "game/render/render_system.h"
 #include "game/render/sprite_assets.h"
-#include "game/world/initial_map_data.h"
 #include "tests/e2e/render_fixture/render_scenes.h"
+#include "tests/render/render_test_rig.h"
 
 namespace {
 
@@ -41,14 +37,7 @@ bool pngSize(const fs::path& file, int& w, int& h) {
 }
 
 struct Bench {
-  FakeImages images;
-  FakeCanvasBackend backend{&images};
-  Canvas2D canvas{backend, &images};
-  CanvasId main;
-  std::unique_ptr<InitialMapData> data;
-  std::unique_ptr<RenderSystem> renderer;
-  GameState state;
-  RenderContext context;
+  std::unique_ptr<test::RenderRig> rig;
   test::SceneLists lists;
   std::string error;
 
@@ -61,37 +50,29 @@ struct Bench {
     }
     std::stringstream text;
     text << in.rdbuf();
-    const std::string body = text.str();
-    data = std::make_unique<InitialMapData>([body](const std::string&, int, std::function<void(MapDataFetchReply)> done) {
-      MapDataFetchReply r;
-      r.ok = true;
-      r.status = 200;
-      r.body = body;
-      done(r);
-    });
-    data->preloadInitialMapData([this](const MapDataLoadResult& r) { error = r.error; });
+    rig = std::make_unique<test::RenderRig>(test::preloadedMapData(text.str()));
+    if (!rig->mapData->isPreloaded()) {
+      error = "unreadable map data at " + file;
+      return;
+    }
     const fs::path dist = fs::path(file).parent_path().parent_path();
     for (const auto& entry : fs::recursive_directory_iterator(dist / "assets")) {
       int w = 0, h = 0;
       if (entry.path().extension() == ".png" && pngSize(entry.path(), w, h)) {
-        images.serveImage(fs::relative(entry.path(), dist).generic_string(), w, h);
+        rig->serve(fs::relative(entry.path(), dist).generic_string(), w, h);
       }
     }
-    backend.addElement("game-canvas", 1280, 720);
-    main = canvas.bindElement("game-canvas", false);
-    renderer = std::make_unique<RenderSystem>(RenderServices{canvas, main, images, nullptr, nullptr, nullptr, data.get()});
-    context.spriteSheet = images.load(kPigeonSheetUrl, nullptr);
-    context.monsterSprite = images.load(kMonsterIdleSheetUrl, nullptr);
+    rig->context.spriteSheet = rig->images.load(kPigeonSheetUrl, nullptr);
+    rig->context.monsterSprite = rig->images.load(kMonsterIdleSheetUrl, nullptr);
   }
 
   void show(const std::string& scene) {
     MapSize world;
-    const int map = test::fillRenderScene(scene, context, lists, state, world);
-    renderer->generateBackground(map, 1280, 720, world.width, world.height);
+    const int map = test::fillRenderScene(scene, rig->context, lists, rig->state, world);
+    rig->renderer->generateBackground(map, 1280, 720, world.width, world.height);
     for (int i = 0; i < 3; ++i) {  // load and cache everything the scene uses
-      renderer->render(context);
-      canvas.flush();
-      images.completeAll();
+      rig->frame();
+      rig->finishLoads();
     }
   }
 };
@@ -108,21 +89,22 @@ void BM_RenderFrame(benchmark::State& st, const std::string& scene) {
     return;
   }
   b.show(scene);
+  test::RenderRig& r = *b.rig;
   size_t commands = 0;
   for (auto _ : st) {
-    b.context.time += 1.0 / 60;
-    b.context.frame += 1;
-    b.backend.clearCommands();
+    r.context.time += 1.0 / 60;
+    r.context.frame += 1;
+    r.backend.clearCommands();
     // Only the recording is timed: the fake's replay clears and copies bitmaps no browser would.
     const auto t0 = std::chrono::steady_clock::now();
-    b.renderer->render(b.context);
+    r.renderer->render(r.context);
     const auto t1 = std::chrono::steady_clock::now();
     st.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    b.canvas.flush();
-    commands = b.backend.commands().size();
+    r.canvas.flush();
+    commands = r.backend.commands().size();
   }
   st.counters["commands"] = static_cast<double>(commands);
-  st.counters["objects"] = b.renderer->lastFrameStats().objectsDrawn;
+  st.counters["objects"] = r.renderer->lastFrameStats().objectsDrawn;
 }
 
 BENCHMARK_CAPTURE(BM_RenderFrame, meadow, std::string("meadow"))->UseManualTime()->Unit(benchmark::kMicrosecond);

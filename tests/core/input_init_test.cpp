@@ -140,7 +140,6 @@ TEST(InputInit, CursorModeFollowsThePointerAfterTheNextFrame) {
   rig.page.timers.runFrame();
   const WorldPoint last = rig.world(1200, 400);
   EXPECT_EQ(game.input().mouseX(), last.x);
-  EXPECT_EQ(game.mouseX, last.x);
   game.advanceTime(500);
   EXPECT_GT(game.state().player.x, 545);
   EXPECT_EQ(rig.page.dom.find("game-canvas")->style["cursor"], "default");
@@ -152,18 +151,17 @@ TEST(InputInit, BlurAndHidingReleaseEverythingAndFocusGrantsTheHiddenPeriod) {
   rig.key("KeyD", "d");
   rig.mouse("mousedown", 900, 100);
   EXPECT_TRUE(game.isMouseDown);
-  EXPECT_TRUE(game.keys.count("d"));
+  EXPECT_TRUE(game.input().isKeyDown("d"));
   rig.page.windows.fire("blur");
   EXPECT_FALSE(game.isMouseDown);
-  EXPECT_TRUE(game.keys.empty());
-  EXPECT_FALSE(game.input().isKeyDown("d"));
-  EXPECT_FALSE(game.clickTargetX);
+  EXPECT_EQ(game.input().heldCount(), 0u);
+  EXPECT_FALSE(game.input().clickTargetX());
   EXPECT_EQ(rig.text()["player"]["clickTargetX"], nullptr);
   EXPECT_EQ(game.input().mouseX(), game.state().player.x);  // the pointer goes back to the bird
 
   rig.mouse("mousedown", 900, 100);
   rig.page.media.setHidden(true);
-  EXPECT_FALSE(game.clickTargetX);
+  EXPECT_FALSE(game.input().clickTargetX());
   rig.page.timers.advance(10000);
   EXPECT_GT(game.loop().hiddenTabSimulatedSeconds(), 9);
   // A focus while still hidden grants nothing; the return to view does.
@@ -243,8 +241,8 @@ TEST(InputInit, AShortTapActsAsAClickAndAMouseIsNoJoystickOffMobile) {
   rig.pointer("pointerup", 702, 301);
   EXPECT_FALSE(game.joystick.pressed());
   const WorldPoint released = rig.world(702, 301);
-  EXPECT_EQ(game.clickTargetX, released.x);
-  EXPECT_EQ(game.clickTargetY, released.y);
+  EXPECT_EQ(game.input().clickTargetX(), released.x);
+  EXPECT_EQ(game.input().clickTargetY(), released.y);
   EXPECT_FALSE(game.isMouseDown);
 
   const DomEvent mouse = rig.pointer("pointerdown", 100, 100, "mouse");
@@ -287,8 +285,7 @@ TEST(InputInit, TwoFingersPinchTheZoomOnMobile) {
   };
   const double start = game.zoom;
   EXPECT_TRUE(touch("touchstart", 100).defaultPrevented);
-  EXPECT_TRUE(game.keys.empty());  // input is cleared
-  EXPECT_FALSE(game.input().isKeyDown("d"));
+  EXPECT_EQ(game.input().heldCount(), 0u);  // input is cleared
   touch("touchmove", 120);
   const ZoomLimits limits = game.getZoomLimits();
   EXPECT_DOUBLE_EQ(game.zoom, std::clamp(std::round(start * 1.2 * 1000) / 1000, limits.min, limits.max));
