@@ -2,6 +2,11 @@
 
 # em++ needs this for every optimised link.
 export NODE_PATH := /usr/share/nodejs
+# em++ is a Python program started once per source file: take the system Python directly
+# rather than through a version-manager shim, which costs more than some compiles.
+ifneq ($(wildcard /usr/bin/python3),)
+export EMSDK_PYTHON := /usr/bin/python3
+endif
 
 JOBS ?= $(shell nproc)
 BUILD := build
@@ -28,8 +33,11 @@ web: $(BUILD)/web/CMakeCache.txt
 native: web $(BUILD)/native/CMakeCache.txt
 	cmake --build $(BUILD)/native -j $(JOBS)
 
-test: deps
-	@$(MAKE) --no-print-directory native
+# Each phase prints how long it took.
+test:
+	@tools/timed.sh packages $(MAKE) --no-print-directory deps
+	@tools/timed.sh "web build" $(MAKE) --no-print-directory web
+	@tools/timed.sh "native build" $(MAKE) --no-print-directory native
 	@tests/run_all.sh $(BUILD)
 
 test-native: native
@@ -49,6 +57,8 @@ run: native
 	exit $$status
 
 bench: native
+	cmake --build $(BUILD)/web -j $(JOBS) --target qwib_decimal_bench qwib_state_bench
+	cmake --build $(BUILD)/native -j $(JOBS) --target qwib_bench
 	$(BUILD)/native/qwib_bench --benchmark_min_time=0.2
 	node tests/bench/page_bench.mjs
 	node tests/bench/game_step_page_bench.mjs

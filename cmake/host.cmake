@@ -16,7 +16,7 @@ target_link_libraries(qwib_host_core PUBLIC qwib_game PkgConfig::QWIB_BROTLI_DEC
 
 # The page-file tests compress their own small table.
 pkg_check_modules(QWIB_HOST_BROTLI_ENC REQUIRED IMPORTED_TARGET libbrotlienc)
-target_link_libraries(qwib_tests PRIVATE qwib_host_core qwib_embed_scan PkgConfig::QWIB_HOST_BROTLI_ENC)
+target_link_libraries(qwib_test_deps INTERFACE qwib_host_core qwib_embed_scan PkgConfig::QWIB_HOST_BROTLI_ENC)
 
 set(QWIB_STEAM_APP_ID 0 CACHE STRING "The built-in Steam app id (the store app id of a release)")
 

@@ -4,20 +4,40 @@ find_package(Threads REQUIRED)
 enable_testing()
 include(GoogleTest)
 
-file(GLOB_RECURSE QWIB_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
-add_executable(qwib_tests ${QWIB_TEST_SOURCES})
-target_link_libraries(qwib_tests PRIVATE qwib_game GTest::gtest GTest::gtest_main Threads::Threads)
-target_compile_definitions(qwib_tests PRIVATE QWIB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-gtest_discover_tests(qwib_tests DISCOVERY_TIMEOUT 60)
+# What every test binary links; the build tools add the cores their tests exercise.
+add_library(qwib_test_deps INTERFACE)
+target_link_libraries(qwib_test_deps INTERFACE qwib_game GTest::gtest GTest::gtest_main Threads::Threads)
+target_compile_definitions(qwib_test_deps INTERFACE QWIB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
-# After the test binary: the tools link their own tests into it.
+# One test binary per folder of tests/, so a change to one area's tests relinks only its
+# binary. Sources outside that layout (a tool's own tests) name their folder themselves.
+file(GLOB QWIB_TEST_DIRS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*)
+set(QWIB_TEST_BINARIES)
+foreach(dir ${QWIB_TEST_DIRS})
+  if(NOT IS_DIRECTORY ${dir})
+    continue()
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  if(NOT sources)
+    continue()
+  endif()
+  get_filename_component(area ${dir} NAME)
+  set(bin qwib_tests_${area})
+  add_executable(${bin} ${sources})
+  target_link_libraries(${bin} PRIVATE qwib_test_deps)
+  gtest_discover_tests(${bin} DISCOVERY_TIMEOUT 60)
+  list(APPEND QWIB_TEST_BINARIES ${bin})
+endforeach()
+
+# After the test binaries: the tools link their own tests into them.
 add_subdirectory(tools)
 
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
   file(GLOB QWIB_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench/*_bench.cpp)
   if(QWIB_BENCH_SOURCES)
-    add_executable(qwib_bench ${QWIB_BENCH_SOURCES} ${CMAKE_SOURCE_DIR}/tests/bench/late_game_state.cpp)
+    # Built for `make bench` only.
+    add_executable(qwib_bench EXCLUDE_FROM_ALL ${QWIB_BENCH_SOURCES} ${CMAKE_SOURCE_DIR}/tests/bench/late_game_state.cpp)
     target_link_libraries(qwib_bench PRIVATE qwib_game benchmark::benchmark benchmark::benchmark_main)
     target_compile_definitions(qwib_bench PRIVATE QWIB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endif()

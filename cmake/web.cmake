@@ -22,7 +22,7 @@ set(QWIB_WEB_LINK_FLAGS
 # A WebAssembly module from one entry point, written to <outdir>/<name>.js and
 # created in the page by the global function <export_name>.
 function(qwib_page_module name source outdir export_name)
-  add_executable(${name} ${source})
+  add_executable(${name} ${ARGN} ${source})
   target_link_libraries(${name} PRIVATE qwib_game)
   target_link_options(${name} PRIVATE ${QWIB_WEB_LINK_FLAGS} -sEXPORT_NAME=${export_name})
   foreach(lib ${QWIB_JS_LIBRARIES})
@@ -36,11 +36,12 @@ endfunction()
 
 qwib_page_module(qwib ${CMAKE_SOURCE_DIR}/game/app/qwib_main.cpp ${QWIB_DIST_ASSETS} createQwibModule)
 
-# The page benchmark's module lives outside dist/: it is never shipped.
+# The page benchmark's modules live outside dist/ (never shipped) and are built for
+# `make bench` only.
 qwib_page_module(qwib_decimal_bench ${CMAKE_SOURCE_DIR}/tests/bench/web/decimal_bench_main.cpp
-  ${CMAKE_BINARY_DIR}/bench createQwibBenchModule)
+  ${CMAKE_BINARY_DIR}/bench createQwibBenchModule EXCLUDE_FROM_ALL)
 qwib_page_module(qwib_state_bench ${CMAKE_SOURCE_DIR}/tests/bench/web/state_bench_main.cpp
-  ${CMAKE_BINARY_DIR}/bench createQwibStateBench)
+  ${CMAKE_BINARY_DIR}/bench createQwibStateBench EXCLUDE_FROM_ALL)
 target_sources(qwib_state_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/bench/late_game_state.cpp)
 
 # Static page files: web/*.html at the top of dist/, style sheets and workers under assets/.
