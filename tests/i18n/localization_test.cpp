@@ -231,7 +231,9 @@ struct ShippedPage {
 void textLeaves(const Json& node, const std::string& path, std::map<std::string, std::string>& out) {
   if (node.is_string()) out[path] = node.get<std::string>();
   if (!node.is_object()) return;
-  for (auto it = node.begin(); it != node.end(); ++it) textLeaves(*it, path.empty() ? it.key() : path + "." + it.key(), out);
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    textLeaves(*it, path.empty() ? it.key() : path + "." + it.key(), out);
+  }
 }
 
 TEST(ShippedTexts, WhatAPackLeavesToEnglishAnswersInEnglish) {

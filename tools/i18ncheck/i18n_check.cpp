@@ -247,7 +247,8 @@ bool inCompletedSection(const std::string& key) {
 
 // The key is the entry itself or lies under it ("misc.a" under "misc").
 bool isUnder(std::string_view key, std::string_view entry) {
-  return key == entry || (key.size() > entry.size() && key.substr(0, entry.size()) == entry && key[entry.size()] == '.');
+  return key == entry ||
+         (key.size() > entry.size() && key.substr(0, entry.size()) == entry && key[entry.size()] == '.');
 }
 
 bool isUnderAny(std::string_view key, const std::vector<std::string>& entries) {
@@ -290,7 +291,8 @@ void checkCoverageEntries(const I18nLayout& layout, const Json& english, std::ve
   for (const auto& [code, coverage] : layout.coverage) {
     for (const std::string& entry : coverage.english) {
       if (!contains(layout.sections, entry) && !findTranslation(english, entry)) {
-        faults.push_back("layout.json: coverage." + code + ".english: " + entry + ": English has no such section or key");
+        faults.push_back("layout.json: coverage." + code + ".english: " + entry +
+                         ": English has no such section or key");
       }
     }
     for (const std::string& entry : coverage.extra) {
