@@ -86,6 +86,31 @@ TEST(I18nCheck, CatchesEachKindOfFault) {
       {"en.json", "/misc/count", 3, "en.json: misc.count: not a text or a list of texts"},
       {supplement, "/de/misc.hello.deeper", "x", "de: Translation supplement path does not exist: misc.hello.deeper"},
       {supplement, "/xx", Json::object(), "unknown language \"xx\""},
+      // Coverage: what a pack leaves to English it holds nothing of, and lacks nothing else.
+      {"de.json", "/currencySources", Json::parse(R"({"popcorn": "Sammle Popcorn"})"),
+       "de.json: currencySources: answered in English (layout.json), so the pack holds nothing of it"},
+      {"pt.json", "/currencySources/popcorn", std::nullopt, "pt: currencySources.popcorn: missing"},
+      {"fr.json", "/monster/evoCinematic", "Hum.", "fr: monster.evoCinematic: English has no such key"},
+      // Sections: English holds the layout's, each pack those it covers.
+      {"en.json", "/fish", std::nullopt, "en.json: section fish missing"},
+      {"fr.json", "/monster", std::nullopt, "fr.json: section monster missing"},
+      {"en.json", "/notices", Json::object(), "en.json: notices: not a section of the tables"},
+      {"ru.json", "/notices", Json::object(), "ru.json: notices: not a section of the tables"},
+      {"en.json", "/currencySources", "Sources", "en.json: currencySources: a section is a record"},
+      // Only the layout's dialogue keys are lists, and they are.
+      {"en.json", "/misc/lines", Json::array({"One.", "Two."}),
+       "en: misc.lines: a list of texts, but only the dialogue keys of layout.json are lists"},
+      {"layout.json", "/lists/0", "misc.hello", "en: misc.hello: a text, but layout.json makes it a list of texts"},
+      {"en.json", "/monster/dialogue", Json::array(), "en.json: monster.dialogue: not a text or a list of texts"},
+      // The layout itself.
+      {"layout.json", "/coverage/de/english/0", "misc.gone",
+       "layout.json: coverage.de.english: misc.gone: English has no such section or key"},
+      {"layout.json", "/coverage/fr/extra", Json::array({"misc.hello"}),
+       "layout.json: coverage.fr.extra: misc.hello: English has this key"},
+      {"layout.json", "/coverage/de/englsh", Json::array(), "layout.json: coverage.de.englsh: not a member"},
+      {"layout.json", "/coverage/en", Json::object(), "layout.json: coverage: en: not a pack language"},
+      {"layout.json", "/sections", std::nullopt, "layout.json: sections: missing"},
+      {"layout.json", "/lists", "monster.dialogue", "layout.json: lists: not a list of keys"},
   };
   for (const Case& c : cases) {
     Sources s;
@@ -93,6 +118,44 @@ TEST(I18nCheck, CatchesEachKindOfFault) {
     std::string faults = joined(s.faults());
     EXPECT_NE(faults.find(c.fault), std::string::npos) << c.file << c.pointer << "\ngot:\n" << faults;
   }
+}
+
+TEST(I18nCheck, APackMayLackExactlyWhatItLeavesToEnglish) {
+  Sources s;
+  // A single key left to English: the pack must not hold it, and then may lack it.
+  s.edit("layout.json", "/coverage/fr/english/1", "misc.note");
+  EXPECT_EQ(joined(s.faults()),
+            "fr.json: misc.note: answered in English (layout.json), so the pack holds nothing of it\n");
+  s.edit("fr.json", "/misc/note", std::nullopt);
+  EXPECT_EQ(joined(s.faults()), "");
+  // The same gap in a pack whose coverage does not allow it.
+  s.edit("ru.json", "/misc/note", std::nullopt);
+  EXPECT_EQ(joined(s.faults()), "ru: misc.note: missing (every key of English needs its translation)\n");
+}
+
+TEST(I18nCheck, WhatAPackMayHoldBeyondEnglish) {
+  Sources s;
+  s.edit("es.json", "/monster/evoCinematic", "Mmm.");  // an extra key of its coverage
+  s.edit("de.json", "/fish/eel", Json::parse(R"({"name": "Aal"})"));  // an entry of a completed section
+  // A supplement may give a pack texts of a section the pack itself leaves to English.
+  s.edit("supplements/features/10-extra.json", "/en/currencySources.seeds", "Seeds from the field");
+  for (const char* code : {"pt", "es", "de", "fr", "ru", "zh"}) {
+    s.edit("supplements/features/10-extra.json", std::string("/") + code + "/currencySources.seeds", "…");
+  }
+  EXPECT_EQ(joined(s.faults()), "");
+}
+
+// A merge can leave a record with a key twice; the parser would keep the last silently.
+TEST(I18nCheck, AKeyTwiceInOneRecordIsAFault) {
+  Sources s;
+  std::string de = s.read("de.json").dump(2);
+  size_t at = de.find("\"hello\"");
+  de.insert(at, "\"hello\": \"Hallo\",\n    ");
+  std::ofstream(s.dir / "de.json") << "{\"notices\": {}, \"notices\": {}, " << de.substr(1);
+  EXPECT_EQ(joined(s.faults()),
+            "de.json: notices: appears twice in one record\n"
+            "de.json: misc.hello: appears twice in one record\n"
+            "de.json: notices: not a section of the tables (layout.json lists them)\n");
 }
 
 TEST(I18nCheck, LanguageFixesAreForThePackLanguagesOnly) {

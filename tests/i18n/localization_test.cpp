@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "game/browser/fake/fake_dom.h"
@@ -10,6 +16,8 @@
 #include "game/browser/fake/fake_storage.h"
 #include "game/browser/markup.h"
 #include "game/core/web_storage.h"
+#include "game/i18n/translation_table.h"
+#include "tools/i18ncheck/i18n_check.h"
 
 namespace qwib {
 namespace {
@@ -194,6 +202,125 @@ TEST(Localization, ThePagesRuntimeCarriesTheEnglishTexts) {
   EXPECT_EQ(page.translateText("profiler.title"), "PROFILER (Ctrl+B to toggle)");
   EXPECT_EQ(page.translateText("misc.loading"), "Loading...");
   EXPECT_EQ(page.formatText("misc.requiresEvolutionN", {{"n", "4"}}).text, "REQUIRES EVO 4");
+}
+
+// The page's runtime over the shipped tables, each pack served as the build writes it.
+struct ShippedPage {
+  I18nSources sources = readI18nSources(std::filesystem::path(QWIB_SOURCE_DIR) / "assets/i18n");
+  FakeStorage storage;
+  WebStorage web{&storage};
+  FakeDom dom;
+  FakeImages files;
+  Localization loc{sources.bundles.at("en")};
+
+  ShippedPage() {
+    loc.bind(LocalizationPorts{&files, &dom, &web});
+    for (const auto& [code, bundle] : sources.bundles) {
+      if (code != "en") files.serveText("assets/i18n/" + code + ".json", 200, translationBundleToJson(bundle).dump());
+    }
+  }
+  void use(std::string_view code) {
+    loc.setLanguage(code);
+    files.completeAll();
+    ASSERT_TRUE(code == "en" || loc.isBuilt(code)) << code;
+  }
+  std::string text(std::string_view key) { return loc.translateText(key); }
+};
+
+// Every text leaf of a table by key.
+void textLeaves(const Json& node, const std::string& path, std::map<std::string, std::string>& out) {
+  if (node.is_string()) out[path] = node.get<std::string>();
+  if (!node.is_object()) return;
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    textLeaves(*it, path.empty() ? it.key() : path + "." + it.key(), out);
+  }
+}
+
+TEST(ShippedTexts, WhatAPackLeavesToEnglishAnswersInEnglish) {
+  ShippedPage p;
+  ASSERT_EQ(p.sources.faults, std::vector<std::string>{});
+  p.use("de");
+  EXPECT_EQ(p.text("currencySources.popcorn"), "Collect popcorn around the meadow");
+  EXPECT_EQ(p.text("maps.meadow"), "Wiese");
+  EXPECT_EQ(p.text("maps.echoField"), "Echofeld") << "from the feature supplement";
+  EXPECT_EQ(p.text("misc.returnToSurface"), "Zurück an die Oberfläche") << "from the language fixes";
+
+  // Chinese is laid over English: what it lacks keeps the English text.
+  p.use("zh");
+  EXPECT_EQ(p.text("maps.meadow"), "草地");
+  EXPECT_EQ(p.text("maps.echoField"), "回声原野");
+  for (const char* key : {"profiler.title", "currencySources.popcorn", "pombo.stamp"}) {
+    ASSERT_NE(p.text(key), key);
+    EXPECT_EQ(p.loc.translateKey(key), *findTranslation(p.loc.englishTable(), key)) << key;
+  }
+
+  // A markup text keeps its markup in every language that has it.
+  p.use("pt");
+  EXPECT_TRUE(p.loc.isMarkupText("pombo.stamp"));
+  EXPECT_EQ(p.loc.formatText("pombo.stamp", {}).text, "POMBO<br>CORREIO™");
+}
+
+TEST(ShippedTexts, EveryPlaceholderOfEnglishIsInEachPacksText) {
+  ShippedPage p;
+  std::map<std::string, std::string> english;
+  textLeaves(p.loc.englishTable(), "", english);
+  ASSERT_GT(english.size(), 50u);
+  for (std::string_view code : SUPPORTED_LANGUAGES) {
+    p.use(code);
+    for (const auto& [key, text] : english) {
+      std::vector<std::string> own = placeholderNames(p.text(key));
+      std::set<std::string> mine(own.begin(), own.end());
+      for (const std::string& name : placeholderNames(text)) {
+        EXPECT_TRUE(mine.count(name)) << code << " " << key << " lacks {" << name << "}";
+      }
+    }
+  }
+}
+
+// Every key the game's code and pages name ("maps.meadow" in quotes, data-i18n="...")
+// has an English text, and each pack translates it unless the layout leaves it to English.
+TEST(ShippedTexts, EveryKeyTheCodeNamesIsThere) {
+  ShippedPage p;
+  ASSERT_TRUE(p.sources.layout);
+  std::string sections;
+  for (const std::string& s : p.sources.layout->sections) sections += (sections.empty() ? "" : "|") + s;
+  // A quoted key; one followed by " +" is the start of a key the code completes.
+  const std::regex quoted("\"((?:" + sections + ")\\.[A-Za-z0-9_.]+)\"(\\s*\\+)?");
+  std::map<std::string, std::string> keys;  // key -> where it was found
+  namespace fs = std::filesystem;
+  for (const char* dir : {"game", "web"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(QWIB_SOURCE_DIR) / dir)) {
+      const fs::path& file = entry.path();
+      std::string ext = file.extension().string();
+      if (!entry.is_regular_file() || file.parent_path().filename() == "i18n" ||
+          (ext != ".cpp" && ext != ".h" && ext != ".js" && ext != ".html")) {
+        continue;
+      }
+      std::ifstream in(file);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (auto m = std::sregex_iterator(text.begin(), text.end(), quoted); m != std::sregex_iterator(); ++m) {
+        if (!(*m)[2].matched) keys.emplace((*m)[1].str(), file.filename().string());
+      }
+    }
+  }
+  ASSERT_GT(keys.size(), 20u) << "the scan found the code's keys";
+  const Json& english = p.loc.englishTable();
+  for (const auto& [key, where] : keys) {
+    const Json* text = findTranslation(english, key);
+    EXPECT_TRUE(text && isTranslationLeaf(*text)) << key << " (" << where << ") has no English text";
+  }
+  for (const auto& [code, bundle] : p.sources.bundles) {
+    if (code == "en") continue;
+    Json own = buildPackTable(code, bundle, english, false);
+    const PackCoverage& coverage = p.sources.layout->coverage[code];
+    for (const auto& [key, where] : keys) {
+      bool leftToEnglish = false;
+      for (const std::string& e : coverage.english) {
+        leftToEnglish = leftToEnglish || key == e || key.rfind(e + ".", 0) == 0;
+      }
+      if (!leftToEnglish) EXPECT_TRUE(findTranslation(own, key)) << code << ": " << key << " (" << where << ")";
+    }
+  }
 }
 
 }  // namespace

@@ -17,20 +17,117 @@ namespace fs = std::filesystem;
 constexpr std::array<std::string_view, 4> kSteps{"fixes", "features", "extras", "late"};
 constexpr std::string_view kRawDelimiter = "qwib_i18n";
 
+// Parses the file, reporting a key that appears twice in one record: the parser
+// would keep only the last one silently (a merge that added a section twice).
 std::optional<Json> readJson(const fs::path& file, std::vector<std::string>& faults) {
+  const std::string where = file.filename().string();
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    faults.push_back(file.filename().string() + ": cannot be read");
+    faults.push_back(where + ": cannot be read");
     return std::nullopt;
   }
   std::stringstream text;
   text << in.rdbuf();
-  Json json = Json::parse(text.str(), nullptr, false);
+  struct Record {
+    std::set<std::string> keys;
+    std::string last;
+  };
+  std::vector<Record> records;
+  std::vector<std::string> twice;
+  auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) {
+      records.emplace_back();
+    } else if (event == Json::parse_event_t::object_end && !records.empty()) {
+      records.pop_back();
+    } else if (event == Json::parse_event_t::key && !records.empty()) {
+      std::string key = parsed.get<std::string>();
+      if (!records.back().keys.insert(key).second) {
+        std::string path;
+        for (size_t i = 0; i + 1 < records.size(); ++i) path += records[i].last + ".";
+        twice.push_back(where + ": " + path + key + ": appears twice in one record");
+      }
+      records.back().last = std::move(key);
+    }
+    return true;
+  };
+  Json json = Json::parse(text.str(), watch, false);
   if (json.is_discarded()) {
-    faults.push_back(file.filename().string() + ": not valid JSON");
+    faults.push_back(where + ": not valid JSON");
     return std::nullopt;
   }
+  faults.insert(faults.end(), twice.begin(), twice.end());
   return json;
+}
+
+bool isKeyList(const Json& value) {
+  if (!value.is_array()) return false;
+  for (const Json& key : value) {
+    if (!key.is_string() || key.get_ref<const std::string&>().empty()) return false;
+  }
+  return true;
+}
+
+std::optional<I18nLayout> readLayout(const fs::path& file, std::vector<std::string>& faults) {
+  std::optional<Json> json = readJson(file, faults);
+  if (!json) return std::nullopt;
+  const std::string where = "layout.json";
+  auto list = [&](const Json& record, const char* name, const std::string& at, std::vector<std::string>& out,
+                  bool required = false) {
+    auto it = record.find(name);
+    if (it == record.end()) {
+      if (required) faults.push_back(where + ": " + at + name + ": missing");
+      return !required;
+    }
+    if (!isKeyList(*it)) {
+      faults.push_back(where + ": " + at + name + ": not a list of keys");
+      return false;
+    }
+    out = it->get<std::vector<std::string>>();
+    return true;
+  };
+  if (!json->is_object()) {
+    faults.push_back(where + ": not a record");
+    return std::nullopt;
+  }
+  I18nLayout layout;
+  bool ok = list(*json, "sections", "", layout.sections, true);
+  ok = list(*json, "lists", "", layout.lists, true) && ok;
+  for (auto it = json->begin(); it != json->end(); ++it) {
+    if (it.key() != "sections" && it.key() != "lists" && it.key() != "coverage") {
+      faults.push_back(where + ": " + it.key() + ": not a member of the layout (sections, lists, coverage)");
+      ok = false;
+    }
+  }
+  auto coverage = json->find("coverage");
+  if (coverage != json->end() && !coverage->is_object()) {
+    faults.push_back(where + ": coverage: not a record of pack languages");
+    ok = false;
+  } else if (coverage != json->end()) {
+    for (auto pack = coverage->begin(); pack != coverage->end(); ++pack) {
+      const std::string at = "coverage." + pack.key() + ".";
+      if (!isSupportedLanguage(pack.key()) || pack.key() == "en") {
+        faults.push_back(where + ": coverage: " + pack.key() + ": not a pack language");
+        ok = false;
+        continue;
+      }
+      if (!pack->is_object()) {
+        faults.push_back(where + ": coverage." + pack.key() + ": not a record");
+        ok = false;
+        continue;
+      }
+      PackCoverage& out = layout.coverage[pack.key()];
+      ok = list(*pack, "english", at, out.english) && ok;
+      ok = list(*pack, "extra", at, out.extra) && ok;
+      for (auto m = pack->begin(); m != pack->end(); ++m) {
+        if (m.key() != "english" && m.key() != "extra") {
+          faults.push_back(where + ": " + at + m.key() + ": not a member of a coverage (english, extra)");
+          ok = false;
+        }
+      }
+    }
+  }
+  if (!ok) return std::nullopt;
+  return layout;
 }
 
 // Reports every node that is neither a record nor a text or list of texts.
@@ -148,6 +245,86 @@ bool inCompletedSection(const std::string& key) {
   return std::find(COMPLETED_SECTIONS.begin(), COMPLETED_SECTIONS.end(), section) != COMPLETED_SECTIONS.end();
 }
 
+// The key is the entry itself or lies under it ("misc.a" under "misc").
+bool isUnder(std::string_view key, std::string_view entry) {
+  return key == entry ||
+         (key.size() > entry.size() && key.substr(0, entry.size()) == entry && key[entry.size()] == '.');
+}
+
+bool isUnderAny(std::string_view key, const std::vector<std::string>& entries) {
+  for (const std::string& e : entries) {
+    if (isUnder(key, e)) return true;
+  }
+  return false;
+}
+
+bool contains(const std::vector<std::string>& list, std::string_view item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The English source holds exactly the layout's sections; each list key, when
+// present, is a list, and no other leaf is one.
+void checkEnglishLayout(const I18nLayout& layout, const Json& source, const std::map<std::string, const Json*>& leaves,
+                        std::vector<std::string>& faults) {
+  for (const std::string& section : layout.sections) {
+    if (!source.contains(section)) faults.push_back("en.json: section " + section + " missing");
+  }
+  for (auto it = source.begin(); it != source.end(); ++it) {
+    if (!contains(layout.sections, it.key())) {
+      faults.push_back("en.json: " + it.key() + ": not a section of the tables (layout.json lists them)");
+    } else if (!it->is_object()) {
+      faults.push_back("en.json: " + it.key() + ": a section is a record");
+    }
+  }
+  for (const auto& [key, leaf] : leaves) {
+    bool listed = contains(layout.lists, key);
+    if (leaf->is_array() && !listed) {
+      faults.push_back("en: " + key + ": a list of texts, but only the dialogue keys of layout.json are lists");
+    } else if (leaf->is_string() && listed) {
+      faults.push_back("en: " + key + ": a text, but layout.json makes it a list of texts");
+    }
+  }
+}
+
+// A coverage names what English has (what a pack leaves to English) and what it lacks (extras).
+void checkCoverageEntries(const I18nLayout& layout, const Json& english, std::vector<std::string>& faults) {
+  for (const auto& [code, coverage] : layout.coverage) {
+    for (const std::string& entry : coverage.english) {
+      if (!contains(layout.sections, entry) && !findTranslation(english, entry)) {
+        faults.push_back("layout.json: coverage." + code + ".english: " + entry +
+                         ": English has no such section or key");
+      }
+    }
+    for (const std::string& entry : coverage.extra) {
+      if (findTranslation(english, entry)) {
+        faults.push_back("layout.json: coverage." + code + ".extra: " + entry + ": English has this key");
+      }
+    }
+  }
+}
+
+// The pack holds the sections it covers (empty until they have texts), and
+// nothing of what it leaves to English.
+void checkPackLayout(const std::string& code, const I18nLayout& layout, const PackCoverage& coverage,
+                     const Json& source, std::vector<std::string>& faults) {
+  const std::string where = code + ".json";
+  for (const std::string& section : layout.sections) {
+    if (!contains(coverage.english, section) && !source.contains(section)) {
+      faults.push_back(where + ": section " + section + " missing");
+    }
+  }
+  for (auto it = source.begin(); it != source.end(); ++it) {
+    if (!contains(layout.sections, it.key())) {
+      faults.push_back(where + ": " + it.key() + ": not a section of the tables (layout.json lists them)");
+    }
+  }
+  for (const std::string& entry : coverage.english) {
+    if (findTranslation(source, entry)) {
+      faults.push_back(where + ": " + entry + ": answered in English (layout.json), so the pack holds nothing of it");
+    }
+  }
+}
+
 // Tags and character references in a text ("<br>", "&amp;"), in order.
 std::vector<std::string> markupTokens(std::string_view text) {
   static const std::regex token(R"(<[A-Za-z/!][^>]*>?|&(#[0-9]+|#x[0-9A-Fa-f]+|[A-Za-z][A-Za-z0-9]*);)");
@@ -223,6 +400,11 @@ I18nSources readI18nSources(const std::filesystem::path& dir) {
       }
     }
   }
+  if (fs::exists(dir / "layout.json")) {
+    out.layout = readLayout(dir / "layout.json", out.faults);
+  } else {
+    out.faults.push_back("layout.json: missing");
+  }
   readSupplements(dir / "supplements", out);
   return out;
 }
@@ -234,6 +416,8 @@ std::vector<std::string> checkTranslations(const I18nSources& sources) {
     faults.push_back("en.json: missing");
     return faults;
   }
+  if (!sources.layout) return faults;  // its faults are among the reading faults
+  const I18nLayout& layout = *sources.layout;
   Json english;
   try {
     english = buildEnglishTable(en->second);
@@ -243,6 +427,8 @@ std::vector<std::string> checkTranslations(const I18nSources& sources) {
   }
   std::map<std::string, const Json*> englishLeaves;
   collectLeaves(english, "", englishLeaves);
+  checkEnglishLayout(layout, en->second.texts, englishLeaves, faults);
+  checkCoverageEntries(layout, english, faults);
   std::set<std::string> allowList(en->second.markup.begin(), en->second.markup.end());
   checkMarkup("en", englishLeaves, allowList, faults);
   for (const std::string& key : allowList) {
@@ -262,6 +448,10 @@ std::vector<std::string> checkTranslations(const I18nSources& sources) {
       faults.push_back(where + ": no pack");
       continue;
     }
+    auto found = layout.coverage.find(where);
+    const PackCoverage coverage = found == layout.coverage.end() ? PackCoverage{} : found->second;
+    checkPackLayout(where, layout, coverage, pack->second.texts, faults);
+    // Without English underneath: what the pack, its fixes and its supplements give.
     Json table;
     try {
       table = buildPackTable(code, pack->second, english, false);
@@ -274,7 +464,9 @@ std::vector<std::string> checkTranslations(const I18nSources& sources) {
     for (const auto& [key, enLeaf] : englishLeaves) {
       auto own = leaves.find(key);
       if (own == leaves.end()) {
-        faults.push_back(where + ": " + key + ": missing (every key of English needs its translation)");
+        if (!isUnderAny(key, coverage.english)) {
+          faults.push_back(where + ": " + key + ": missing (every key of English needs its translation)");
+        }
         continue;
       }
       if (enLeaf->is_string() != own->second->is_string()) {
@@ -290,7 +482,7 @@ std::vector<std::string> checkTranslations(const I18nSources& sources) {
       }
     }
     for (const auto& [key, leaf] : leaves) {
-      if (!englishLeaves.count(key) && !inCompletedSection(key)) {
+      if (!englishLeaves.count(key) && !inCompletedSection(key) && !isUnderAny(key, coverage.extra)) {
         faults.push_back(where + ": " + key + ": English has no such key");
       }
     }
