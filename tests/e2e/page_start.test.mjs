@@ -57,7 +57,7 @@ describe('a module that never comes up', () => {
   });
 
   const cases = [
-    { name: 'the wasm file answers 404', missing: '**/assets/qwib.wasm', message: /wasm/ },
+    { name: 'the wasm file answers 404', missing: '**/assets/qwib.wasm', message: /^RuntimeError: Aborted\(.*wasm/ },
     { name: 'the module script answers 404', missing: '**/assets/qwib.js', message: /module script did not load/ },
   ];
   for (const c of cases) {
