@@ -16,7 +16,6 @@ set(QWIB_WEB_LINK_FLAGS
   -sWASM_BIGINT
   -sDYNAMIC_EXECUTION=0
   -sEXPORTED_FUNCTIONS=['_main','_malloc','_free']
-  -sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','stringToUTF8','lengthBytesUTF8']
 )
 
 # A WebAssembly module from one entry point, written to <outdir>/<name>.js and

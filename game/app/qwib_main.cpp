@@ -12,6 +12,8 @@
 //    startPage() into the catch of boot.js, which hands the value to
 //    showRuntimeFailure("startup", ...) below. The overlay is still built by C++: a
 //    trap aborts the call that trapped, not the module.
+// A module that never comes up (its script or its wasm missing) has no C++ to
+// build the overlay: web/boot.js builds the same one itself.
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
@@ -50,15 +52,9 @@
 
 extern "C" char* qwib_locale_format_number(double value);
 extern "C" uint8_t* qwib_describe_failure(emscripten::EM_VAL value);
-
-// The canvas element's client size in CSS pixels; 0 when there is no such element.
-EM_JS(int, qwib_element_client_size, (const char* id, double* out), {
-  var el = document.getElementById(UTF8ToString(id));
-  if (!el) return 0;
-  HEAPF64[out >> 3] = el.clientWidth;
-  HEAPF64[(out >> 3) + 1] = el.clientHeight;
-  return 1;
-});
+// web/lib/media.js: the element's client size in CSS pixels; 0 when there is no such element.
+extern "C" int qwib_element_client_size(const char* id, double* out);
+extern "C" char* qwib_json_text(emscripten::EM_VAL value);
 
 // window.game and the automation and debugging hooks, over the module's entry points.
 EM_JS(void, qwib_publish_game_globals, (), {
@@ -145,11 +141,11 @@ val jsonToJs(const qwib::Json& value) {
   return val::global("JSON").call<val>("parse", val(qwib::js::stringify(value)));
 }
 
+// A JavaScript value as JSON; null for one JSON cannot write.
 qwib::Json jsToJson(const val& value) {
-  if (value.isUndefined()) return nullptr;
-  val text = val::global("JSON").call<val>("stringify", value);
-  if (!text.isString()) return nullptr;
-  qwib::Json json = qwib::Json::parse(text.as<std::string>(), nullptr, false);
+  std::optional<std::string> text = qwib::takeText(qwib_json_text(value.as_handle()));
+  if (!text) return nullptr;
+  qwib::Json json = qwib::Json::parse(*text, nullptr, false);
   return json.is_discarded() ? qwib::Json(nullptr) : json;
 }
 
@@ -240,12 +236,8 @@ void logRuntimeFailureJs(const std::string& phase, val error) {
 
 // invokeShell(command, args, callback): the callback gets the reply, or null.
 void invokeShellJs(const std::string& command, val args, val callback) {
-  qwib::Json json = qwib::Json::object();
-  if (!args.isUndefined()) {
-    val text = val::global("JSON").call<val>("stringify", args);
-    if (text.isString()) json = qwib::Json::parse(text.as<std::string>(), nullptr, false);
-    if (json.is_discarded()) json = qwib::Json::object();
-  }
+  qwib::Json json = jsToJson(args);
+  if (json.is_null()) json = qwib::Json::object();
   auto done = std::make_shared<val>(callback);
   qwib::invokeShell(g_browser, command, std::move(json), [done](qwib::Json reply) {
     (*done)(val::global("JSON").call<val>("parse", val(qwib::js::stringify(reply))));

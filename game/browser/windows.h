@@ -42,6 +42,8 @@ class Windows {
   // The first value of a query-string parameter (URLSearchParams.get).
   virtual std::optional<std::string> queryParameter(std::string_view name) = 0;
   virtual void reload() = 0;
+  // console.log of one text.
+  virtual void consoleLog(std::string_view text) = 0;
 };
 
 }  // namespace qwib

@@ -21,6 +21,7 @@
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
+#include "game/persistence/timed_save_provider.h"
 #include "game/platform/achievement_manager.h"
 #include "game/platform/runtime_failure.h"
 #include "game/render/render_system.h"
@@ -60,7 +61,9 @@ Game::Game(Browser& browser, GameOptions options)
     ownProvider_ = std::make_unique<LocalStorageSaveProvider>(*browser_.storage);
     provider = ownProvider_.get();
   }
-  saveStore_ = std::make_unique<GameSaveStore>(*provider, webStorage(), [timers] { return timers->wallClockMs(); });
+  timedProvider_ = std::make_unique<TimedSaveProvider>(*provider, [timers] { return timers->now(); });
+  saveStore_ =
+      std::make_unique<GameSaveStore>(*timedProvider_, webStorage(), [timers] { return timers->wallClockMs(); });
   // In the desktop host, a close request first writes the save ("exit").
   closeHook_ = std::make_unique<DesktopCloseHook>(browser_, [this](std::function<void()> done) {
     save(true);
@@ -216,7 +219,16 @@ void Game::save(bool force) {
   state_.lastActiveAt = browser_.timers->wallClockMs();
   savePending = false;
   saveThrottleTimer = 0;
+  const double started = browser_.timers->now();
+  const int writesBefore = timedProvider_->writes();
   saveStore_->write(state_);
+  // Every save is built and written on the main thread: the worker is not in use.
+  if (timedProvider_->writes() != writesBefore) {
+    ProfilerSaveTimings timings;
+    timings.storageMs = timedProvider_->lastWriteMs();
+    timings.mainThreadMs = std::max(0.0, browser_.timers->now() - started - timings.storageMs);
+    profiler_.setSaveTimings(timings);
+  }
 }
 
 void Game::suspendSavingAfterFailure() { saveStore_->suspend(); }

@@ -45,6 +45,7 @@ class MapObjectViews;
 class Profiler;
 class RenderSystem;
 class SaveProvider;
+class TimedSaveProvider;
 struct LoadOptions;
 enum class LoadEntry;
 
@@ -346,6 +347,7 @@ class Game final : public LoopHost {
   GameState state_;
   Random random_;
   std::unique_ptr<SaveProvider> ownProvider_;
+  std::unique_ptr<TimedSaveProvider> timedProvider_;  // the provider above, timed for the profiler
   std::unique_ptr<GameSaveStore> saveStore_;
   std::unique_ptr<DesktopCloseHook> closeHook_;
   std::unique_ptr<AnalyticsLog> analytics_;

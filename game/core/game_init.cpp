@@ -300,8 +300,16 @@ void Game::installShortcutListeners() {
   domListeners_.push_back(dom.addEventListener(
       "keydown",
       [this](DomEvent& e) {
-        if (e.code != "KeyB" || !e.ctrlKey || e.metaKey || e.altKey || e.shiftKey) return;
-        profiler_.toggle();
+        switch (profiler_.keyAction(e.code, e.ctrlKey, e.shiftKey, e.altKey, e.metaKey, e.repeat)) {
+          case ProfilerKeyAction::None:
+            return;
+          case ProfilerKeyAction::Toggle:
+            profiler_.toggle();
+            break;
+          case ProfilerKeyAction::Snapshot:
+            browser_.windows->consoleLog(profiler_.snapshotText());
+            break;
+        }
         e.preventDefault();
         e.stopPropagation();
       },

@@ -136,6 +136,12 @@ Profiler::Profiler(Clock clock) { setClock(std::move(clock)); }
 
 void Profiler::setClock(Clock clock) { clock_ = clock ? std::move(clock) : Clock(monotonicMs); }
 
+ProfilerKeyAction Profiler::keyAction(std::string_view code, bool ctrl, bool shift, bool alt, bool meta,
+                                     bool repeat) const {
+  if (code != "KeyB" || !ctrl || alt || meta || repeat) return ProfilerKeyAction::None;
+  return shift && enabled_ ? ProfilerKeyAction::Snapshot : ProfilerKeyAction::Toggle;
+}
+
 void Profiler::toggle() {
   showOverlay_ = !showOverlay_;
   enabled_ = showOverlay_;

@@ -48,7 +48,8 @@ class SampleWindow {
   double windowMs_;
 };
 
-// Kept by the save serializer; shown in the overlay and the snapshot.
+// The last save's timings, reported by the save path (Game::save); shown in the
+// overlay and the snapshot. workerEnabled: saves go through the serializer's worker.
 struct ProfilerSaveTimings {
   double mainThreadMs = 0;
   double storageMs = 0;
@@ -90,6 +91,9 @@ struct ProfilerSnapshot {
 
   Json toJson() const;
 };
+
+// What a keydown does to the profiler.
+enum class ProfilerKeyAction { None, Toggle, Snapshot };
 
 class Profiler {
  public:
@@ -147,6 +151,10 @@ class Profiler {
   // Draws the overlay in screen pixels when it is shown.
   void render(CanvasContext ctx, double width, double height);
 
+  // Ctrl+B without Meta or Alt toggles. Ctrl+Shift+B matches that too, so while the
+  // profiler is on it takes the snapshot instead and leaves the overlay on. A
+  // repeated keydown (a held key) does nothing.
+  ProfilerKeyAction keyAction(std::string_view code, bool ctrl, bool shift, bool alt, bool meta, bool repeat) const;
   // Ctrl+B: shows or hides the overlay, enabling to match, with fresh samples.
   void toggle();
   // Any change of the document's visibility.

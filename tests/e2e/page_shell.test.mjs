@@ -311,7 +311,7 @@ describe('distribution and frames', () => {
     assert.equal(result.web, false);
     assert.equal(result.firstScript, 'https://cdn1.kongregate.com/javascripts/kongregate_api.js');
     assert.deepEqual(result.scripts.slice(1), ['./assets/qwib.js', './assets/boot.js']);
-    assert.deepEqual(result.icons, ['./favicon-32.png']);
+    assert.deepEqual(result.icons, ['./assets/popcorn-icon.png']);
     assert.equal(result.webApp, null);
     assert.equal(result.lang, 'en');
     assert.equal(result.skeleton, true);

@@ -23,7 +23,6 @@ mergeInto(LibraryManager.library, {
     join: ['miter', 'round', 'bevel'],
     rule: ['nonzero', 'evenodd'],
     repeat: ['repeat', 'repeat-x', 'repeat-y', 'no-repeat'],
-    decoder: null,
   },
 
   $qwibCanvasScratch__deps: ['$qwibCanvas'],
@@ -35,7 +34,6 @@ mergeInto(LibraryManager.library, {
       var s = document.createElement('canvas');
       s.width = s.height = 1;
       qwibCanvas.sink = s.getContext('2d');
-      qwibCanvas.decoder = new TextDecoder('utf-8');
     }
     return qwibCanvas.scratch;
   },
@@ -63,9 +61,9 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  qwib_canvas_bind__deps: ['$qwibCanvas'],
+  qwib_canvas_bind__deps: ['$qwibCanvas', '$qwibTextFromWasm'],
   qwib_canvas_bind: function (id, elementIdPtr, alpha, sizePtr) {
-    var el = document.getElementById(UTF8ToString(elementIdPtr));
+    var el = document.getElementById(qwibTextFromWasm(elementIdPtr));
     if (!el || el.tagName !== 'CANVAS') return 0;
     var ctx = el.getContext('2d', { alpha: !!alpha });
     if (!ctx) return 0;
@@ -75,15 +73,15 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  qwib_canvas_measure__deps: ['$qwibCanvas', '$qwibCanvasScratch'],
+  qwib_canvas_measure__deps: ['$qwibCanvas', '$qwibCanvasScratch', '$qwibTextFromWasm'],
   qwib_canvas_measure: function (fontPtr, textPtr) {
     var ctx = qwibCanvasScratch();
-    var font = UTF8ToString(fontPtr);
+    var font = qwibTextFromWasm(fontPtr);
     if (qwibCanvas.measureFont !== font) {
       ctx.font = font;
       qwibCanvas.measureFont = font;
     }
-    return ctx.measureText(UTF8ToString(textPtr)).width;
+    return ctx.measureText(qwibTextFromWasm(textPtr)).width;
   },
 
   qwib_canvas_read__deps: ['$qwibCanvas'],
@@ -114,7 +112,7 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  qwib_canvas_replay__deps: ['$qwibCanvas', '$qwibCanvasScratch', '$qwibCanvasSource'],
+  qwib_canvas_replay__deps: ['$qwibCanvas', '$qwibCanvasScratch', '$qwibCanvasSource', '$qwibTextFromWasm'],
   qwib_canvas_replay: function (ptr, len) {
     var S = qwibCanvas;
     var scratch = qwibCanvasScratch();
@@ -133,7 +131,7 @@ mergeInto(LibraryManager.library, {
       var op = u8();
       try {
         switch (op) {
-          case 1: { var sid = u32(); var n = u32(); need(n); S.strings[sid] = S.decoder.decode(HEAPU8.subarray(ptr + p, ptr + p + n)); p += n; break; }
+          case 1: { var sid = u32(); var n = u32(); need(n); S.strings[sid] = qwibTextFromWasm(ptr + p, n); p += n; break; }
           case 2: S.strings = []; break;
           case 3: { var t = S.canvases[i32()]; ctx = t ? t.ctx : S.sink; break; }
           case 4: {

@@ -2,22 +2,23 @@
 // every call; "<html>" and "<body>" name the document's own elements. Texts come in
 // as UTF-8 pointers; texts going out are malloc'd UTF-8 that C++ frees (0: none).
 mergeInto(LibraryManager.library, {
+  $qwibDomElement__deps: ['$qwibTextFromWasm'],
   $qwibDomElement: function (idPtr) {
     if (typeof document === 'undefined') return null;
-    var id = UTF8ToString(idPtr);
+    var id = qwibTextFromWasm(idPtr);
     if (id === '<html>') return document.documentElement;
     if (id === '<body>') return document.body;
     return document.getElementById(id);
   },
 
-  // Strings for C++ in one malloc'd block (game/browser/web/web_dom_strings.h): a
+  // Strings for C++ in one malloc'd block (game/browser/web/web_js_strings.h): a
   // count, then each string as its byte length and its bytes, padded to 4 bytes.
-  $qwibPackStrings__deps: ['malloc'],
+  $qwibPackStrings__deps: ['malloc', '$qwibTextBytes', '$qwibTextWrite'],
   $qwibPackStrings: function (list) {
     var size = 4;
     var lengths = [];
     for (var i = 0; i < list.length; i++) {
-      lengths.push(lengthBytesUTF8(list[i]));
+      lengths.push(qwibTextBytes(list[i]));
       size += 4 + ((lengths[i] + 4) & ~3);
     }
     var ptr = _malloc(size);
@@ -25,7 +26,7 @@ mergeInto(LibraryManager.library, {
     var at = ptr + 4;
     for (var j = 0; j < list.length; j++) {
       HEAPU32[at >> 2] = lengths[j];
-      stringToUTF8(list[j], at + 4, lengths[j] + 1);
+      qwibTextWrite(list[j], at + 4);
       at += 4 + ((lengths[j] + 4) & ~3);
     }
     return ptr;
@@ -42,12 +43,12 @@ mergeInto(LibraryManager.library, {
     return qwibDomElement(idPtr) ? 1 : 0;
   },
 
-  qwib_dom_create__deps: ['$qwibDomElement'],
+  qwib_dom_create__deps: ['$qwibDomElement', '$qwibTextFromWasm'],
   qwib_dom_create: function (parentPtr, tagPtr, idPtr) {
     var parent = qwibDomElement(parentPtr);
     if (!parent) return 0;
-    var el = document.createElement(UTF8ToString(tagPtr));
-    var id = UTF8ToString(idPtr);
+    var el = document.createElement(qwibTextFromWasm(tagPtr));
+    var id = qwibTextFromWasm(idPtr);
     if (id) el.id = id;
     parent.appendChild(el);
     return 1;
@@ -59,56 +60,56 @@ mergeInto(LibraryManager.library, {
     if (el) el.remove();
   },
 
-  qwib_dom_set_markup__deps: ['$qwibDomElement'],
+  qwib_dom_set_markup__deps: ['$qwibDomElement', '$qwibTextFromWasm'],
   qwib_dom_set_markup: function (idPtr, htmlPtr, append) {
     var el = qwibDomElement(idPtr);
     if (!el) return 0;
-    if (append) el.insertAdjacentHTML('beforeend', UTF8ToString(htmlPtr));
-    else el.innerHTML = UTF8ToString(htmlPtr);
+    if (append) el.insertAdjacentHTML('beforeend', qwibTextFromWasm(htmlPtr));
+    else el.innerHTML = qwibTextFromWasm(htmlPtr);
     return 1;
   },
 
-  qwib_dom_set_text__deps: ['$qwibDomElement'],
+  qwib_dom_set_text__deps: ['$qwibDomElement', '$qwibTextFromWasm'],
   qwib_dom_set_text: function (idPtr, textPtr) {
     var el = qwibDomElement(idPtr);
     if (!el) return 0;
-    el.textContent = UTF8ToString(textPtr);
+    el.textContent = qwibTextFromWasm(textPtr);
     return 1;
   },
 
-  qwib_dom_set_attribute__deps: ['$qwibDomElement'],
+  qwib_dom_set_attribute__deps: ['$qwibDomElement', '$qwibTextFromWasm'],
   qwib_dom_set_attribute: function (idPtr, namePtr, valuePtr) {
     var el = qwibDomElement(idPtr);
     if (!el) return 0;
-    if (valuePtr) el.setAttribute(UTF8ToString(namePtr), UTF8ToString(valuePtr));
-    else el.removeAttribute(UTF8ToString(namePtr));
+    if (valuePtr) el.setAttribute(qwibTextFromWasm(namePtr), qwibTextFromWasm(valuePtr));
+    else el.removeAttribute(qwibTextFromWasm(namePtr));
     return 1;
   },
 
-  qwib_dom_get_attribute__deps: ['$qwibDomElement', '$qwibAllocString'],
+  qwib_dom_get_attribute__deps: ['$qwibDomElement', '$qwibTextToWasm', '$qwibTextFromWasm'],
   qwib_dom_get_attribute: function (idPtr, namePtr) {
     var el = qwibDomElement(idPtr);
-    var value = el ? el.getAttribute(UTF8ToString(namePtr)) : null;
-    return value === null ? 0 : qwibAllocString(value);
+    var value = el ? el.getAttribute(qwibTextFromWasm(namePtr)) : null;
+    return value === null ? 0 : qwibTextToWasm(value);
   },
 
   // mode 0: remove, 1: add, 2: query. Returns whether the class is now set, -1 without the element.
-  qwib_dom_class__deps: ['$qwibDomElement'],
+  qwib_dom_class__deps: ['$qwibDomElement', '$qwibTextFromWasm'],
   qwib_dom_class: function (idPtr, namePtr, mode) {
     var el = qwibDomElement(idPtr);
     if (!el) return -1;
-    var name = UTF8ToString(namePtr);
+    var name = qwibTextFromWasm(namePtr);
     if (mode === 2) return el.classList.contains(name) ? 1 : 0;
     return el.classList.toggle(name, mode === 1) ? 1 : 0;
   },
 
-  qwib_dom_set_style__deps: ['$qwibDomElement'],
+  qwib_dom_set_style__deps: ['$qwibDomElement', '$qwibTextFromWasm'],
   qwib_dom_set_style: function (idPtr, propPtr, valuePtr) {
     var el = qwibDomElement(idPtr);
     if (!el || !el.style) return 0;
-    var value = UTF8ToString(valuePtr);
-    if (value) el.style.setProperty(UTF8ToString(propPtr), value);
-    else el.style.removeProperty(UTF8ToString(propPtr));
+    var value = qwibTextFromWasm(valuePtr);
+    if (value) el.style.setProperty(qwibTextFromWasm(propPtr), value);
+    else el.style.removeProperty(qwibTextFromWasm(propPtr));
     return 1;
   },
 
@@ -120,10 +121,10 @@ mergeInto(LibraryManager.library, {
     return document.activeElement === el ? 1 : 0;
   },
 
-  qwib_dom_active_id__deps: ['$qwibAllocString'],
+  qwib_dom_active_id__deps: ['$qwibTextToWasm'],
   qwib_dom_active_id: function () {
     var el = typeof document !== 'undefined' ? document.activeElement : null;
-    return qwibAllocString(el && el !== document.body && el.id ? el.id : '');
+    return qwibTextToWasm(el && el !== document.body && el.id ? el.id : '');
   },
 
   qwib_dom_set_inert__deps: ['$qwibDomElement'],
@@ -146,23 +147,23 @@ mergeInto(LibraryManager.library, {
     return count;
   },
 
-  qwib_dom_meta_content__deps: ['$qwibAllocString'],
+  qwib_dom_meta_content__deps: ['$qwibTextToWasm', '$qwibTextFromWasm'],
   qwib_dom_meta_content: function (namePtr) {
     var metas = document.getElementsByTagName('meta');
-    var name = UTF8ToString(namePtr);
+    var name = qwibTextFromWasm(namePtr);
     for (var i = 0; i < metas.length; i++) {
       if (metas[i].getAttribute('name') === name) {
         var content = metas[i].getAttribute('content');
-        return qwibAllocString(content === null ? '' : content);
+        return qwibTextToWasm(content === null ? '' : content);
       }
     }
     return 0;
   },
 
-  qwib_dom_browser_language__deps: ['$qwibAllocString'],
+  qwib_dom_browser_language__deps: ['$qwibTextToWasm'],
   qwib_dom_browser_language: function () {
     var lang = typeof navigator !== 'undefined' && navigator.language ? String(navigator.language) : '';
-    return qwibAllocString(lang);
+    return qwibTextToWasm(lang);
   },
 
   // The event being dispatched, for the queries C++ makes from inside a handler.
@@ -173,9 +174,9 @@ mergeInto(LibraryManager.library, {
   // (deltaY, pointerId, flags, touch count, then id, x, y per touch); C++ answers
   // with 1 = preventDefault, 2 = stopPropagation. Listeners are not passive, so
   // wheel and touch handlers can cancel scrolling and zooming of the page.
-  qwib_dom_listen__deps: ['$qwibDomListeners', '$qwibPackStrings', '$qwibDomCurrent', 'malloc'],
+  qwib_dom_listen__deps: ['$qwibDomListeners', '$qwibPackStrings', '$qwibDomCurrent', 'malloc', '$qwibTextFromWasm'],
   qwib_dom_listen: function (typePtr, capture) {
-    var type = UTF8ToString(typePtr);
+    var type = qwibTextFromWasm(typePtr);
     var key = (capture ? 'c:' : 'b:') + type;
     if (qwibDomListeners[key]) return;
     qwibDomListeners[key] = function (event) {
@@ -238,11 +239,11 @@ mergeInto(LibraryManager.library, {
     return node && node.nodeType === 1 ? node : node && node.parentElement ? node.parentElement : null;
   },
 
-  qwib_dom_event_closest__deps: ['$qwibDomEventElement'],
+  qwib_dom_event_closest__deps: ['$qwibDomEventElement', '$qwibTextFromWasm'],
   qwib_dom_event_closest: function (selectorPtr) {
     var el = qwibDomEventElement();
     try {
-      return el && el.closest && el.closest(UTF8ToString(selectorPtr)) ? 1 : 0;
+      return el && el.closest && el.closest(qwibTextFromWasm(selectorPtr)) ? 1 : 0;
     } catch (e) {
       return 0;
     }

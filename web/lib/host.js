@@ -32,21 +32,21 @@ mergeInto(LibraryManager.library, {
 
   // Sends {cmd, args}; the answer comes back later to C++: ok 1 with the reply as
   // JSON text, ok 0 with the error text. Never answers inside this call.
-  qwib_host_invoke__deps: ['$qwibHostChannel', '$qwibErrorText', '$qwibAllocString'],
+  qwib_host_invoke__deps: ['$qwibHostChannel', '$qwibErrorText', '$qwibTextToWasm', '$qwibTextFromWasm', '$qwibJsonText'],
   qwib_host_invoke: function (id, commandPtr, argsPtr) {
     var channel = qwibHostChannel();
-    var settle = function (ok, text) { _qwib_host_settle(id, ok, qwibAllocString(text)); };
+    var settle = function (ok, text) { _qwib_host_settle(id, ok, qwibTextToWasm(text)); };
     var reply;
     try {
       if (!channel) throw new Error('host_channel_unavailable');
-      reply = Promise.resolve(channel.postMessage({ cmd: UTF8ToString(commandPtr), args: JSON.parse(UTF8ToString(argsPtr)) }));
+      reply = Promise.resolve(channel.postMessage({ cmd: qwibTextFromWasm(commandPtr), args: JSON.parse(qwibTextFromWasm(argsPtr)) }));
     } catch (e) {
       reply = Promise.reject(e);
     }
     reply.then(function (value) {
       var text;
       try {
-        text = JSON.stringify(value === undefined ? null : value);
+        text = qwibJsonText(value === undefined ? null : value);
       } catch (e) {
         settle(0, qwibErrorText(e));
         return;
@@ -79,14 +79,24 @@ mergeInto(LibraryManager.library, {
       text(function () { return String(value); })]);
   },
 
-  qwib_window_listen__deps: ['$qwibHost'],
+  // A JavaScript value as JSON text for C++ (lone surrogates mended); 0 for a value
+  // JSON cannot write (undefined, a function) or one whose stringify throws.
+  qwib_json_text__deps: ['$Emval', '$qwibJsonText', '$qwibTextToWasm'],
+  qwib_json_text: function (handle) {
+    try {
+      var text = qwibJsonText(Emval.toValue(handle));
+      return text === undefined ? 0 : qwibTextToWasm(text);
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  qwib_window_listen__deps: ['$qwibHost', '$qwibTextFromWasm', '$qwibTextToWasm', 'free'],
   qwib_window_listen: function (typePtr) {
-    var type = UTF8ToString(typePtr);
+    var type = qwibTextFromWasm(typePtr);
     if (qwibHost.windowListeners[type] || typeof window === 'undefined') return;
     qwibHost.windowListeners[type] = function (event) {
-      var size = lengthBytesUTF8(event.type) + 1;
-      var ptr = _malloc(size);
-      stringToUTF8(event.type, ptr, size);
+      var ptr = qwibTextToWasm(event.type);
       try {
         _qwib_window_event(ptr);
       } finally {
@@ -113,45 +123,51 @@ mergeInto(LibraryManager.library, {
   },
 
   // target 0: parent, 1: top, 2: opener. 1 when posted.
+  qwib_window_post__deps: ['$qwibTextFromWasm'],
   qwib_window_post: function (target, messagePtr, originPtr) {
     try {
       var win = target === 0 ? window.parent : target === 1 ? window.top : window.opener;
       if (!win || win === window) return 0;
-      win.postMessage(JSON.parse(UTF8ToString(messagePtr)), UTF8ToString(originPtr));
+      win.postMessage(JSON.parse(qwibTextFromWasm(messagePtr)), qwibTextFromWasm(originPtr));
       return 1;
     } catch (e) {
       return 0;
     }
   },
 
-  qwib_window_referrer__deps: ['$qwibAllocString'],
+  qwib_window_referrer__deps: ['$qwibTextToWasm'],
   qwib_window_referrer: function () {
-    return qwibAllocString(typeof document !== 'undefined' ? document.referrer || '' : '');
+    return qwibTextToWasm(typeof document !== 'undefined' ? document.referrer || '' : '');
   },
 
-  qwib_window_referrer_origin__deps: ['$qwibAllocString'],
+  qwib_window_referrer_origin__deps: ['$qwibTextToWasm'],
   qwib_window_referrer_origin: function () {
     var referrer = typeof document !== 'undefined' ? document.referrer : '';
     if (!referrer) return 0;
     try {
-      return qwibAllocString(new URL(referrer).origin);
+      return qwibTextToWasm(new URL(referrer).origin);
     } catch (e) {
       return 0;
     }
   },
 
-  qwib_window_href__deps: ['$qwibAllocString'],
+  qwib_window_href__deps: ['$qwibTextToWasm'],
   qwib_window_href: function () {
-    return qwibAllocString(String(window.location.href));
+    return qwibTextToWasm(String(window.location.href));
   },
 
-  qwib_window_query__deps: ['$qwibAllocString'],
+  qwib_window_query__deps: ['$qwibTextToWasm', '$qwibTextFromWasm'],
   qwib_window_query: function (namePtr) {
-    var value = new URLSearchParams(window.location.search).get(UTF8ToString(namePtr));
-    return value === null ? 0 : qwibAllocString(value);
+    var value = new URLSearchParams(window.location.search).get(qwibTextFromWasm(namePtr));
+    return value === null ? 0 : qwibTextToWasm(value);
   },
 
   qwib_window_reload: function () {
     window.location.reload();
+  },
+
+  qwib_window_console_log__deps: ['$qwibTextFromWasm'],
+  qwib_window_console_log: function (textPtr) {
+    if (typeof console !== 'undefined') console.log(qwibTextFromWasm(textPtr));
   },
 });

@@ -9,7 +9,7 @@ mergeInto(LibraryManager.library, {
     qwibImages.owner = owner;
   },
 
-  qwib_image_set_source__deps: ['$qwibImages'],
+  qwib_image_set_source__deps: ['$qwibImages', '$qwibTextFromWasm'],
   qwib_image_set_source: function (id, urlPtr, token) {
     var table = qwibImages.table;
     var img = table[id];
@@ -25,7 +25,7 @@ mergeInto(LibraryManager.library, {
     };
     img.onload = function () { report(1); };
     img.onerror = function () { report(0); };
-    img.src = UTF8ToString(urlPtr);
+    img.src = qwibTextFromWasm(urlPtr);
   },
 
   qwib_image_release__deps: ['$qwibImages'],
@@ -37,13 +37,15 @@ mergeInto(LibraryManager.library, {
     img.removeAttribute('src');
   },
 
-  qwib_fetch_text__deps: ['$qwibAllocString'],
+  qwib_fetch_text__deps: ['$qwibTextBytes', '$qwibTextWrite', '$qwibTextFromWasm', 'malloc'],
   qwib_fetch_text: function (id, urlPtr, dispatch, owner) {
     var done = function (status, text) {
-      var ptr = qwibAllocString(text);
-      {{{ makeDynCall('viiiii', 'dispatch') }}}(owner, id, status, ptr, lengthBytesUTF8(text));
+      var length = qwibTextBytes(text);
+      var ptr = _malloc(length + 1);
+      qwibTextWrite(text, ptr);
+      {{{ makeDynCall('viiiii', 'dispatch') }}}(owner, id, status, ptr, length);
     };
-    var url = UTF8ToString(urlPtr);
+    var url = qwibTextFromWasm(urlPtr);
     try {
       fetch(url).then(function (response) {
         return response.text().then(function (text) { done(response.status, text); });

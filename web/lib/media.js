@@ -2,17 +2,18 @@
 mergeInto(LibraryManager.library, {
   $qwibMedia: { watches: {}, visibility: null },
 
+  qwib_media_matches__deps: ['$qwibTextFromWasm'],
   qwib_media_matches: function (queryPtr) {
     if (typeof matchMedia !== 'function') return 0;
-    var list = matchMedia(UTF8ToString(queryPtr));
+    var list = matchMedia(qwibTextFromWasm(queryPtr));
     return list && list.matches ? 1 : 0;
   },
 
   // Returns the current answer; changes go to C++ with the watch's id.
-  qwib_media_watch__deps: ['$qwibMedia'],
+  qwib_media_watch__deps: ['$qwibMedia', '$qwibTextFromWasm'],
   qwib_media_watch: function (id, queryPtr) {
     if (typeof matchMedia !== 'function') return 0;
-    var list = matchMedia(UTF8ToString(queryPtr));
+    var list = matchMedia(qwibTextFromWasm(queryPtr));
     var listener = function (event) { _qwib_media_changed(id, event.matches ? 1 : 0); };
     if (list.addEventListener) list.addEventListener('change', listener);
     else if (list.addListener) list.addListener(listener);
@@ -63,12 +64,22 @@ mergeInto(LibraryManager.library, {
     HEAPF64[(outPtr >> 3) + 1] = h || 0;
   },
 
+  // An element's client size in CSS pixels; 0 when there is no such element.
+  qwib_element_client_size__deps: ['$qwibTextFromWasm'],
+  qwib_element_client_size: function (idPtr, outPtr) {
+    var el = typeof document !== 'undefined' ? document.getElementById(qwibTextFromWasm(idPtr)) : null;
+    if (!el) return 0;
+    HEAPF64[outPtr >> 3] = el.clientWidth;
+    HEAPF64[(outPtr >> 3) + 1] = el.clientHeight;
+    return 1;
+  },
+
   qwib_media_max_touch_points: function () {
     return typeof navigator !== 'undefined' && typeof navigator.maxTouchPoints === 'number' ? navigator.maxTouchPoints : 0;
   },
 
-  qwib_media_user_agent__deps: ['$qwibAllocString'],
+  qwib_media_user_agent__deps: ['$qwibTextToWasm'],
   qwib_media_user_agent: function () {
-    return qwibAllocString(typeof navigator !== 'undefined' && navigator.userAgent ? String(navigator.userAgent) : '');
+    return qwibTextToWasm(typeof navigator !== 'undefined' && navigator.userAgent ? String(navigator.userAgent) : '');
   },
 });

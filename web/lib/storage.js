@@ -1,50 +1,48 @@
 // localStorage / sessionStorage for game/browser/web/web_storage_impl.cpp.
 // The area is looked up on every call: access can throw or vanish at any time.
+// Keys and values cross as pointer and byte length (a NUL inside stays).
 mergeInto(LibraryManager.library, {
   $qwibStorageArea: function (area) {
     if (typeof window === 'undefined') return null;
     return area === 0 ? window.localStorage : window.sessionStorage;
   },
 
-  $qwibAllocString: function (text) {
-    var size = lengthBytesUTF8(text) + 1;
-    var ptr = _malloc(size);
-    stringToUTF8(text, ptr, size);
-    return ptr;
-  },
-
-  qwib_storage_get__deps: ['$qwibStorageArea', '$qwibAllocString', 'malloc'],
-  qwib_storage_get: function (area, keyPtr, outPtr) {
+  qwib_storage_get__deps: ['$qwibStorageArea', '$qwibTextBytes', '$qwibTextWrite', '$qwibTextFromWasm', 'malloc'],
+  qwib_storage_get: function (area, keyPtr, keyLength, outPtr, outLengthPtr) {
     try {
       var storage = qwibStorageArea(area);
       if (!storage) return -1;
-      var value = storage.getItem(UTF8ToString(keyPtr));
+      var value = storage.getItem(qwibTextFromWasm(keyPtr, keyLength));
       if (value === null) return 1;
-      HEAPU32[outPtr >> 2] = qwibAllocString(value);
+      var length = qwibTextBytes(value);
+      var ptr = _malloc(length + 1);
+      qwibTextWrite(value, ptr);
+      HEAPU32[outPtr >> 2] = ptr;
+      HEAP32[outLengthPtr >> 2] = length;
       return 0;
     } catch (e) {
       return -1;
     }
   },
 
-  qwib_storage_set__deps: ['$qwibStorageArea'],
-  qwib_storage_set: function (area, keyPtr, valuePtr) {
+  qwib_storage_set__deps: ['$qwibStorageArea', '$qwibTextFromWasm'],
+  qwib_storage_set: function (area, keyPtr, keyLength, valuePtr, valueLength) {
     try {
       var storage = qwibStorageArea(area);
       if (!storage) return -1;
-      storage.setItem(UTF8ToString(keyPtr), UTF8ToString(valuePtr));
+      storage.setItem(qwibTextFromWasm(keyPtr, keyLength), qwibTextFromWasm(valuePtr, valueLength));
       return 0;
     } catch (e) {
       return -1;
     }
   },
 
-  qwib_storage_remove__deps: ['$qwibStorageArea'],
-  qwib_storage_remove: function (area, keyPtr) {
+  qwib_storage_remove__deps: ['$qwibStorageArea', '$qwibTextFromWasm'],
+  qwib_storage_remove: function (area, keyPtr, keyLength) {
     try {
       var storage = qwibStorageArea(area);
       if (!storage) return -1;
-      storage.removeItem(UTF8ToString(keyPtr));
+      storage.removeItem(qwibTextFromWasm(keyPtr, keyLength));
       return 0;
     } catch (e) {
       return -1;

@@ -10,13 +10,13 @@ mergeInto(LibraryManager.library, {
       typeof URL === 'function' && typeof URL.createObjectURL === 'function' ? 1 : 0;
   },
 
-  qwib_worker_start__deps: ['$qwibWorkers', 'malloc', 'free'],
+  qwib_worker_start__deps: ['$qwibWorkers', 'malloc', 'free', '$qwibTextFromWasm'],
   qwib_worker_start: function (scriptPtr, dispatch, owner) {
     var worker;
     var url;
     try {
       var base = new URL('.', new URL(scriptDirectory || '', self.location.href)).href;
-      var script = new URL(UTF8ToString(scriptPtr), base).href;
+      var script = new URL(qwibTextFromWasm(scriptPtr), base).href;
       var source = 'self.qwibAssetBase = ' + JSON.stringify(base) + ';\n' +
         'importScripts(' + JSON.stringify(script) + ');\n';
       url = URL.createObjectURL(new Blob([source], { type: 'application/javascript' }));

@@ -27,6 +27,7 @@ class FakeWindows final : public Windows {
   std::string locationHref() override { return href_; }
   std::optional<std::string> queryParameter(std::string_view name) override;
   void reload() override { ++reloads_; }
+  void consoleLog(std::string_view text) override { console_.emplace_back(text); }
 
   // Dispatches a window event to its listeners.
   void fire(std::string_view type);
@@ -41,6 +42,7 @@ class FakeWindows final : public Windows {
   void setQueryParameter(std::string name, std::string value) { query_[std::move(name)] = std::move(value); }
   const std::vector<Posted>& posted() const { return posted_; }
   int reloads() const { return reloads_; }
+  const std::vector<std::string>& consoleLines() const { return console_; }
 
  private:
   struct Listener {
@@ -57,6 +59,7 @@ class FakeWindows final : public Windows {
   std::map<std::string, std::string, std::less<>> query_;
   std::vector<Posted> posted_;
   int reloads_ = 0;
+  std::vector<std::string> console_;
 };
 
 }  // namespace qwib

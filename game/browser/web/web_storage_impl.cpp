@@ -3,31 +3,40 @@
 #include <cstdlib>
 #include <string>
 
+// Texts go over as pointer and byte length, so a NUL inside one stays in it.
 extern "C" {
-// 0: found (*out is a malloc'd UTF-8 text), 1: no such key, -1: missing storage or it threw.
-int qwib_storage_get(int area, const char* key, char** out);
-int qwib_storage_set(int area, const char* key, const char* value);
-int qwib_storage_remove(int area, const char* key);
+// 0: found (*out is a malloc'd UTF-8 text of *outLength bytes), 1: no such key,
+// -1: missing storage or it threw.
+int qwib_storage_get(int area, const char* key, int keyLength, char** out, int* outLength);
+int qwib_storage_set(int area, const char* key, int keyLength, const char* value, int valueLength);
+int qwib_storage_remove(int area, const char* key, int keyLength);
 }
 
 namespace qwib {
 
+namespace {
+
+int byteLength(std::string_view text) { return static_cast<int>(text.size()); }
+
+}  // namespace
+
 StorageRead WebStorageImpl::getItem(StorageArea area, std::string_view key) {
   char* out = nullptr;
-  int rc = qwib_storage_get(static_cast<int>(area), std::string(key).c_str(), &out);
+  int length = 0;
+  int rc = qwib_storage_get(static_cast<int>(area), key.data(), byteLength(key), &out, &length);
   if (rc < 0) return {};
   if (rc == 1) return {true, std::nullopt};
-  StorageRead r{true, std::string(out)};
+  StorageRead r{true, std::string(out, static_cast<size_t>(length))};
   std::free(out);
   return r;
 }
 
 bool WebStorageImpl::setItem(StorageArea area, std::string_view key, std::string_view value) {
-  return qwib_storage_set(static_cast<int>(area), std::string(key).c_str(), std::string(value).c_str()) == 0;
+  return qwib_storage_set(static_cast<int>(area), key.data(), byteLength(key), value.data(), byteLength(value)) == 0;
 }
 
 bool WebStorageImpl::removeItem(StorageArea area, std::string_view key) {
-  return qwib_storage_remove(static_cast<int>(area), std::string(key).c_str()) == 0;
+  return qwib_storage_remove(static_cast<int>(area), key.data(), byteLength(key)) == 0;
 }
 
 }  // namespace qwib

@@ -19,6 +19,7 @@ char* qwib_window_referrer_origin();
 char* qwib_window_href();
 char* qwib_window_query(const char* name);
 void qwib_window_reload();
+void qwib_window_console_log(const char* text);
 }
 
 namespace qwib {
@@ -61,6 +62,8 @@ std::optional<std::string> WebWindowsImpl::queryParameter(std::string_view name)
 }
 
 void WebWindowsImpl::reload() { qwib_window_reload(); }
+
+void WebWindowsImpl::consoleLog(std::string_view text) { qwib_window_console_log(std::string(text).c_str()); }
 
 void WebWindowsImpl::dispatch(const std::string& type) {
   std::vector<std::function<void(const WindowEvent&)>> handlers;

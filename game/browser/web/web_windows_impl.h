@@ -22,6 +22,7 @@ class WebWindowsImpl final : public Windows {
   std::string locationHref() override;
   std::optional<std::string> queryParameter(std::string_view name) override;
   void reload() override;
+  void consoleLog(std::string_view text) override;
 
   // Called by the JS glue.
   void dispatch(const std::string& type);

@@ -39,11 +39,25 @@ void sparkle(Image& img, int x, int y, Rgba c) {
   img.set(x, y + 1, c);
 }
 
+// Each pixel as a factor x factor block.
+Image scaled(const Image& src, int factor) {
+  Image out(src.width() * factor, src.height() * factor);
+  for (int y = 0; y < out.height(); ++y) {
+    for (int x = 0; x < out.width(); ++x) out.set(x, y, src.at(x / factor, y / factor));
+  }
+  return out;
+}
+
 }  // namespace
 
 void generatePopcorn(GenContext& ctx) {
   const Palette& p = ctx.palette();
   const Ramp plain = ramp(p, {"pop_plain_shade", "pop_plain", "pop_white"});
+  // Argument "icon": the plain kernel alone at twice its size, the portal page's icon.
+  if (!ctx.args().empty() && ctx.args()[0] == "icon") {
+    ctx.addTile("icon", 0, 0, scaled(kernel(p, {plain}, 1), 2), 1, 0, "page icon");
+    return;
+  }
   struct Kind {
     const char* name;
     std::vector<Ramp> puffs;
