@@ -22,11 +22,10 @@
 
   function logStartupFailure(error) {
     try {
-      var handlers = window.webkit && window.webkit.messageHandlers;
-      var channel = handlers ? handlers.qwib : null;
-      if (!channel || typeof channel.postMessage !== 'function') return;
+      var channel = window.qwibShell;
+      if (!channel || typeof channel.invoke !== 'function') return;
       var args = { phase: 'startup', message: failureMessage(error).slice(0, 4096) };
-      Promise.resolve(channel.postMessage({ cmd: 'log_runtime_failure', args: args })).catch(function () {});
+      Promise.resolve(channel.invoke('log_runtime_failure', args)).catch(function () {});
     } catch (e) {
       // The reporter never fails its caller.
     }

@@ -5,6 +5,7 @@
 
 #include "src/desktop_window/host_window.h"
 #include "src/desktop_window/window_chrome.h"
+#include "src/main/failure_log.h"
 #include "src/main/host_app.h"
 
 namespace qwib::host {
@@ -22,17 +23,21 @@ void SteadyWatchdogClock::cancel() {
   cv_.notify_all();
 }
 
-CloseWatchdog::CloseWatchdog(HostApp& app, std::shared_ptr<WatchdogClock> clock)
-    : app_(app), clock_(std::move(clock)) {}
+CloseWatchdog::CloseWatchdog(HostApp& app, std::shared_ptr<WatchdogClock> clock, std::chrono::milliseconds delay)
+    : app_(app), clock_(std::move(clock)), delay_(delay) {}
 
 CloseWatchdog::~CloseWatchdog() { stopAndJoin(); }
 
 void CloseWatchdog::start() {
   thread_ = std::thread([this] {
-    if (!clock_->sleepFor(kCloseWatchdogDelay)) return;
+    if (!clock_->sleepFor(delay_)) return;
     // Windows belong to the main thread: the lookup and the destruction go through its queue.
     app_.postToMain([&app = app_] {
-      if (auto main = app.findWindow("main")) main->destroy();
+      auto main = app.findWindow("main");
+      if (!main) return;
+      // What the page had not written yet is lost: say so where failures are looked for.
+      app.writeError(formatRuntimeFailure("close", kCloseWatchdogMessage));
+      main->destroy();
     });
   });
 }

@@ -26,6 +26,8 @@ struct CloseState {
 inline constexpr std::string_view kCloseRequestedScript =
     "window.dispatchEvent(new Event('qwib-desktop-close-requested'));";
 inline constexpr std::chrono::milliseconds kCloseWatchdogDelay{6000};
+// The failure entry when the watchdog, not the page, ends the close.
+inline constexpr std::string_view kCloseWatchdogMessage = "the page did not finish saving in time";
 
 enum class WindowEventKind { CloseRequested, Destroyed, Other };
 
@@ -58,7 +60,8 @@ class SteadyWatchdogClock : public WatchdogClock {
 // end cancels the sleep and joins it, so that no thread outlives the shell.
 class CloseWatchdog {
  public:
-  CloseWatchdog(HostApp& app, std::shared_ptr<WatchdogClock> clock);
+  CloseWatchdog(HostApp& app, std::shared_ptr<WatchdogClock> clock,
+                std::chrono::milliseconds delay = kCloseWatchdogDelay);
   ~CloseWatchdog();
 
   // Throws std::system_error when the thread cannot be created.
@@ -68,6 +71,7 @@ class CloseWatchdog {
  private:
   HostApp& app_;
   std::shared_ptr<WatchdogClock> clock_;
+  std::chrono::milliseconds delay_;
   std::thread thread_;
 };
 

@@ -1,5 +1,10 @@
 #include "src/main/invoke_message.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
+#include <stdexcept>
+
 namespace qwib::host {
 namespace {
 
@@ -82,9 +87,35 @@ HostResult<InvokeMessage> parseInvokeMessage(std::string_view jsonText) {
     return HostResult<InvokeMessage>::failure("invoke message has no command name");
   }
   InvokeMessage out;
+  if (message.contains("token") && message["token"].is_string()) out.token = message["token"].get<std::string>();
   out.command = message["cmd"].get<std::string>();
   if (message.contains("args")) out.args = std::move(message["args"]);
   return HostResult<InvokeMessage>::success(std::move(out));
+}
+
+std::string makeInvokeToken() {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("no random source for the invoke channel");
+    got += static_cast<std::size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char b : bytes) {
+    token += kHex[b >> 4];
+    token += kHex[b & 15];
+  }
+  return token;
+}
+
+bool invokeTokenMatches(std::string_view given, std::string_view expected) {
+  if (expected.empty() || given.size() != expected.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < given.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ expected[i]);
+  return diff == 0;
 }
 
 }  // namespace qwib::host

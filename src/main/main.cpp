@@ -15,6 +15,7 @@
 #include "src/main/steam_app_id.h"
 #include "src/main/steam_start.h"
 #include "src/main/task_runtime.h"
+#include "src/main/termination_signals.h"
 #include "src/steam_requests/steam_client.h"
 #include "src/steam_requests/steam_state.h"
 #include "src/webview/web_shell.h"
@@ -61,10 +62,19 @@ std::shared_ptr<SteamClient> makeSteamClient() {
   return makeNotRunningSteamClient();
 }
 
+std::chrono::milliseconds watchdogDelay() {
+#ifdef QWIB_HOST_FIXTURE
+  // Tests that must tell the page's close from the watchdog's put it out of reach.
+  if (const char* ms = std::getenv("QWIB_FIXTURE_WATCHDOG_MS")) return std::chrono::milliseconds(std::atol(ms));
+#endif
+  return kCloseWatchdogDelay;
+}
+
 ShellOptions shellOptions() {
   ShellOptions options;
 #ifdef QWIB_HOST_FIXTURE
   options.consoleToStdout = true;
+  options.logRefusals = true;
   if (const char* page = std::getenv("QWIB_FIXTURE_PAGE")) options.startPageOverride = page;
 #endif
   return options;
@@ -112,7 +122,12 @@ int main() {
   TaskRuntime tasks(2, 2);
   WebShell shell(context, states, tasks, shellOptions());
   if (auto error = shell.build()) fatal("error while building the application: " + *error);
-  CloseWatchdog watchdog(shell, std::make_shared<SteadyWatchdogClock>());
+  CloseWatchdog watchdog(shell, std::make_shared<SteadyWatchdogClock>(), watchdogDelay());
+
+  // Logout and shutdown send SIGTERM or SIGHUP: they close like the close button.
+  int signals = installTerminationSignals();
+  if (signals < 0) fatal("cannot watch for termination signals");
+  shell.closeOnReadable(signals);
 
   // 5. and 8. The handlers, then the event loop.
   ShellHandlers handlers;

@@ -1,7 +1,10 @@
 #include "src/main/steam_app_id.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -20,6 +23,36 @@ bool isUnicodeSpace(uint32_t cp) {
 }
 
 bool hasParent(const fs::path& dir) { return dir.has_relative_path() && dir.has_parent_path(); }
+
+// The whole text of a regular file of at most kSteamAppIdFileLimit bytes, else
+// nothing. Non-blocking open and fstat first: a FIFO, a device or a directory
+// under that name must neither block nor be read.
+std::optional<std::string> readSmallRegularFile(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> text;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kSteamAppIdFileLimit) {
+    std::string buffer;
+    char chunk[4096];
+    bool ok = true;
+    for (;;) {
+      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      buffer.append(chunk, static_cast<std::size_t>(n));
+      // The size can change under us (or lie, as in /proc): the limit holds for what is read.
+      if (buffer.size() > static_cast<std::size_t>(kSteamAppIdFileLimit)) {
+        ok = false;
+        break;
+      }
+    }
+    if (ok) text = std::move(buffer);
+  }
+  ::close(fd);
+  return text;
+}
 
 }  // namespace
 
@@ -63,11 +96,9 @@ std::vector<fs::path> steamAppIdCandidates(const std::optional<fs::path>& curren
 
 SteamAppIdChoice chooseSteamAppId(const std::vector<fs::path>& candidates, uint32_t builtIn) {
   for (const auto& path : candidates) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) continue;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) continue;
-    if (auto id = parseSteamAppId(text)) return {*id, path};
+    std::optional<std::string> text = readSmallRegularFile(path);
+    if (!text) continue;
+    if (auto id = parseSteamAppId(*text)) return {*id, path};
   }
   return {builtIn, std::nullopt};
 }

@@ -24,6 +24,11 @@ struct SteamAppIdChoice {
   std::optional<std::filesystem::path> file;  // absent: the built-in id
 };
 
+// An app id file is a few digits; anything larger is not one.
+inline constexpr long kSteamAppIdFileLimit = 64 * 1024;
+
+// Each candidate must be a readable regular file within the limit that holds a
+// number; anything else (missing, a directory, a FIFO, unreadable) passes the turn on.
 SteamAppIdChoice chooseSteamAppId(const std::vector<std::filesystem::path>& candidates, uint32_t builtIn);
 
 // The lookup of this process (its current directory and executable), printing the

@@ -10,6 +10,30 @@ namespace {
 
 constexpr const char* kChannelName = "qwib";
 
+// The page's invoke channel, in the top frame of the app's pages only: frames get
+// neither the object nor the token, so the raw message handler (which WebKit puts
+// in every frame) answers them "invoke_not_allowed". Replies arrive as JSON text
+// and are parsed here, because WebKit's value transport does not keep member order.
+std::string channelScript(const std::string& token) {
+  return R"JS((function () {
+  "use strict";
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var handler = handlers && handlers.qwib;
+  if (!handler) return;
+  var post = handler.postMessage.bind(handler);
+  var parse = JSON.parse;
+  var invoke = function (cmd, args) {
+    try {
+      return post({ token: ")JS" + token + R"JS(", cmd: cmd, args: args === undefined ? {} : args })
+        .then(function (text) { return parse(text); });
+    } catch (e) {
+      return Promise.reject(e);
+    }
+  };
+  Object.defineProperty(window, "qwibShell", { value: Object.freeze({ invoke: invoke }) });
+})();)JS";
+}
+
 // Answers a page's promise. WebKit objects are touched on the main thread only; an
 // answer from a task travels there first.
 class GtkInvokeReply : public InvokeReply {
@@ -36,12 +60,10 @@ class GtkInvokeReply : public InvokeReply {
     WebKitScriptMessageReply* reply = reply_;
     JSCContext* context = context_;
     runOnMain([reply, context, ok, text = std::move(text)] {
-      JSCValue* value = ok ? jsc_value_new_from_json(context, text.c_str()) : nullptr;
-      if (value) {
+      if (ok) {
+        JSCValue* value = jsc_value_new_string(context, text.c_str());
         webkit_script_message_reply_return_value(reply, value);
         g_object_unref(value);
-      } else if (ok) {
-        webkit_script_message_reply_return_error_message(reply, "the host's reply is not JSON");
       } else {
         webkit_script_message_reply_return_error_message(reply, text.c_str());
       }
@@ -73,18 +95,18 @@ gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   }
   std::shared_ptr<GtkHostWindow> window = it->second;
 
-  // Only the app's own pages get the channel.
-  const char* uri = webkit_web_view_get_uri(window->view());
-  if (!uri || !g_str_has_prefix(uri, kAppOrigin)) {
-    webkit_script_message_reply_return_error_message(reply, "invoke_not_allowed");
-    return TRUE;
-  }
-
   char* json = jsc_value_to_json(value, 0);
   auto message = parseInvokeMessage(json ? json : "");
   g_free(json);
   if (!message.ok()) {
     webkit_script_message_reply_return_error_message(reply, message.error().c_str());
+    return TRUE;
+  }
+
+  // Only the top frame of the app's own pages holds the token.
+  const char* uri = webkit_web_view_get_uri(window->view());
+  if (!invokeTokenMatches(message.value().token, shell.invokeToken) || !uri || !g_str_has_prefix(uri, kAppOrigin)) {
+    webkit_script_message_reply_return_error_message(reply, "invoke_not_allowed");
     return TRUE;
   }
 
@@ -103,6 +125,12 @@ gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScrip
 
 void WebShell::Impl::attachInvokeChannel(GtkHostWindow& window, WebKitUserContentManager* manager) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannelName, nullptr);
+  std::string source = channelScript(invokeToken);
+  const char* const appPages[] = {"qwib://app/*", nullptr};
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, appPages, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
   auto* target = new ChannelTarget{this, window.label()};
   g_signal_connect_data(manager, "script-message-with-reply-received::qwib", G_CALLBACK(onScriptMessage), target,
                         [](gpointer data, GClosure*) { delete static_cast<ChannelTarget*>(data); },

@@ -11,6 +11,7 @@
 #include "src/app_context/app_context.h"
 #include "src/app_context/page_files.h"
 #include "src/desktop_window/host_window.h"
+#include "src/main/invoke_message.h"
 #include "src/webview/web_shell.h"
 
 namespace qwib::host {
@@ -65,6 +66,7 @@ struct WebShell::Impl {
   bool eventsClearedQueued = false;
   bool loopRunning = false;
   HostStatus setupError;
+  std::string invokeToken;  // what the app page's channel sends with every call; set by build()
 
   Impl(const GeneratedContext& ctx, ManagedStates& st, TaskRuntime& tk, ShellOptions opts)
       : context(ctx), states(st), tasks(tk), options(std::move(opts)), pages(*ctx.page) {}

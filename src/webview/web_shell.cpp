@@ -1,9 +1,11 @@
 #include "src/webview/web_shell.h"
 
+#include <glib-unix.h>
 #include <libsoup/soup.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "src/desktop_window/close_handshake.h"
 #include "src/main/failure_log.h"
@@ -62,14 +64,31 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(bytes);
 }
 
-gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+void logRefusal(WebShell::Impl& shell, const char* what, const char* uri) {
+  if (!shell.options.logRefusals) return;
+  std::string line = std::string("refused ") + what + ": " + (uri ? uri : "") + "\n";
+  (void)!::write(2, line.data(), line.size());
+}
+
+// window.open asks here, not through the policy below: no new window yet (the
+// parrot camera comes later), so nothing of the request is loaded.
+GtkWidget* onCreateWebView(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  logRefusal(*static_cast<WebShell::Impl*>(data), "new window", request ? webkit_uri_request_get_uri(request) : "");
+  return nullptr;
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto& shell = *static_cast<WebShell::Impl*>(data);
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
   // New windows come later (the parrot camera); the app's own window stays on the app's pages.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !isAllowedNavigation(uri)) {
+  bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  if (newWindow || !isAllowedNavigation(uri)) {
+    logRefusal(shell, newWindow ? "new window" : "navigation", uri);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -130,6 +149,22 @@ void onGdkEvent(GdkEvent* event, gpointer data) {
   }
 }
 
+// A termination signal asks "main" to close, exactly as its close button does, so
+// the close handshake lets the page save first.
+gboolean onTerminationSignal(gint fd, GIOCondition, gpointer data) {
+  auto& shell = *static_cast<WebShell::Impl*>(data);
+  unsigned char bytes[16];
+  while (::read(fd, bytes, sizeof bytes) > 0) {
+  }
+  auto main = lookup(shell, "main");
+  if (main && main->alive()) {
+    main->requestClose();
+  } else if (shell.loopRunning) {
+    gtk_main_quit();
+  }
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 void runOnMain(std::function<void()> closure) {
@@ -171,6 +206,11 @@ WebShell::~WebShell() {
 }
 
 HostStatus WebShell::build() {
+  try {
+    impl_->invokeToken = makeInvokeToken();
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  }
   std::string dataDir = userDir(g_get_user_data_dir, "qwib");
   std::string cacheDir = userDir(g_get_user_cache_dir, "qwib");
   if (g_mkdir_with_parents(dataDir.c_str(), 0700) != 0) return "cannot create the data directory " + dataDir;
@@ -201,6 +241,8 @@ HostStatus WebShell::createWindow(const WindowConfig& config) {
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   webkit_settings_set_enable_2d_canvas_acceleration(settings, TRUE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, impl_->options.consoleToStdout);
+  // Every window.open reaches onCreateWebView, which decides alone.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->webContext, "settings",
                                             settings, "user-content-manager", content, nullptr));
@@ -235,7 +277,8 @@ HostStatus WebShell::createWindow(const WindowConfig& config) {
   g_signal_connect(widget, "delete-event", G_CALLBACK(onDelete), signals);
   g_signal_connect_data(widget, "destroy", G_CALLBACK(onDestroy), signals,
                         [](gpointer data, GClosure*) { delete static_cast<WindowSignals*>(data); }, GConnectFlags(0));
-  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), impl_.get());
+  g_signal_connect(view, "create", G_CALLBACK(onCreateWebView), impl_.get());
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), impl_.get());
 
   std::string page = config.label == "main" && !impl_->options.startPageOverride.empty()
@@ -264,6 +307,10 @@ HostStatus WebShell::run(ShellHandlers handlers) {
   impl_->acceptingClosures = false;
   impl_->emitRunEvent(RunEvent::Exit);
   return impl_->setupError;
+}
+
+void WebShell::closeOnReadable(int fd) {
+  g_unix_fd_add(fd, G_IO_IN, onTerminationSignal, impl_.get());
 }
 
 std::shared_ptr<HostWindow> WebShell::findWindow(std::string_view label) {

@@ -20,6 +20,7 @@ enum class RunEvent;
 struct ShellOptions {
   bool consoleToStdout = false;   // page console messages on standard output (test fixtures)
   std::string startPageOverride;  // replaces the main window's start page when set (test fixtures)
+  bool logRefusals = false;       // a line on standard error per refused navigation (test fixtures)
 };
 
 struct ShellHandlers {
@@ -42,6 +43,10 @@ class WebShell : public HostApp {
 
   // Builds a web-view window from its configuration and loads its start page.
   HostStatus createWindow(const WindowConfig& config);
+
+  // Once `fd` is readable, asks "main" to close through its close handshake (or
+  // ends the loop when there is no "main"). For the termination signals' pipe.
+  void closeOnReadable(int fd);
 
   // Runs the event loop until the last window is gone. A failing setup step is
   // returned without running the loop further.

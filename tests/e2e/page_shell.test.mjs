@@ -31,20 +31,16 @@ async function freshPage(init) {
   return page;
 }
 
-// The desktop host's channel: postMessage({cmd, args}) answers with a promise.
+// The desktop host's channel: invoke(cmd, args) answers with a promise.
 // "echo" replies with its arguments; "fail" rejects with an error text.
 function fakeHost() {
   window.qwibHostSent = [];
-  window.webkit = {
-    messageHandlers: {
-      qwib: {
-        postMessage(message) {
-          window.qwibHostSent.push(JSON.parse(JSON.stringify(message)));
-          if (message.cmd === 'echo') return Promise.resolve({ got: message.args });
-          if (message.cmd === 'log_runtime_failure') return Promise.resolve(null);
-          return Promise.reject(new Error('unknown_command'));
-        },
-      },
+  window.qwibShell = {
+    invoke(cmd, args) {
+      window.qwibHostSent.push(JSON.parse(JSON.stringify({ cmd, args })));
+      if (cmd === 'echo') return Promise.resolve({ got: args });
+      if (cmd === 'log_runtime_failure') return Promise.resolve(null);
+      return Promise.reject(new Error('unknown_command'));
     },
   };
 }

@@ -20,14 +20,10 @@ after(async () => {
 // The desktop host's channel, recording what the page sends.
 function fakeHost() {
   window.qwibHostSent = [];
-  window.webkit = {
-    messageHandlers: {
-      qwib: {
-        postMessage(message) {
-          window.qwibHostSent.push(JSON.parse(JSON.stringify(message)));
-          return Promise.resolve(null);
-        },
-      },
+  window.qwibShell = {
+    invoke(cmd, args) {
+      window.qwibHostSent.push(JSON.parse(JSON.stringify({ cmd, args })));
+      return Promise.resolve(null);
     },
   };
 }

@@ -86,14 +86,10 @@ describe('the text seam', () => {
     const page = await browser.context.newPage();
     await page.addInitScript(() => {
       window.qwibHostSent = [];
-      window.webkit = {
-        messageHandlers: {
-          qwib: {
-            postMessage(message) {
-              window.qwibHostSent.push(message);
-              return Promise.resolve({ echo: message.args.name, back: 'b\udfffc' });
-            },
-          },
+      window.qwibShell = {
+        invoke(cmd, args) {
+          window.qwibHostSent.push({ cmd, args });
+          return Promise.resolve({ echo: args.name, back: 'b\udfffc' });
         },
       };
     });

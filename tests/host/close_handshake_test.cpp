@@ -115,6 +115,7 @@ TEST_F(CloseHandshake, WatchdogDestroysMainSixSecondsAfterTheFirstRequest) {
   ASSERT_TRUE(app.waitForPost(5s));
   app.runMainQueue();
   EXPECT_EQ(main->ops, std::vector<std::string>{"destroy"});
+  EXPECT_EQ(app.errorText(), "[Qwib] close failed: the page did not finish saving in time\n");
 }
 
 TEST_F(CloseHandshake, WatchdogFindingNoWindowDoesNothing) {
@@ -126,6 +127,7 @@ TEST_F(CloseHandshake, WatchdogFindingNoWindowDoesNothing) {
   ASSERT_TRUE(app.waitForPost(5s));
   app.runMainQueue();
   EXPECT_EQ(main->ops, std::vector<std::string>{"destroy"});
+  EXPECT_EQ(app.errorText(), "");
 }
 
 TEST_F(CloseHandshake, DestroyedMainTakesTheParrotCameraAlong) {

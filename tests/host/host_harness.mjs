@@ -8,8 +8,13 @@ import path from "node:path";
 import { promisify } from "node:util";
 
 const execFileAsync = promisify(execFile);
+// How long one awaited condition may take. Generous: on a loaded machine a page can
+// take tens of seconds to start; a deadline only turns a hang into a failure.
+export const DEADLINE = 120000;
+// A whole test: a few conditions in a row, and the host's start and stop.
+export const TEST_TIMEOUT = 5 * DEADLINE;
 // Every outside tool gets a time limit: a stuck X server must fail the test, not hang it.
-const run = (file, args, options = {}) => execFileAsync(file, args, { timeout: 15000, ...options });
+const run = (file, args, options = {}) => execFileAsync(file, args, { timeout: DEADLINE / 2, ...options });
 
 const absolute = (p) => (p ? path.resolve(p) : p);
 export const HOST = absolute(process.env.QWIB_HOST);
@@ -41,7 +46,7 @@ export async function startXvfb() {
     const timer = setTimeout(() => {
       xvfb.kill("SIGKILL");
       reject(new Error("Xvfb did not report its display"));
-    }, 15000);
+    }, DEADLINE);
     let text = "";
     xvfb.stdio[3].on("data", (d) => {
       text += d;
@@ -107,7 +112,7 @@ export class Host {
   }
 
   // Resolves with the first line (of either stream) matching `pattern`, old or new.
-  waitForLine(pattern, timeoutMs = 20000) {
+  waitForLine(pattern, timeoutMs = DEADLINE) {
     const seen = [...this.stdout, ...this.stderr].find((l) => pattern.test(l.line));
     if (seen) return Promise.resolve(seen.line);
     return new Promise((resolve, reject) => {
@@ -135,7 +140,7 @@ export class Host {
     return [...this.stdout.map((l) => "out: " + l.line), ...this.stderr.map((l) => "err: " + l.line)].join("\n");
   }
 
-  async waitForExit(timeoutMs = 20000) {
+  async waitForExit(timeoutMs = DEADLINE) {
     let timer;
     const timeout = new Promise((_, reject) => {
       timer = setTimeout(() => reject(new Error(`host still running:\n${this.output()}`)), timeoutMs);
@@ -180,7 +185,7 @@ export async function windowGeometry(display, title) {
 }
 
 // Polls until `check` answers something truthy.
-export async function eventually(check, timeoutMs = 20000, stepMs = 100) {
+export async function eventually(check, timeoutMs = DEADLINE, stepMs = 100) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const value = await check();

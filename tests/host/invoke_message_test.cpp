@@ -47,5 +47,26 @@ TEST(InvokeMessage, LoneSurrogatesBecomeReplacementCharacters) {
   }
 }
 
+TEST(InvokeMessage, OnlyTheChannelsSecretMatches) {
+  std::string token = makeInvokeToken();
+  EXPECT_EQ(token.size(), 32u);
+  EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(makeInvokeToken(), token);
+
+  auto carried = parseInvokeMessage(R"({"token":")" + token + R"(","cmd":"x","args":{}})");
+  ASSERT_TRUE(carried.ok());
+  EXPECT_TRUE(invokeTokenMatches(carried.value().token, token));
+  // No token, another type, a prefix, one digit off: refused. Nothing matches an empty secret.
+  for (const std::string& text : {std::string(R"({"cmd":"x"})"), std::string(R"({"token":7,"cmd":"x"})"),
+                                  R"({"token":")" + token.substr(0, 31) + R"(","cmd":"x"})",
+                                  R"({"token":")" + token.substr(0, 31) + (token[31] == '0' ? "1" : "0") +
+                                      R"(","cmd":"x"})"}) {
+    auto m = parseInvokeMessage(text);
+    ASSERT_TRUE(m.ok()) << text;
+    EXPECT_FALSE(invokeTokenMatches(m.value().token, token)) << text;
+  }
+  EXPECT_FALSE(invokeTokenMatches("", ""));
+}
+
 }  // namespace
 }  // namespace qwib::host

@@ -5,15 +5,31 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
-import { HOST, RESULTS, closeWindow, eventually, windowGeometry, windowScreenshot, withHost } from "./host_harness.mjs";
+import { DEADLINE, HOST, RESULTS, TEST_TIMEOUT, closeWindow, eventually, windowGeometry, windowScreenshot, withHost } from "./host_harness.mjs";
 
-async function pixel(file, x, y) {
-  const { stdout } = await promisify(execFile)("convert", [file, "-crop", `1x1+${x}+${y}`, "-depth", "8", "txt:-"],
-                                               { timeout: 15000 });
-  return /#[0-9A-F]{6}/i.exec(stdout)[0].toUpperCase();
+// The picture's colours on a coarse grid of samples (nearest pixels, no blending).
+async function samples(file) {
+  const { stdout } = await promisify(execFile)("convert", [file, "-sample", "32x18!", "-depth", "8", "txt:-"],
+                                               { timeout: DEADLINE / 2 });
+  return [...stdout.matchAll(/#([0-9A-F]{6})\b/gi)].map((m) => m[1].toUpperCase());
 }
 
-test("main opens at 1280 x 720 showing the game, and a close lets the game save first", { timeout: 90000 }, async () => {
+const LOADING_BACKGROUND = "1D1A2B";
+const luminance = (hex) => {
+  const [r, g, b] = [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16));
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+
+// What only the drawn world gives: the loading screen gone, many colours (the blank
+// view, the loading screen and the failure overlay have a handful each), and mostly
+// light ones (the loading screen and the failure overlay are dark all over).
+function showsTheGame(colours) {
+  const sorted = colours.map(luminance).sort((a, b) => a - b);
+  return colours.filter((c) => c === LOADING_BACKGROUND).length < colours.length / 10 &&
+         new Set(colours).size >= 12 && sorted[Math.floor(sorted.length / 2)] > 60;
+}
+
+test("main opens at 1280 x 720 showing the game, and a close lets the game save first", { timeout: TEST_TIMEOUT }, async () => {
   await withHost(HOST, {}, async (host, display) => {
     const geometry = await eventually(async () => {
       const g = await windowGeometry(display, "Qwib");
@@ -21,20 +37,24 @@ test("main opens at 1280 x 720 showing the game, and a close lets the game save 
     });
     assert.equal(geometry.width, 1280);
     assert.equal(geometry.height, 720);
-    // Give the page a moment to draw before the picture is taken.
-    await new Promise((r) => setTimeout(r, 2000));
+    // The page loads at the machine's pace: the picture is taken again until it shows the world.
     const file = path.join(RESULTS, "main-window.png");
-    await windowScreenshot(display, "Qwib", file);
-    // An empty web view is white and the bare screen black: the page drew the window.
-    const centre = await pixel(file, 640, 360);
-    assert.notEqual(centre, "#FFFFFF", "the web view shows no page");
-    assert.notEqual(centre, "#000000", "no window at the centre");
+    let last = [];
+    try {
+      await eventually(async () => {
+        await windowScreenshot(display, "Qwib", file);
+        last = await samples(file);
+        return showsTheGame(last);
+      }, 2 * DEADLINE, 500);
+    } catch (e) {
+      assert.fail(`the window never showed the game (last samples: ${[...new Set(last)].slice(0, 12).join(" ")})`);
+    }
     assert.equal(host.proc.exitCode, null, host.output());
-    // The game saves on the close request and then lets the window go, well before the watchdog.
-    const asked = Date.now();
+    // The game saves on the close request and then lets the window go itself: the
+    // watchdog would have left its failure entry.
     await closeWindow(display, "Qwib");
-    const { code } = await host.waitForExit(5000);
+    const { code } = await host.waitForExit();
     assert.equal(code, 0, host.output());
-    assert.ok(Date.now() - asked < 3000, "closed by the page, not by the watchdog");
+    assert.deepEqual(host.lines(/^\[Qwib\] close failed/), [], "closed by the watchdog, not by the page");
   });
 });

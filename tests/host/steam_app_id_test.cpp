@@ -1,6 +1,10 @@
 #include "src/main/steam_app_id.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "tests/host/temp_dir.h"
 
@@ -91,6 +95,52 @@ TEST(SteamAppId, FirstReadableNumberWins) {
   EXPECT_EQ(chooseSteamAppId(candidates, 999).id, 20u);
   dir.write("run/steam_appid.txt", "2\xC3\x28");
   EXPECT_EQ(chooseSteamAppId(candidates, 999).id, 30u);
+}
+
+// Whatever sits under the name in the first place, the lookup neither stops nor
+// blocks: anything that is not a small readable regular file holding a number
+// passes the turn on to the next candidate.
+TEST(SteamAppId, OnlySmallReadableRegularFilesAreRead) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;  // makes cwd/steam_appid.txt
+    uint32_t id;
+  };
+  auto text = [](std::string content) {
+    return [content](const fs::path& p) { std::ofstream(p, std::ios::binary) << content; };
+  };
+  auto link = [](const char* target) { return [target](const fs::path& p) { fs::create_symlink(target, p); }; };
+  std::vector<Case> cases = {
+      {"missing", [](const fs::path&) {}, 20},
+      {"directory", [](const fs::path& p) { fs::create_directory(p); }, 20},
+      {"directory holding files", [](const fs::path& p) { fs::create_directories(p / "10"); }, 20},
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, 20},
+      {"character device", link("/dev/zero"), 20},
+      {"read error", link("/proc/self/mem"), 20},
+      {"symlink loop", [](const fs::path& p) { fs::create_symlink(p, p); }, 20},
+      {"larger than the limit", text("10" + std::string(kSteamAppIdFileLimit, ' ')), 20},
+      {"empty", text(""), 20},
+      {"junk", text("appid=10\n"), 20},
+      {"valid", text(" 10\n"), 10},
+      {"valid at the limit", text("10" + std::string(kSteamAppIdFileLimit - 2, '\n')), 10},
+  };
+  // Root reads files whatever their mode.
+  if (geteuid() != 0) {
+    cases.push_back({"unreadable", [](const fs::path& p) {
+                       std::ofstream(p) << "10";
+                       fs::permissions(p, fs::perms::none);
+                     }, 20});
+  }
+  for (const auto& c : cases) {
+    TempDir dir;
+    auto cwd = dir.path() / "run";
+    fs::create_directories(cwd);
+    dir.write("steam_appid.txt", "20");
+    c.make(cwd / "steam_appid.txt");
+    auto chosen = chooseSteamAppId(steamAppIdCandidates(cwd, std::nullopt), 999);
+    EXPECT_EQ(chosen.id, c.id) << c.what;
+    EXPECT_EQ(chosen.file, c.id == 10 ? cwd / "steam_appid.txt" : dir.path() / "steam_appid.txt") << c.what;
+  }
 }
 
 }  // namespace

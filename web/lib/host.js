@@ -2,16 +2,15 @@
 // game/browser/web/web_host_channel_impl.cpp and web_windows_impl.cpp.
 // Texts going out are malloc'd UTF-8 that C++ frees (0: none).
 mergeInto(LibraryManager.library, {
-  // The host's message handler, looked up once: the host puts it there before any
-  // page script runs and never adds it later.
+  // The host's invoke channel, looked up once: the host puts it on the top frame's
+  // window before any page script runs and never adds it later.
   $qwibHost: { channel: undefined, windowListeners: {} },
 
   $qwibHostChannel__deps: ['$qwibHost'],
   $qwibHostChannel: function () {
     if (qwibHost.channel === undefined) {
-      var handlers = typeof window !== 'undefined' && window.webkit && window.webkit.messageHandlers;
-      var handler = handlers ? handlers.qwib : null;
-      qwibHost.channel = handler && typeof handler.postMessage === 'function' ? handler : null;
+      var shell = typeof window !== 'undefined' ? window.qwibShell : null;
+      qwibHost.channel = shell && typeof shell.invoke === 'function' ? shell : null;
     }
     return qwibHost.channel;
   },
@@ -30,7 +29,7 @@ mergeInto(LibraryManager.library, {
     return qwibHostChannel() ? 1 : 0;
   },
 
-  // Sends {cmd, args}; the answer comes back later to C++: ok 1 with the reply as
+  // Invokes the command; the answer comes back later to C++: ok 1 with the reply as
   // JSON text, ok 0 with the error text. Never answers inside this call.
   qwib_host_invoke__deps: ['$qwibHostChannel', '$qwibErrorText', '$qwibTextToWasm', '$qwibTextFromWasm', '$qwibJsonText'],
   qwib_host_invoke: function (id, commandPtr, argsPtr) {
@@ -39,7 +38,7 @@ mergeInto(LibraryManager.library, {
     var reply;
     try {
       if (!channel) throw new Error('host_channel_unavailable');
-      reply = Promise.resolve(channel.postMessage({ cmd: qwibTextFromWasm(commandPtr), args: JSON.parse(qwibTextFromWasm(argsPtr)) }));
+      reply = Promise.resolve(channel.invoke(qwibTextFromWasm(commandPtr), JSON.parse(qwibTextFromWasm(argsPtr))));
     } catch (e) {
       reply = Promise.reject(e);
     }

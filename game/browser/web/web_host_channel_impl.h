@@ -6,7 +6,7 @@
 namespace qwib {
 
 // The host's invoke channel through web/lib/host.js: in the desktop host,
-// window.webkit.messageHandlers.qwib.postMessage({cmd, args}), which answers with a promise.
+// window.qwibShell.invoke(cmd, args), which answers with a promise.
 class WebHostChannelImpl final : public HostChannel {
  public:
   WebHostChannelImpl();

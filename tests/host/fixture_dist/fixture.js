@@ -3,11 +3,11 @@
 "use strict";
 
 function channel() {
-  return window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.qwib;
+  return window.qwibShell;
 }
 
 function invoke(cmd, args) {
-  return channel().postMessage({ cmd: cmd, args: args || {} });
+  return channel().invoke(cmd, args || {});
 }
 
 function report(name, value) {
