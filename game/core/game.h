@@ -45,6 +45,7 @@ class MapObjectViews;
 class Profiler;
 class RenderSystem;
 class SaveProvider;
+class SaveStatusNotice;
 struct LoadOptions;
 enum class LoadEntry;
 
@@ -119,6 +120,8 @@ class Game final : public LoopHost {
   // An imported or restored state: replaces `state` and runs the load sequence.
   void applyLoadedState(const Json& loaded, bool skipTimeCatchup);
   std::string formatNum(const AmountArg& value) const;
+  // The settings' `useScientific`: stored, applied to number formatting, saved.
+  void setScientificNotationSetting(bool enabled);
   GameSaveStore& saveStore() { return *saveStore_; }
 
   // --- view ---
@@ -347,6 +350,7 @@ class Game final : public LoopHost {
   Random random_;
   std::unique_ptr<SaveProvider> ownProvider_;
   std::unique_ptr<GameSaveStore> saveStore_;
+  std::unique_ptr<SaveStatusNotice> saveNotice_;
   std::unique_ptr<DesktopCloseHook> closeHook_;
   std::unique_ptr<AnalyticsLog> analytics_;
   std::unique_ptr<GameAssets> assets_;
