@@ -8,7 +8,7 @@ BUILD := build
 WEB_DIST := $(CURDIR)/$(BUILD)/web/dist
 PORT ?= 8000
 
-.PHONY: all deps web native test test-native test-browser run bench clean
+.PHONY: all deps web native fuzz test test-native test-browser test-fuzz run bench clean
 
 all: native
 
@@ -21,6 +21,13 @@ $(BUILD)/web/CMakeCache.txt:
 $(BUILD)/native/CMakeCache.txt:
 	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Release -DQWIB_WEB_DIST=$(WEB_DIST)
 
+# The loader fuzz target: its own small tree, clang 14 with libFuzzer, ASan and UBSan.
+$(BUILD)/fuzz/CMakeCache.txt:
+	cmake -S tests/fuzz -B $(BUILD)/fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+
+fuzz: $(BUILD)/fuzz/CMakeCache.txt
+	cmake --build $(BUILD)/fuzz -j $(JOBS)
+
 # The web build comes first: the desktop host embeds its dist/.
 web: $(BUILD)/web/CMakeCache.txt
 	cmake --build $(BUILD)/web -j $(JOBS)
@@ -30,6 +37,7 @@ native: web $(BUILD)/native/CMakeCache.txt
 
 test: deps
 	@$(MAKE) --no-print-directory native
+	@$(MAKE) --no-print-directory fuzz
 	@tests/run_all.sh $(BUILD)
 
 test-native: native
@@ -37,6 +45,9 @@ test-native: native
 
 test-browser: native
 	@tests/run_all.sh $(BUILD) browser
+
+test-fuzz: fuzz
+	@tests/run_all.sh $(BUILD) fuzz
 
 # The desktop program when there is a display; without one (it exits with 69), or
 # without the host, the web build served on 127.0.0.1.
