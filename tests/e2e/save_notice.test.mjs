@@ -68,7 +68,11 @@ describe('the save notice', () => {
         return setItem.call(this, key, value);
       };
     });
+    // The profile of the test before holds an unreadable save: start from none.
     await page.goto(server.url);
+    await waitForGame(page);
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
     await waitForGame(page);
     assert.equal(await notice(page), null);
     await page.evaluate(() => { window.qwibRefuseSaves = true; window.game.save(true); });
