@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "game/core/json.h"
+#include "game/persistence/save_status_notice.h"
 
 namespace qwib {
 
@@ -27,13 +28,6 @@ struct LoadedSave {
   // Set when a stored save could not be read: "read-failed", "corrupt",
   // "invalid-shape" or "future-version".
   std::optional<std::string> recoveryReason;
-};
-
-// What the player has to be told about saving.
-enum class SaveProblem {
-  None,
-  Unreadable,   // the stored save could not be read: nothing is written this page
-  WriteFailed,  // the last write failed (too large, quota, refused)
 };
 
 class GameSaveStore {

@@ -1,7 +1,6 @@
 #include "game/persistence/save_status_notice.h"
 
 #include "game/browser/dom.h"
-#include "game/core/game_save_store.h"
 #include "game/i18n/localization.h"
 
 namespace qwib {

@@ -7,7 +7,13 @@
 namespace qwib {
 
 class Dom;
-enum class SaveProblem;
+
+// What the player has to be told about saving.
+enum class SaveProblem {
+  None,
+  Unreadable,   // the stored save could not be read: nothing is written this page
+  WriteFailed,  // the last write failed (too large, quota, refused)
+};
 
 class SaveStatusNotice {
  public:

@@ -346,7 +346,9 @@ TEST(GameSave, AnUnreadableSaveIsCopiedOnceHoweverOftenThePageLoads) {
     EXPECT_TRUE(game.saveStore().readOnly());
     const FakeDom::Node* notice = rig.page.dom.find("save-status-notice");
     EXPECT_TRUE(notice && notice->attribute("data-problem") == "unreadable") << stored;
-    if (notice) EXPECT_EQ(notice->textContent(), "Progress is not being saved: the stored save could not be read.");
+    if (notice) {
+      EXPECT_EQ(notice->textContent(), "Progress is not being saved: the stored save could not be read.");
+    }
     items = rig.page.storage.area(StorageArea::Local).items;
     return game.saveStore().unreadableBackupKey();
   };
