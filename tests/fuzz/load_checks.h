@@ -8,7 +8,8 @@
 // for each entry of the load sequence, through the load sequence, the write and the
 // read back. Besides exceptions and sanitizer reports, these are faults:
 //   - a stored text that neither loads nor enters read-only recovery;
-//   - a normalised state that does not load to itself (normalisers are idempotent);
+//   - a normalised state that does not load to itself (normalisers are idempotent; the
+//     infinity marker "1e1000" may come back as "1e+1000", the same amount);
 //   - a normalised state that is not written, or does not read back as written.
 #include <optional>
 #include <string>
@@ -47,6 +48,16 @@ inline LoadOptions loadOptionsFor(LoadEntry entry, bool skipTimeCatchup, Random&
   return options;
 }
 
+// The infinity marker: an amount past the limit is stored as "1e1000", which reads back
+// as the finite 1e1000 and is then stored as "1e+1000". The same value, so the one
+// change a second load may make.
+inline std::string withInfinityMarkerRead(std::string text) {
+  const std::string marker = "\"1e1000\"";
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at))
+    text.replace(at, marker.size(), "\"1e+1000\"");
+  return text;
+}
+
 inline std::string normalizedText(const Json& loaded, LoadEntry entry, bool skip) {
   Random random(7);
   return stateToText(loadSavedState(loaded, loadOptionsFor(entry, skip, random)));
@@ -76,7 +87,7 @@ inline std::optional<Fault> normalizeAndWrite(const Json& loaded) {
     Random random(7);
     GameState state = loadSavedState(loaded, loadOptionsFor(e.entry, e.skip, random));
     const std::string text = stateToText(state);
-    if (normalizedText(Json::parse(text), e.entry, e.skip) != text)
+    if (normalizedText(Json::parse(text), e.entry, e.skip) != withInfinityMarkerRead(text))
       return Fault{"a normalised state does not load to itself", text};
 
     FakeStorage storage;
