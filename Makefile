@@ -13,7 +13,7 @@ BUILD := build
 WEB_DIST := $(CURDIR)/$(BUILD)/web/dist
 PORT ?= 8000
 
-.PHONY: all deps web native test test-native test-browser run bench clean
+.PHONY: all deps web native fuzz test test-native test-browser test-fuzz run bench clean
 
 all: native
 
@@ -25,6 +25,13 @@ $(BUILD)/web/CMakeCache.txt:
 
 $(BUILD)/native/CMakeCache.txt:
 	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Release -DQWIB_WEB_DIST=$(WEB_DIST)
+
+# The loader fuzz target: its own small tree, clang 14 with libFuzzer, ASan and UBSan.
+$(BUILD)/fuzz/CMakeCache.txt:
+	cmake -S tests/fuzz -B $(BUILD)/fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+
+fuzz: $(BUILD)/fuzz/CMakeCache.txt
+	cmake --build $(BUILD)/fuzz -j $(JOBS)
 
 # The web build comes first: the desktop host embeds its dist/.
 web: $(BUILD)/web/CMakeCache.txt
@@ -38,6 +45,7 @@ test:
 	@tools/timed.sh packages $(MAKE) --no-print-directory deps
 	@tools/timed.sh "web build" $(MAKE) --no-print-directory web
 	@tools/timed.sh "native build" $(MAKE) --no-print-directory native
+	@tools/timed.sh fuzz $(MAKE) --no-print-directory fuzz
 	@tests/run_all.sh $(BUILD)
 
 test-native: native
@@ -45,6 +53,9 @@ test-native: native
 
 test-browser: native
 	@tests/run_all.sh $(BUILD) browser
+
+test-fuzz: fuzz
+	@tests/run_all.sh $(BUILD) fuzz
 
 # The desktop program when there is a display; without one (it exits with 69), or
 # without the host, the web build served on 127.0.0.1.

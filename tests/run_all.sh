@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs the test suites and ends with one summary line.
-#   tests/run_all.sh BUILD_DIR [native|browser|host]...
+#   tests/run_all.sh BUILD_DIR [native|browser|host|fuzz]...
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$1
 shift
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(native browser host)
+[ ${#suites[@]} -gt 0 ] || suites=(native browser host fuzz)
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
@@ -73,6 +73,37 @@ run_host() {
   passed=$((passed + ${p:-0}))
   failed=$((failed + ${f:-1}))
   [ "$rc" -eq 0 ] || status=1
+}
+
+# A bounded, reproducible run of the loader fuzz target (tests/fuzz) over its corpus
+# and the inputs that once crashed it; a passing run counts as one test. Inputs it
+# finds go to a scratch directory, never into the committed corpus; a crashing input
+# is kept in test-results/fuzz/.
+run_fuzz() {
+  echo "== loader fuzz target (libFuzzer, ${QWIB_FUZZ_RUNS:=10000} inputs from seed ${QWIB_FUZZ_SEED:=1})"
+  local bin="$build/fuzz/qwib_load_fuzzer"
+  if [ ! -x "$bin" ]; then
+    echo "the fuzz target was not built (make fuzz)"
+    failed=$((failed + 1))
+    status=1
+    return
+  fi
+  mkdir -p test-results/fuzz "$results/fuzz-new"
+  ASAN_OPTIONS=${ASAN_OPTIONS:-max_malloc_fill_size=0:malloc_context_size=2:quarantine_size_mb=8} \
+    "$bin" -runs="$QWIB_FUZZ_RUNS" -seed="$QWIB_FUZZ_SEED" -max_len=12000 -timeout=120 \
+      -dict=tests/fuzz/save.dict -artifact_prefix=test-results/fuzz/ \
+      "$results/fuzz-new" tests/fuzz/corpus tests/fuzz/crashes >"$results/fuzz.log" 2>&1
+  local rc=$?
+  if [ "$rc" -eq 0 ] && grep -q '^Done \|DONE ' "$results/fuzz.log"; then
+    grep -E 'DONE|^Done' "$results/fuzz.log" | tail -n 1
+    passed=$((passed + 1))
+  else
+    cp "$results/fuzz.log" test-results/fuzz/fuzz.log
+    tail -n 60 "$results/fuzz.log"
+    echo "the fuzz target failed (exit $rc); log and crashing input in test-results/fuzz/"
+    failed=$((failed + 1))
+    status=1
+  fi
 }
 
 for s in "${suites[@]}"; do

@@ -10,6 +10,7 @@ packages=(
   chromium xvfb imagemagick
   libwebkit2gtk-4.1-dev libasio-dev libx11-dev x11-utils
   fonts-unifont
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -247,6 +247,24 @@ Decimal toDecimal(const AmountArg& value) {
   return Decimal();
 }
 
+Decimal readAmount(const AmountArg& value) {
+  try {
+    return toDecimal(value);
+  } catch (const DecimalParseError&) {
+    return Decimal();
+  }
+}
+
+bool isReadableAmount(const AmountArg& value) {
+  if (value.kind() != AmountArg::Kind::Text) return true;
+  try {
+    toDecimal(value);
+    return true;
+  } catch (const DecimalParseError&) {
+    return false;
+  }
+}
+
 Json toStoredAmount(const AmountArg& value) {
   if (value.kind() == AmountArg::Kind::Number) {
     double x = value.number();

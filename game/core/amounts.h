@@ -50,6 +50,11 @@ class AmountArg {
 
 // Conversions. A text the decimal type cannot parse throws DecimalParseError.
 Decimal toDecimal(const AmountArg& value);
+// The tolerant reader, for amounts that come from outside (a loaded state): toDecimal,
+// but a text the decimal type cannot parse counts as 0. Never throws.
+Decimal readAmount(const AmountArg& value);
+// False only for a text the decimal type cannot parse.
+bool isReadableAmount(const AmountArg& value);
 Json toStoredAmount(const AmountArg& value);
 double toClampedNumber(const AmountArg& value, double cap = MAX_SAFE_AMOUNT);
 double toSafeNumber(const AmountArg& value);

@@ -601,7 +601,18 @@ std::string Decimal::toString() const {
   if (isNaN()) return "NaN";
   if (!isFinite()) return m_ > 0 ? "Infinity" : "-Infinity";
   if (m_ == 0) return "0";
-  if (e_ > -7 && e_ < 21) return js::numberToString(toNumber());
+  if (e_ > -7 && e_ < 16) return js::numberToString(toNumber());
+  if (e_ >= 16 && e_ < 21) {
+    // The mantissa's own shortest digits, as in the exponent form: going through the
+    // double m * 10^e would round once more, and a text read back and written again
+    // would creep by one unit in its last digit every time.
+    std::string text = m_ < 0 ? "-" : "";
+    for (char c : js::numberToString(std::fabs(m_)))
+      if (c != '.') text += c;
+    const size_t integerDigits = static_cast<size_t>(e_) + 1 + (m_ < 0 ? 1 : 0);
+    text.append(integerDigits - text.size(), '0');
+    return text;
+  }
   std::string text = js::numberToString(m_);
   text += e_ < 0 ? "e-" : "e+";
   text += std::to_string(e_ < 0 ? -e_ : e_);

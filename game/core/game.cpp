@@ -22,9 +22,11 @@
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/timed_save_provider.h"
+#include "game/persistence/save_status_notice.h"
 #include "game/platform/achievement_manager.h"
 #include "game/platform/runtime_failure.h"
 #include "game/render/render_system.h"
+#include "game/ui/settings_state.h"
 #include "game/world/map_object_views.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_registry.h"
@@ -64,6 +66,9 @@ Game::Game(Browser& browser, GameOptions options)
   timedProvider_ = std::make_unique<TimedSaveProvider>(*provider, [timers] { return timers->now(); });
   saveStore_ =
       std::make_unique<GameSaveStore>(*timedProvider_, webStorage(), [timers] { return timers->wallClockMs(); });
+  // The player is told while progress is not being saved.
+  saveNotice_ = std::make_unique<SaveStatusNotice>(*browser_.dom);
+  saveStore_->setProblemListener([this] { saveNotice_->show(saveStore_->problem()); });
   // In the desktop host, a close request first writes the save ("exit").
   closeHook_ = std::make_unique<DesktopCloseHook>(browser_, [this](std::function<void()> done) {
     save(true);
@@ -127,6 +132,7 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
   o.env.steamAvailable = options_.steamEnabled;
   o.skipTimeCatchup = skipTimeCatchup;
   o.readLocalItem = [](std::string_view key) { return getLocalItem(key); };
+  o.hooks.applySettings = [](GameState& state) { setScientificNotation(usesScientificNotation(state.settings)); };
   return o;
 }
 
@@ -238,6 +244,13 @@ void Game::showRuntimeFailure(std::string_view phase, const FailureValue& error)
 }
 
 std::string Game::formatNum(const AmountArg& value) const { return formatNumber(value); }
+
+void Game::setScientificNotationSetting(bool enabled) {
+  if (!state_.settings.is_object()) state_.settings = Json::object();
+  state_.settings["useScientific"] = enabled;
+  setScientificNotation(enabled);
+  requestSave();
+}
 
 // --- view ---
 

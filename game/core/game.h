@@ -46,6 +46,7 @@ class Profiler;
 class RenderSystem;
 class SaveProvider;
 class TimedSaveProvider;
+class SaveStatusNotice;
 struct LoadOptions;
 enum class LoadEntry;
 
@@ -120,6 +121,8 @@ class Game final : public LoopHost {
   // An imported or restored state: replaces `state` and runs the load sequence.
   void applyLoadedState(const Json& loaded, bool skipTimeCatchup);
   std::string formatNum(const AmountArg& value) const;
+  // The settings' `useScientific`: stored, applied to number formatting, saved.
+  void setScientificNotationSetting(bool enabled);
   GameSaveStore& saveStore() { return *saveStore_; }
 
   // --- view ---
@@ -349,6 +352,7 @@ class Game final : public LoopHost {
   std::unique_ptr<SaveProvider> ownProvider_;
   std::unique_ptr<TimedSaveProvider> timedProvider_;  // the provider above, timed for the profiler
   std::unique_ptr<GameSaveStore> saveStore_;
+  std::unique_ptr<SaveStatusNotice> saveNotice_;
   std::unique_ptr<DesktopCloseHook> closeHook_;
   std::unique_ptr<AnalyticsLog> analytics_;
   std::unique_ptr<GameAssets> assets_;

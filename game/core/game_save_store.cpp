@@ -1,12 +1,14 @@
 #include "game/core/game_save_store.h"
 
 #include <cmath>
+#include <exception>
 
 #include "game/core/js_text.h"
 #include "game/core/saved_state.h"
 #include "game/core/web_storage.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_error.h"
+#include "game/persistence/save_fingerprint.h"
 #include "game/persistence/save_snapshot.h"
 #include "game/persistence/save_text.h"
 
@@ -68,14 +70,54 @@ LoadedSave GameSaveStore::load() {
 void GameSaveStore::enterRecovery(const std::string& reason, const std::optional<std::string>& raw,
                                   std::optional<double> sourceVersion) {
   readOnly_ = true;
-  const double now = wallClockMs_();
-  Json copy = Json::object();
-  copy["capturedAt"] = now;
-  copy["raw"] = raw ? Json(*raw) : Json(nullptr);
-  copy["reason"] = reason;
-  if (sourceVersion) copy["sourceVersion"] = *sourceVersion;
-  storage_.set(StorageArea::Local, std::string(kUnreadableSaveKeyPrefix) + js::numberToString(now),
-               js::stringify(copy));
+  const Json rawValue = raw ? Json(*raw) : Json(nullptr);
+  // One copy per distinct text: a page reloaded over the same unreadable save must
+  // not fill the storage with copies of it.
+  const std::string fingerprint = raw ? saveFingerprint(*raw) : reason;
+  const std::optional<std::string> indexText = storage_.get(StorageArea::Local, kUnreadableSaveIndexKey);
+  Json index = indexText ? Json::parse(*indexText, nullptr, false) : Json::object();
+  if (!index.is_object()) index = Json::object();
+  if (std::optional<std::string> kept = keptCopyOf(index, fingerprint, rawValue)) {
+    unreadableBackupKey_ = *kept;
+  } else {
+    const double now = wallClockMs_();
+    Json copy = Json::object();
+    copy["capturedAt"] = now;
+    copy["raw"] = rawValue;
+    copy["reason"] = reason;
+    if (sourceVersion) copy["sourceVersion"] = *sourceVersion;
+    unreadableBackupKey_ = std::string(kUnreadableSaveKeyPrefix) + js::numberToString(now);
+    // A refused write is kept in the storage shadow; the key is reported anyway.
+    storage_.set(StorageArea::Local, unreadableBackupKey_, js::stringify(copy));
+    index[fingerprint] = unreadableBackupKey_;
+    storage_.set(StorageArea::Local, kUnreadableSaveIndexKey, js::stringify(index));
+  }
+  if (problemListener_) problemListener_();
+}
+
+std::optional<std::string> GameSaveStore::keptCopyOf(const Json& index, const std::string& fingerprint,
+                                                     const Json& raw) {
+  auto entry = index.find(fingerprint);
+  if (entry == index.end() || !entry->is_string()) return std::nullopt;
+  const std::string key = entry->get<std::string>();
+  if (key.rfind(kUnreadableSaveKeyPrefix, 0) != 0) return std::nullopt;
+  const std::optional<std::string> text = storage_.get(StorageArea::Local, key);
+  if (!text) return std::nullopt;
+  const Json copy = Json::parse(*text, nullptr, false);
+  if (!copy.is_object() || !copy.contains("raw") || copy["raw"] != raw) return std::nullopt;
+  return key;
+}
+
+SaveProblem GameSaveStore::problem() const {
+  if (readOnly_) return SaveProblem::Unreadable;
+  if (!lastError_.empty()) return SaveProblem::WriteFailed;
+  return SaveProblem::None;
+}
+
+void GameSaveStore::setLastError(std::string code) {
+  const SaveProblem before = problem();
+  lastError_ = std::move(code);
+  if (problem() != before && problemListener_) problemListener_();
 }
 
 Json persistableStateJson(const GameState& state) {
@@ -91,11 +133,14 @@ bool GameSaveStore::write(const GameState& state) {
   try {
     provider_.write(kSaveStorageKey, serializeSaveSnapshot(persistableStateJson(state)).encoded);
   } catch (const SaveError& e) {
-    lastError_ = e.code();
+    setLastError(e.code());
+    return false;
+  } catch (const std::exception&) {
+    setLastError("save_write_failed");
     return false;
   }
   ++writes_;
-  lastError_.clear();
+  setLastError("");
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "game/core/state_snapshots.h"
 #include "game/expedition/expedition_state.h"
 #include "game/fishing/fish_inventory_state.h"
+#include "game/ui/settings_state.h"
 
 namespace qwib {
 namespace {
@@ -79,7 +80,7 @@ void normalizeTreeViewAndReturnMaps(GameState& state) {
 
 void fillSeedTabFlag(GameState& state) {
   if (!missing(state, "hasSeenSeedTab")) return;
-  state.hasSeenSeedTab = compareAmounts(state.resources.sunflowerSeeds, 0) > 0 ||
+  state.hasSeenSeedTab = compareAmounts(readAmount(state.resources.sunflowerSeeds), 0) > 0 ||
                          state.hasSatOnSunflowerMachine.value_or(false) || !state.sunflowerUpgrades.empty() ||
                          state.playTime > 0;
 }
@@ -137,11 +138,15 @@ LoadReport normalizeLoadedState(GameState& state, const LoadOptions& options) {
   Random fallback(0x51574942524E4400ull ^ static_cast<uint64_t>(std::max(0.0, finiteOr(now, 0))));
   Random& random = options.env.random ? *options.env.random : fallback;
 
+  // A save without a time of its last activity is as old as this load: taking 0
+  // would count every year since 1970 as time away.
+  if (missing(state, "lastActiveAt")) state.lastActiveAt = now;
+
   if (!constructor) run(hooks.applyTimedBuffOfflinePause, state);
 
-  // 1
-  if (constructor && !missing(state, "fishing") &&
-      compareAmounts(state.resources.monetariaMoneta, state.fishing.monetaWealthPeak) > 0)
+  // 1 (a loaded save always has a fishing record: an absent one is the default's)
+  if (constructor &&
+      compareAmounts(readAmount(state.resources.monetariaMoneta), readAmount(state.fishing.monetaWealthPeak)) > 0)
     state.fishing.monetaWealthPeak = state.resources.monetariaMoneta;
   // 2
   if (run(hooks.normalizeIntroTutorialFlag, state)) report.saveRequested = true;
@@ -152,7 +157,8 @@ LoadReport normalizeLoadedState(GameState& state, const LoadOptions& options) {
   // 5
   normalizeTreeViewAndReturnMaps(state);
   // 6
-  run(hooks.ensureSettingsState, state);
+  if (missing(state, "settings")) state.settings = nullptr;  // created for the current language
+  ensureSettingsState(state.settings, options.env.language, options.env.audio);
   // 7
   fillSeedTabFlag(state);
   // 8

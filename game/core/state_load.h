@@ -11,7 +11,7 @@
 //   3   note whether the expedition rework reset applies
 //   4 C community-goal counters
 //   5   sunflower tree view and return maps
-//   6   settings (hook)
+//   6   settings
 //   7   hasSeenSeedTab when absent
 //   8   legacy tutorial flags from browser storage; tutorial and fishing repairs (hooks)
 //   9   settings take effect, game switches copied (hook)
@@ -28,6 +28,7 @@
 //   C   fish inventory clean-up (after the managers exist)
 //   17  time catch-up (hook), or with skipTimeCatchup: lastActiveAt and the seagull's
 //       lastResolvedAt = now, offline summary cleared and notice refreshed (hooks)
+// Before step 1, an absent lastActiveAt becomes now.
 // At the end every key of a new state that the loaded text lacked holds its default.
 #include <functional>
 #include <optional>
@@ -46,7 +47,6 @@ enum class LoadEntry { Constructor, ApplyLoadedState };
 struct LoadHooks {
   std::function<void(GameState&)> applyTimedBuffOfflinePause;
   std::function<bool(GameState&)> normalizeIntroTutorialFlag;
-  std::function<void(GameState&)> ensureSettingsState;
   std::function<void(GameState&)> normalizeTutorialFlags;
   std::function<void(GameState&)> normalizeFishingState;
   std::function<void(GameState&)> applySettings;

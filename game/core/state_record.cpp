@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/core/amounts.h"
+
 namespace qwib {
 
 const Json* RecordKeys::extra(std::string_view key) const {
@@ -105,6 +107,8 @@ Json toJson(const std::string& value) { return Json(value); }
 Json toJson(const Json& value) { return value; }
 Json toJson(const IdRef& value) { return value.id ? Json(*value.id) : Json(); }
 
-bool isAmountValue(const Json& value) { return value.is_number() || value.is_string(); }
+bool isAmountValue(const Json& value) {
+  return value.is_number() || (value.is_string() && isReadableAmount(value));
+}
 
 }  // namespace qwib

@@ -183,7 +183,8 @@ constexpr FieldSpec<typename MemberOf<decltype(M)>::Record> field(const char* na
           [](const R& r) { return isPresent(r.*M); }, [](const R& r) { return toJson(r.*M); }};
 }
 
-// A stored amount: a number or a text; anything else is unusable and leaves the default.
+// A stored amount: a number or a text the decimal type can read; anything else is
+// unusable and leaves the default.
 bool isAmountValue(const Json& value);
 template <auto M>
 constexpr FieldSpec<typename MemberOf<decltype(M)>::Record> amountField(const char* name) {
@@ -195,6 +196,34 @@ constexpr FieldSpec<typename MemberOf<decltype(M)>::Record> amountField(const ch
             return true;
           },
           [](const R&) { return true; }, [](const R& r) { return Json(r.*M); }};
+}
+
+// A record (JSON object) or a list (JSON array) kept as JSON until its feature types
+// it: a value of another JSON type is unusable and leaves the default (for an optional
+// member: absent). The keys inside a usable record are kept as they are.
+enum class JsonKind { Object, Array };
+template <JsonKind K>
+bool isJsonKind(const Json& value) {
+  return K == JsonKind::Object ? value.is_object() : value.is_array();
+}
+template <auto M, JsonKind K>
+constexpr FieldSpec<typename MemberOf<decltype(M)>::Record> jsonKindField(const char* name) {
+  using R = typename MemberOf<decltype(M)>::Record;
+  return {name,
+          [](R& r, const Json& v) {
+            if (!isJsonKind<K>(v)) return false;
+            r.*M = v;
+            return true;
+          },
+          [](const R& r) { return isPresent(r.*M); }, [](const R& r) { return toJson(r.*M); }};
+}
+template <auto M>
+constexpr FieldSpec<typename MemberOf<decltype(M)>::Record> objectField(const char* name) {
+  return jsonKindField<M, JsonKind::Object>(name);
+}
+template <auto M>
+constexpr FieldSpec<typename MemberOf<decltype(M)>::Record> listField(const char* name) {
+  return jsonKindField<M, JsonKind::Array>(name);
 }
 
 // ---- implementation of the templates ----

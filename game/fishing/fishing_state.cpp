@@ -11,7 +11,7 @@ constexpr FieldSpec<FishingState> kFields[] = {
     field<&FishingState::equippedLureId>("equippedLureId"),
     field<&FishingState::unlockedLures>("unlockedLures"),
     field<&FishingState::unlockedHooks>("unlockedHooks"),
-    field<&FishingState::baitInventory>("baitInventory"),
+    listField<&FishingState::baitInventory>("baitInventory"),
     amountField<&FishingState::monetaWealthPeak>("monetaWealthPeak"),
     field<&FishingState::unpinnedNextRodId>("unpinnedNextRodId"),
     field<&FishingState::equippedBaitId>("equippedBaitId"),

@@ -9,7 +9,7 @@ constexpr FieldSpec<MineState> kFields[] = {
     amountField<&MineState::runBruteOreEarned>("runBruteOreEarned"),
     field<&MineState::collapseLevel>("collapseLevel"),
     field<&MineState::totalCollapses>("totalCollapses"),
-    field<&MineState::collapseRewardsClaimed>("collapseRewardsClaimed"),
+    listField<&MineState::collapseRewardsClaimed>("collapseRewardsClaimed"),
     field<&MineState::deepCoreMigrationVersion>("deepCoreMigrationVersion"),
     field<&MineState::crowLevel>("crowLevel"),
     field<&MineState::crowXp>("crowXp"),

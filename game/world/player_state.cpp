@@ -8,7 +8,7 @@ constexpr FieldSpec<PlayerState> kFields[] = {
     field<&PlayerState::y>("y"),
     field<&PlayerState::speed>("speed"),
     field<&PlayerState::pickupRadius>("pickupRadius"),
-    field<&PlayerState::customization>("customization"),
+    objectField<&PlayerState::customization>("customization"),
 };
 
 }  // namespace

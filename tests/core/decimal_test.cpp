@@ -363,6 +363,18 @@ TEST(DecimalText, ToStringIsPlainBelow1e21AndExponentFormAbove) {
   for (const Case& c : cases) EXPECT_EQ(c.value.toString(), c.expected);
 }
 
+// A stored amount is read and written at every load: its text must not creep.
+TEST(DecimalText, PlainDigitsReadBackToTheSameText) {
+  for (const char* text : {"06244613728759584164", "6244613728759585000", "12345678901234567890",
+                           "99999999999999999999", "-31415926535897932384", "10000000000000001", "9007199254740993"}) {
+    const std::string once = d(text).toString();
+    EXPECT_EQ(d(once.c_str()).toString(), once) << text;
+    EXPECT_EQ(d(once.c_str()), d(text)) << text;
+  }
+  EXPECT_EQ(d("06244613728759584164").toString(), "6244613728759584000");
+  EXPECT_EQ(d("-1.5e17").toString(), "-150000000000000000");
+}
+
 TEST(DecimalText, ToFixedPadsLargeIntegers) {
   EXPECT_EQ(Decimal(1234.5678).toFixed(2), "1234.57");
   EXPECT_EQ(Decimal(1.005).toFixed(2), "1.00");

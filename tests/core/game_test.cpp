@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -325,6 +326,89 @@ TEST(GameSave, AnUnreadableSaveIsKeptAndNeverOverwritten) {
     }
     EXPECT_TRUE(kept) << text;
   }
+}
+
+size_t unreadableCopies(const std::map<std::string, std::string, std::less<>>& items) {
+  return static_cast<size_t>(std::count_if(items.begin(), items.end(), [](const auto& item) {
+    return item.first.rfind(kUnreadableSaveKeyPrefix, 0) == 0;
+  }));
+}
+
+TEST(GameSave, AnUnreadableSaveIsCopiedOnceHoweverOftenThePageLoads) {
+  std::map<std::string, std::string, std::less<>> items{{std::string(kSaveStorageKey), "{not json"}};
+  double clock = 1800000000000.0;
+  auto reload = [&](const char* stored) {
+    Rig rig;
+    items[std::string(kSaveStorageKey)] = stored;
+    rig.page.storage.area(StorageArea::Local).items = items;
+    rig.page.timers.setWallClock(clock += 1000);
+    Game& game = rig.running();
+    EXPECT_TRUE(game.saveStore().readOnly());
+    const FakeDom::Node* notice = rig.page.dom.find("save-status-notice");
+    EXPECT_TRUE(notice && notice->attribute("data-problem") == "unreadable") << stored;
+    if (notice) {
+      EXPECT_EQ(notice->textContent(), "Progress is not being saved: the stored save could not be read.");
+    }
+    items = rig.page.storage.area(StorageArea::Local).items;
+    return game.saveStore().unreadableBackupKey();
+  };
+  const std::string first = reload("{not json");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(reload("{not json"), first);
+  EXPECT_EQ(unreadableCopies(items), 1u);
+  // Another unreadable text is another copy; a copy removed by hand is written again.
+  const std::string second = reload("[1, 2]");
+  EXPECT_NE(second, first);
+  EXPECT_EQ(unreadableCopies(items), 2u);
+  items.erase(first);
+  EXPECT_NE(reload("{not json"), first);
+  EXPECT_EQ(unreadableCopies(items), 2u);
+}
+
+TEST(GameSave, AFailedWriteShowsTheNoticeUntilAWriteSucceeds) {
+  for (const bool tooLarge : {false, true}) {
+    Rig rig;
+    Game& game = rig.running();
+    FakeStorage::Area& local = rig.page.storage.area(StorageArea::Local);
+    game.save(true);
+    EXPECT_FALSE(rig.page.dom.exists("save-status-notice"));
+    if (tooLarge) {
+      game.state().settings["huge"] = std::string(kMaxSaveTextBytes, 'x');
+    } else {
+      local.failWrites = true;  // the quota is full
+    }
+    game.save(true);
+    EXPECT_EQ(game.saveStore().lastError(), tooLarge ? "save_text_too_large" : "save_write_failed");
+    const FakeDom::Node* notice = rig.page.dom.find("save-status-notice");
+    ASSERT_TRUE(notice) << tooLarge;
+    EXPECT_EQ(notice->attribute("data-problem"), "write-failed");
+    EXPECT_EQ(notice->textContent(), "Saving failed: your latest progress is not stored.");
+    game.save(true);
+    EXPECT_TRUE(rig.page.dom.exists("save-status-notice"));
+    local.failWrites = false;
+    game.state().settings.erase("huge");
+    game.save(true);
+    EXPECT_FALSE(rig.page.dom.exists("save-status-notice")) << tooLarge;
+    EXPECT_EQ(game.saveStore().lastError(), "");
+  }
+}
+
+TEST(GameSettings, TheSavedScientificSettingFormatsNumbers) {
+  Rig rig;
+  rig.storeSave(Json::parse(R"({"resources": {"popcorn": 5}, "settings": {"useScientific": true}})"));
+  Game& game = rig.running();
+  EXPECT_EQ(game.formatNum(1e6), "1.000e+6");
+  game.savePending = false;
+  game.setScientificNotationSetting(false);
+  EXPECT_EQ(game.formatNum(1e6), "1.000M");
+  EXPECT_EQ(game.state().settings["useScientific"], false);
+  EXPECT_TRUE(game.savePending);
+  game.setScientificNotationSetting(true);
+  EXPECT_EQ(game.formatNum(1234567), "1.235e+6");
+  game.applyLoadedState(Json::parse(R"({"resources": {}, "settings": {"useScientific": "yes"}})"), true);
+  EXPECT_EQ(game.formatNum(1e6), "1.000M");
+  game.applyLoadedState(Json::parse(R"({"resources": {}, "settings": {"useScientific": true}})"), true);
+  EXPECT_EQ(game.formatNum(1e6), "1.000e+6");
+  setScientificNotation(false);
 }
 
 TEST(GameSave, AFailedTickSuspendsSaving) {

@@ -100,7 +100,6 @@ TEST(LoadSequence, RunsTheHooksOfEachEntryInOrder) {
   LoadHooks hooks;
   hooks.applyTimedBuffOfflinePause = record("pause");
   hooks.normalizeIntroTutorialFlag = recordBool("intro");
-  hooks.ensureSettingsState = record("settings");
   hooks.normalizeTutorialFlags = record("tutorials");
   hooks.normalizeFishingState = record("fishing");
   hooks.applySettings = record("apply");
@@ -122,13 +121,13 @@ TEST(LoadSequence, RunsTheHooksOfEachEntryInOrder) {
   };
   const Case cases[] = {
       {LoadEntry::Constructor, false,
-       {"intro", "settings", "tutorials", "fishing", "apply", "hats", "echo", "market", "pause", "managers", "parrot",
+       {"intro", "tutorials", "fishing", "apply", "hats", "echo", "market", "pause", "managers", "parrot",
         "offline"}},
       {LoadEntry::ApplyLoadedState, false,
-       {"pause", "intro", "settings", "tutorials", "fishing", "apply", "hats", "echo", "mine", "entrance", "managers",
+       {"pause", "intro", "tutorials", "fishing", "apply", "hats", "echo", "mine", "entrance", "managers",
         "parrot", "offline"}},
       {LoadEntry::ApplyLoadedState, true,
-       {"pause", "intro", "settings", "tutorials", "fishing", "apply", "hats", "echo", "mine", "entrance", "managers",
+       {"pause", "intro", "tutorials", "fishing", "apply", "hats", "echo", "mine", "entrance", "managers",
         "parrot", "clearSummary", "notice"}},
   };
   for (const Case& c : cases) {
@@ -278,6 +277,116 @@ TEST(LoadSequence, TheReworkResetRunsOnceAndTheConstructorSavesAtOnce) {
     load(other, plainOptions(random), &report);
     EXPECT_FALSE(report.reworkResetApplied) << other;
   }
+}
+
+// Texts where amounts belong, as a hand-edited or damaged save holds them.
+TEST(LoadSequence, AmountTextsTheDecimalTypeCannotReadLoadAsZero) {
+  struct Case {
+    const char* state;
+    const char* pointer;
+  };
+  const Case cases[] = {
+      {R"({"resources": {"sunflowerSeeds": "abc"}})", "/resources/sunflowerSeeds"},
+      {R"({"resources": {"monetariaMoneta": "abc"}, "fishing": {}})", "/resources/monetariaMoneta"},
+      {R"({"fishing": {"monetaWealthPeak": "abc"}})", "/fishing/monetaWealthPeak"},
+      {R"({"resources": {"monetariaMoneta": "1e+"}, "fishing": {"monetaWealthPeak": " 1e5x"}})",
+       "/fishing/monetaWealthPeak"},
+      {R"({"totalPopcornCollected": "lots", "monsterSeedsFed": "-"})", "/totalPopcornCollected"},
+      {R"({"mine": {"runBruteOreEarned": "ore"}, "parrot": {"skillPoints": "sp"}})", "/mine/runBruteOreEarned"},
+      {R"({"parrot": {"skillPoints": "sp"}})", "/parrot/skillPoints"},
+  };
+  for (const Case& c : cases) {
+    for (LoadEntry entry : {LoadEntry::Constructor, LoadEntry::ApplyLoadedState}) {
+      Random random(1);
+      Json written;
+      ASSERT_NO_THROW(written = stateToJson(load(c.state, plainOptions(random, entry)))) << c.state;
+      EXPECT_EQ(written.at(Json::json_pointer(c.pointer)), 0) << c.state;
+    }
+  }
+  // A readable text keeps its value and still raises the wealth peak, also when the
+  // save has no fishing record (that is the default's: the next load would raise it).
+  for (const char* text : {R"({"resources": {"monetariaMoneta": "1e+30"}, "fishing": {"monetaWealthPeak": 3}})",
+                           R"({"resources": {"monetariaMoneta": "1e+30"}})"}) {
+    Random random(1);
+    EXPECT_EQ(load(text, plainOptions(random)).fishing.monetaWealthPeak, "1e+30") << text;
+  }
+}
+
+// The comparisons themselves read amounts tolerantly, whatever put the text there.
+TEST(LoadSequence, ComparisonsCountUnreadableAmountsAsZero) {
+  GameState state = stateFromJson(Json::parse(R"({"fishing": {}})"));
+  state.resources.sunflowerSeeds = "abc";
+  state.resources.monetariaMoneta = "abc";
+  state.fishing.monetaWealthPeak = "def";
+  Random random(1);
+  ASSERT_NO_THROW(normalizeLoadedState(state, plainOptions(random)));
+  EXPECT_FALSE(state.hasSeenSeedTab);
+  EXPECT_EQ(state.fishing.monetaWealthPeak, "def");
+  EXPECT_EQ(state.resources.monetariaMoneta, 0);  // re-stored by the aquarium step
+}
+
+// What a wrong type loads as: what the key's absence loads as. A usable record keeps
+// the keys the code does not know.
+TEST(LoadSequence, RecordsOfTheWrongTypeTakeTheirDefaultAndUsableOnesKeepUnknownKeys) {
+  struct Case {
+    const char* pointer;
+    bool isList;
+    bool keepsUnknownKeys;
+  };
+  const Case cases[] = {
+      {"/settings", false, true},           {"/nest", false, true},
+      {"/expedition", false, true},         {"/hatUnlockProgress", false, true},
+      {"/aquariumTutorial", false, true},   {"/achievements", false, true},
+      {"/echoGrove", false, true},          {"/clickedMapArrows", false, true},
+      {"/desertMineProgress", false, true}, {"/player/customization", false, true},
+      {"/activeFishBuffs", false, false},   {"/communityGoalPending", false, false},
+      {"/mine", false, true},               {"/parrot", false, false},
+      {"/seagull", false, true},            {"/aquarium", false, true},
+      {"/fishing", false, true},            {"/collaredDove", false, true},
+      {"/fishInventory", true, false},      {"/activeFishIds", true, false},
+      {"/fishWeightRecords", true, false},  {"/discoveredFish", true, false},
+      {"/discoveredShinyFish", true, false}, {"/lockedFish", true, false},
+      {"/mine/collapseRewardsClaimed", true, false}, {"/fishing/baitInventory", true, false},
+  };
+  auto normalized = [](const Json& loaded) {
+    Random random(3);
+    return stateToJson(loadSavedState(loaded, plainOptions(random)));
+  };
+  const Json absent = normalized(Json::object());
+  for (const Case& c : cases) {
+    const Json::json_pointer pointer(c.pointer);
+    const Json wrong[] = {c.isList ? Json::object() : Json::array(), Json("e"), Json(3), Json(), Json(true)};
+    for (const Json& value : wrong) {
+      Json loaded = Json::object();
+      loaded[pointer] = value;
+      const Json written = normalized(loaded);
+      EXPECT_EQ(written.contains(pointer), absent.contains(pointer)) << c.pointer << " = " << value;
+      if (absent.contains(pointer)) {
+        EXPECT_EQ(js::stringify(written.at(pointer)), js::stringify(absent.at(pointer))) << c.pointer << " = " << value;
+      }
+    }
+    if (!c.keepsUnknownKeys) continue;
+    Json loaded = Json::object();
+    loaded[pointer] = Json::parse(R"({"zzUnknown": [1, {"a": "b"}]})");
+    const Json written = normalized(loaded);
+    EXPECT_EQ(written.at(pointer).value("zzUnknown", Json()), Json::parse(R"([1, {"a": "b"}])")) << c.pointer;
+  }
+}
+
+TEST(LoadSequence, AnAbsentLastActiveAtIsTheTimeOfTheLoad) {
+  for (LoadEntry entry : {LoadEntry::Constructor, LoadEntry::ApplyLoadedState}) {
+    Random random(1);
+    EXPECT_EQ(load("{}", plainOptions(random, entry)).lastActiveAt, kNow);
+    EXPECT_EQ(load(R"({"lastActiveAt": "yesterday"})", plainOptions(random, entry)).lastActiveAt, kNow);
+    EXPECT_EQ(load(R"({"lastActiveAt": 1600000000000})", plainOptions(random, entry)).lastActiveAt, 1600000000000);
+  }
+  // The offline catch-up sees the filled-in time.
+  Random random(1);
+  LoadOptions options = plainOptions(random);
+  double seen = -1;
+  options.hooks.applyOfflineEarnings = [&](GameState& state) { seen = state.lastActiveAt; };
+  load("{}", options);
+  EXPECT_EQ(seen, kNow);
 }
 
 }  // namespace

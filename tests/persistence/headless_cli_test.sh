@@ -37,6 +37,19 @@ expect 0 "" --now $now --default
 cmp -s "$tmp/out" "$tmp/default.json" || fail "--default is not reproducible for a given --now"
 head -c 15 "$tmp/default.json" | grep -q '^{"saveVersion":' || fail "--default does not start with saveVersion"
 
+# A hostile save: amounts that are not numbers, records of the wrong type. It loads
+# (never aborts) and prints the normalised state, alone and with the game run.
+printf '%s' '{"resources":{"sunflowerSeeds":"abc","monetariaMoneta":"abc"},"fishing":{"monetaWealthPeak":"abc"},"settings":[],"expedition":"e","nest":3}' >"$tmp/hostile.json"
+for run in "" "--advance 1000"; do
+  # shellcheck disable=SC2086
+  expect 0 "" --now $now $run "$tmp/hostile.json"
+  grep -q '"sunflowerSeeds":0' "$tmp/out" || fail "hostile save ($run): an unreadable amount was kept"
+  grep -q '"monetaWealthPeak":0' "$tmp/out" || fail "hostile save ($run): the wealth peak was kept"
+  grep -q '"settings":{"fpsLimit":0' "$tmp/out" || fail "hostile save ($run): settings are not the default record"
+  grep -q '"nest":{"unlocked":false' "$tmp/out" || fail "hostile save ($run): the nest is not the default record"
+  if grep -q '"expedition":' "$tmp/out"; then fail "hostile save ($run): a text expedition was kept"; fi
+done
+
 printf 'not a save' >"$tmp/garbage.txt"
 expect 1 "save_json_invalid" "$tmp/garbage.txt"
 printf '[1,2,3]' >"$tmp/array.json"
