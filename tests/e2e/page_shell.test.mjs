@@ -3,7 +3,7 @@
 // desktop host does), distribution detection and the itch frame rules.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer, waitForModule } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, startServer, waitForModule } from './harness.mjs';
 
 const WRAPPER_ORIGIN = 'https://html-classic.itch.zone';
 let server;
@@ -249,8 +249,14 @@ describe('invoke channel', () => {
     await page.goto(server.url);
     await waitForModule(page);
     assert.equal(await invokeShell(page, 'steam_is_available'), null);
-    await page.evaluate(() => window.qwibModule.logRuntimeFailure('logic', new Error('quiet')));
-    await page.waitForTimeout(50);
+    // Console messages reach the test in order: once a marker logged after the call has
+    // arrived, anything the call logged has arrived too.
+    const marker = page.waitForEvent('console', { predicate: (m) => m.text() === 'qwib-test-marker', timeout: PATIENCE_MS });
+    await page.evaluate(() => {
+      window.qwibModule.logRuntimeFailure('logic', new Error('quiet'));
+      console.info('qwib-test-marker');
+    });
+    await marker;
     assert.deepEqual(browser.problems.slice(before), []);
     await page.close();
   });

@@ -17,6 +17,9 @@ export const FIXTURE_HOST = absolute(process.env.QWIB_HOST_FIXTURE);
 export const RENDER_HOST = absolute(process.env.QWIB_HOST_RENDER);
 export const X11_CLOSE = absolute(process.env.QWIB_X11_CLOSE);
 export const RESULTS = process.env.QWIB_TEST_RESULTS || "test-results/host";
+// The deadline of every wait for the host: a busy machine makes the tests slower,
+// never makes them fail.
+export const PATIENCE_MS = 60000;
 
 // Runs `body` with a host on a display of its own; everything is stopped and
 // removed afterwards, whatever the body did.
@@ -107,7 +110,7 @@ export class Host {
   }
 
   // Resolves with the first line (of either stream) matching `pattern`, old or new.
-  waitForLine(pattern, timeoutMs = 20000) {
+  waitForLine(pattern, timeoutMs = PATIENCE_MS) {
     const seen = [...this.stdout, ...this.stderr].find((l) => pattern.test(l.line));
     if (seen) return Promise.resolve(seen.line);
     return new Promise((resolve, reject) => {
@@ -135,7 +138,7 @@ export class Host {
     return [...this.stdout.map((l) => "out: " + l.line), ...this.stderr.map((l) => "err: " + l.line)].join("\n");
   }
 
-  async waitForExit(timeoutMs = 20000) {
+  async waitForExit(timeoutMs = PATIENCE_MS) {
     let timer;
     const timeout = new Promise((_, reject) => {
       timer = setTimeout(() => reject(new Error(`host still running:\n${this.output()}`)), timeoutMs);
@@ -180,7 +183,7 @@ export async function windowGeometry(display, title) {
 }
 
 // Polls until `check` answers something truthy.
-export async function eventually(check, timeoutMs = 20000, stepMs = 100) {
+export async function eventually(check, timeoutMs = PATIENCE_MS, stepMs = 100) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const value = await check();
