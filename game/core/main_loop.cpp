@@ -71,10 +71,7 @@ double MainLoop::clampedSpeed() const {
   return std::clamp(speed_, 0.25, 10.0);
 }
 
-void MainLoop::guardedTick() {
-  if (!running_) return;
-  guardedTick(timers_.now());
-}
+void MainLoop::guardedTick() { guardedTick(timers_.now()); }
 
 void MainLoop::guardedTick(double now) {
   if (!running_) return;

@@ -93,10 +93,15 @@ describe('travel, the camera and collisions', () => {
   test('a locked arrow keeps the bird where it is', async () => {
     const page = await browser.context.newPage();
     await openGame(page, { saveVersion: 14, resources: { popcorn: 0 }, rebirthCount: 0 });
-    const text = await pressArrow(page, 'map-arrow-right');
+    // The message shows for a while: read it in the task of the press.
+    const { text, message } = await page.evaluate(() => {
+      document.getElementById('map-arrow-right').dispatchEvent(
+        new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true }));
+      return { text: JSON.parse(window.render_game_to_text()),
+        message: document.getElementById('map-travel-message')?.textContent };
+    });
     assert.equal(text.map.id, 0);
     assert.equal(text.modes.isTransitioning, false);
-    const message = await page.evaluate(() => document.getElementById('map-travel-message')?.textContent);
     assert.equal(message, 'You need 1 Reqwib to travel there!');
     await page.close();
   });
