@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the test suites and ends with one summary line.
+# Runs the test suites, says how long each took, and ends with one summary line.
 #   tests/run_all.sh BUILD_DIR [native|browser|host|fuzz]...
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -107,7 +107,9 @@ run_fuzz() {
 }
 
 for s in "${suites[@]}"; do
+  started=$SECONDS
   "run_$s"
+  echo "== $s tests: $((SECONDS - started)) s"
 done
 
 if [ "$status" -eq 0 ] && [ "$failed" -eq 0 ]; then

@@ -71,12 +71,14 @@ double MainLoop::clampedSpeed() const {
   return std::clamp(speed_, 0.25, 10.0);
 }
 
-void MainLoop::guardedTick() {
+void MainLoop::guardedTick() { guardedTick(timers_.now()); }
+
+void MainLoop::guardedTick(double now) {
   if (!running_) return;
   profiler_.beginLogicFrame();
   std::exception_ptr failure;
   try {
-    logicLoop();
+    logicLoop(now);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -84,8 +86,9 @@ void MainLoop::guardedTick() {
   if (failure) stopLoopsAfterFailure("logic", failureOf(failure));
 }
 
-void MainLoop::logicLoop() {
-  const double now = timers_.now();
+void MainLoop::logicLoop() { logicLoop(timers_.now()); }
+
+void MainLoop::logicLoop(double now) {
   const bool hidden = media_.documentHidden();
   const double elapsed = std::max(0.0, (now - lastTime_) / 1000);
   const bool deferred = deferred_;
@@ -215,9 +218,12 @@ void MainLoop::advanceTime(double ms) {
     const double tickMs = 1000.0 / 60;
     const int n = std::max(1, static_cast<int>(std::ceil(ms / tickMs)));
     const double each = ms / n;
+    // Every tick sees exactly `each`: real time spent inside the steps must not
+    // become simulated time (it would add a step now and then).
+    const double now = timers_.now();
     for (int i = 0; i < n && running_; ++i) {
-      lastTime_ = timers_.now() - each;
-      guardedTick();
+      lastTime_ = now - each;
+      guardedTick(now);
     }
     lastTime_ = timers_.now();
     lastRenderTime_ = lastTime_;

@@ -64,6 +64,8 @@ class MainLoop {
   void startLoops();
   // One tick, unguarded (a throw propagates).
   void logicLoop();
+  // The same tick with `now` as its clock reading.
+  void logicLoop(double now);
   // One tick as the worker runs it: only while running; a throw stops the loops ("logic").
   void guardedTick();
   // The animation-frame callback.
@@ -74,7 +76,8 @@ class MainLoop {
   // 250 ms while the document is hidden, else 16; a change defers the next tick's cap.
   void reevaluateInterval();
   // Automation: n = ceil(ms / (1000/60)) ticks of ms/n each, then one frame. A value
-  // that is not a positive number only draws.
+  // that is not a positive number only draws. The clock is read once before the ticks
+  // and once after them, so the same ms always gives the same steps.
   void advanceTime(double ms);
 
   bool isRunning() const { return running_; }
@@ -98,6 +101,7 @@ class MainLoop {
 
  private:
   double clampedSpeed() const;
+  void guardedTick(double now);
   void afterSteps(double simulated);
 
   Timers& timers_;

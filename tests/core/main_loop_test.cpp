@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -366,6 +368,64 @@ TEST(MainLoopAdvanceTime, TicksOfEqualLengthThenOneFrame) {
     EXPECT_NEAR(rig.loop.time(), c.simulated, 1e-9) << c.ms;
     EXPECT_EQ(rig.host.renders, 1) << c.ms;
     EXPECT_EQ(rig.loop.lastTime(), rig.timers.now());
+  }
+}
+
+// The fake clock, moved on by every reading as real time moves between two reads.
+class DriftingClock final : public Timers {
+ public:
+  DriftingClock(FakeTimers& clock, double msPerRead) : clock_(clock), msPerRead_(msPerRead) {}
+  double now() override {
+    clock_.setNow(clock_.now() + msPerRead_);
+    return clock_.now();
+  }
+  double wallClockMs() override { return clock_.wallClockMs(); }
+  TimerId setTimeout(double ms, std::function<void()> f) override { return clock_.setTimeout(ms, std::move(f)); }
+  TimerId setInterval(double ms, std::function<void()> f) override { return clock_.setInterval(ms, std::move(f)); }
+  void clearTimer(TimerId id) override { clock_.clearTimer(id); }
+  TimerId requestAnimationFrame(std::function<void(double)> f) override {
+    return clock_.requestAnimationFrame(std::move(f));
+  }
+  void cancelAnimationFrame(TimerId id) override { clock_.cancelAnimationFrame(id); }
+  std::unique_ptr<TickWorkerPort> createTickWorker(TickWorkerEvents events) override {
+    return clock_.createTickWorker(std::move(events));
+  }
+
+ private:
+  FakeTimers& clock_;
+  double msPerRead_;
+};
+
+TEST(MainLoopAdvanceTime, RealTimeBetweenTheTicksChangesNoStep) {
+  struct Case {
+    double msPerRead;
+    bool run;
+    size_t stepsPerCall;  // 0: only the total is fixed (a run carries the rest)
+    size_t stepsInTen;
+  };
+  const Case cases[] = {
+      {0.4, false, 60, 600}, {3, false, 60, 600}, {40, false, 60, 600},
+      // A run steps 16 ms exactly: 10 s are 625 steps, however they fall per call.
+      {0.4, true, 0, 625}, {40, true, 0, 625},
+  };
+  for (const Case& c : cases) {
+    FakeTimers fake;
+    fake.setNow(100000);
+    DriftingClock clock(fake, c.msPerRead);
+    FakeMedia media;
+    ScriptedHost host;
+    host.runActive = c.run;
+    Profiler profiler{[&clock] { return clock.now(); }};
+    MainLoop loop{clock, media, host, profiler};
+    loop.startLoops();
+    const std::string name = std::to_string(c.msPerRead) + (c.run ? " ms a read, in a run" : " ms a read");
+    for (int call = 0; call < 10; ++call) {
+      const size_t before = host.steps.size();
+      loop.advanceTime(1000);
+      if (c.stepsPerCall) EXPECT_EQ(host.steps.size() - before, c.stepsPerCall) << name << ", call " << call;
+    }
+    EXPECT_EQ(host.steps.size(), c.stepsInTen) << name;
+    EXPECT_NEAR(loop.time(), c.stepsInTen * MainLoop::kFixedStep, 1e-9) << name;
   }
 }
 

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { distDir, launchBrowser, startServer } from './harness.mjs';
+import { distDir, launchBrowser, PATIENCE_MS, startServer } from './harness.mjs';
 import { spritePixel } from './canvas_fixture/make_sprite.mjs';
 import { filterTable, filters, pixels as filterPixels } from '../fixtures/gen_css_filter_cases.mjs';
 
@@ -29,7 +29,7 @@ async function openFixture(software) {
   const page = await browser.newPage();
   await page.goto(`${server.url}e2e/canvas/canvas_fixture.html${software ? '?software=1' : ''}`);
   await page.waitForFunction(() => window.fixture && JSON.parse(window.fixture.report()).ready, null,
-    { timeout: 20000 });
+    { timeout: PATIENCE_MS });
   const report = await page.evaluate(() => JSON.parse(window.fixture.report()));
   const pixels = await page.evaluate(() => {
     const c = document.getElementById('scene');

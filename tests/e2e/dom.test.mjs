@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { distDir, launchBrowser, startServer } from './harness.mjs';
+import { animationFrames, distDir, launchBrowser, PATIENCE_MS, startServer } from './harness.mjs';
 
 const HOSTILE_NAME = '<img src=x onerror="window.pwned=1"><script>window.pwned=2</script> O\'Hara & "Co"';
 let server;
@@ -23,7 +23,7 @@ async function openFixture(init) {
   const page = await browser.context.newPage();
   if (init) await page.addInitScript(init);
   await page.goto(`${server.url}dom/`);
-  await page.waitForFunction(() => window.fixture !== undefined, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.fixture !== undefined, null, { timeout: PATIENCE_MS });
   return page;
 }
 
@@ -94,27 +94,41 @@ test('keys arrive with key and code, and C++ can prevent the default', async () 
 test('timeouts, intervals and frames fire in time order; cleared ones never', async () => {
   const page = await openFixture();
   await page.evaluate(() => window.fixture.startTimerProbe());
-  await page.waitForTimeout(200);
+  await page.waitForFunction(() => {
+    const log = JSON.parse(window.fixture.timerLog());
+    return ['done', 'timeout-60', 'frame'].every((e) => log.includes(e));
+  }, null, { timeout: PATIENCE_MS });
   const log = JSON.parse(await page.evaluate(() => window.fixture.timerLog()));
-  assert.deepEqual(log.filter((e) => e !== 'frame'), ['timeout-10', 'interval-1', 'interval-2', 'timeout-60']);
-  assert.equal(log.filter((e) => e === 'frame').length, 1);
+  assert.deepEqual([...log].sort(), ['done', 'frame', 'interval-1', 'interval-2', 'timeout-10', 'timeout-60'],
+    log.join(', '));
+  // Each timer before any set after it with a longer delay, however late they all run.
+  const at = (e) => log.indexOf(e);
+  for (const [first, later] of [['timeout-10', 'interval-1'], ['timeout-10', 'timeout-60'],
+    ['interval-1', 'timeout-60'], ['interval-1', 'interval-2'], ['interval-2', 'done']]) {
+    assert.ok(at(first) < at(later), `${first} before ${later}: ${log.join(', ')}`);
+  }
   await page.close();
 });
 
 test('the tick worker keeps at most one tick pending until the page says ready', async () => {
   const page = await openFixture();
+  const ticks = () => page.evaluate(() => window.fixture.workerTicks());
+  const ticksReach = (n) => page.waitForFunction((k) => window.fixture.workerTicks() >= k, n, { timeout: PATIENCE_MS });
   assert.equal(await page.evaluate(() => window.fixture.startTickWorker()), true);
-  await page.waitForTimeout(200);
-  assert.equal(await page.evaluate(() => window.fixture.workerTicks()), 1);
+  await ticksReach(1);
+  // The worker's timer runs on every 16 ms meanwhile; none of its turns posts again.
+  await animationFrames(page, 20);
+  assert.equal(await ticks(), 1);
   await page.evaluate(() => window.fixture.workerReady());
-  await page.waitForTimeout(150);
-  assert.equal(await page.evaluate(() => window.fixture.workerTicks()), 2);
+  await ticksReach(2);
+  await animationFrames(page, 20);
+  assert.equal(await ticks(), 2);
   await page.evaluate(() => {
     window.fixture.workerStop();
     window.fixture.workerReady();
   });
-  await page.waitForTimeout(150);
-  assert.equal(await page.evaluate(() => window.fixture.workerTicks()), 2);
+  await animationFrames(page, 20);
+  assert.equal(await ticks(), 2);
   await page.close();
 });
 
@@ -122,13 +136,13 @@ test('the logic ticker runs on the worker, or on a window interval without worke
   for (const [init, worker] of [[null, true], [() => { delete window.Worker; }, false]]) {
     const page = await openFixture(init);
     await page.evaluate(() => window.fixture.startTicker());
-    await page.waitForTimeout(300);
-    const state = await page.evaluate(() => [window.fixture.tickerUsesWorker(), window.fixture.tickerTicks()]);
-    assert.equal(state[0], worker);
-    assert.ok(state[1] >= 5, `ticks: ${state[1]}`);
-    await page.evaluate(() => window.fixture.stopTicker());
-    const stopped = await page.evaluate(() => window.fixture.tickerTicks());
-    await page.waitForTimeout(100);
+    await page.waitForFunction(() => window.fixture.tickerTicks() >= 5, null, { timeout: PATIENCE_MS });
+    assert.equal(await page.evaluate(() => window.fixture.tickerUsesWorker()), worker);
+    const stopped = await page.evaluate(() => {
+      window.fixture.stopTicker();
+      return window.fixture.tickerTicks();
+    });
+    await animationFrames(page, 20);
     assert.equal(await page.evaluate(() => window.fixture.tickerTicks()), stopped);
     await page.close();
   }

@@ -3,7 +3,7 @@
 // the keyboard moves the bird, and a reload keeps the saved state.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer, waitForGame } from './harness.mjs';
+import { animationFrames, launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -36,8 +36,8 @@ describe('the game page', () => {
     const state = await page.evaluate(() => ({ init: window.game.initCount, running: window.game.isRunning }));
     assert.deepEqual(state, { init: 1, running: true });
     assert.ok(failed.has('/assets/sprites/pigeon.png'), [...failed].join(', '));
-    // Waiting longer changes nothing: init stays at one.
-    await page.waitForTimeout(500);
+    // Later frames change nothing: init stays at one.
+    await animationFrames(page, 30);
     assert.equal(await page.evaluate(() => window.game.initCount), 1);
     await page.close();
   });
@@ -86,8 +86,8 @@ describe('the game page', () => {
       const text = window.advanceTime(1000);
       return { advanced: window.game.time - before, text: JSON.parse(text), drawOnly: window.advanceTime(0) };
     });
-    // Real ticks may land between the two reads, each adding a step or so.
-    assert.ok(result.advanced >= 0.96 - 1e-9 && result.advanced < 1.0, String(result.advanced));
+    // Inside one task no real tick lands: 60 ticks of 0.016 s each.
+    assert.ok(Math.abs(result.advanced - 0.96) < 1e-9, String(result.advanced));
     assert.equal(result.text.coordinateSystem, 'origin=top-left,+x=right,+y=down, units=pixels');
     assert.equal(typeof result.drawOnly, 'string');
     const dave = await page.evaluate(() => window.debugDave.add('sweep', 2));
@@ -96,12 +96,42 @@ describe('the game page', () => {
     await page.close();
   });
 
+  test('advanceTime(1000) is always 60 steps, however slowly the page runs', async () => {
+    const page = await browser.context.newPage();
+    await openGame(page);
+    const counts = await page.evaluate(() => {
+      const steps = [];
+      const run = () => {
+        for (let i = 0; i < 25; i++) {
+          const before = window.game.logicFrame;
+          window.advanceTime(1000);
+          steps.push(window.game.logicFrame - before);
+        }
+      };
+      run();
+      // A clock that moves half a millisecond on every reading: real time passing
+      // between the loop's reads, as on a busy machine.
+      const realNow = performance.now;
+      let drift = 0;
+      performance.now = () => realNow.call(performance) + (drift += 0.5);
+      try {
+        run();
+      } finally {
+        performance.now = realNow;
+      }
+      return steps;
+    });
+    assert.deepEqual(counts, Array(50).fill(60));
+    await page.close();
+  });
+
   test('holding "d" moves the bird right', async () => {
     const page = await browser.context.newPage();
     await openGame(page);
     const start = (await snapshot(page)).player;
     await page.keyboard.down('d');
-    await page.waitForTimeout(500);
+    await page.waitForFunction((x) => JSON.parse(window.render_game_to_text()).player.x > x + 10, start.x,
+      { timeout: PATIENCE_MS });
     const moving = (await snapshot(page)).player;
     await page.keyboard.up('d');
     assert.ok(moving.x > start.x + 10, `x ${start.x} -> ${moving.x}`);
@@ -121,8 +151,11 @@ describe('the game page', () => {
     await page.reload();
     await openGame(page);
     assert.equal((await snapshot(page)).resources.popcorn, 12345);
-    await page.waitForTimeout(300);
-    const played = await page.evaluate(() => { window.game.save(true); return window.game.playTime; });
+    const played = await page.evaluate(() => {
+      window.advanceTime(1000);
+      window.game.save(true);
+      return window.game.playTime;
+    });
     assert.ok(played > 50, String(played));
     await page.reload();
     await openGame(page);

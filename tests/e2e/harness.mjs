@@ -10,6 +10,10 @@ const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../.
 export const distDir = path.resolve(root, process.env.QWIB_DIST ?? 'build/web/dist');
 const serveBin = path.resolve(root, process.env.QWIB_SERVE ?? 'build/native/tools/qwib-serve');
 
+// The deadline of every wait for a page condition: a busy machine makes the tests
+// slower, never makes them fail.
+export const PATIENCE_MS = 60000;
+
 // Starts qwib-serve on a free port; extra mounts as {'/prefix': dir}.
 export async function startServer(mounts = {}) {
   const args = ['--root', distDir, '--port', '0'];
@@ -61,11 +65,33 @@ export async function launchBrowser({ locale = 'en-US' } = {}) {
 
 // Waits until the page's WebAssembly module is up (window.qwibModule).
 export async function waitForModule(page) {
-  await page.waitForFunction(() => window.qwibModule !== undefined, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.qwibModule !== undefined, null, { timeout: PATIENCE_MS });
 }
 
 // Waits until the game page has published window.game and its loading overlay is gone.
 export async function waitForGame(page) {
-  await page.waitForFunction(() => window.game !== undefined, null, { timeout: 20000 });
-  await page.waitForFunction(() => !document.getElementById('loading-screen'), null, { timeout: 20000 });
+  await page.waitForFunction(() => window.game !== undefined, null, { timeout: PATIENCE_MS });
+  await page.waitForFunction(() => !document.getElementById('loading-screen'), null, { timeout: PATIENCE_MS });
+}
+
+// Waits until the page has run `count` animation frames (at most 60 a second, so at
+// least count / 60 s pass, more on a busy machine): the window in which something that
+// must not happen would have shown.
+export async function animationFrames(page, count) {
+  await page.evaluate((n) => new Promise((done) => {
+    let seen = 0;
+    const frame = () => (++seen >= n ? done() : requestAnimationFrame(frame));
+    requestAnimationFrame(frame);
+  }), count);
+}
+
+// Draws `scene` of the render fixture until the images it asks for have all arrived
+// (the first draw asks for them), however long they take.
+export async function drawUntilLoaded(page, scene, chunking = false) {
+  try {
+    await page.waitForFunction(([s, c]) => JSON.parse(window.fixture.drawScene(s, c)).imagesLoading === 0,
+      [scene, chunking], { timeout: PATIENCE_MS, polling: 100 });
+  } catch (error) {
+    throw new Error(`the images of the scene "${scene}" did not arrive: ${error.message}`);
+  }
 }

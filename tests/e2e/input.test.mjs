@@ -3,7 +3,7 @@
 // and click movement), and the on-screen joystick of touch screens.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -118,43 +118,44 @@ describe('input', () => {
     const box = await canvasBox(page);
     const cx = box.left + box.width / 2;
     const cy = box.top + box.height / 2;
-    const pointer = (type, x, y) => page.evaluate(([t, px, py]) => {
-      document.getElementById('game-canvas').dispatchEvent(new PointerEvent(t, {
-        pointerId: 9, pointerType: 'touch', isPrimary: true, button: t === 'pointermove' ? -1 : 0,
-        clientX: px, clientY: py, bubbles: true, cancelable: true,
-      }));
-    }, [type, x, y]);
-    const stick = () => page.evaluate(() => ({
-      base: document.getElementById('joystick-base').style.display,
-      transform: document.getElementById('joystick-stick').style.transform,
-    }));
-    await pointer('pointerdown', cx, cy);
-    assert.equal((await stick()).base, 'none');
-    await page.waitForTimeout(260);
-    assert.equal((await stick()).base, 'block');
+    // Pointer events in order, then the joystick as it stands, all in one task: no
+    // timer runs in between, however long the page takes.
+    const pointers = (events) => page.evaluate((list) => {
+      for (const [t, px, py] of list) {
+        document.getElementById('game-canvas').dispatchEvent(new PointerEvent(t, {
+          pointerId: 9, pointerType: 'touch', isPrimary: true, button: t === 'pointermove' ? -1 : 0,
+          clientX: px, clientY: py, bubbles: true, cancelable: true,
+        }));
+      }
+      return {
+        base: document.getElementById('joystick-base').style.display,
+        transform: document.getElementById('joystick-stick').style.transform,
+        text: JSON.parse(window.render_game_to_text()),
+      };
+    }, events);
+    const pointer = (type, x, y) => pointers([[type, x, y]]);
+    assert.equal((await pointer('pointerdown', cx, cy)).base, 'none');
+    // The hold shows the joystick once its timer has run.
+    await page.waitForFunction(() => document.getElementById('joystick-base').style.display === 'block', null,
+      { timeout: PATIENCE_MS });
     const magnitudes = [];
-    for (const push of [4, 20, 40, 120]) {
-      await pointer('pointermove', cx - push, cy);
-      magnitudes.push((await stick()).transform);
-    }
+    for (const push of [4, 20, 40, 120]) magnitudes.push((await pointer('pointermove', cx - push, cy)).transform);
     // Within 5 px no push; then offset / 40 px, at most the full radius.
     assert.deepEqual(magnitudes, ['translate(0px, 0px)', 'translate(-20px, 0px)', 'translate(-40px, 0px)',
       'translate(-40px, 0px)']);
     const start = (await snapshot(page)).player;
     const moved = (await advance(page, 800)).player;
     assert.ok(moved.x < start.x - 30 && moved.vx < 0, JSON.stringify(moved));
-    await pointer('pointerup', cx - 120, cy);
-    assert.equal((await stick()).base, 'none');
+    assert.equal((await pointer('pointerup', cx - 120, cy)).base, 'none');
 
     // In click mode a quick tap sets the target where the finger lifted.
     await page.keyboard.press('c');
     await page.keyboard.press('c');
-    await pointer('pointerdown', cx + 100, cy);
-    await pointer('pointerup', cx + 100, cy);
-    const text = await snapshot(page);
+    const tapped = await pointers([['pointerdown', cx + 100, cy], ['pointerup', cx + 100, cy]]);
+    const { text } = tapped;
     const aim = worldAt(text, box, cx + 100, cy);
     assert.ok(Math.abs(text.player.clickTargetX - aim.x) <= 0.1, `${text.player.clickTargetX} vs ${aim.x}`);
-    assert.equal((await stick()).base, 'none');
+    assert.equal(tapped.base, 'none');
     await page.close();
   });
 });

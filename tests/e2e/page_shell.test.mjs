@@ -3,7 +3,7 @@
 // desktop host does), distribution detection and the itch frame rules.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer, waitForModule } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, startServer, waitForModule } from './harness.mjs';
 
 const WRAPPER_ORIGIN = 'https://html-classic.itch.zone';
 let server;
@@ -139,6 +139,8 @@ describe('index.html', () => {
 describe('runtime-failure overlay', () => {
   test('is a modal alert over inert siblings, with the focus on its reload button', async () => {
     const page = await freshPage();
+    // Hold the images so the loading overlay is still one of the siblings, however fast the page.
+    await page.route('**/*.png', () => {});
     await page.goto(server.url);
     await waitForModule(page);
     await page.evaluate(() => {
@@ -204,6 +206,7 @@ describe('runtime-failure overlay', () => {
     await page.evaluate(() => window.qwibModule.showRuntimeFailure('render', 'second'));
     assert.equal(await page.locator('#runtime-failure').count(), 1);
 
+    await page.unroute('**/*.png');
     await Promise.all([page.waitForEvent('load'), page.click('#runtime-failure-reload')]);
     await waitForModule(page);
     assert.equal(await page.locator('#runtime-failure').count(), 0);
@@ -245,8 +248,14 @@ describe('invoke channel', () => {
     await page.goto(server.url);
     await waitForModule(page);
     assert.equal(await invokeShell(page, 'steam_is_available'), null);
-    await page.evaluate(() => window.qwibModule.logRuntimeFailure('logic', new Error('quiet')));
-    await page.waitForTimeout(50);
+    // Console messages reach the test in order: once a marker logged after the call has
+    // arrived, anything the call logged has arrived too.
+    const marker = page.waitForEvent('console', { predicate: (m) => m.text() === 'qwib-test-marker', timeout: PATIENCE_MS });
+    await page.evaluate(() => {
+      window.qwibModule.logRuntimeFailure('logic', new Error('quiet'));
+      console.info('qwib-test-marker');
+    });
+    await marker;
     assert.deepEqual(browser.problems.slice(before), []);
     await page.close();
   });
@@ -315,6 +324,17 @@ describe('distribution and frames', () => {
   });
 
   // A parent page made by the test frames the game; it records what the frame posts.
+  // Messages from the frame arrive in the order it posted them: once a marker posted
+  // now has arrived, so has anything the frame posted at its start.
+  async function postedAtStart(page, frame) {
+    const marker = 'qwib-test-marker';
+    const isMarker = (r) => r === marker || r?.data === marker;
+    await frame.evaluate((m) => parent.postMessage(m, '*'), marker);
+    await page.waitForFunction((m) => window.received.some((r) => r === m || r?.data === m), marker,
+      { timeout: PATIENCE_MS });
+    return (await page.evaluate(() => window.received)).filter((r) => !isMarker(r));
+  }
+
   const cases = [
     { name: 'loopback wrapper with source=itch', parent: 'local', query: '?source=itch', policy: '',
       message: true, itchFrame: false, wrapper: false },
@@ -346,7 +366,7 @@ describe('distribution and frames', () => {
       const answers = await frame.evaluate(() => [window.qwibModule.isItchFrame(),
         window.qwibModule.hasPortalWrapperReferrer(), window.qwibModule.isWebDistribution()]);
       assert.deepEqual(answers, [c.itchFrame, c.wrapper, true]);
-      const received = await page.evaluate(() => window.received);
+      const received = await postedAtStart(page, frame);
       if (c.message) {
         assert.deepEqual(received.map((r) => r.data), [{ type: 'qwib:frame-ready', version: 1 }]);
         assert.equal(received[0].origin, server.url.replace(/\/$/, ''));
@@ -372,7 +392,7 @@ describe('distribution and frames', () => {
     await page.goto(parentUrl);
     const frame = page.frames().find((f) => f !== page.mainFrame());
     await waitForModule(frame);
-    assert.deepEqual(await page.evaluate(() => window.received), [{ type: 'qwib:frame-ready', version: 1 }]);
+    assert.deepEqual(await postedAtStart(page, frame), [{ type: 'qwib:frame-ready', version: 1 }]);
     await page.close();
   });
 });

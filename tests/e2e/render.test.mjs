@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { distDir, launchBrowser, startServer } from './harness.mjs';
+import { distDir, drawUntilLoaded, launchBrowser, PATIENCE_MS, startServer } from './harness.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(here, '../..');
@@ -22,7 +22,7 @@ before(async () => {
   page = await browser.newPage();
   await page.setViewportSize({ width: 1280, height: 720 });
   await page.goto(`${server.url}e2e/render/`);
-  await page.waitForFunction(() => window.fixture && JSON.parse(window.fixture.report()).ready, null, { timeout: 30000 });
+  await page.waitForFunction(() => window.fixture && JSON.parse(window.fixture.report()).ready, null, { timeout: PATIENCE_MS });
   mkdirSync(results, { recursive: true });
 });
 after(async () => {
@@ -32,12 +32,7 @@ after(async () => {
 
 // Draws a scene until every image it asked for has arrived, then once more.
 async function draw(scene, chunking = false) {
-  let stats;
-  for (let attempt = 0; attempt < 20; attempt++) {
-    stats = JSON.parse(await page.evaluate(([s, c]) => window.fixture.drawScene(s, c), [scene, chunking]));
-    await page.waitForLoadState('networkidle');
-    if (stats.imagesLoading === 0 && attempt > 0) break;
-  }
+  await drawUntilLoaded(page, scene, chunking);
   return JSON.parse(await page.evaluate(([s, c]) => window.fixture.drawScene(s, c), [scene, chunking]));
 }
 

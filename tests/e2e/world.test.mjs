@@ -4,7 +4,7 @@
 // objects stop the bird.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer, waitForGame } from './harness.mjs';
+import { animationFrames, launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -45,7 +45,7 @@ async function pressArrow(page, id) {
     return JSON.parse(window.render_game_to_text());
   }, id);
   await page.waitForFunction(() => !JSON.parse(window.render_game_to_text()).modes.isTransitioning, null, {
-    timeout: 5000,
+    timeout: PATIENCE_MS,
   });
   return result;
 }
@@ -93,10 +93,15 @@ describe('travel, the camera and collisions', () => {
   test('a locked arrow keeps the bird where it is', async () => {
     const page = await browser.context.newPage();
     await openGame(page, { saveVersion: 14, resources: { popcorn: 0 }, rebirthCount: 0 });
-    const text = await pressArrow(page, 'map-arrow-right');
+    // The message shows for a while: read it in the task of the press.
+    const { text, message } = await page.evaluate(() => {
+      document.getElementById('map-arrow-right').dispatchEvent(
+        new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true }));
+      return { text: JSON.parse(window.render_game_to_text()),
+        message: document.getElementById('map-travel-message')?.textContent };
+    });
     assert.equal(text.map.id, 0);
     assert.equal(text.modes.isTransitioning, false);
-    const message = await page.evaluate(() => document.getElementById('map-travel-message')?.textContent);
     assert.equal(message, 'You need 1 Reqwib to travel there!');
     await page.close();
   });
@@ -109,15 +114,20 @@ describe('travel, the camera and collisions', () => {
     await page.keyboard.down('s');
     await page.evaluate(() => window.advanceTime(1000));
     await page.keyboard.up('s');
-    // The drawn bird eases to its new place over 16 ms of frame time.
-    await page.waitForTimeout(50);
+    // The bird glides to a stop; the drawn bird, and with it the camera, eases to its
+    // place over 16 ms of frame time, however late the frames come.
+    await page.evaluate(() => window.advanceTime(3000));
+    const viewH = await page.evaluate(() => document.getElementById('game-canvas').height);
+    const centred = (t) => Math.abs(t.camera.y + viewH / t.camera.zoom / 2 - t.player.y) < 3;
+    await page.waitForFunction((h) => {
+      const t = JSON.parse(window.render_game_to_text());
+      return Math.abs(t.camera.y + h / t.camera.zoom / 2 - t.player.y) < 3;
+    }, viewH, { timeout: PATIENCE_MS }).catch(() => {});  // the assertion below tells what is off
     const moved = await snapshot(page);
     assert.ok(moved.player.y > start.player.y + 20, `y ${start.player.y} -> ${moved.player.y}`);
     assert.ok(moved.camera.y > start.camera.y + 20, `camera ${start.camera.y} -> ${moved.camera.y}`);
     // The view is centred on the bird: camera + half the view = the bird's height.
-    const viewH = await page.evaluate(() => document.getElementById('game-canvas').height);
-    const half = viewH / moved.camera.zoom / 2;
-    assert.ok(Math.abs(moved.camera.y + half - moved.player.y) < 3, JSON.stringify(moved.camera));
+    assert.ok(centred(moved), `${JSON.stringify(moved.camera)}, bird at ${moved.player.y}`);
     await page.close();
   });
 
@@ -130,13 +140,18 @@ describe('travel, the camera and collisions', () => {
     });
     await page.mouse.move(box.x, box.y);
     const before = (await snapshot(page)).camera.zoom;
+    // The easing ends on a level (a tenth); it runs on frame time, so wait for it.
+    const zoomSettles = (check, arg) => page.waitForFunction(check, arg, { timeout: PATIENCE_MS }).catch(() => {});
     await page.mouse.wheel(0, -100);
-    await page.waitForTimeout(400);
+    await zoomSettles((b) => {
+      const z = JSON.parse(window.render_game_to_text()).camera.zoom;
+      return z > b && Math.abs(z * 10 - Math.round(z * 10)) < 1e-9;
+    }, before);
     const zoomedIn = (await snapshot(page)).camera.zoom;
     assert.ok(zoomedIn > before, `${before} -> ${zoomedIn}`);
-    assert.ok(Math.abs(zoomedIn * 10 - Math.round(zoomedIn * 10)) < 1e-9 || zoomedIn === 2, String(zoomedIn));
+    assert.ok(Math.abs(zoomedIn * 10 - Math.round(zoomedIn * 10)) < 1e-9, String(zoomedIn));
     await page.mouse.wheel(0, 100);
-    await page.waitForTimeout(400);
+    await zoomSettles((b) => JSON.parse(window.render_game_to_text()).camera.zoom === b, before);
     assert.equal((await snapshot(page)).camera.zoom, before);
 
     await pressArrow(page, 'map-arrow-right');
@@ -145,7 +160,8 @@ describe('travel, the camera and collisions', () => {
     assert.equal(onBridge.map.id, 2);
     await page.mouse.move(box.x, box.y);
     await page.mouse.wheel(0, 300);
-    await page.waitForTimeout(300);
+    // Input reaches the page before the next frame; an easing would show within these.
+    await animationFrames(page, 20);
     assert.equal((await snapshot(page)).camera.zoom, onBridge.camera.zoom);
     await page.close();
   });

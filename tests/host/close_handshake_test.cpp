@@ -33,7 +33,7 @@ class ManualClock : public WatchdogClock {
   }
   bool waitForSleep() {
     std::unique_lock<std::mutex> lock(m_);
-    return cv_.wait_for(lock, 5s, [this] { return !requested.empty(); });
+    return cv_.wait_for(lock, testing::kThreadDeadline, [this] { return !requested.empty(); });
   }
   std::vector<std::chrono::milliseconds> sleeps() {
     std::lock_guard<std::mutex> lock(m_);
@@ -112,7 +112,7 @@ TEST_F(CloseHandshake, WatchdogDestroysMainSixSecondsAfterTheFirstRequest) {
   EXPECT_EQ(app.runMainQueue(), 0);
 
   clock->release();
-  ASSERT_TRUE(app.waitForPost(5s));
+  ASSERT_TRUE(app.waitForPost(testing::kThreadDeadline));
   app.runMainQueue();
   EXPECT_EQ(main->ops, std::vector<std::string>{"destroy"});
   EXPECT_EQ(app.errorText(), "[Qwib] close failed: the page did not finish saving in time\n");
@@ -124,7 +124,7 @@ TEST_F(CloseHandshake, WatchdogFindingNoWindowDoesNothing) {
   app.windows.erase("main");  // the page answered: the window is gone
 
   clock->release();
-  ASSERT_TRUE(app.waitForPost(5s));
+  ASSERT_TRUE(app.waitForPost(testing::kThreadDeadline));
   app.runMainQueue();
   EXPECT_EQ(main->ops, std::vector<std::string>{"destroy"});
   EXPECT_EQ(app.errorText(), "");

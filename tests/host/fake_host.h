@@ -1,6 +1,7 @@
 #pragma once
 // In-memory stand-ins for the shell: windows that record what was done to them, an
 // app whose main-thread queue the test runs by hand, and replies that keep their answer.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -17,6 +18,10 @@
 #include "src/main/task_runtime.h"
 
 namespace qwib::host::testing {
+
+// How long a test waits for another thread: reached only when something is wrong,
+// never because the machine is busy.
+inline constexpr std::chrono::milliseconds kThreadDeadline{60000};
 
 class FakeWindow : public HostWindow {
  public:
@@ -134,7 +139,7 @@ class FakeReply : public InvokeReply {
   void reject(std::string text) override { set(false, Json(std::move(text))); }
 
   // Waits for the answer of a task; false when none came in time.
-  bool wait(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+  bool wait(std::chrono::milliseconds timeout = kThreadDeadline) {
     std::unique_lock<std::mutex> lock(m_);
     return cv_.wait_for(lock, timeout, [this] { return answers > 0; });
   }

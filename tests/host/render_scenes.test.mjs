@@ -7,7 +7,7 @@ import path from "node:path";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { RENDER_HOST, RESULTS, eventually, windowGeometry, windowScreenshot, withHost } from "./host_harness.mjs";
-import { distDir, launchBrowser, startServer } from "../e2e/harness.mjs";
+import { PATIENCE_MS, distDir, drawUntilLoaded, launchBrowser, startServer } from "../e2e/harness.mjs";
 
 const fixtureDir = path.resolve(distDir, "../e2e/render");
 const scenes = ["meadow", "castle", "bridge", "desert-sandstorm", "night"];
@@ -29,12 +29,9 @@ async function chromiumScene(scene, file) {
     await page.setViewportSize({ width: 1280, height: 720 });
     await page.goto(`${server.url}e2e/render/`);
     await page.waitForFunction(() => window.fixture && JSON.parse(window.fixture.report()).ready, null,
-                               { timeout: 30000 });
-    for (let attempt = 0; attempt < 40; attempt++) {
-      const stats = JSON.parse(await page.evaluate((s) => window.fixture.drawScene(s, false), scene));
-      await page.waitForLoadState("networkidle");
-      if (stats.imagesLoading === 0 && attempt > 0) break;
-    }
+                               { timeout: PATIENCE_MS });
+    await drawUntilLoaded(page, scene);
+    await page.evaluate((s) => window.fixture.drawScene(s, false), scene);
     await page.locator("#scene").screenshot({ path: file });
   } finally {
     await page.close();

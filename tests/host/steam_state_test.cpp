@@ -247,17 +247,17 @@ TEST(SteamCallbackPump, RunsWhileWorkIsPendingAndStops) {
     auto state = shared->lock();
     state->client = client;
     state->callback_runner = true;
-    state->ticket_request = ticketRequest(receiver, SteamClock::now() + 5s, 1);
+    state->ticket_request = ticketRequest(receiver, SteamClock::now() + 1h, 1);
     apply_pump_start_rule(*state, app);
     EXPECT_TRUE(state->pump_running);
     apply_pump_start_rule(*state, app);  // one pump at a time
   }
-  ASSERT_TRUE(app.waitForPost(2s));
+  ASSERT_TRUE(app.waitForPost(testing::kThreadDeadline));
   EXPECT_EQ(app.runMainQueue(), 1);
   EXPECT_TRUE(shared->lock()->pump_running);
 
   *shared->lock()->ticket_request->result->lock() = TicketReady{"FF"};
-  ASSERT_TRUE(app.waitForPost(2s));
+  ASSERT_TRUE(app.waitForPost(testing::kThreadDeadline));
   app.runMainQueue();
   auto answer = receiver.wait();
   ASSERT_TRUE(answer && *answer);

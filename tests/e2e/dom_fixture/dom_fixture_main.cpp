@@ -67,10 +67,11 @@ void buildPanel(const std::string& playerName) {
 std::string lastEvent() { return qwib::js::stringify(g_lastEvent); }
 std::string keyLog() { return qwib::js::stringify(g_keys); }
 
-// Timers: the order in which timeouts, an interval and a frame fire.
+// Timers: which callbacks fire and in which order. A busy machine delays them all, so
+// the test checks only the orders a browser keeps whatever the delays: a timer before
+// one set after it with a longer delay.
 qwib::Json g_timerLog = qwib::Json::array();
 void startTimerProbe() {
-  g_timers.setTimeout(60, [] { g_timerLog.push_back("timeout-60"); });
   g_timers.setTimeout(10, [] { g_timerLog.push_back("timeout-10"); });
   auto cleared = g_timers.setTimeout(30, [] { g_timerLog.push_back("cleared"); });
   g_timers.clearTimer(cleared);
@@ -78,8 +79,12 @@ void startTimerProbe() {
   auto interval = std::make_shared<qwib::Timers::TimerId>(0);
   *interval = g_timers.setInterval(15, [count, interval] {
     g_timerLog.push_back("interval-" + std::to_string(++*count));
-    if (*count == 2) g_timers.clearTimer(*interval);
+    if (*count != 2) return;
+    g_timers.clearTimer(*interval);
+    // Due after a third run would be: when it fires, the log is complete.
+    g_timers.setTimeout(45, [] { g_timerLog.push_back("done"); });
   });
+  g_timers.setTimeout(60, [] { g_timerLog.push_back("timeout-60"); });
   g_timers.requestAnimationFrame([](double timestamp) {
     g_timerLog.push_back(timestamp > 0 && timestamp <= g_timers.now() ? "frame" : "frame-bad-timestamp");
   });
