@@ -89,7 +89,7 @@ Game::Game(Browser& browser, GameOptions options)
     if (canvasId_) canvas2d_->context(canvasId_).setImageSmoothingEnabled(false);
   }
   worldHost_ = std::make_unique<GameWorldHost>(*this);
-  mapViews_ = std::make_unique<MapObjectViews>(*worldHost_, &INITIAL_MAP_DATA());
+  mapViews_ = std::make_unique<MapObjectViews>(*worldHost_, &mapData());
   assets_ = std::make_unique<GameAssets>(*browser_.images, *timers);
   achievementManager_ = std::make_unique<AchievementManager>(makeHost(HostMember::State | HostMember::RequestSave),
                                                              options_.steamEnabled);
@@ -172,9 +172,11 @@ void Game::hideLoadingOverlay() {
   browser_.timers->setTimeout(kLoadingFadeMs, [dom] { dom->removeElement(kLoadingScreenId); });
 }
 
+InitialMapData& Game::mapData() const { return options_.mapData ? *options_.mapData : INITIAL_MAP_DATA(); }
+
 std::vector<std::string> Game::mainMapSpriteSources() const {
   std::vector<std::string> sources;
-  InitialMapData& data = INITIAL_MAP_DATA();
+  InitialMapData& data = mapData();
   if (!data.isPreloaded()) return sources;
   std::set<std::string> seen;
   for (int mapId : data.keys()) {

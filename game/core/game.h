@@ -41,6 +41,7 @@ class DesktopCloseHook;
 class GameAssets;
 class GameSaveStore;
 class GameWorldHost;
+class InitialMapData;
 class MapObjectViews;
 class Profiler;
 class RenderSystem;
@@ -66,6 +67,7 @@ struct GameOptions {
   SaveProvider* saveProvider = nullptr;  // null: browser storage
   bool steamEnabled = false;
   std::optional<uint64_t> randomSeed;  // null: seeded from the wall clock
+  InitialMapData* mapData = nullptr;    // null: the page's store (INITIAL_MAP_DATA)
 };
 
 // The bird's drawn position, eased toward the simulated one between logic steps.
@@ -338,6 +340,7 @@ class Game final : public LoopHost {
   void resizeAfterFullscreen(int attempt);
   bool isTyping();
   std::vector<std::string> mainMapSpriteSources() const;
+  InitialMapData& mapData() const;
   void worldSizeFor(int mapId, double viewW, double viewH, double& width, double& height) const;
   std::optional<ViewSize> canvasClientSize();
   Decimal currencyValue(std::string_view key) const;
@@ -401,12 +404,31 @@ class Game final : public LoopHost {
   WheelZoomAccess wheelZoomAccess();
   bool handleMapArrowPress(ArrowSide side);
   void startTreeViewSlide(const MapArrow& arrow);
+  // The old frame as a still picture over the game area, and the bird stopped.
+  void beginTransition();
+  // The new frame is drawn (and the new map built) while the picture covers it;
+  // the slide starts frames later and ends `durationMs` after its animation starts.
+  void runSlide(bool vertical, std::string_view out, std::string_view in, std::string_view wind, double durationMs);
+  // Ends a transition that gets no frames at all (a hidden page).
+  void armTransitionDeadline(int generation);
+  void waitForSlideFrames(int generation, int framesLeft);
+  void startSlideAnimation(int generation);
+  void watchSlideStart(int generation, int framesLeft);
+  void onSlideAnimationStart(int generation);
   void finishMapTransition(int generation);
   void renderFastTravelPanel();
   void showTravelMessage(std::string_view key, bool centred);
   bool zoomArrival_ = true;  // the next resize is the first on its map
   bool travelUiCreated_ = false;
   int transitionGeneration_ = 0;
+  struct Slide {
+    bool vertical = false;
+    std::string_view out, in, wind;  // page classes (static texts)
+    double durationMs = 0;
+    bool classesSet = false;
+    bool animationStarted = false;
+    long frames = 0;  // animation frames seen while it waits
+  } slide_;
   int travelMessageGeneration_ = 0;
   double arrowPressedAtMs_ = -1e9;  // a pointer down on an arrow swallows the click after it
   // What the last resize applied; a resize that would change none of it stops early.

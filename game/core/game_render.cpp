@@ -56,7 +56,7 @@ RenderSystem* Game::renderSystem() {
   if (!renderSystem_ && canvas2d_ && canvasId_) {
     renderSystem_ = std::make_unique<RenderSystem>(RenderServices{*canvas2d_, canvasId_, *browser_.images,
                                                                   browser_.timers, &profiler_, worldHost_.get(),
-                                                                  &INITIAL_MAP_DATA()});
+                                                                  &mapData()});
   }
   return renderSystem_.get();
 }

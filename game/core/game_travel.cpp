@@ -29,13 +29,21 @@ constexpr std::string_view kWind = "wind-overlay";
 constexpr std::string_view kMessage = "map-travel-message";
 constexpr double kTransitionMs = 300;
 constexpr double kTreeViewSlideMs = 320;
+// Frames between the map change and the slide: the first one carries the new
+// map's drawing to the screen (a first visit builds and rasterises big canvases),
+// so the slide starts on a frame that is cheap and runs its whole course.
+constexpr int kFramesBeforeSlide = 2;
+// A slide whose animation has not started after this many frames is not animated
+// by the page (no styles): its time runs from then.
+constexpr int kFramesForSlideStart = 30;
+// Without any frame at all (a hidden page) the transition still ends.
+constexpr double kTransitionDeadlineMs = 5000;
 constexpr double kArrowClickSuppressMs = 500;
 constexpr double kMessageMs = 2000;
 
 constexpr std::string_view kSlideClasses[] = {
     "map-slide-out-left", "map-slide-out-right", "map-slide-out-up",  "map-slide-out-down",
     "map-slide-in-left",  "map-slide-in-right",  "map-slide-in-top",  "map-slide-in-bottom"};
-constexpr std::string_view kWindClasses[] = {"wind-anim-left", "wind-anim-right", "wind-anim-up", "wind-anim-down"};
 
 bool jsonTrue(const Json& record, const char* key) {
   if (!record.is_object()) return false;
@@ -119,6 +127,9 @@ void Game::createTravelUi() {
     }
     if (!browser_.dom->eventTargetClosest("#fast-travel-panel")) closeFastTravelPanel();
   }));
+  domListeners_.push_back(dom.addEventListener("animationstart", [this](DomEvent& e) {
+    if (e.targetId == kCanvas) onSlideAnimationStart(transitionGeneration_);
+  }));
   updateMapArrows();
   updateMusic();
 }
@@ -190,22 +201,9 @@ bool Game::startMapTransition(int direction, int target) {
   }
   Dom& dom = *browser_.dom;
   const int from = currentMap;
-  isTransitioning = true;
-  const int generation = ++transitionGeneration_;
 
   // 1. The old view as a still picture over the game area.
-  if (canvas2d_ && canvasId_ && dom.exists(kGameArea)) {
-    if (dom.exists(kSnapshot)) dom.removeElement(kSnapshot);
-    dom.createElement(kGameArea, "canvas", kSnapshot);
-    dom.setAttribute(kSnapshot, "class", "map-transition-snapshot");
-    const CanvasSize size = canvas2d_->size(canvasId_);
-    const CanvasId snapshot = canvas2d_->bindElement(kSnapshot);
-    canvas2d_->resize(snapshot, size.width, size.height);
-    canvas2d_->context(snapshot).drawImage(canvasId_, 0, 0);
-    canvas2d_->flush();
-    canvas2d_->release(snapshot);
-  }
-  updateMapArrows();
+  beginTransition();
   const double relativeX = worldWidth > 0 ? state_.player.x / worldWidth : 0.5;
   const double relativeY = worldHeight > 0 ? state_.player.y / worldHeight : 0.5;
 
@@ -231,11 +229,6 @@ bool Game::startMapTransition(int direction, int target) {
   currentMap = target;
   if (hasDefaultEntryZoom(target)) zoom = 1;
   dom.setStyle(kGameArea, "background-color", getMapTransitionColor(target));
-  if (dom.exists(kGameArea)) {
-    if (dom.exists(kWind)) dom.removeElement(kWind);
-    dom.createElement(kGameArea, "div", kWind);
-    dom.setAttribute(kWind, "class", std::string("wind-overlay ").append(slide.vertical ? "wind-vertical " : "").append(slide.wind));
-  }
 
   // 5. The new map's size and zoom.
   const bool desertFirstVisit = target == map_id::kDesertMeadow && !state_.hasSeenDesertMapIntro;
@@ -272,19 +265,121 @@ bool Game::startMapTransition(int direction, int target) {
   save(false);
 
   // 7. Draw, then slide the picture out and the canvas in.
-  if (loop_->isRunning()) loop_->drawFrame();
-  if (dom.exists(kSnapshot)) dom.setClass(kSnapshot, slide.out, true);
-  dom.setClass(kCanvas, slide.in, true);
   dom.setClass(kMiniNav, "fade-out", true);
-  std::weak_ptr<bool> alive = alive_;
-  browser_.timers->setTimeout(kTransitionMs, [this, alive, generation] {
-    if (!alive.expired()) finishMapTransition(generation);
-  });
+  runSlide(slide.vertical, slide.out, slide.in, slide.wind, kTransitionMs);
   return true;
 }
 
+void Game::beginTransition() {
+  Dom& dom = *browser_.dom;
+  isTransitioning = true;
+  ++transitionGeneration_;
+  slide_ = Slide{};
+  // The bird arrives standing; held keys wait for the end of the transition.
+  motion.velocityX = 0;
+  motion.velocityY = 0;
+  if (canvas2d_ && canvasId_ && dom.exists(kGameArea)) {
+    if (dom.exists(kSnapshot)) dom.removeElement(kSnapshot);
+    dom.createElement(kGameArea, "canvas", kSnapshot);
+    dom.setAttribute(kSnapshot, "class", "map-transition-snapshot");
+    const CanvasSize size = canvas2d_->size(canvasId_);
+    const CanvasId snapshot = canvas2d_->bindElement(kSnapshot);
+    canvas2d_->resize(snapshot, size.width, size.height);
+    canvas2d_->context(snapshot).drawImage(canvasId_, 0, 0);
+    canvas2d_->flush();
+    canvas2d_->release(snapshot);
+  }
+  updateMapArrows();
+}
+
+void Game::runSlide(bool vertical, std::string_view out, std::string_view in, std::string_view wind,
+                    double durationMs) {
+  const int generation = transitionGeneration_;
+  slide_.vertical = vertical;
+  slide_.out = out;
+  slide_.in = in;
+  slide_.wind = wind;
+  slide_.durationMs = durationMs;
+  // Whatever the new map needs is built here, under the picture of the old one.
+  if (loop_->isRunning()) loop_->drawFrame();
+  std::weak_ptr<bool> alive = alive_;
+  armTransitionDeadline(generation);
+  if (!browser_.dom->exists(kCanvas)) {
+    browser_.timers->setTimeout(durationMs, [this, alive, generation] {
+      if (!alive.expired()) finishMapTransition(generation);
+    });
+    return;
+  }
+  waitForSlideFrames(generation, kFramesBeforeSlide);
+}
+
+void Game::armTransitionDeadline(int generation) {
+  const long framesSeen = slide_.frames;
+  std::weak_ptr<bool> alive = alive_;
+  browser_.timers->setTimeout(kTransitionDeadlineMs, [this, alive, generation, framesSeen] {
+    if (alive.expired() || generation != transitionGeneration_ || slide_.animationStarted) return;
+    // Frames still come: the slide is on its way, however slowly.
+    if (slide_.frames != framesSeen) {
+      armTransitionDeadline(generation);
+      return;
+    }
+    finishMapTransition(generation);
+  });
+}
+
+void Game::waitForSlideFrames(int generation, int framesLeft) {
+  if (generation != transitionGeneration_ || !isTransitioning) return;
+  if (framesLeft <= 0) {
+    startSlideAnimation(generation);
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  browser_.timers->requestAnimationFrame([this, alive, generation, framesLeft](double) {
+    if (alive.expired()) return;
+    ++slide_.frames;
+    waitForSlideFrames(generation, framesLeft - 1);
+  });
+}
+
+void Game::startSlideAnimation(int generation) {
+  Dom& dom = *browser_.dom;
+  slide_.classesSet = true;
+  if (dom.exists(kGameArea)) {
+    if (dom.exists(kWind)) dom.removeElement(kWind);
+    dom.createElement(kGameArea, "div", kWind);
+    dom.setAttribute(kWind, "class",
+                     std::string("wind-overlay ").append(slide_.vertical ? "wind-vertical " : "").append(slide_.wind));
+  }
+  if (dom.exists(kSnapshot)) dom.setClass(kSnapshot, slide_.out, true);
+  dom.setClass(kCanvas, slide_.in, true);
+  watchSlideStart(generation, kFramesForSlideStart);
+}
+
+void Game::watchSlideStart(int generation, int framesLeft) {
+  if (generation != transitionGeneration_ || !isTransitioning || slide_.animationStarted) return;
+  if (framesLeft <= 0) {
+    onSlideAnimationStart(generation);
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  browser_.timers->requestAnimationFrame([this, alive, generation, framesLeft](double) {
+    if (alive.expired()) return;
+    ++slide_.frames;
+    watchSlideStart(generation, framesLeft - 1);
+  });
+}
+
+void Game::onSlideAnimationStart(int generation) {
+  if (generation != transitionGeneration_ || !isTransitioning || !slide_.classesSet || slide_.animationStarted) return;
+  slide_.animationStarted = true;
+  std::weak_ptr<bool> alive = alive_;
+  browser_.timers->setTimeout(slide_.durationMs, [this, alive, generation] {
+    if (!alive.expired()) finishMapTransition(generation);
+  });
+}
+
 void Game::finishMapTransition(int generation) {
-  if (generation != transitionGeneration_) return;
+  if (generation != transitionGeneration_ || !isTransitioning) return;
   Dom& dom = *browser_.dom;
   if (dom.exists(kSnapshot)) dom.removeElement(kSnapshot);
   if (dom.exists(kWind)) dom.removeElement(kWind);
@@ -297,11 +392,9 @@ void Game::finishMapTransition(int generation) {
 
 void Game::startTreeViewSlide(const MapArrow& arrow) {
   if (isTransitioning || !arrow.treeView) return;
-  Dom& dom = *browser_.dom;
   const bool up = arrow.direction > 0;
   const std::string view = *arrow.treeView;
-  isTransitioning = true;
-  const int generation = ++transitionGeneration_;
+  beginTransition();
   const bool leavingArchivist = state_.sunflowerTreeView == "archivist";
   state_.sunflowerTreeView = view;
   if (view == "archivist") {
@@ -321,17 +414,7 @@ void Game::startTreeViewSlide(const MapArrow& arrow) {
   }
   save(false);
   const MapSlide slide = verticalSlide(up);
-  updateMapArrows();
-  if (dom.exists(kGameArea)) {
-    if (dom.exists(kWind)) dom.removeElement(kWind);
-    dom.createElement(kGameArea, "div", kWind);
-    dom.setAttribute(kWind, "class", std::string("wind-overlay wind-vertical ").append(slide.wind));
-  }
-  dom.setClass(kCanvas, slide.in, true);
-  std::weak_ptr<bool> alive = alive_;
-  browser_.timers->setTimeout(kTreeViewSlideMs, [this, alive, generation] {
-    if (!alive.expired()) finishMapTransition(generation);
-  });
+  runSlide(true, slide.out, slide.in, slide.wind, kTreeViewSlideMs);
 }
 
 // --- fast travel ---

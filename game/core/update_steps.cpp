@@ -136,6 +136,7 @@ bool Game::stepPlayer(double dt) {
   PlayerStepInput in;
   in.direction = input_.getMovementInput(state_.player.x, state_.player.y);
   if (joystick.active()) in.direction = {joystick.x(), joystick.y()};
+  if (isTransitioning) in.direction = {};  // input that moves the bird waits for the new map
   in.mapId = currentMap;
   in.speed.swiftWings = hasSunflowerUpgrade("d_swift_wings");
   in.speed.platinumWings = hasSunflowerUpgrade("d_platinum_wings");

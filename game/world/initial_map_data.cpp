@@ -1,5 +1,6 @@
 #include "game/world/initial_map_data.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 #include <utility>
@@ -9,15 +10,26 @@
 
 namespace qwib {
 
+namespace {
+
+MapObjectTable decodeText(std::string_view text) {
+  // The raw JSON lives only until it is decoded.
+  Json raw = Json::parse(text, nullptr, false);
+  if (raw.is_discarded()) throw std::runtime_error("Failed to parse map data: the file is not valid JSON");
+  return decodeMapDataFile(raw);
+}
+
+}  // namespace
+
 MapObjectTable parseInitialMapData(std::string_view text) {
-  MapObjectTable table;
-  {
-    // The raw JSON lives only until it is decoded.
-    Json raw = Json::parse(text, nullptr, false);
-    if (raw.is_discarded()) throw std::runtime_error("Failed to parse map data: the file is not valid JSON");
-    table = decodeMapDataFile(raw);
-  }
+  MapObjectTable table = decodeText(text);
   applyMapDataCorrections(table);
+  return table;
+}
+
+MapObjectTable parseInitialMapData(std::string_view text, DeferredMapBuilds& deferred) {
+  MapObjectTable table = decodeText(text);
+  deferred = applyMapDataCorrectionsDeferred(table);
   return table;
 }
 
@@ -47,8 +59,10 @@ void InitialMapData::preloadInitialMapData(MapDataLoadDone done) {
       return;
     }
     try {
-      MapObjectTable decoded = parseInitialMapData(reply.body);
+      DeferredMapBuilds deferred;
+      MapObjectTable decoded = parseInitialMapData(reply.body, deferred);
       table_ = std::move(decoded);
+      deferred_ = std::move(deferred);
       loaded_ = true;
       finish(MapDataLoadResult{&table_, {}});
     } catch (const std::exception& e) {
@@ -69,6 +83,20 @@ void InitialMapData::requireLoaded() const {
   if (!loaded_) throw std::logic_error(kInitialMapDataNotPreloaded);
 }
 
+void InitialMapData::build(int mapId) const { buildDeferredMap(table_, deferred_, mapId); }
+
+void InitialMapData::buildReadersOf(int mapId) const {
+  for (bool again = true; again;) {
+    again = false;
+    for (const auto& [id, pending] : deferred_) {
+      if (std::find(pending.reads.begin(), pending.reads.end(), mapId) == pending.reads.end()) continue;
+      build(id);
+      again = true;  // the list changed under the loop
+      break;
+    }
+  }
+}
+
 std::optional<int> InitialMapData::memberToMapId(std::string_view member) {
   int id = 0;
   const char* end = member.data() + member.size();
@@ -79,6 +107,7 @@ std::optional<int> InitialMapData::memberToMapId(std::string_view member) {
 
 const MapObjectList* InitialMapData::get(int mapId) const {
   requireLoaded();
+  build(mapId);
   auto it = table_.find(mapId);
   return it == table_.end() ? nullptr : &it->second;
 }
@@ -91,6 +120,8 @@ const MapObjectList* InitialMapData::get(std::string_view member) const {
 
 MapObjectList* InitialMapData::getMutable(int mapId) {
   requireLoaded();
+  buildReadersOf(mapId);
+  build(mapId);
   auto it = table_.find(mapId);
   return it == table_.end() ? nullptr : &it->second;
 }
@@ -108,6 +139,8 @@ bool InitialMapData::has(std::string_view member) const {
 
 void InitialMapData::set(int mapId, MapObjectList objects) {
   requireLoaded();
+  buildReadersOf(mapId);
+  deferred_.erase(mapId);  // the new list replaces what would have been built
   table_[mapId] = std::move(objects);
 }
 
@@ -121,6 +154,8 @@ bool InitialMapData::set(std::string_view member, MapObjectList objects) {
 
 bool InitialMapData::erase(int mapId) {
   requireLoaded();
+  buildReadersOf(mapId);
+  deferred_.erase(mapId);
   return table_.erase(mapId) > 0;
 }
 
@@ -140,6 +175,7 @@ std::vector<int> InitialMapData::keys() const {
 
 const MapObjectTable& InitialMapData::table() const {
   requireLoaded();
+  while (!deferred_.empty()) build(deferred_.begin()->first);
   return table_;
 }
 

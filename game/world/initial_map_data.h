@@ -1,12 +1,14 @@
 #pragma once
 // The page's map data: fetched once, decoded, corrected and kept for the life of
 // the page. The bootstrap awaits preloadInitialMapData before it builds the Game.
+// The generated maps are built on their first access, not at start-up.
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/world/map_data_corrections.h"
 #include "game/world/map_data_decoder.h"
 
 namespace qwib {
@@ -65,16 +67,23 @@ class InitialMapData {
   bool erase(std::string_view member);
   std::vector<int> keys() const;
   const MapObjectTable& table() const;
+  // A generated map that nothing has read yet.
+  bool isBuildPending(int mapId) const { return deferred_.count(mapId) > 0; }
 
   static std::optional<int> memberToMapId(std::string_view member);
 
  private:
   void requireLoaded() const;
   void finish(MapDataLoadResult result);
+  // Builds the map if it is still pending (reading is what builds it).
+  void build(int mapId) const;
+  // Before a map changes: every pending map that reads it is built from it as it was.
+  void buildReadersOf(int mapId) const;
 
   MapDataFetch fetch_;
   std::string url_;
-  MapObjectTable table_;
+  mutable MapObjectTable table_;
+  mutable DeferredMapBuilds deferred_;
   bool loaded_ = false;
   bool loading_ = false;
   std::vector<MapDataLoadDone> waiting_;
@@ -87,5 +96,7 @@ void preloadInitialMapData(MapDataLoadDone done);
 
 // Decodes and corrects the text of a map data file. Throws std::runtime_error.
 MapObjectTable parseInitialMapData(std::string_view text);
+// The same, with the generated maps left to build.
+MapObjectTable parseInitialMapData(std::string_view text, DeferredMapBuilds& deferred);
 
 }  // namespace qwib

@@ -190,7 +190,7 @@ bool isNestFishBreedingPondSprite(const MapObject& o) {
          (hasSource(o, 1184, 576, 32, 32) || hasSource(o, 1184, 704, 32, 64));
 }
 
-void applyMapDataCorrections(MapObjectTable& table) {
+DeferredMapBuilds applyMapDataCorrectionsDeferred(MapObjectTable& table) {
   meadowDecoStrip(table);
   floor2TreesToYsort(table);
   castleCorner(table);
@@ -213,18 +213,43 @@ void applyMapDataCorrections(MapObjectTable& table) {
   if (!table.count(id::kQwiboutArena)) table[id::kQwiboutArena] = table[id::kTwigNestPlayRoom];
 
   floor8(table);
-  floor9(table);
   table.erase(id::kNoMap);
   table.erase(id::kNestWorkshop);
-
-  table[id::kSecretRoom1] = buildMineEntrance(table[id::kSecretRoom1]);
-  if (!table.count(id::kMineRoom)) table[id::kMineRoom] = buildMineRoom(table[id::kSecretRoom1]);
-  regenerateOreFloor(table[id::kMineRoom]);
   table[id::kMineTreasureRoom].clear();
 
-  static const MapObjectList kNoObjects;
-  const MapObjectList* floor1 = find(table, id::kFloor1);
-  table[id::kEdenNight] = generateEdenNight(floor1 ? *floor1 : kNoObjects);
+  // The generated maps, in the order they were always built: each builds on the
+  // decoded list it replaces or on the maps it reads.
+  DeferredMapBuilds deferred;
+  ensureList(table, id::kFloor9);
+  deferred[id::kFloor9] = {{}, [](MapObjectTable& t) { floor9(t); }};
+  deferred[id::kSecretRoom1] = {{}, [](MapObjectTable& t) { t[id::kSecretRoom1] = buildMineEntrance(t[id::kSecretRoom1]); }};
+  const bool storedMineRoom = table.count(id::kMineRoom) > 0;
+  ensureList(table, id::kMineRoom);
+  deferred[id::kMineRoom] = {{id::kSecretRoom1}, [storedMineRoom](MapObjectTable& t) {
+                               if (!storedMineRoom) t[id::kMineRoom] = buildMineRoom(t[id::kSecretRoom1]);
+                               regenerateOreFloor(t[id::kMineRoom]);
+                             }};
+  ensureList(table, id::kEdenNight);
+  deferred[id::kEdenNight] = {{id::kFloor1}, [](MapObjectTable& t) {
+                                static const MapObjectList kNoObjects;
+                                const MapObjectList* floor1 = find(t, id::kFloor1);
+                                t[id::kEdenNight] = generateEdenNight(floor1 ? *floor1 : kNoObjects);
+                              }};
+  return deferred;
+}
+
+void buildDeferredMap(MapObjectTable& table, DeferredMapBuilds& deferred, int mapId) {
+  auto it = deferred.find(mapId);
+  if (it == deferred.end()) return;
+  DeferredMapBuild build = std::move(it->second);
+  deferred.erase(it);
+  for (int read : build.reads) buildDeferredMap(table, deferred, read);
+  build.build(table);
+}
+
+void applyMapDataCorrections(MapObjectTable& table) {
+  DeferredMapBuilds deferred = applyMapDataCorrectionsDeferred(table);
+  while (!deferred.empty()) buildDeferredMap(table, deferred, deferred.begin()->first);
 }
 
 }  // namespace qwib

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/core/json.h"
+#include "game/world/eden_night_map.h"
 
 namespace qwib {
 namespace {
@@ -99,6 +100,43 @@ TEST(InitialMapData, ConcurrentCallsShareOneFetchAndLaterCallsUseTheCache) {
   EXPECT_FALSE(data.has(40));
   const auto keys = data.keys();
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+}
+
+// The generated maps wait for their first read, and are built from the data as it
+// was decoded even when a map they read changes before that.
+TEST(InitialMapData, GeneratedMapsAreBuiltOnTheirFirstRead) {
+  ScriptedFetch fetch;
+  InitialMapData data(fetch.fn());
+  data.preloadInitialMapData(nullptr);
+  fetch.answer(0, okReply(smallFile()));
+  const MapObjectTable eager = parseInitialMapData(smallFile());
+  for (int mapId : {17, 25, 28, 32}) {
+    EXPECT_TRUE(data.isBuildPending(mapId)) << mapId;
+    EXPECT_TRUE(data.has(mapId)) << mapId;
+  }
+  ASSERT_TRUE(data.get(5));
+  EXPECT_TRUE(data.isBuildPending(32)) << "reading another map builds nothing";
+
+  // The mine room is made from the secret room: reading it builds both.
+  ASSERT_TRUE(data.get(25));
+  EXPECT_FALSE(data.isBuildPending(17));
+  EXPECT_FALSE(data.isBuildPending(25));
+  EXPECT_EQ(data.get(25)->size(), eager.at(25).size());
+  EXPECT_EQ(data.get(17)->size(), eager.at(17).size());
+
+  // Floor 1 (map 6) changes before the night forest is read: the forest still
+  // comes from floor 1 as it was (a portal dressing would add two copies).
+  MapObjectList floor1 = {makePortal("p", "return_hub", 500, 500, 120, 64),
+                          makeSprite("deco", "assets/other.png", 0, 0, 16, 16, 2, 520, 510)};
+  ASSERT_NE(generateEdenNight(floor1).size(), eager.at(32).size());
+  data.set(6, floor1);
+  EXPECT_FALSE(data.isBuildPending(32));
+  EXPECT_EQ(data.get(32)->size(), eager.at(32).size());
+
+  // A list set before its build replaces it; table() builds whatever is left.
+  data.set(28, {MapObject{}});
+  EXPECT_EQ(data.get(28)->size(), 1u);
+  EXPECT_EQ(data.table().size(), eager.size() + 1);  // with floor 1
 }
 
 TEST(InitialMapData, FailuresGiveTheirTextsAndTheNextCallFetchesAgain) {

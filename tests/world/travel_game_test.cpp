@@ -14,6 +14,9 @@
 #include "game/core/saved_state.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_text.h"
+#include "game/render/render_system.h"
+#include "game/world/initial_map_data.h"
+#include "tests/render/render_test_rig.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -24,7 +27,7 @@ struct Rig {
   Profiler profiler;
   std::unique_ptr<Game> game;
 
-  explicit Rig(const Json& save = Json::object()) {
+  explicit Rig(const Json& save = Json::object(), InitialMapData* mapData = nullptr) {
     page.serveSheets();
     Json state = stateToJson(createDefaultState({}));
     for (const auto& [key, value] : save.items()) state[key] = value;
@@ -32,6 +35,7 @@ struct Rig {
     GameOptions options;
     options.profiler = &profiler;
     options.randomSeed = 7;
+    options.mapData = mapData;
     game = std::make_unique<Game>(page.browser, std::move(options));
     game->start();
     EXPECT_TRUE(page.finishLoading(*game));
@@ -43,12 +47,33 @@ struct Rig {
     page.dom.userEvent(id, e);
   }
   std::string classes(std::string_view id) { return page.dom.getAttribute(id, "class").value_or(""); }
+  bool hasClass(std::string_view id, std::string_view name) { return page.dom.hasClass(id, name); }
+  // What the browser does with a slide: its styles start the canvas's animation.
+  void animationStart() {
+    DomEvent e;
+    e.type = "animationstart";
+    page.dom.dispatch(*page.dom.find("game-canvas"), e);
+  }
+  // A slide as the page runs it: the frames before it, its animation, its time.
+  void slide(double ms = 300) {
+    page.timers.runFrame();
+    page.timers.runFrame();
+    animationStart();
+    page.timers.advance(ms);
+  }
   // Arrows pressed one after another, each transition run to its end.
   void travelRight(int times) {
     for (int i = 0; i < times; ++i) {
       press("map-arrow-right");
-      page.timers.advance(300);
+      slide();
     }
+  }
+  void key(std::string_view type, std::string_view code, std::string_view key) {
+    DomEvent e;
+    e.type = std::string(type);
+    e.code = std::string(code);
+    e.key = std::string(key);
+    page.dom.userEvent(Dom::kBody, e);
   }
 };
 
@@ -73,18 +98,15 @@ TEST(TravelGame, TheMainRoadFromTheMeadowToTheCastle) {
   Game& game = *rig.game;
   EXPECT_TRUE(rig.page.dom.hasClass("map-arrow-right", "new-unlock"));
   rig.press("map-arrow-right");
-  // The change happens at once; the slide runs for 300 ms.
+  // The change happens at once; the slide follows.
   EXPECT_EQ(game.currentMap, map_id::kSunflowerField);
   EXPECT_TRUE(game.isTransitioning);
   EXPECT_DOUBLE_EQ(game.state().player.x, 60);
   EXPECT_DOUBLE_EQ(game.state().player.y, 650);
-  EXPECT_NE(rig.classes("game-canvas").find("map-slide-in-right"), std::string::npos);
-  EXPECT_NE(rig.classes("map-transition-snapshot").find("map-slide-out-left"), std::string::npos);
-  EXPECT_NE(rig.classes("wind-overlay").find("wind-anim-right"), std::string::npos);
   // Input is refused while it runs: a second press changes nothing.
   rig.press("map-arrow-right");
   EXPECT_EQ(game.currentMap, map_id::kSunflowerField);
-  rig.page.timers.advance(300);
+  rig.slide();
   EXPECT_FALSE(game.isTransitioning);
   EXPECT_FALSE(rig.page.dom.exists("map-transition-snapshot"));
   EXPECT_EQ(rig.classes("game-canvas").find("map-slide-in"), std::string::npos);
@@ -100,7 +122,7 @@ TEST(TravelGame, TheMainRoadFromTheMeadowToTheCastle) {
   EXPECT_EQ(game.currentMap, map_id::kCastle);
   EXPECT_DOUBLE_EQ(game.state().player.x, 400);
   EXPECT_DOUBLE_EQ(game.state().player.y, 664);
-  rig.page.timers.advance(300);
+  rig.slide();
   // The castle's walking bounds then hold the bird at 660.
   EXPECT_DOUBLE_EQ(game.state().player.y, 660);
   EXPECT_DOUBLE_EQ(game.worldWidth, 1600);
@@ -120,11 +142,139 @@ TEST(TravelGame, TheMainRoadFromTheMeadowToTheCastle) {
   EXPECT_DOUBLE_EQ(game.state().player.x, game.screenWidth - 60);
 }
 
+// Each slide: the old frame stays over the game area while the new map is built
+// and drawn, the slide starts frames later, and it ends its own time after its
+// animation started, whenever that is.
+TEST(TravelGame, EachSlideWaitsForTheNewFrameAndEndsFromItsAnimationStart) {
+  struct Case {
+    const char* name;
+    Json save;
+    int travelFirst;
+    const char* arrow;
+    const char* out;
+    const char* in;
+    const char* wind;
+    double ms;
+  };
+  Json treeOwned = kMainRoadOpen;
+  treeOwned["sunflowerUpgrades"] = {{"d_unlock_desert_tree", 1}};
+  const Case cases[] = {
+      {"map arrow", kMainRoadOpen, 0, "map-arrow-right", "map-slide-out-left", "map-slide-in-right", "wind-anim-right",
+       300},
+      {"tree view", treeOwned, 1, "map-arrow-up", "map-slide-out-down", "map-slide-in-top", "wind-anim-down", 320},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(c.save);
+    Game& game = *rig.game;
+    rig.travelRight(c.travelFirst);
+    rig.press(c.arrow);
+    ASSERT_TRUE(game.isTransitioning);
+    // The old frame covers the game area; the new map is already built under it.
+    ASSERT_TRUE(rig.page.dom.exists("map-transition-snapshot"));
+    EXPECT_FALSE(rig.hasClass("map-transition-snapshot", c.out));
+    EXPECT_FALSE(rig.hasClass("game-canvas", c.in));
+    EXPECT_FALSE(rig.page.dom.exists("wind-overlay"));
+    RenderSystem* renderer = game.renderSystem();
+    ASSERT_TRUE(renderer);
+    const CanvasSize background = rig.page.canvas.size(renderer->backgroundRenderer().getCanvas());
+    EXPECT_EQ(background.width, game.worldWidth);
+    EXPECT_EQ(background.height, game.worldHeight);
+
+    rig.page.timers.runFrame();  // the frame that shows the new drawing
+    EXPECT_FALSE(rig.hasClass("game-canvas", c.in));
+    rig.page.timers.runFrame();
+    EXPECT_TRUE(rig.hasClass("map-transition-snapshot", c.out));
+    EXPECT_TRUE(rig.hasClass("game-canvas", c.in));
+    EXPECT_TRUE(rig.hasClass("wind-overlay", c.wind));
+
+    // However late the animation starts, it is not cut.
+    rig.page.timers.advance(1000);
+    EXPECT_TRUE(game.isTransitioning);
+    EXPECT_TRUE(rig.page.dom.exists("map-transition-snapshot"));
+    rig.animationStart();
+    rig.page.timers.advance(c.ms - 1);
+    EXPECT_TRUE(game.isTransitioning);
+    rig.page.timers.advance(1);
+    EXPECT_FALSE(game.isTransitioning);
+    EXPECT_FALSE(rig.page.dom.exists("map-transition-snapshot"));
+    EXPECT_FALSE(rig.page.dom.exists("wind-overlay"));
+    EXPECT_FALSE(rig.hasClass("game-canvas", c.in));
+  }
+}
+
+TEST(TravelGame, ASlideThatNeverAnimatesStillEnds) {
+  {
+    SCOPED_TRACE("frames come, the animation never starts");
+    Rig rig(kMainRoadOpen);
+    rig.press("map-arrow-right");
+    for (int i = 0; i < 2 + 29; ++i) rig.page.timers.runFrame();
+    rig.page.timers.advance(300);
+    EXPECT_TRUE(rig.game->isTransitioning);
+    rig.page.timers.runFrame();  // thirty frames after the classes: its time runs from here
+    rig.page.timers.advance(299);
+    EXPECT_TRUE(rig.game->isTransitioning);
+    rig.page.timers.advance(1);
+    EXPECT_FALSE(rig.game->isTransitioning);
+  }
+  {
+    SCOPED_TRACE("no frames at all (a hidden page)");
+    Rig rig(kMainRoadOpen);
+    rig.press("map-arrow-right");
+    rig.page.timers.advance(4999);
+    EXPECT_TRUE(rig.game->isTransitioning);
+    rig.page.timers.advance(1);
+    EXPECT_FALSE(rig.game->isTransitioning);
+    EXPECT_FALSE(rig.page.dom.exists("map-transition-snapshot"));
+  }
+}
+
+TEST(TravelGame, AHeldKeyDoesNotMoveTheBirdDuringATransition) {
+  Rig rig(kMainRoadOpen);
+  Game& game = *rig.game;
+  rig.key("keydown", "KeyD", "d");
+  rig.page.timers.advance(200);
+  ASSERT_GT(game.motion.velocityX, 0) << "the bird walks right on the meadow";
+  rig.press("map-arrow-right");
+  ASSERT_EQ(game.currentMap, map_id::kSunflowerField);
+  rig.page.timers.runFrame();
+  rig.page.timers.runFrame();
+  rig.animationStart();
+  rig.page.timers.advance(299);
+  ASSERT_TRUE(game.isTransitioning);
+  EXPECT_DOUBLE_EQ(game.state().player.x, 60);
+  EXPECT_DOUBLE_EQ(game.state().player.y, 650);
+  rig.page.timers.advance(1);
+  ASSERT_FALSE(game.isTransitioning);
+  rig.page.timers.advance(100);
+  EXPECT_GT(game.state().player.x, 60) << "the key still held moves it once the slide is over";
+  rig.key("keyup", "KeyD", "d");
+}
+
+// Start-up leaves the generated maps alone: the night forest is built when the
+// bird first goes there.
+TEST(TravelGame, TheNightForestIsGeneratedOnItsFirstVisitNotAtStartUp) {
+  std::unique_ptr<InitialMapData> maps = test::preloadedMapData(test::compiledAssetMapData());
+  ASSERT_TRUE(maps->isPreloaded());
+  Rig rig(kMainRoadOpen, maps.get());
+  Game& game = *rig.game;
+  ASSERT_EQ(game.initCount(), 1);
+  rig.travelRight(1);  // a map of the data file is loaded on the way
+  EXPECT_GT(game.renderSystem()->getObjectsForMap(map_id::kSunflowerField)->size(), 0u);
+  for (int mapId : {map_id::kEdenNight, map_id::kFloor9, map_id::kSecretRoom1, map_id::kMineRoom})
+    EXPECT_TRUE(maps->isBuildPending(mapId)) << mapId;
+
+  ASSERT_TRUE(game.startMapTransition(1, map_id::kEdenNight));
+  EXPECT_FALSE(maps->isBuildPending(map_id::kEdenNight));
+  EXPECT_GT(game.renderSystem()->getObjectsForMap(map_id::kEdenNight)->size(), 1000u);
+  EXPECT_TRUE(maps->isBuildPending(map_id::kFloor9));
+}
+
 TEST(TravelGame, APointerDownSwallowsTheClickThatFollows) {
   Rig rig(kMainRoadOpen);
   Game& game = *rig.game;
   rig.press("map-arrow-right");
-  rig.page.timers.advance(300);
+  rig.slide(300);
   rig.page.dom.click("map-arrow-right");  // the same press, 300 ms on
   EXPECT_EQ(game.currentMap, map_id::kSunflowerField);
   rig.page.timers.advance(300);
@@ -146,9 +296,11 @@ TEST(TravelGame, FastTravelFromTheCastleToTheMeadowSlidesLeft) {
   game.chooseFastTravelDestination(map_id::kMeadow);
   EXPECT_FALSE(game.isFastTravelPanelOpen());
   EXPECT_EQ(game.currentMap, map_id::kMeadow);
-  EXPECT_NE(rig.classes("game-canvas").find("map-slide-in-left"), std::string::npos);
-  EXPECT_NE(rig.classes("map-transition-snapshot").find("map-slide-out-right"), std::string::npos);
-  rig.page.timers.advance(300);
+  rig.page.timers.runFrame();
+  rig.page.timers.runFrame();
+  EXPECT_TRUE(rig.hasClass("game-canvas", "map-slide-in-left"));
+  EXPECT_TRUE(rig.hasClass("map-transition-snapshot", "map-slide-out-right"));
+  rig.slide();
   // A destination that is not open refreshes the list and stays.
   game.toggleFastTravelPanel();
   game.chooseFastTravelDestination(map_id::kAquarium);
@@ -178,7 +330,7 @@ TEST(TravelGame, WheelZoomEasesInTheFrameLoopAndAMapChangeCancelsIt) {
 
   ASSERT_TRUE(game.handleWheelZoom(100));
   rig.press("map-arrow-right");
-  rig.page.timers.advance(300);
+  rig.slide();
   const double onField = game.zoom;
   game.advanceTime(0);
   EXPECT_FALSE(game.isWheelZoomAnimating());
