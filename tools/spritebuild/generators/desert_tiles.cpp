@@ -273,13 +273,9 @@ void generateDesertTiles(GenContext& ctx) {
     outline(ruin, p["wood0"]);
     ctx.addTile("sandstone_ruin", 0, 64, ruin, 1, 0, "solid");
   }
-  ctx.addTile("grass_on_sand_blob", 96, 96, drawSurfaceBlob(p, Surface::Grass, 96, 96, 96, 96), 1, 0,
-              "a meadow patch on the sand; nine-slice grass_sand_tl .. grass_sand_br");
+  ctx.addTile("grass_on_sand_patch", 96, 96, drawSurfaceBlob(p, Surface::Grass, 96, 64, 96, 96), 1, 0,
+              "a meadow patch on the sand, laid whole (its grass does not repeat)");
   const char* nine[3][3] = {{"tl", "t", "tr"}, {"l", "c", "r"}, {"bl", "b", "br"}};
-  for (int j = 0; j < 3; ++j) {
-    for (int i = 0; i < 3; ++i)
-      ctx.addRegion(std::string("grass_sand_") + nine[j][i], 96 + 32 * i, 96 + 32 * j, 32, 32);
-  }
   ctx.addTile("oasis_blob", 192, 96, drawSurfaceBlob(p, Surface::Pond, 96, 96, 192, 96), 1, 0,
               "an oasis pool; nine-slice oasis_tl .. oasis_br; water is solid");
   for (int j = 0; j < 3; ++j) {
