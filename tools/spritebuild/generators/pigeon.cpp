@@ -72,7 +72,7 @@ Image compose(const GenContext& ctx, const Pose& pose) {
   Image frame(32, 32);
   frame.draw(ctx.part(std::string("pigeon_") + pose.legs), 11 + pose.legsDx, 12);
   frame.draw(ctx.part("pigeon_body"), 4, 5 + pose.bodyDy);
-  frame.draw(ctx.part(std::string("pigeon_") + pose.head), 19 + pose.headDx, 1 + pose.bodyDy + pose.headDy);
+  frame.draw(ctx.part(std::string("pigeon_") + pose.head), 19 + pose.headDx, 2 + pose.bodyDy + pose.headDy);
   outline(frame, ctx.colour("ink"));
   if (pose.wing) frame.draw(openWing(ctx, pose.tipX, pose.tipY + pose.bodyDy), 0, pose.bodyDy);
   return frame;
@@ -93,8 +93,8 @@ void generatePigeon(GenContext& ctx) {
        {0, "head", 0, 0, "legs_b", 1, false, 0, 0},
        {-1, "head", 1, 0, "legs_stand", 0, false, 0, 0}},
       {{0, "head", 1, 2, "legs_stand", 0, false, 0, 0},
+       {1, "head_down", 1, 1, "legs_stand", 0, false, 0, 0},
        {1, "head_down", 1, 2, "legs_stand", 0, false, 0, 0},
-       {1, "head_down", 1, 3, "legs_stand", 0, false, 0, 0},
        {0, "head", 1, 1, "legs_stand", 0, false, 0, 0}},
       {{-1, "head", 1, 0, "legs_tucked", 0, true, 7, 1},
        {-1, "head", 1, 0, "legs_tucked", 0, true, 2, 5},
