@@ -135,7 +135,7 @@ test('the bird stands on its feet point: feet at the collision point, the shadow
   // A changed pixel is shadow when it is the floor darkened by half, else the bird itself.
   const found = await page.evaluate(() => {
     const floor = window.kept.floor, bird = window.kept.bird;
-    const out = { birdTop: Infinity, birdBottom: -1, birdLeft: Infinity, birdRight: -1, shadowBelow: 0, rows: [] };
+    const out = { birdTop: Infinity, birdBottom: -1, birdLeft: Infinity, birdRight: -1, shadowBelow: 0 };
     const shadowRows = [];
     for (let i = 0; i < bird.length; i += 4) {
       if (bird[i] === floor[i] && bird[i + 1] === floor[i + 1] && bird[i + 2] === floor[i + 2]) continue;

@@ -198,6 +198,7 @@ const ROUTE = [
   ['map-arrow-right', 0, true], ['map-arrow-up', 9, false], ['map-arrow-left', 4, true],
   ['map-arrow-right', 9, true], ['map-arrow-right', 1, true], ['map-arrow-left', 9, true],
 ];
+// Desktop, full HD, a phone held both ways, the desktop window's smallest size and a small phone.
 const SIZES = [[1280, 720], [1920, 1080], [844, 390], [390, 844], [960, 540], [360, 640]];
 
 // The shown arrows and the bird's drawn box, in page pixels.
