@@ -54,26 +54,37 @@ describe('the game page', () => {
     const text = await snapshot(page);
     assert.equal(text.modes.isRunning, true);
     assert.equal(text.map.name, 'Meadow');
-    // The canvas shows the meadow: mostly grass, with the bird at the centre.
-    const { green, centre } = await page.evaluate(() => {
+    // The canvas shows the meadow: mostly grass, with the bird standing where the game says it is.
+    const { green, bird } = await page.evaluate(() => {
       const c = document.getElementById('game-canvas');
       const probe = document.createElement('canvas');
       probe.width = c.width;
       probe.height = c.height;
       const ctx = probe.getContext('2d');
       ctx.drawImage(c, 0, 0);
+      const grass = ([r, g, b]) => g > r + 20 && g > b + 20;
       const at = (x, y) => [...ctx.getImageData(Math.floor(x), Math.floor(y), 1, 1).data];
       let count = 0;
       for (let i = 0; i < 16; i++) {
         for (let j = 0; j < 9; j++) {
-          const [r, g, b] = at((i + 0.5) * c.width / 16, (j + 0.5) * c.height / 9);
-          if (g > r + 20 && g > b + 20) count++;
+          if (grass(at((i + 0.5) * c.width / 16, (j + 0.5) * c.height / 9))) count++;
         }
       }
-      return { green: count / 144, centre: at(c.width / 2, c.height / 2 - 8) };
+      // The bird's body: the box above its feet, in canvas pixels.
+      const { player, camera } = JSON.parse(window.render_game_to_text());
+      const k = camera.zoom * (c.width / c.clientWidth);
+      const fx = (player.x - camera.x) * k, fy = (player.y - camera.y) * k;
+      let plumage = 0, samples = 0;
+      for (let dx = -24; dx <= 24; dx += 4) {
+        for (let dy = 8; dy <= 40; dy += 4) {
+          samples++;
+          if (!grass(at(fx + dx * k, fy - dy * k))) plumage++;
+        }
+      }
+      return { green: count / 144, bird: { share: plumage / samples, at: [fx, fy] } };
     });
     assert.ok(green > 0.6, `only ${Math.round(green * 100)} % of the samples are grass`);
-    assert.ok(!(centre[1] > centre[0] + 20 && centre[1] > centre[2] + 20), `no bird at the centre: ${centre}`);
+    assert.ok(bird.share > 0.5, `no bird at ${bird.at}: ${Math.round(bird.share * 100)} % of its box is not grass`);
     assert.deepEqual(browser.problems.slice(problems), []);
     await page.close();
   });

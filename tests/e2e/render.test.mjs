@@ -70,6 +70,9 @@ const scenes = [
   ['night', 30, 4],
   ['nest', 30, 0],
   ['sunflower-field', 10, 0],
+  ['nest-silo', 10, 0],
+  ['hub-wall', 20, 3],
+  ['field-desert', 10, 0],
 ];
 
 test('every scene draws from the real map data and art', async () => {
@@ -116,4 +119,40 @@ test('chunked and unchunked drawing of the same frame are pixel-identical', asyn
     assert.equal(differing, 0, `${scene}: ${differing} channels differ, the first at ${first}`);
     await page.locator('#scene').screenshot({ path: path.join(results, `render-${scene}-chunked.png`) });
   }
+});
+
+test('the bird stands on its feet point: feet at the collision point, the shadow showing below them', async () => {
+  await draw('pigeon-hidden');
+  await keepPixels('floor');
+  const { player } = await draw('pigeon');
+  await keepPixels('bird');
+  await page.locator('#scene').screenshot({ path: path.join(results, 'render-pigeon.png') });
+  // A changed pixel is shadow when it is the floor darkened by half, else the bird itself.
+  const found = await page.evaluate(() => {
+    const floor = window.kept.floor, bird = window.kept.bird;
+    const out = { birdTop: Infinity, birdBottom: -1, birdLeft: Infinity, birdRight: -1, shadowBelow: 0 };
+    const shadowRows = [];
+    for (let i = 0; i < bird.length; i += 4) {
+      if (bird[i] === floor[i] && bird[i + 1] === floor[i + 1] && bird[i + 2] === floor[i + 2]) continue;
+      const x = (i >> 2) % 1280, y = Math.floor((i >> 2) / 1280);
+      const shade = [0, 1, 2].every((k) => Math.abs(bird[i + k] - floor[i + k] / 2) <= 2);
+      if (shade) {
+        shadowRows.push(y);
+        continue;
+      }
+      out.birdTop = Math.min(out.birdTop, y);
+      out.birdBottom = Math.max(out.birdBottom, y);
+      out.birdLeft = Math.min(out.birdLeft, x);
+      out.birdRight = Math.max(out.birdRight, x);
+    }
+    out.shadowBelow = shadowRows.filter((y) => y > out.birdBottom).length;
+    return out;
+  });
+  const [px, py] = player;
+  // The feet (the lowest row of the bird) end at the point the bird collides at.
+  assert.ok(found.birdBottom >= py - 4 && found.birdBottom < py, `feet at ${found.birdBottom}, the point at ${py}`);
+  assert.ok(found.birdTop > py - 60, `the bird's top at ${found.birdTop}`);
+  assert.ok(Math.abs((found.birdLeft + found.birdRight) / 2 - px) < 12, `the bird spans ${found.birdLeft}..${found.birdRight}`);
+  // The flattened shadow lies on the ground under and below the feet.
+  assert.ok(found.shadowBelow > 100, `${found.shadowBelow} shadow pixels below the feet`);
 });

@@ -195,3 +195,79 @@ describe('travel, the camera and collisions', () => {
     await page.close();
   });
 });
+
+// Every map of the road, reached by its arrows: the bird's drawn box where it arrives (its body
+// above the feet and the shadow below) and the arrows shown, at each supported size.
+const ALL_OPEN = {
+  ...ROAD_OPEN,
+  evolutionCount: 3,
+  expedition: { unlocked: true },
+  hasUnlockedDesertMap: true,
+  hasSeenDesertMapIntro: true,
+  sunflowerUpgrades: { d_unlock_desert_tree: 1 },
+};
+// [arrow, map reached, whether the arrival point is fixed (vertical pairs keep the bird's place)]
+const ROUTE = [
+  ['map-arrow-right', 1, true], ['map-arrow-right', 2, true], ['map-arrow-right', 3, true],
+  ['map-arrow-left', 2, true], ['map-arrow-left', 1, true], ['map-arrow-left', 0, true],
+  ['map-arrow-left', 4, true], ['map-arrow-left', 5, true], ['map-arrow-right', 4, true],
+  ['map-arrow-right', 0, true], ['map-arrow-up', 9, false], ['map-arrow-left', 4, true],
+  ['map-arrow-right', 9, true], ['map-arrow-right', 1, true], ['map-arrow-left', 9, true],
+];
+// Desktop, full HD, a phone held both ways, the desktop window's smallest size and a small phone.
+const SIZES = [[1280, 720], [1920, 1080], [844, 390], [390, 844], [960, 540], [360, 640]];
+
+// The shown arrows and the bird's drawn box, in page pixels.
+async function layout(page) {
+  return page.evaluate(() => {
+    const { player, camera, map } = JSON.parse(window.render_game_to_text());
+    const canvas = document.getElementById('game-canvas').getBoundingClientRect();
+    const z = camera.zoom;
+    const x = canvas.left + (player.x - camera.x) * z, y = canvas.top + (player.y - camera.y) * z;
+    const arrows = [...document.querySelectorAll('.map-arrow')]
+      .filter((a) => getComputedStyle(a).display !== 'none' && a.getClientRects().length > 0)
+      .map((a) => {
+        const r = a.getBoundingClientRect();
+        return { id: a.id, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      });
+    return { map: map.id, bird: { left: x - 40 * z, right: x + 40 * z, top: y - 54 * z, bottom: y + 14 * z }, arrows };
+  });
+}
+
+const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+function assertClear(view, where, checkBird = true) {
+  for (const [i, a] of view.arrows.entries()) {
+    if (checkBird) assert.ok(!overlaps(a, view.bird), `${where}: ${a.id} covers the bird ${JSON.stringify([a, view.bird])}`);
+    for (const b of view.arrows.slice(i + 1)) {
+      assert.ok(!overlaps(a, b), `${where}: ${a.id} and ${b.id} overlap ${JSON.stringify([a, b])}`);
+    }
+  }
+}
+
+describe('the edge arrows', () => {
+  for (const [width, height] of SIZES) {
+    test(`at ${width} x ${height} they cover neither each other nor the bird where it arrives`, async () => {
+      const page = await browser.context.newPage();
+      await page.setViewportSize({ width, height });
+      // A new game: both side arrows of the meadow locked, the bird where it starts.
+      await openGame(page, { saveVersion: 14, resources: { popcorn: 0 } });
+      const start = await layout(page);
+      assert.equal(start.arrows.length, 2, JSON.stringify(start.arrows));
+      assertClear(start, 'a new game');
+      await page.close();
+
+      const road = await browser.context.newPage();
+      await road.setViewportSize({ width, height });
+      await openGame(road, ALL_OPEN);
+      for (const [arrow, target, fixed] of ROUTE) {
+        await pressArrow(road, arrow);
+        const view = await layout(road);
+        assert.equal(view.map, target, `${arrow} leads to map ${target}`);
+        assert.ok(view.arrows.length > 0, `map ${target} shows its arrows`);
+        assertClear(view, `map ${target} by ${arrow}`, fixed);
+      }
+      await road.close();
+    });
+  }
+});

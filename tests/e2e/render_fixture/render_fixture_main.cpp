@@ -97,7 +97,9 @@ std::string drawScene(const std::string& name, bool chunking) {
   const auto& s = g->renderer->lastFrameStats();
   Json out = {{"objectsDrawn", s.objectsDrawn}, {"chunksDrawn", s.chunksDrawn},      {"chunksBuilt", s.chunksBuilt},
               {"bandsDrawnByObject", s.bandsDrawnByObject}, {"lightsDrawn", s.lightsDrawn},
-              {"commands", g->backend.lastCommands},        {"imagesLoading", g->renderer->customMapImages().loading()}};
+              {"commands", g->backend.lastCommands},        {"imagesLoading", g->renderer->customMapImages().loading()},
+              {"player", {(g->context.playerX - g->context.cameraX) * g->context.zoom,
+                          (g->context.playerY - g->context.cameraY) * g->context.zoom}}};
   return out.dump();
 }
 

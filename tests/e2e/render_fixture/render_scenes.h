@@ -22,7 +22,8 @@ struct SceneLists {
 
 inline const std::vector<std::string>& renderSceneNames() {
   static const std::vector<std::string> names = {"meadow", "castle", "bridge", "desert-sandstorm", "desert", "night", "nest",
-                                                 "sunflower-field", "meadow-zoom", "castle-zoom"};
+                                                 "sunflower-field", "meadow-zoom", "castle-zoom",
+                                                 "pigeon",         "pigeon-hidden", "nest-silo", "hub-wall", "field-desert"};
   return names;
 }
 
@@ -132,6 +133,35 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
       lists.sunflowers.push_back({1300 + 1280 * sceneHash(i, 4), 620 + 740 * sceneHash(i, 5), 1 + 0.9 * sceneHash(i, 6),
                                   6.28 * sceneHash(i, 7), 1 + sceneHash(i, 8)});
     }
+  } else if (name == "nest-silo") {
+    // The bank above the river, where the grain silo stands.
+    map = map_id::kNest;
+    c.cameraX = 0;
+    c.cameraY = 560;
+    c.playerX = 520;
+    c.playerY = 900;
+  } else if (name == "hub-wall") {
+    // The hub's back wall and the floor's right edge, in a window wider than the hub.
+    map = map_id::kExpeditionHub;
+    c.width = 1280;
+    c.cameraX = 0;
+    c.cameraY = -40;
+    c.playerX = 700;
+    c.playerY = 260;
+  } else if (name == "field-desert") {
+    // The top rim of the sunflower field's desert view.
+    map = map_id::kSunflowerField;
+    state.sunflowerTreeView = "desert";
+    c.cameraX = 1400;
+    c.cameraY = -20;
+    c.playerX = 1900;
+    c.playerY = 300;
+  } else if (name == "pigeon" || name == "pigeon-hidden") {
+    // The bird alone on a plain floor (the twig nest room has no map objects), standing still.
+    map = map_id::kTwigNestRoom;
+    c.playerX = 640;
+    c.playerY = 400;
+    c.hidePigeon = name == "pigeon-hidden";
   }
   c.currentMap = map;
   world = getMapWorldSize(map, c.width, c.height).value_or(DEFAULT_WORLD_SIZE);

@@ -273,13 +273,9 @@ void generateDesertTiles(GenContext& ctx) {
     outline(ruin, p["wood0"]);
     ctx.addTile("sandstone_ruin", 0, 64, ruin, 1, 0, "solid");
   }
-  ctx.addTile("grass_on_sand_blob", 96, 96, drawSurfaceBlob(p, Surface::Grass, 96, 96, 96, 96), 1, 0,
-              "a meadow patch on the sand; nine-slice grass_sand_tl .. grass_sand_br");
+  ctx.addTile("grass_on_sand_patch", 96, 96, drawSurfaceBlob(p, Surface::Grass, 96, 64, 96, 96), 1, 0,
+              "a meadow patch on the sand, laid whole (its grass does not repeat)");
   const char* nine[3][3] = {{"tl", "t", "tr"}, {"l", "c", "r"}, {"bl", "b", "br"}};
-  for (int j = 0; j < 3; ++j) {
-    for (int i = 0; i < 3; ++i)
-      ctx.addRegion(std::string("grass_sand_") + nine[j][i], 96 + 32 * i, 96 + 32 * j, 32, 32);
-  }
   ctx.addTile("oasis_blob", 192, 96, drawSurfaceBlob(p, Surface::Pond, 96, 96, 192, 96), 1, 0,
               "an oasis pool; nine-slice oasis_tl .. oasis_br; water is solid");
   for (int j = 0; j < 3; ++j) {
@@ -303,6 +299,37 @@ void generateDesertTiles(GenContext& ctx) {
       }
     }
     ctx.addTile("sand_dune", 288, 96, dune, 1, 0, "a low dune with ripples");
+  }
+  {
+    // A sandstone ledge with sand drifted at its foot: the rim of a sandy view. 200 pixels wide,
+    // so that ten of them cross a 4000-pixel map at scale 2 without a short repeat.
+    const int w = 200;
+    Image ridge(w, 60);
+    const Ramp rock = ramp(p, {"sand0", "sand1", "sand2", "sand3", "sand4"});
+    for (int x = 0; x < w; ++x) {
+      const double top = 2 + 7 * periodicNoise(x, 0, 20, w, 96) + 3 * periodicNoise(x, 3, 5, w, 95);
+      const double foot = 48 + 6 * periodicNoise(x, 0, 25, w, 97);
+      for (int y = static_cast<int>(top); y < 60; ++y) {
+        if (y >= foot && hash01(x, y, 98) < (y - foot) / 7.0) continue;
+        Rgba c;
+        if (y > foot - 3) {
+          c = rampAt({p["sand3"], p["sand4"], p["sand5"]}, 0.55 + (periodicNoise(x, y, 4, w, 94) - 0.5) * 0.6, x, y, 0.3);
+        } else {
+          // Strata: wavy bands lit on their upper edges, cracked here and there.
+          const double band = (y + 3 * periodicNoise(x, 1, 25, w, 93)) / 8;
+          const double in = band - std::floor(band);
+          const double n = periodicNoise(x, y, 5, w, 92);
+          c = rock[1 + (n > 0.5) + (static_cast<int>(band) % 2 == 0)];
+          if (in > 0.86) c = rock[0];
+          else if (in < 0.14) c = rock[4];
+          if (periodicHash(x, static_cast<int>(band), w, 91) < 0.04 && in < 0.86) c = rock[0];
+          if (y < top + 1.5) c = rock[4];
+        }
+        ridge.set(x, y, c);
+      }
+    }
+    outline(ridge, p["sand0"]);
+    ctx.addTile("desert_ridge", 0, 192, ridge, 1, 0, "the rim of the field's desert view; repeats to the right");
   }
   ctx.addTile("desert_grass", 288, 128, drawGrassTuft(p, 32, 32, rampOf(p, "field", 0, 5), 14, 96), 1, 0, "dry grass");
 }

@@ -29,6 +29,8 @@ double baseInset(Surface s) {
 
 uint32_t seedOf(Surface s) { return 40 + static_cast<uint32_t>(s) * 97; }
 
+constexpr int kGrassPeriod = 96;
+
 // Tree crowns on a 32-pixel lattice: returns the lit level of the front crown at (x, y), or -1 in
 // a gap between crowns.
 double crownLevel(int x, int y) {
@@ -100,14 +102,16 @@ Rgba surfaceColour(const Palette& p, Surface s, double depth, int X, int Y) {
                     level + (depth < 3 ? -0.2 : 0) + (periodicNoise(X, Y, 4, 32, seed) - 0.5) * 0.3, X, Y, 0.2);
     }
     case Surface::Grass: {
+      // Grass is laid as whole patches, never cut into pieces, so its texture repeats only every
+      // kGrassPeriod pixels: a patch shows no tiling.
       if (depth < 1) return p["grass1"];
       if (depth < 2.2) return p["grass2"];
-      const double h = periodicHash(X, Y, 32, seed + 1);
+      const double h = periodicHash(X, Y, kGrassPeriod, seed + 1);
       // Tufts: a light tip over a dark blade; a rare flower.
       if (h < 0.03) return p["grass4"];
-      if (periodicHash(X, Y - 1, 32, seed + 1) < 0.03) return p["grass2"];
+      if (periodicHash(X, Y - 1, kGrassPeriod, seed + 1) < 0.03) return p["grass2"];
       if (h > 0.993) return p["yellow2"];
-      return periodicNoise(X, Y, 8, 32, seed) < 0.18 ? p["grass2"] : p["grass3"];
+      return periodicNoise(X, Y, 8, kGrassPeriod, seed) < 0.18 ? p["grass2"] : p["grass3"];
     }
     case Surface::Flagstone: {
       // Square stones of 16 pixels with dark mortar and a faint lit edge; a few stones darker.

@@ -2,7 +2,8 @@
 // Ground surfaces that tile: paths, ponds and forest canopy drawn as 16-pixel-ring blobs, so that
 // the same picture serves as a 32-pixel nine-slice and as 16-pixel autotile quarters. Textures
 // repeat every 32 pixels of sheet coordinates and rim wobbles every 16, so pieces cut from
-// different places of a sheet meet without seams.
+// different places of a sheet meet without seams. Grass is the exception: it is laid as whole
+// patches, and its texture repeats only every 96 pixels so that a patch shows no tiling.
 #include <cstdint>
 
 #include "tools/spritebuild/image.h"

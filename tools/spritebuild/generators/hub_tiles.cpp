@@ -53,6 +53,39 @@ Image hallFloor(const Palette& p, bool cracked) {
   return img;
 }
 
+// The hall's back wall: courses of dark ashlar in running bond over a plinth that meets the floor.
+// 48 pixels wide, so that it repeats across the 1056-pixel hall (11 tiles at scale 2).
+Image backWall(const Palette& p) {
+  Image img(48, 75);
+  const Ramp st = hallStone(p);
+  for (int y = 0; y < 75; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      Rgba c;
+      if (y < 60) {
+        const int course = y / 10, iy = y % 10;
+        const int ix = (x + (course % 2) * 8) % 16, block = ((x + (course % 2) * 8) / 16) % 3;
+        const double h = hash01(x, y, 57);
+        c = st[hash01(block, course, 58) < 0.35 ? 0 : 1];
+        if (h < 0.05) c = st[0];
+        if (iy == 9 || ix == 15) c = p["ink"];
+        else if (iy == 0 && ix < 14) c = st[2];
+        else if (ix == 0) c = st[2];
+        // Higher courses lie further from the light.
+        if (y < 20 && c == st[1] && hash01(x, y, 59) < (20 - y) / 24.0) c = st[0];
+      } else if (y < 62) {
+        c = y == 60 ? st[3] : st[2];
+      } else if (y < 70) {
+        c = hash01(x, y, 60) < 0.08 ? st[1] : st[2];
+        if (x % 24 == 23) c = st[0];
+      } else {
+        c = y < 72 ? st[0] : p["ink"];
+      }
+      img.set(x, y, c);
+    }
+  }
+  return img;
+}
+
 }  // namespace
 
 Image drawBrazier(const Palette& p, int frame, int frames) {
@@ -242,6 +275,7 @@ void generateHubTiles(GenContext& ctx) {
     outline(stairs, p["ink"]);
     ctx.addTile("hub_stairs", 96, 192, stairs, 1, 0, "leading up");
   }
+  ctx.addTile("hub_back_wall", 192, 128, backWall(p), 1, 0, "the hall's back wall; repeats to the right, 11 across the hall");
   {
     Image sack(32, 32);
     groundShadow(sack, 16, 28, 12, 2, p["shadow"]);

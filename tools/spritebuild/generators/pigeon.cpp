@@ -13,7 +13,7 @@ namespace {
 // a to b) with light coverts, the two dark bars across the secondaries and darker primaries at
 // the tip, scalloped along the trailing edge and outlined on its own so that it reads over the body.
 Image openWing(const GenContext& ctx, double tx, double ty) {
-  const double ax = 8, ay = 16, bx = 19, by = 13;
+  const double ax = 9, ay = 9, bx = 16, by = 7;
   const Rgba c0 = ctx.colour("pigeon0"), c1 = ctx.colour("pigeon1"), c2 = ctx.colour("pigeon2"),
              c3 = ctx.colour("pigeon3"), c4 = ctx.colour("pigeon4"), c5 = ctx.colour("pigeon5");
   const double mx = (ax + bx) / 2, my = (ay + by) / 2;
@@ -25,9 +25,9 @@ Image openWing(const GenContext& ctx, double tx, double ty) {
   const Rgba on{255, 255, 255, 255};
   fillPolygon(mask,
               {{ax, ay},
-               {ax + (tx - ax) * 0.55 - lead * nx * 2.5, ay + (ty - ay) * 0.55 - lead * ny * 2.5},
+               {ax + (tx - ax) * 0.55 - lead * nx * 1.8, ay + (ty - ay) * 0.55 - lead * ny * 1.8},
                {tx, ty},
-               {bx + (tx - bx) * 0.45 + lead * nx * 3.5, by + (ty - by) * 0.45 + lead * ny * 3.5},
+               {bx + (tx - bx) * 0.45 + lead * nx * 2.5, by + (ty - by) * 0.45 + lead * ny * 2.5},
                {bx, by}},
               on);
   Image wing(32, 32);
@@ -39,13 +39,13 @@ Image openWing(const GenContext& ctx, double tx, double ty) {
       const double across = (px * nx + py * ny) * lead;    // trailing < 0 < leading
       Rgba c;
       if (s < 0.25)
-        c = across > 3 ? c5 : c4;
+        c = across > 2 ? c5 : c4;
       else if (s < 0.6) {
-        c = across > 2 ? c4 : c3;
-        if ((std::abs(s - 0.36) < 0.05 || std::abs(s - 0.5) < 0.05) && across < 2) c = c0;
+        c = across > 1.4 ? c4 : c3;
+        if ((std::abs(s - 0.36) < 0.06 || std::abs(s - 0.52) < 0.06) && across < 1.4) c = c0;
       } else {
         c = s > 0.86 ? c1 : c2;
-        if (across > 1.5) c = c3;
+        if (across > 1) c = c3;
       }
       // Feather tips along the trailing edge.
       const bool edge = mask.at(x - 1, y).transparent() || mask.at(x + 1, y).transparent() ||
@@ -70,9 +70,9 @@ struct Pose {
 
 Image compose(const GenContext& ctx, const Pose& pose) {
   Image frame(32, 32);
-  frame.draw(ctx.part(std::string("pigeon_") + pose.legs), 10 + pose.legsDx, 26);
-  frame.draw(ctx.part("pigeon_body"), 0, 11 + pose.bodyDy);
-  frame.draw(ctx.part(std::string("pigeon_") + pose.head), 17 + pose.headDx, 5 + pose.bodyDy + pose.headDy);
+  frame.draw(ctx.part(std::string("pigeon_") + pose.legs), 11 + pose.legsDx, 12);
+  frame.draw(ctx.part("pigeon_body"), 4, 5 + pose.bodyDy);
+  frame.draw(ctx.part(std::string("pigeon_") + pose.head), 19 + pose.headDx, 2 + pose.bodyDy + pose.headDy);
   outline(frame, ctx.colour("ink"));
   if (pose.wing) frame.draw(openWing(ctx, pose.tipX, pose.tipY + pose.bodyDy), 0, pose.bodyDy);
   return frame;
@@ -88,18 +88,18 @@ void generatePigeon(GenContext& ctx) {
        {1, "head", 0, 0, "legs_stand", 0, false, 0, 0},
        {0, "head", 0, 0, "legs_stand", 0, false, 0, 0},
        {0, "head_blink", 0, 0, "legs_stand", 0, false, 0, 0}},
-      {{0, "head", 2, 0, "legs_a", 0, false, 0, 0},
+      {{0, "head", 1, 0, "legs_a", 0, false, 0, 0},
        {-1, "head", 1, 0, "legs_stand", 0, false, 0, 0},
        {0, "head", 0, 0, "legs_b", 1, false, 0, 0},
        {-1, "head", 1, 0, "legs_stand", 0, false, 0, 0}},
-      {{0, "head", 2, 3, "legs_stand", 0, false, 0, 0},
-       {1, "head_down", 2, 8, "legs_stand", 0, false, 0, 0},
-       {1, "head_down", 2, 9, "legs_stand", 0, false, 0, 0},
-       {0, "head", 1, 2, "legs_stand", 0, false, 0, 0}},
-      {{-1, "head", 1, 0, "legs_tucked", 0, true, 3, 1},
-       {-1, "head", 1, 0, "legs_tucked", 0, true, -3, 11},
-       {0, "head", 1, 0, "legs_tucked", 0, true, 4, 30},
-       {-1, "head", 1, 0, "legs_tucked", 0, true, -3, 11}},
+      {{0, "head", 1, 2, "legs_stand", 0, false, 0, 0},
+       {1, "head_down", 1, 1, "legs_stand", 0, false, 0, 0},
+       {1, "head_down", 1, 2, "legs_stand", 0, false, 0, 0},
+       {0, "head", 1, 1, "legs_stand", 0, false, 0, 0}},
+      {{-1, "head", 1, 0, "legs_tucked", 0, true, 7, 1},
+       {-1, "head", 1, 0, "legs_tucked", 0, true, 2, 5},
+       {0, "head", 1, 0, "legs_tucked", 0, true, 7, 18},
+       {-1, "head", 1, 0, "legs_tucked", 0, true, 2, 5}},
   };
   const char* names[4] = {"idle", "movement", "peck", "flight"};
   const char* layers[4] = {"Idle", "Movement", "Peck", "Flight"};
