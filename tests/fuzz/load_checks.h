@@ -87,7 +87,7 @@ inline std::optional<Fault> normalizeAndWrite(const Json& loaded) {
     Random random(7);
     GameState state = loadSavedState(loaded, loadOptionsFor(e.entry, e.skip, random));
     const std::string text = stateToText(state);
-    if (normalizedText(Json::parse(text), e.entry, e.skip) != withInfinityMarkerRead(text))
+    if (withInfinityMarkerRead(normalizedText(Json::parse(text), e.entry, e.skip)) != withInfinityMarkerRead(text))
       return Fault{"a normalised state does not load to itself", text};
 
     FakeStorage storage;
