@@ -8,6 +8,10 @@ include(GoogleTest)
 add_library(qwib_test_deps INTERFACE)
 target_link_libraries(qwib_test_deps INTERFACE qwib_game GTest::gtest GTest::gtest_main Threads::Threads)
 target_compile_definitions(qwib_test_deps INTERFACE QWIB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# Helpers that tests of several folders share (tests/<area>/*_rig.cpp).
+file(GLOB QWIB_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/*_rig.cpp)
+add_library(qwib_test_support STATIC ${QWIB_TEST_SUPPORT_SOURCES})
+target_link_libraries(qwib_test_support PUBLIC qwib_test_deps)
 
 # One test binary per folder of tests/, so a change to one area's tests relinks only its
 # binary. Sources outside that layout (a tool's own tests) name their folder themselves.
@@ -24,7 +28,7 @@ foreach(dir ${QWIB_TEST_DIRS})
   get_filename_component(area ${dir} NAME)
   set(bin qwib_tests_${area})
   add_executable(${bin} ${sources})
-  target_link_libraries(${bin} PRIVATE qwib_test_deps)
+  target_link_libraries(${bin} PRIVATE qwib_test_support qwib_test_deps)
   gtest_discover_tests(${bin} DISCOVERY_TIMEOUT 60)
   if(QWIB_PCH)
     # The test binaries share their flags, so one precompiled header serves them all.

@@ -407,14 +407,16 @@ class Game final : public LoopHost {
   // The old frame as a still picture over the game area, and the bird stopped.
   void beginTransition();
   // The new frame is drawn (and the new map built) while the picture covers it;
-  // the slide starts frames later and ends `durationMs` after its animation starts.
+  // the slide starts frames later and ends when the page says its animations ended
+  // (or `durationMs` after they started, where the page runs no animation).
   void runSlide(bool vertical, std::string_view out, std::string_view in, std::string_view wind, double durationMs);
   // Ends a transition that gets no frames at all (a hidden page).
   void armTransitionDeadline(int generation);
   void waitForSlideFrames(int generation, int framesLeft);
   void startSlideAnimation(int generation);
   void watchSlideStart(int generation, int framesLeft);
-  void onSlideAnimationStart(int generation);
+  void onSlideAnimationStart(int generation, bool animated);
+  void onSlideAnimationEnd(std::string_view targetId);
   void finishMapTransition(int generation);
   void renderFastTravelPanel();
   void showTravelMessage(std::string_view key, bool centred);
@@ -427,6 +429,7 @@ class Game final : public LoopHost {
     double durationMs = 0;
     bool classesSet = false;
     bool animationStarted = false;
+    bool canvasEnded = false, snapshotEnded = false;
     long frames = 0;  // animation frames seen while it waits
   } slide_;
   int travelMessageGeneration_ = 0;

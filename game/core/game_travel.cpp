@@ -38,6 +38,9 @@ constexpr int kFramesBeforeSlide = 2;
 constexpr int kFramesForSlideStart = 30;
 // Without any frame at all (a hidden page) the transition still ends.
 constexpr double kTransitionDeadlineMs = 5000;
+// How long past its own duration an animated slide may take to report its end (a
+// loaded page dispatches the event late; a cut slide is what this prevents).
+constexpr double kSlideEndGraceMs = 1000;
 constexpr double kArrowClickSuppressMs = 500;
 constexpr double kMessageMs = 2000;
 
@@ -128,8 +131,10 @@ void Game::createTravelUi() {
     if (!browser_.dom->eventTargetClosest("#fast-travel-panel")) closeFastTravelPanel();
   }));
   domListeners_.push_back(dom.addEventListener("animationstart", [this](DomEvent& e) {
-    if (e.targetId == kCanvas) onSlideAnimationStart(transitionGeneration_);
+    if (e.targetId == kCanvas) onSlideAnimationStart(transitionGeneration_, true);
   }));
+  domListeners_.push_back(
+      dom.addEventListener("animationend", [this](DomEvent& e) { onSlideAnimationEnd(e.targetId); }));
   updateMapArrows();
   updateMusic();
 }
@@ -358,7 +363,7 @@ void Game::startSlideAnimation(int generation) {
 void Game::watchSlideStart(int generation, int framesLeft) {
   if (generation != transitionGeneration_ || !isTransitioning || slide_.animationStarted) return;
   if (framesLeft <= 0) {
-    onSlideAnimationStart(generation);
+    onSlideAnimationStart(generation, false);
     return;
   }
   std::weak_ptr<bool> alive = alive_;
@@ -369,13 +374,21 @@ void Game::watchSlideStart(int generation, int framesLeft) {
   });
 }
 
-void Game::onSlideAnimationStart(int generation) {
+void Game::onSlideAnimationStart(int generation, bool animated) {
   if (generation != transitionGeneration_ || !isTransitioning || !slide_.classesSet || slide_.animationStarted) return;
   slide_.animationStarted = true;
   std::weak_ptr<bool> alive = alive_;
-  browser_.timers->setTimeout(slide_.durationMs, [this, alive, generation] {
+  browser_.timers->setTimeout(slide_.durationMs + (animated ? kSlideEndGraceMs : 0), [this, alive, generation] {
     if (!alive.expired()) finishMapTransition(generation);
   });
+}
+
+void Game::onSlideAnimationEnd(std::string_view targetId) {
+  if (!isTransitioning || !slide_.animationStarted) return;
+  if (targetId == kCanvas) slide_.canvasEnded = true;
+  if (targetId == kSnapshot) slide_.snapshotEnded = true;
+  if (slide_.canvasEnded && (slide_.snapshotEnded || !browser_.dom->exists(kSnapshot)))
+    finishMapTransition(transitionGeneration_);
 }
 
 void Game::finishMapTransition(int generation) {

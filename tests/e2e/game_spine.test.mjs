@@ -47,10 +47,9 @@ describe('the game page', () => {
     const problems = browser.problems.length;
     await openGame(page);
     const first = await page.evaluate(() => ({ time: window.game.time, frame: window.game.frame }));
-    await page.waitForTimeout(400);
-    const later = await page.evaluate(() => ({ time: window.game.time, frame: window.game.frame }));
-    assert.ok(later.time - first.time > 0.2, `time ${first.time} -> ${later.time}`);
-    assert.ok(later.frame > first.frame, `frame ${first.frame} -> ${later.frame}`);
+    // Both loops move on by themselves: game time from the ticks, frames from drawing.
+    await page.waitForFunction((f) => window.game.time > f.time + 0.2 && window.game.frame > f.frame, first,
+      { timeout: PATIENCE_MS });
     const text = await snapshot(page);
     assert.equal(text.modes.isRunning, true);
     assert.equal(text.map.name, 'Meadow');

@@ -24,6 +24,8 @@ const ROAD_OPEN = {
   rebirthCount: 1,
   hasUnlockedEvolve: true,
   sunflowerUpgrades: { d_unlock_desert_tree: 1 },
+  // Past the desert's meadow dialogue, which hides the arrows until it is seen.
+  hasSeenDesertMapIntro: true,
 };
 
 // Records the animation events of the game area and when the picture goes, then
@@ -50,7 +52,9 @@ async function slideAndRecord(page, arrowId) {
 
 function assertFullSlide(log, { out, into }) {
   const find = (type, id) => log.find((e) => e.type === type && e.id === id);
-  assert.deepEqual(log.filter((e) => e.type === 'animationcancel'), [], JSON.stringify(log));
+  // The slide's own animations are never cut (an arrow's pulse ends as the arrows hide).
+  const slide = (e) => e.id === 'game-canvas' || e.id === 'map-transition-snapshot';
+  assert.deepEqual(log.filter((e) => e.type === 'animationcancel' && slide(e)), [], JSON.stringify(log));
   const canvasStart = find('animationstart', 'game-canvas');
   const canvasEnd = find('animationend', 'game-canvas');
   const pictureEnd = find('animationend', 'map-transition-snapshot');

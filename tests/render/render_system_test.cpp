@@ -11,10 +11,6 @@
 
 namespace qwib {
 
-std::string test::compiledAssetMapData() {
-  return mapbuild::compileAssetMaps(std::string(QWIB_SOURCE_DIR) + "/assets").dump();
-}
-
 namespace {
 
 using test::countCalls;

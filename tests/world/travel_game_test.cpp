@@ -49,17 +49,21 @@ struct Rig {
   std::string classes(std::string_view id) { return page.dom.getAttribute(id, "class").value_or(""); }
   bool hasClass(std::string_view id, std::string_view name) { return page.dom.hasClass(id, name); }
   // What the browser does with a slide: its styles start the canvas's animation.
-  void animationStart() {
+  void animationEvent(std::string_view type, std::string_view id) {
     DomEvent e;
-    e.type = "animationstart";
-    page.dom.dispatch(*page.dom.find("game-canvas"), e);
+    e.type = std::string(type);
+    if (auto* element = page.dom.find(id)) page.dom.dispatch(*element, e);
   }
-  // A slide as the page runs it: the frames before it, its animation, its time.
+  void animationStart() { animationEvent("animationstart", "game-canvas"); }
+  // A slide as the page runs it: the frames before it, its animation, its time, and
+  // the end of the picture's and the canvas's animations.
   void slide(double ms = 300) {
     page.timers.runFrame();
     page.timers.runFrame();
     animationStart();
     page.timers.advance(ms);
+    animationEvent("animationend", "map-transition-snapshot");
+    animationEvent("animationend", "game-canvas");
   }
   // Arrows pressed one after another, each transition run to its end.
   void travelRight(int times) {
@@ -193,9 +197,13 @@ TEST(TravelGame, EachSlideWaitsForTheNewFrameAndEndsFromItsAnimationStart) {
     EXPECT_TRUE(game.isTransitioning);
     EXPECT_TRUE(rig.page.dom.exists("map-transition-snapshot"));
     rig.animationStart();
-    rig.page.timers.advance(c.ms - 1);
+    rig.page.timers.advance(c.ms);
+    // It ends when the page reports both animations' end: a loaded page dispatches
+    // them late, and a timer alone would cut the slide.
     EXPECT_TRUE(game.isTransitioning);
-    rig.page.timers.advance(1);
+    rig.animationEvent("animationend", "map-transition-snapshot");
+    EXPECT_TRUE(game.isTransitioning);
+    rig.animationEvent("animationend", "game-canvas");
     EXPECT_FALSE(game.isTransitioning);
     EXPECT_FALSE(rig.page.dom.exists("map-transition-snapshot"));
     EXPECT_FALSE(rig.page.dom.exists("wind-overlay"));
@@ -240,10 +248,13 @@ TEST(TravelGame, AHeldKeyDoesNotMoveTheBirdDuringATransition) {
   rig.page.timers.runFrame();
   rig.page.timers.runFrame();
   rig.animationStart();
-  rig.page.timers.advance(299);
+  rig.page.timers.advance(300);
   ASSERT_TRUE(game.isTransitioning);
   EXPECT_DOUBLE_EQ(game.state().player.x, 60);
   EXPECT_DOUBLE_EQ(game.state().player.y, 650);
+  // No end reported: the slide still ends, a second past its time.
+  rig.page.timers.advance(999);
+  ASSERT_TRUE(game.isTransitioning);
   rig.page.timers.advance(1);
   ASSERT_FALSE(game.isTransitioning);
   rig.page.timers.advance(100);
