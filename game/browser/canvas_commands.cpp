@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 
 namespace qwib {
 

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <string>
 
-#include "game/core/ascii.h"
+#include "game/base/ascii.h"
 
 namespace qwib {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/core/saved_state.h"
-#include "game/core/state_numbers.h"
+#include "game/base/numbers.h"
 
 namespace qwib {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "game/core/saved_state.h"
-#include "game/core/state_numbers.h"
+#include "game/base/numbers.h"
 #include "game/nest/nest_state.h"
 
 namespace qwib {

@@ -2,8 +2,8 @@
 // `state.redPanda`: the panda of the nest's twig room. Its tier follows the nest.
 #include <string>
 
-#include "game/core/json.h"
-#include "game/core/state_record.h"
+#include "game/base/json.h"
+#include "game/base/state_record.h"
 
 namespace qwib {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string_view>
 
-#include "game/core/js_text.h"
-#include "game/core/random.h"
+#include "game/base/js_text.h"
+#include "game/base/random.h"
 #include "game/core/saved_state.h"
-#include "game/core/state_numbers.h"
+#include "game/base/numbers.h"
 
 namespace qwib {
 namespace {

@@ -3,8 +3,8 @@
 // keys (`sparrowCount`, `sparrowPrestigeCount`, resonance, feeding and draining).
 #include <optional>
 
-#include "game/core/json.h"
-#include "game/core/state_record.h"
+#include "game/base/json.h"
+#include "game/base/state_record.h"
 
 namespace qwib {
 

@@ -1,6 +1,6 @@
 #include "game/core/analytics.h"
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/core/web_storage.h"
 
 namespace qwib {

@@ -14,7 +14,7 @@
 #include "game/core/game_assets.h"
 #include "game/core/game_save_store.h"
 #include "game/core/game_world_host.h"
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/core/profiler.h"
 #include "game/core/state_load.h"
 #include "game/core/web_storage.h"

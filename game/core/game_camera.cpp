@@ -7,7 +7,7 @@
 #include "game/browser/media.h"
 #include "game/browser/timers.h"
 #include "game/core/game.h"
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/world/camera.h"
 #include "game/world/map_registry.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/core/decimal.h"
+#include "game/base/decimal.h"
 
 namespace qwib {
 

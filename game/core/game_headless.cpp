@@ -9,7 +9,7 @@
 
 #include "game/core/game.h"
 #include "game/core/game_fake_page.h"
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/core/profiler.h"
 #include "game/core/saved_state.h"
 #include "game/core/state_load.h"

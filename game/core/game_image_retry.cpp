@@ -5,7 +5,7 @@
 
 #include "game/browser/dom.h"
 #include "game/browser/timers.h"
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 
 namespace qwib {
 

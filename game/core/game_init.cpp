@@ -11,9 +11,9 @@
 #include "game/browser/media.h"
 #include "game/browser/timers.h"
 #include "game/browser/windows.h"
-#include "game/core/ascii.h"
+#include "game/base/ascii.h"
 #include "game/core/game.h"
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/core/profiler.h"
 #include "game/world/map_registry.h"
 

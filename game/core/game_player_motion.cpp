@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {

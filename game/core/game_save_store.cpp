@@ -3,7 +3,7 @@
 #include <cmath>
 #include <exception>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/core/saved_state.h"
 #include "game/core/web_storage.h"
 #include "game/persistence/local_storage_save_provider.h"

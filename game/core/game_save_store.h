@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "game/persistence/save_status_notice.h"
 
 namespace qwib {

@@ -7,7 +7,7 @@
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
 #include "game/core/game.h"
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/i18n/localization.h"
 #include "game/world/map_registry.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/browser/dom.h"
-#include "game/core/ascii.h"
+#include "game/base/ascii.h"
 
 namespace qwib {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "game/browser/canvas2d.h"
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/i18n/localization.h"
 
 namespace qwib {

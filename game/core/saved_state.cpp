@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/js_text.h"
-#include "game/core/random.h"
-#include "game/core/state_numbers.h"
+#include "game/base/js_text.h"
+#include "game/base/random.h"
+#include "game/base/numbers.h"
 
 namespace qwib {
 namespace {

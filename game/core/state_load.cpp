@@ -4,9 +4,9 @@
 #include <cmath>
 #include <type_traits>
 
-#include "game/core/amounts.h"
-#include "game/core/random.h"
-#include "game/core/state_numbers.h"
+#include "game/base/amounts.h"
+#include "game/base/random.h"
+#include "game/base/numbers.h"
 #include "game/core/state_snapshots.h"
 #include "game/expedition/expedition_state.h"
 #include "game/fishing/fish_inventory_state.h"

@@ -35,7 +35,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "game/core/saved_state.h"
 
 namespace qwib {

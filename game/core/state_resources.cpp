@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "game/core/amounts.h"
+#include "game/base/amounts.h"
 
 namespace qwib {
 namespace {

@@ -4,8 +4,8 @@
 // resources and stay as they were loaded.
 #include <string_view>
 
-#include "game/core/json.h"
-#include "game/core/state_record.h"
+#include "game/base/json.h"
+#include "game/base/state_record.h"
 
 namespace qwib {
 

@@ -1,6 +1,6 @@
 #include "game/core/state_snapshots.h"
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/core/saved_state.h"
 
 namespace qwib {

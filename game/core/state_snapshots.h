@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 

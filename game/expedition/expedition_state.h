@@ -2,7 +2,7 @@
 // The parts of `state.expedition` the load sequence needs before the expedition
 // manager exists: its version and the one-time reset of the expedition rework. The
 // manager owns and normalises the record itself.
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 

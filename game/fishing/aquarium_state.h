@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "game/core/json.h"
-#include "game/core/state_record.h"
+#include "game/base/json.h"
+#include "game/base/state_record.h"
 
 namespace qwib {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/core/saved_state.h"
 #include "game/core/state_snapshots.h"
 #include "game/data/fish_ids.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/json.h"
-#include "game/core/state_record.h"
+#include "game/base/json.h"
+#include "game/base/state_record.h"
 
 namespace qwib {
 

@@ -3,7 +3,7 @@
 // build (tools/i18ncheck), so they are there before anything is fetched.
 #include <string_view>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 

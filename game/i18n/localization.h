@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "game/i18n/text_format.h"
 #include "game/i18n/translation_bundle.h"
 

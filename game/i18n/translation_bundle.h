@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "game/i18n/translation_table.h"
 
 namespace qwib {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 

@@ -1,8 +1,8 @@
 #pragma once
 // `state.mine` with the fields of a new state. Everything the mine adds later
 // (journey, campaign, gold ore, ...) is kept as loaded until the mine code types it.
-#include "game/core/json.h"
-#include "game/core/state_record.h"
+#include "game/base/json.h"
+#include "game/base/state_record.h"
 
 namespace qwib {
 

@@ -1,7 +1,7 @@
 #pragma once
 // `state.nest` of a new state. The nest manager owns and normalises the record; until
 // it is typed there, the state keeps it as JSON.
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 

@@ -6,10 +6,10 @@
 #include <map>
 #include <set>
 
-#include "game/core/js_text.h"
-#include "game/core/random.h"
+#include "game/base/js_text.h"
+#include "game/base/random.h"
 #include "game/core/saved_state.h"
-#include "game/core/state_numbers.h"
+#include "game/base/numbers.h"
 #include "game/core/state_resources.h"
 #include "game/core/state_snapshots.h"
 #include "game/data/artifact_ids.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/core/json.h"
-#include "game/core/state_record.h"
+#include "game/base/json.h"
+#include "game/base/state_record.h"
 
 namespace qwib {
 

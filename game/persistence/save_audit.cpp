@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_text.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "game/persistence/save_snapshot.h"
 
 namespace qwib {

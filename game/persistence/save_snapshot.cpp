@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/persistence/save_audit.h"
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_text.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/core/utf8.h"
+#include "game/base/utf8.h"
 #include "game/persistence/save_error.h"
 
 namespace qwib {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 
 namespace qwib {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 

@@ -5,7 +5,7 @@
 #include "game/browser/host_channel.h"
 #include "game/browser/markup.h"
 #include "game/browser/windows.h"
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/random.h"
+#include "game/base/random.h"
 #include "game/render/render_context.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/map_registry.h"

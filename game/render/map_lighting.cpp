@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/render/render_context.h"
 #include "game/render/render_text.h"
 #include "game/world/map_object.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/core/saved_state.h"
 #include "game/render/render_text.h"
 #include "game/render/sprite_assets.h"

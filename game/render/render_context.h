@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/browser/canvas_types.h"
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "game/render/ambient_records.h"
 #include "game/render/sprite_frame.h"
 

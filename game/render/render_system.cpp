@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "game/browser/timers.h"
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/core/profiler.h"
 #include "game/core/saved_state.h"
 #include "game/render/sprite_assets.h"

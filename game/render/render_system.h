@@ -16,7 +16,7 @@
 
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
-#include "game/core/random.h"
+#include "game/base/random.h"
 #include "game/render/canvas_caches.h"
 #include "game/render/map_background_renderer.h"
 #include "game/render/map_lighting.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 

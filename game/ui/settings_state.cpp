@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/i18n/translation_bundle.h"
 
 namespace qwib {

@@ -3,7 +3,7 @@
 // keys are read where they take effect, and keys it does not know are kept.
 #include <string>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 

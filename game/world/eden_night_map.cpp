@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/world/map_data_decoder.h"
 #include "game/world/map_hashes.h"
 

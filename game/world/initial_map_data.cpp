@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "game/world/map_data_corrections.h"
 
 namespace qwib {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/core/ascii.h"
+#include "game/base/ascii.h"
 #include "game/world/echo_decorations.h"
 #include "game/world/eden_night_map.h"
 #include "game/world/lava_cave_map.h"

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/core/js_text.h"
-#include "game/core/json.h"
+#include "game/base/js_text.h"
+#include "game/base/json.h"
 
 namespace qwib {
 namespace {

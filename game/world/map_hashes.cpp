@@ -1,6 +1,6 @@
 #include "game/world/map_hashes.h"
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 
 namespace qwib {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <tuple>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_data_corrections.h"
 

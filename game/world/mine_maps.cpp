@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/world/map_data_decoder.h"
 #include "game/world/map_hashes.h"
 

@@ -2,8 +2,8 @@
 // `state.player` (position, speed, pickup radius, appearance) and the hat progress
 // record that sits beside it. The appearance and the hat counters are kept as JSON
 // until the cosmetics code owns them.
-#include "game/core/json.h"
-#include "game/core/state_record.h"
+#include "game/base/json.h"
+#include "game/base/state_record.h"
 
 namespace qwib {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "src/main/host_result.h"
 
 namespace qwib::host {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "src/main/host_result.h"
 
 namespace qwib::host {

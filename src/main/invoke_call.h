@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib::host {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/core/utf8.h"
+#include "game/base/utf8.h"
 
 namespace qwib::host {
 

@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "src/main/invoke_call.h"
 #include "src/main/invoke_message.h"
 #include "src/webview/shell_internal.h"

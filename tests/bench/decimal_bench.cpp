@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/decimal.h"
-#include "game/core/json.h"
+#include "game/base/decimal.h"
+#include "game/base/json.h"
 
 namespace {
 

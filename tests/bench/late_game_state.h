@@ -3,7 +3,7 @@
 // caught (shiny ones too) with records, housed and researched in the aquarium,
 // every upgrade bought, big amounts, the companions far along, a long expedition
 // history and full recovery lists.
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib::bench {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "game/core/saved_state.h"
 #include "game/core/state_load.h"
 #include "game/persistence/save_snapshot.h"

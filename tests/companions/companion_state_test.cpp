@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "game/core/js_text.h"
-#include "game/core/random.h"
+#include "game/base/js_text.h"
+#include "game/base/random.h"
 #include "game/core/saved_state.h"
 
 namespace qwib {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "game/core/game.h"
 #include "game/core/game_fake_page.h"
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "game/core/profiler.h"
 
 namespace qwib {

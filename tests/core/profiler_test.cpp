@@ -9,7 +9,7 @@
 
 #include "game/browser/canvas2d.h"
 #include "game/browser/fake/fake_canvas_backend.h"
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 
 namespace qwib {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/js_text.h"
-#include "game/core/random.h"
+#include "game/base/js_text.h"
+#include "game/base/random.h"
 
 namespace qwib {
 namespace {

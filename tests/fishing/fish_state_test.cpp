@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/core/saved_state.h"
 #include "game/data/fish_ids.h"
 #include "game/fishing/aquarium_state.h"

@@ -17,8 +17,8 @@
 
 #include "game/browser/fake/fake_storage.h"
 #include "game/core/game_save_store.h"
-#include "game/core/js_text.h"
-#include "game/core/random.h"
+#include "game/base/js_text.h"
+#include "game/base/random.h"
 #include "game/core/saved_state.h"
 #include "game/core/state_load.h"
 #include "game/core/web_storage.h"

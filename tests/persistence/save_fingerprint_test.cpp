@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/persistence/save_error.h"
 
 namespace qwib {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/random.h"
+#include "game/base/random.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/map_registry.h"
 #include "tests/render/render_test_rig.h"

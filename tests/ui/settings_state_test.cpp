@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 
 namespace qwib {
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "game/world/eden_night_map.h"
 
 namespace qwib {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/mine_maps.h"
 #include "tools/mapbuild/map_source.h"

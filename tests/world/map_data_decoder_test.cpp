@@ -5,7 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/browser/media.h"
 #include "game/core/game.h"
 #include "game/core/game_fake_page.h"
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 #include "game/core/profiler.h"
 #include "game/core/saved_state.h"
 #include "game/persistence/local_storage_save_provider.h"

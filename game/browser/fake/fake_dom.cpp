@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "game/browser/markup.h"
-#include "game/core/ascii.h"
-#include "game/core/utf8.h"
+#include "game/base/ascii.h"
+#include "game/base/utf8.h"
 
 namespace qwib {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 
 namespace qwib {
 

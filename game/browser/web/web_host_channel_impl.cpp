@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 
 extern "C" {
 int qwib_host_available();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/browser/web/web_js_strings.h"
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 
 extern "C" {
 void qwib_window_listen(const char* type);

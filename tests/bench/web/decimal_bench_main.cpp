@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/decimal.h"
+#include "game/base/decimal.h"
 
 namespace {
 

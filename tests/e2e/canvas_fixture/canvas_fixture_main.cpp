@@ -9,7 +9,7 @@
 #include "game/browser/web/web_canvas_backend.h"
 #include "game/browser/web/web_fonts_impl.h"
 #include "game/browser/web/web_images_impl.h"
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace {
 

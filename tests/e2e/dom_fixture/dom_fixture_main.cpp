@@ -13,8 +13,8 @@
 #include "game/browser/web/web_media_impl.h"
 #include "game/browser/web/web_timers_impl.h"
 #include "game/browser/web/web_windows_impl.h"
-#include "game/core/js_text.h"
-#include "game/core/json.h"
+#include "game/base/js_text.h"
+#include "game/base/json.h"
 
 namespace {
 

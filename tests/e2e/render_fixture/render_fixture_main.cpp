@@ -16,7 +16,7 @@
 #include "game/browser/web/web_canvas_backend.h"
 #include "game/browser/web/web_fonts_impl.h"
 #include "game/browser/web/web_images_impl.h"
-#include "game/core/json.h"
+#include "game/base/json.h"
 #include "game/core/saved_state.h"
 #include "game/render/render_system.h"
 #include "game/render/sprite_assets.h"

@@ -1,4 +1,4 @@
-#include "game/core/decimal.h"
+#include "game/base/decimal.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <numbers>
 #include <string>
 
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 
 namespace qwib {
 namespace {

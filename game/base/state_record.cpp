@@ -1,8 +1,8 @@
-#include "game/core/state_record.h"
+#include "game/base/state_record.h"
 
 #include <algorithm>
 
-#include "game/core/amounts.h"
+#include "game/base/amounts.h"
 
 namespace qwib {
 

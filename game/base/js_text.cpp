@@ -1,4 +1,4 @@
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/core/utf8.h"
+#include "game/base/utf8.h"
 
 namespace qwib::js {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/core/amounts.h"
+#include "game/base/amounts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "game/core/js_text.h"
-#include "game/core/json.h"
+#include "game/base/js_text.h"
+#include "game/base/json.h"
 
 namespace qwib {
 namespace {

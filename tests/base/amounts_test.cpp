@@ -1,4 +1,4 @@
-#include "game/core/amounts.h"
+#include "game/base/amounts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib {
 namespace {

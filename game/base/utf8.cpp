@@ -1,4 +1,4 @@
-#include "game/core/utf8.h"
+#include "game/base/utf8.h"
 
 namespace qwib {
 

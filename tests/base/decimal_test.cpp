@@ -1,4 +1,4 @@
-#include "game/core/decimal.h"
+#include "game/base/decimal.h"
 
 #include <gtest/gtest.h>
 

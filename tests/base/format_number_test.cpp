@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "game/core/amounts.h"
-#include "game/core/json.h"
+#include "game/base/amounts.h"
+#include "game/base/json.h"
 
 namespace qwib {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/core/json.h"
+#include "game/base/json.h"
 
 namespace qwib::js {
 

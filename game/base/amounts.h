@@ -11,11 +11,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "game/core/decimal.h"
+#include "game/base/decimal.h"
 
 namespace qwib {
 
-using Json = nlohmann::ordered_json;  // as in game/core/json.h
+using Json = nlohmann::ordered_json;  // as in game/base/json.h
 
 // 2^53 - 1: the largest amount kept as a plain number, and the cap of bounded resources.
 inline constexpr double MAX_SAFE_AMOUNT = 9007199254740991.0;

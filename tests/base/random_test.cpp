@@ -1,4 +1,4 @@
-#include "game/core/random.h"
+#include "game/base/random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Checks js_text against the engine's own output, recorded by
 // tests/fixtures/gen_js_text_cases.mjs.
-#include "game/core/js_text.h"
+#include "game/base/js_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/core/utf8.h"
+#include "game/base/utf8.h"
 
 namespace qwib::js {
 namespace {
