@@ -42,7 +42,7 @@
 #include "game/core/game.h"
 #include "game/base/js_text.h"
 #include "game/base/json.h"
-#include "game/core/web_storage.h"
+#include "game/browser/web_storage.h"
 #include "game/platform/bootstrap.h"
 #include "game/platform/distribution.h"
 #include "game/platform/invoke_shell.h"

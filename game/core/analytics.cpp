@@ -1,7 +1,7 @@
 #include "game/core/analytics.h"
 
 #include "game/base/js_text.h"
-#include "game/core/web_storage.h"
+#include "game/browser/web_storage.h"
 
 namespace qwib {
 

@@ -17,7 +17,7 @@
 #include "game/base/js_text.h"
 #include "game/core/profiler.h"
 #include "game/core/state_load.h"
-#include "game/core/web_storage.h"
+#include "game/browser/web_storage.h"
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"

@@ -2,7 +2,7 @@
 
 #include "game/core/game.h"
 #include "game/core/game_assets.h"
-#include "game/core/web_storage.h"
+#include "game/browser/web_storage.h"
 
 namespace qwib {
 

@@ -5,7 +5,7 @@
 
 #include "game/base/js_text.h"
 #include "game/core/saved_state.h"
-#include "game/core/web_storage.h"
+#include "game/browser/web_storage.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_fingerprint.h"

@@ -6,7 +6,7 @@
 
 #include "game/browser/dom.h"
 #include "game/browser/images.h"
-#include "game/core/web_storage.h"
+#include "game/browser/web_storage.h"
 #include "game/i18n/english_texts.h"
 
 namespace qwib {

@@ -4,7 +4,7 @@
 #include "game/browser/images.h"
 #include "game/browser/timers.h"
 #include "game/core/game_image_retry.h"
-#include "game/core/web_storage.h"
+#include "game/browser/web_storage.h"
 #include "game/i18n/localization.h"
 #include "game/platform/page_startup.h"
 #include "game/platform/runtime_failure.h"

@@ -1,6 +1,6 @@
 #include "game/platform/bootstrap_presence.h"
 
-#include "game/core/web_storage.h"
+#include "game/browser/web_storage.h"
 
 namespace qwib {
 

@@ -21,7 +21,7 @@
 #include "game/base/random.h"
 #include "game/core/saved_state.h"
 #include "game/core/state_load.h"
-#include "game/core/web_storage.h"
+#include "game/browser/web_storage.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_text.h"
 

@@ -15,7 +15,7 @@
 #include "game/browser/fake/fake_images.h"
 #include "game/browser/fake/fake_storage.h"
 #include "game/browser/markup.h"
-#include "game/core/web_storage.h"
+#include "game/browser/web_storage.h"
 #include "game/i18n/translation_table.h"
 #include "tools/i18ncheck/i18n_check.h"
 

@@ -1,4 +1,4 @@
-#include "game/core/web_storage.h"
+#include "game/browser/web_storage.h"
 
 #include <gtest/gtest.h>
 
