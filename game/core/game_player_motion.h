@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "game/core/input_system.h"
+#include "game/input/input_system.h"
 
 namespace qwib {
 

@@ -1,4 +1,4 @@
-#include "game/core/input_system.h"
+#include "game/input/input_system.h"
 
 #include <algorithm>
 #include <cctype>

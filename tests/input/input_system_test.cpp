@@ -1,14 +1,14 @@
 // The input system: key names, the three movement modes, the canvas joystick,
 // clearing, and the listeners on the page; and the on-screen joystick of touch
 // screens (hold, magnitudes, taps).
-#include "game/core/input_system.h"
+#include "game/input/input_system.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "game/browser/fake/fake_dom.h"
-#include "game/core/input_mobile_joystick.h"
+#include "game/input/input_mobile_joystick.h"
 
 namespace qwib {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/core/input_mobile_joystick.h"
+#include "game/input/input_mobile_joystick.h"
 
 #include <algorithm>
 #include <cmath>
