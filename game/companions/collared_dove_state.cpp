@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 #include "game/base/numbers.h"
 
 namespace qwib {

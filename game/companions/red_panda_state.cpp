@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 #include "game/base/numbers.h"
 #include "game/nest/nest_state.h"
 

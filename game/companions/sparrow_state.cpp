@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 #include "game/base/numbers.h"
 
 namespace qwib {

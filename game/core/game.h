@@ -24,7 +24,7 @@
 #include "game/base/json.h"
 #include "game/core/main_loop.h"
 #include "game/base/random.h"
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 #include "game/core/update_steps_throttles.h"
 #include "game/render/render_context.h"
 #include "game/world/travel.h"

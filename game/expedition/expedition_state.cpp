@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/core/saved_state.h"
-#include "game/core/state_snapshots.h"
+#include "game/state/saved_state.h"
+#include "game/state/state_snapshots.h"
 
 namespace qwib {
 namespace {

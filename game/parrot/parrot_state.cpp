@@ -8,10 +8,10 @@
 
 #include "game/base/js_text.h"
 #include "game/base/random.h"
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 #include "game/base/numbers.h"
-#include "game/core/state_resources.h"
-#include "game/core/state_snapshots.h"
+#include "game/economy/resources_state.h"
+#include "game/state/state_snapshots.h"
 #include "game/data/artifact_ids.h"
 
 namespace qwib {

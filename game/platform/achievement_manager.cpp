@@ -1,6 +1,6 @@
 #include "game/platform/achievement_manager.h"
 
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 
 namespace qwib {
 

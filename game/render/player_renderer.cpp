@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/base/js_text.h"
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 #include "game/render/render_text.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/map_registry.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 #include "game/data/fish_ids.h"
 
 namespace qwib::bench {

@@ -4,7 +4,7 @@
 
 #include "game/base/js_text.h"
 #include "game/base/random.h"
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 
 namespace qwib {
 namespace {

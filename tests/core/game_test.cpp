@@ -12,7 +12,7 @@
 
 #include "game/core/game_assets.h"
 #include "game/core/game_fake_page.h"
-#include "game/core/game_save_store.h"
+#include "game/state/game_save_store.h"
 #include "game/base/js_text.h"
 #include "game/core/profiler.h"
 #include "game/persistence/local_storage_save_provider.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/base/js_text.h"
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 #include "game/data/fish_ids.h"
 #include "game/fishing/aquarium_state.h"
 #include "game/fishing/fish_inventory_state.h"

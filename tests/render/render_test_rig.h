@@ -8,7 +8,7 @@
 #include "game/browser/canvas2d.h"
 #include "game/browser/fake/fake_canvas_backend.h"
 #include "game/browser/fake/fake_images.h"
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 #include "game/render/render_system.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_object.h"

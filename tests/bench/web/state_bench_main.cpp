@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "game/core/saved_state.h"
-#include "game/core/state_load.h"
+#include "game/state/saved_state.h"
+#include "game/state/state_load.h"
 #include "game/persistence/save_snapshot.h"
 #include "game/persistence/save_text.h"
 #include "tests/bench/late_game_state.h"

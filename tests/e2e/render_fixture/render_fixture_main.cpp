@@ -17,7 +17,7 @@
 #include "game/browser/web/web_fonts_impl.h"
 #include "game/browser/web/web_images_impl.h"
 #include "game/base/json.h"
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 #include "game/render/render_system.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 #include "game/render/ambient_records.h"
 #include "game/render/render_context.h"
 #include "game/world/map_registry.h"

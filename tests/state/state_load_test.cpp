@@ -5,7 +5,7 @@
 // deliberate change, run
 //   QWIB_UPDATE_GOLDEN=1 build/native/qwib_tests --gtest_filter='LoadFixtures*'
 // and check every changed line by hand against the rules before keeping it.
-#include "game/core/state_load.h"
+#include "game/state/state_load.h"
 
 #include <gtest/gtest.h>
 

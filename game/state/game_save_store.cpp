@@ -1,10 +1,10 @@
-#include "game/core/game_save_store.h"
+#include "game/state/game_save_store.h"
 
 #include <cmath>
 #include <exception>
 
 #include "game/base/js_text.h"
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 #include "game/browser/web_storage.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_error.h"

@@ -1,7 +1,7 @@
-#include "game/core/state_snapshots.h"
+#include "game/state/state_snapshots.h"
 
 #include "game/base/js_text.h"
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 
 namespace qwib {
 namespace {

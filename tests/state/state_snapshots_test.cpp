@@ -1,10 +1,10 @@
-#include "game/core/state_snapshots.h"
+#include "game/state/state_snapshots.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 
 namespace qwib {
 namespace {

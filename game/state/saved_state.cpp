@@ -1,4 +1,4 @@
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 
 #include <algorithm>
 #include <cmath>

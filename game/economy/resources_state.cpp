@@ -1,4 +1,4 @@
-#include "game/core/state_resources.h"
+#include "game/economy/resources_state.h"
 
 #include <iterator>
 

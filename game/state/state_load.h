@@ -36,7 +36,7 @@
 #include <string_view>
 
 #include "game/base/json.h"
-#include "game/core/saved_state.h"
+#include "game/state/saved_state.h"
 
 namespace qwib {
 

@@ -1,4 +1,4 @@
-#include "game/core/state_load.h"
+#include "game/state/state_load.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "game/base/amounts.h"
 #include "game/base/random.h"
 #include "game/base/numbers.h"
-#include "game/core/state_snapshots.h"
+#include "game/state/state_snapshots.h"
 #include "game/expedition/expedition_state.h"
 #include "game/fishing/fish_inventory_state.h"
 #include "game/ui/settings_state.h"

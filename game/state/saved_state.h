@@ -17,7 +17,7 @@
 #include "game/companions/sparrow_state.h"
 #include "game/base/json.h"
 #include "game/base/state_record.h"
-#include "game/core/state_resources.h"
+#include "game/economy/resources_state.h"
 #include "game/fishing/aquarium_state.h"
 #include "game/fishing/fishing_state.h"
 #include "game/mine/mine_state.h"
