@@ -14,7 +14,7 @@
 #include "game/base/ascii.h"
 #include "game/core/game.h"
 #include "game/base/js_text.h"
-#include "game/core/profiler.h"
+#include "game/diagnostics/profiler.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {

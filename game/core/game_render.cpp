@@ -8,7 +8,7 @@
 #include "game/core/game.h"
 #include "game/core/game_assets.h"
 #include "game/core/game_world_host.h"
-#include "game/core/profiler.h"
+#include "game/diagnostics/profiler.h"
 #include "game/render/render_system.h"
 #include "game/world/initial_map_data.h"
 

@@ -6,7 +6,7 @@
 
 #include "game/browser/media.h"
 #include "game/core/game_currency_rates.h"
-#include "game/core/profiler.h"
+#include "game/diagnostics/profiler.h"
 #include "game/platform/runtime_failure.h"
 
 namespace qwib {

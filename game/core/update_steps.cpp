@@ -7,7 +7,7 @@
 #include "game/core/game.h"
 #include "game/core/game_assets.h"
 #include "game/core/game_world_host.h"
-#include "game/core/profiler.h"
+#include "game/diagnostics/profiler.h"
 #include "game/world/map_object_views.h"
 #include "game/world/map_registry.h"
 

@@ -6,7 +6,7 @@
 
 #include "game/browser/timers.h"
 #include "game/base/js_text.h"
-#include "game/core/profiler.h"
+#include "game/diagnostics/profiler.h"
 #include "game/state/saved_state.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"

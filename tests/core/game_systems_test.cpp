@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "game/core/analytics.h"
+#include "game/diagnostics/analytics.h"
 #include "game/core/game.h"
 #include "game/core/game_currency_rates.h"
 #include "game/core/game_fake_page.h"
-#include "game/core/profiler.h"
+#include "game/diagnostics/profiler.h"
 #include "game/core/update_steps.h"
 #include "game/core/update_steps_throttles.h"
 #include "game/browser/web_storage.h"

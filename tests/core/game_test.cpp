@@ -14,7 +14,7 @@
 #include "game/core/game_fake_page.h"
 #include "game/state/game_save_store.h"
 #include "game/base/js_text.h"
-#include "game/core/profiler.h"
+#include "game/diagnostics/profiler.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_text.h"
 #include "game/platform/achievement_manager.h"

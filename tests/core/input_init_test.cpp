@@ -9,7 +9,7 @@
 #include "game/core/game.h"
 #include "game/core/game_fake_page.h"
 #include "game/base/json.h"
-#include "game/core/profiler.h"
+#include "game/diagnostics/profiler.h"
 
 namespace qwib {
 namespace {

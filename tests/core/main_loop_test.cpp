@@ -14,7 +14,7 @@
 #include "game/browser/fake/fake_media.h"
 #include "game/browser/fake/fake_timers.h"
 #include "game/core/main_loop.h"
-#include "game/core/profiler.h"
+#include "game/diagnostics/profiler.h"
 #include "game/platform/runtime_failure.h"
 
 namespace qwib {

@@ -10,7 +10,7 @@
 #include "game/core/game.h"
 #include "game/core/game_fake_page.h"
 #include "game/base/json.h"
-#include "game/core/profiler.h"
+#include "game/diagnostics/profiler.h"
 #include "game/persistence/local_storage_save_provider.h"
 
 namespace qwib {

@@ -1,4 +1,4 @@
-#include "game/core/profiler.h"
+#include "game/diagnostics/profiler.h"
 
 #include <gtest/gtest.h>
 

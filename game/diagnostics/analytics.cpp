@@ -1,4 +1,4 @@
-#include "game/core/analytics.h"
+#include "game/diagnostics/analytics.h"
 
 #include "game/base/js_text.h"
 #include "game/browser/web_storage.h"
