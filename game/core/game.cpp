@@ -11,7 +11,7 @@
 #include "game/browser/timers.h"
 #include "game/browser/windows.h"
 #include "game/diagnostics/analytics.h"
-#include "game/core/game_assets.h"
+#include "game/render/game_assets.h"
 #include "game/state/game_save_store.h"
 #include "game/core/game_world_host.h"
 #include "game/base/js_text.h"

@@ -1,7 +1,7 @@
 #include "game/core/game_fake_page.h"
 
 #include "game/core/game.h"
-#include "game/core/game_assets.h"
+#include "game/render/game_assets.h"
 #include "game/browser/web_storage.h"
 
 namespace qwib {

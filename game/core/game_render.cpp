@@ -6,7 +6,7 @@
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
 #include "game/core/game.h"
-#include "game/core/game_assets.h"
+#include "game/render/game_assets.h"
 #include "game/core/game_world_host.h"
 #include "game/diagnostics/profiler.h"
 #include "game/render/render_system.h"

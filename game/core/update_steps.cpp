@@ -5,7 +5,7 @@
 #include "game/browser/browser.h"
 #include "game/browser/timers.h"
 #include "game/core/game.h"
-#include "game/core/game_assets.h"
+#include "game/render/game_assets.h"
 #include "game/core/game_world_host.h"
 #include "game/diagnostics/profiler.h"
 #include "game/world/map_object_views.h"

@@ -3,7 +3,7 @@
 #include "game/browser/browser.h"
 #include "game/browser/images.h"
 #include "game/browser/timers.h"
-#include "game/core/game_image_retry.h"
+#include "game/render/managed_images.h"
 #include "game/browser/web_storage.h"
 #include "game/i18n/localization.h"
 #include "game/platform/page_startup.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "game/core/game_assets.h"
+#include "game/render/game_assets.h"
 #include "game/core/game_fake_page.h"
 #include "game/state/game_save_store.h"
 #include "game/base/js_text.h"

@@ -1,4 +1,4 @@
-#include "game/core/game_image_retry.h"
+#include "game/render/managed_images.h"
 
 #include <cmath>
 #include <memory>

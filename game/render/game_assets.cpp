@@ -1,4 +1,4 @@
-#include "game/core/game_assets.h"
+#include "game/render/game_assets.h"
 
 #include <memory>
 #include <set>

@@ -1,7 +1,7 @@
 // Image retries: the retried address, the 250 / 500 / 750 ms schedule before a
 // load counts as failed, a newer load cancelling older retries, and the document
 // listener that retries images of the page's markup.
-#include "game/core/game_image_retry.h"
+#include "game/render/managed_images.h"
 
 #include <gtest/gtest.h>
 

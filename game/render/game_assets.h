@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/browser/canvas_types.h"
-#include "game/core/game_image_retry.h"
+#include "game/render/managed_images.h"
 #include "game/render/sprite_frame.h"
 #include "game/render/sprite_sheet_frames.h"
 
