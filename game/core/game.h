@@ -16,7 +16,7 @@
 #include "game/browser/canvas_types.h"
 #include "game/browser/media.h"
 #include "game/base/amounts.h"
-#include "game/core/game_currency_rates.h"
+#include "game/economy/currency_rates.h"
 #include "game/core/game_host.h"
 #include "game/core/game_player_motion.h"
 #include "game/input/input_mobile_joystick.h"

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "game/browser/media.h"
-#include "game/core/game_currency_rates.h"
+#include "game/economy/currency_rates.h"
 #include "game/diagnostics/profiler.h"
 #include "game/platform/runtime_failure.h"
 

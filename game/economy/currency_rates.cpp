@@ -1,4 +1,4 @@
-#include "game/core/game_currency_rates.h"
+#include "game/economy/currency_rates.h"
 
 #include <algorithm>
 #include <cmath>
