@@ -18,7 +18,7 @@
 #include "game/base/amounts.h"
 #include "game/economy/currency_rates.h"
 #include "game/core/game_host.h"
-#include "game/core/game_player_motion.h"
+#include "game/world/player_motion.h"
 #include "game/input/input_mobile_joystick.h"
 #include "game/input/input_system.h"
 #include "game/base/json.h"

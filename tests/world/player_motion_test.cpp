@@ -1,6 +1,6 @@
 // The bird's movement: acceleration, friction and the speed limit, flight, the
 // bounds of each kind of map, and the bridge crossing timer.
-#include "game/core/game_player_motion.h"
+#include "game/world/player_motion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/core/game_player_motion.h"
+#include "game/world/player_motion.h"
 
 #include <algorithm>
 
