@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/game_headless.h"
+#include "game/headless/headless_run.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
