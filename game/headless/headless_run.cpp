@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/core/game.h"
-#include "game/browser/fake/fake_page.h"
+#include "game/headless/fake_page.h"
 #include "game/base/js_text.h"
 #include "game/diagnostics/profiler.h"
 #include "game/state/saved_state.h"

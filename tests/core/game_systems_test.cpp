@@ -8,7 +8,7 @@
 #include "game/diagnostics/analytics.h"
 #include "game/core/game.h"
 #include "game/economy/currency_rates.h"
-#include "game/browser/fake/fake_page.h"
+#include "game/headless/fake_page.h"
 #include "game/diagnostics/profiler.h"
 #include "game/core/update_steps.h"
 #include "game/core/update_steps_throttles.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "game/render/game_assets.h"
-#include "game/browser/fake/fake_page.h"
+#include "game/headless/fake_page.h"
 #include "game/state/game_save_store.h"
 #include "game/base/js_text.h"
 #include "game/diagnostics/profiler.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/core/game.h"
-#include "game/browser/fake/fake_page.h"
+#include "game/headless/fake_page.h"
 #include "game/base/json.h"
 #include "game/diagnostics/profiler.h"
 

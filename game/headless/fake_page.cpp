@@ -1,4 +1,4 @@
-#include "game/browser/fake/fake_page.h"
+#include "game/headless/fake_page.h"
 
 #include "game/core/game.h"
 #include "game/render/game_assets.h"
