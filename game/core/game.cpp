@@ -27,6 +27,7 @@
 #include "game/platform/runtime_failure.h"
 #include "game/render/render_system.h"
 #include "game/ui/settings_state.h"
+#include "game/world/map_object_store.h"
 #include "game/world/map_object_views.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_registry.h"
@@ -88,8 +89,9 @@ Game::Game(Browser& browser, GameOptions options)
     canvasId_ = canvas2d_->bindElement(kCanvasId, false);
     if (canvasId_) canvas2d_->context(canvasId_).setImageSmoothingEnabled(false);
   }
+  mapObjects_ = std::make_unique<MapObjectStore>();
   worldHost_ = std::make_unique<GameWorldHost>(*this);
-  mapViews_ = std::make_unique<MapObjectViews>(*worldHost_, &mapData());
+  mapViews_ = std::make_unique<MapObjectViews>(*worldHost_, *mapObjects_, &mapData());
   assets_ = std::make_unique<GameAssets>(*browser_.images, *timers);
   achievementManager_ = std::make_unique<AchievementManager>(makeHost(HostMember::State | HostMember::RequestSave),
                                                              options_.steamEnabled);

@@ -42,6 +42,7 @@ class GameAssets;
 class GameSaveStore;
 class GameWorldHost;
 class InitialMapData;
+class MapObjectStore;
 class MapObjectViews;
 class Profiler;
 class RenderSystem;
@@ -366,6 +367,7 @@ class Game final : public LoopHost {
   InputSystem input_;
   Canvas2D* canvas2d_ = nullptr;
   CanvasId canvasId_;
+  std::unique_ptr<MapObjectStore> mapObjects_;  // the loaded maps' lists: drawn and collided alike
   std::unique_ptr<GameWorldHost> worldHost_;
   std::unique_ptr<MapObjectViews> mapViews_;
   std::unique_ptr<RenderSystem> renderSystem_;

@@ -55,7 +55,7 @@ PlayerDrawPosition Game::getPlayerRenderPosition(double nowMs) {
 RenderSystem* Game::renderSystem() {
   if (!renderSystem_ && canvas2d_ && canvasId_) {
     renderSystem_ = std::make_unique<RenderSystem>(RenderServices{*canvas2d_, canvasId_, *browser_.images,
-                                                                  browser_.timers, &profiler_, worldHost_.get(),
+                                                                  *mapObjects_, browser_.timers, &profiler_, worldHost_.get(),
                                                                   &mapData()});
   }
   return renderSystem_.get();

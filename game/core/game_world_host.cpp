@@ -1,7 +1,6 @@
 #include "game/core/game_world_host.h"
 
 #include "game/core/game.h"
-#include "game/render/render_system.h"
 
 namespace qwib {
 
@@ -18,16 +17,6 @@ MapViewState GameWorldHost::mapViewState() const {
   v.sunflowerTreeView = s.sunflowerTreeView;
   v.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
   return v;
-}
-
-MapObjectListPtr GameWorldHost::rendererObjects(int mapId) const {
-  const RenderSystem* renderer = game_.existingRenderSystem();
-  return renderer ? renderer->getObjectsForMap(mapId) : nullptr;
-}
-
-MapObjectListPtr GameWorldHost::rendererCollisionObjects(int mapId) const {
-  const RenderSystem* renderer = game_.existingRenderSystem();
-  return renderer ? renderer->getCollisionObjectsForMap(mapId) : nullptr;
 }
 
 CollisionEntity GameWorldHost::player() const {

@@ -1,7 +1,7 @@
 #pragma once
-// What the map object views read of the game: the state their rules depend on,
-// the renderer's per-map lists, and the actors the collision step moves (the
-// bird; enemies and the nest's scenes join with their features).
+// What the map object views read of the game: the state their rules depend on
+// and the actors the collision step moves (the bird; enemies and the nest's
+// scenes join with their features). The lists come from the world's store.
 #include "game/world/map_object_views.h"
 
 namespace qwib {
@@ -14,8 +14,6 @@ class GameWorldHost final : public MapViewHost, public MapCollisionActors {
 
   // MapViewHost
   MapViewState mapViewState() const override;
-  MapObjectListPtr rendererObjects(int mapId) const override;
-  MapObjectListPtr rendererCollisionObjects(int mapId) const override;
   MapObjectListPtr carpentryCollisionObjects() const override { return nullptr; }
   MapObjectList lumberyardCollisionBoxes() const override { return {}; }
 

@@ -84,8 +84,6 @@ void CanvasLruCache::clear() {
   pixels_ = 0;
 }
 
-double mapObjectSortY(const MapObject& o) { return o.sortY && std::isfinite(*o.sortY) ? *o.sortY : o.y; }
-
 WorldBox mapObjectBox(const MapObject& o) {
   const double scale = o.scale && std::isfinite(*o.scale) ? *o.scale : 1;
   const double w = (o.sw && *o.sw > 0 ? *o.sw : 100) * scale;

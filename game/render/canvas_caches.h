@@ -96,8 +96,6 @@ struct WorldBox {
   }
 };
 
-// The depth key of a map object: sortY when finite, else y.
-double mapObjectSortY(const MapObject& object);
 // Its box for culling: (sw × scale) by (sh × scale), 100 for an unknown size, centred on x, bottom at y.
 WorldBox mapObjectBox(const MapObject& object);
 

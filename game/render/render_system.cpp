@@ -11,7 +11,6 @@
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_registry.h"
-#include "game/world/nest_river.h"
 
 namespace qwib {
 
@@ -19,8 +18,6 @@ namespace qwib {
 class RenderSystem::NullViewHost final : public MapViewHost {
  public:
   MapViewState mapViewState() const override { return {}; }
-  MapObjectListPtr rendererObjects(int) const override { return nullptr; }
-  MapObjectListPtr rendererCollisionObjects(int) const override { return nullptr; }
   MapObjectListPtr carpentryCollisionObjects() const override { return nullptr; }
   MapObjectList lumberyardCollisionBoxes() const override { return {}; }
 };
@@ -91,8 +88,9 @@ RenderSystem::RenderSystem(const RenderServices& s)
       host_(s.mapViews),
       random_(s.seed),
       nullViewHost_(std::make_unique<NullViewHost>()),
-      views_(s.mapViews ? *s.mapViews : *nullViewHost_, nullptr),
+      views_(s.mapViews ? *s.mapViews : *nullViewHost_, s.mapObjects, nullptr),
       text_(s.canvas),
+      store_(s.mapObjects),
       mapImages_(s.images, MAX_CUSTOM_MAP_IMAGES),
       slices_(s.canvas, MAX_CUSTOM_MAP_SPRITE_SLICES),
       night_(s.canvas, s.images),
@@ -104,11 +102,11 @@ RenderSystem::RenderSystem(const RenderServices& s)
   const CanvasSize size = canvas_.size(target_);
   canvasWidth_ = size.width;
   canvasHeight_ = size.height;
-  store_.setWorldSizeFunction([this](int mapId) { return worldSizeOf(mapId); });
+  chunks_.setWorldSizeFunction([this](int mapId) { return worldSizeOf(mapId); });
 }
 
 RenderSystem::~RenderSystem() {
-  store_.releaseChunkCanvases(canvas_);
+  chunks_.releaseChunkCanvases(canvas_);
   if (atmosphere_) canvas_.release(atmosphere_);
 }
 
@@ -143,25 +141,16 @@ MapViewState RenderSystem::viewStateFor(const RenderContext& c) const {
 }
 
 void RenderSystem::setBackgroundChunking(bool enabled, bool everyMap) {
-  store_.setChunking(enabled, everyMap);
-  store_.rebuildMapCache(canvas_);
-  sceneryView_.reset();
+  chunks_.setChunking(enabled, everyMap);
+  chunks_.clear(canvas_);
 }
 
 // --- Objects of the maps ---
 
 void RenderSystem::ensureMapLoaded(int mapId, double viewWidth, double viewHeight, double worldWidth) {
-  if (store_.hasMap(mapId) && mapId != map_id::kNest) return;
-  if (!mapData_ || !mapData_->isPreloaded()) return;
-  const MapObjectList* source = mapData_->get(mapId);
-  MapObjectList objects = source ? *source : MapObjectList{};
-  for (MapObject& o : objects) {
-    if (o.layer != "background" && o.layer != "ysort" && o.layer != "foreground") o.layer.clear();
-    if (!o.seed) o.seed = 0;
-  }
-  if (mapId == map_id::kNest) applyNestRiver(objects, worldWidth, viewWidth, viewHeight);
-  store_.setMapObjects(mapId, std::move(objects), canvas_);
-  sceneryView_.reset();  // its selection pointed into the old lists
+  if (!mapData_ || !store_.loadMap(mapId, *mapData_, viewWidth, viewHeight, worldWidth)) return;
+  // Every map's chunks are cut again for the current world size, as they are drawn.
+  chunks_.clear(canvas_);
 }
 
 void RenderSystem::generateBackground(int mapId, double viewWidth, double viewHeight, double worldWidth,
@@ -173,30 +162,15 @@ void RenderSystem::generateBackground(int mapId, double viewWidth, double viewHe
   ensureMapLoaded(mapId, viewWidth, viewHeight, worldWidth);
 }
 
-MapObjectListPtr RenderSystem::getObjectsForMap(int mapId) const {
-  const MapObjectBucket* b = store_.bucket(mapId);
-  return b && b->all ? b->all : emptyList();
-}
+MapObjectListPtr RenderSystem::getObjectsForMap(int mapId) const { return store_.objects(mapId); }
 
-MapObjectListPtr RenderSystem::getCollisionObjectsForMap(int mapId) const {
-  const MapObjectBucket* b = store_.bucket(mapId);
-  return b && b->collision ? b->collision : emptyList();
-}
+MapObjectListPtr RenderSystem::getCollisionObjectsForMap(int mapId) const { return store_.collisionObjects(mapId); }
 
-MapObjectListPtr RenderSystem::getPortalObjectsForMap(int mapId) const {
-  const MapObjectBucket* b = store_.bucket(mapId);
-  return b && b->portals ? b->portals : emptyList();
-}
+MapObjectListPtr RenderSystem::getPortalObjectsForMap(int mapId) const { return store_.portalObjects(mapId); }
 
-MapObjectListPtr RenderSystem::getLightObjectsForMap(int mapId) const {
-  const MapObjectBucket* b = store_.bucket(mapId);
-  return b && b->lights ? b->lights : emptyList();
-}
+MapObjectListPtr RenderSystem::getLightObjectsForMap(int mapId) const { return store_.lightObjects(mapId); }
 
-const MapObject* RenderSystem::getLightingSettingsForMap(int mapId) const {
-  const MapObjectBucket* b = store_.bucket(mapId);
-  return b && b->lightingSettings ? &*b->lightingSettings : nullptr;
-}
+const MapObject* RenderSystem::getLightingSettingsForMap(int mapId) const { return store_.lightingSettings(mapId); }
 
 std::optional<std::string> RenderSystem::handleAquariumFishClick(double worldX, double worldY,
                                                                  const RenderContext& context) {
@@ -218,7 +192,7 @@ void RenderSystem::resize(int canvasWidth, int canvasHeight, std::optional<doubl
 
 void RenderSystem::invalidateBackgroundCache() {
   background_.invalidateCache();
-  store_.releaseChunkCanvases(canvas_);
+  chunks_.releaseChunkCanvases(canvas_);
 }
 
 void RenderSystem::invalidateUiCaches() { text_.invalidate(); }
@@ -613,13 +587,18 @@ void RenderSystem::renderMapObjects(CanvasContext ctx, double minY, double maxY,
   const bool mineOpen = mapId == map_id::kSecretRoom1 && viewState_.floorOneMineEntranceOpened;
 
   if (layer == "background") {
-    if (!bucket->backgroundRenderEntries.empty() && !mineOpen) {
-      renderBackgroundEntries(ctx, *bucket, c);
+    std::vector<BackgroundRenderEntry>& entries = chunks_.entries(mapId, *bucket, canvas_);
+    if (!entries.empty() && !mineOpen) {
+      renderBackgroundEntries(ctx, entries, *bucket, c);
     } else {
       for (const MapObject& o : bucket->background()) renderMapObject(ctx, o, c, shift, bucket);
     }
   } else if (layer == "ysort" && isExpeditionFloorMap(mapId) && shift == 0) {
     // A floor scene's long list is first narrowed to the view.
+    if (sceneryBase_ != bucket->all) {
+      sceneryView_.reset();  // its selection points into the old list
+      sceneryBase_ = bucket->all;
+    }
     const auto& selected = sceneryView_.select(bucket->ysortObjects, {camX_, camY_, camX_ + c.width / zoom, camY_ + c.height / zoom},
                                                margin);
     auto it = std::lower_bound(selected.begin(), selected.end(), minY,
@@ -831,11 +810,11 @@ bool RenderSystem::buildChunk(BackgroundChunk& chunk, const MapObjectBucket& buc
   return true;
 }
 
-void RenderSystem::renderBackgroundEntries(CanvasContext ctx, const MapObjectBucket& cbucket, const RenderContext& c) {
-  // Chunks are built lazily, so the bucket's entries change as they are drawn.
-  MapObjectBucket& bucket = const_cast<MapObjectBucket&>(cbucket);
+void RenderSystem::renderBackgroundEntries(CanvasContext ctx, std::vector<BackgroundRenderEntry>& entries,
+                                           const MapObjectBucket& bucket, const RenderContext& c) {
+  // Chunks are built lazily, so the entries change as they are drawn.
   const MapObjectList& all = *bucket.all;
-  for (BackgroundRenderEntry& e : bucket.backgroundRenderEntries) {
+  for (BackgroundRenderEntry& e : entries) {
     if (e.kind == BackgroundRenderEntry::Kind::Object) {
       renderMapObject(ctx, all[e.object], c, 0, &bucket);
       continue;
@@ -873,9 +852,9 @@ void RenderSystem::enforceChunkBudget() {
   chunkBudget_.begin(drawnChunks_);
   size_t live = 0;
   double pixels = 0;
-  store_.forEachChunk([&](BackgroundChunk& chunk) { chunkBudget_.track(&chunk.entry); });
+  chunks_.forEachChunk([&](BackgroundChunk& chunk) { chunkBudget_.track(&chunk.entry); });
   chunkBudget_.enforce(canvas_);
-  store_.forEachChunk([&](BackgroundChunk& chunk) {
+  chunks_.forEachChunk([&](BackgroundChunk& chunk) {
     if (chunk.entry.canvas) {
       ++live;
       pixels += double(chunk.entry.width) * chunk.entry.height;
@@ -886,16 +865,15 @@ void RenderSystem::enforceChunkBudget() {
 }
 
 void RenderSystem::prewarmVisibleBackgroundChunks(const RenderContext& c) {
-  const MapObjectBucket* cbucket = store_.bucket(c.currentMap);
-  if (!cbucket) return;
-  MapObjectBucket& bucket = *store_.bucket(c.currentMap);
+  const MapObjectBucket* bucket = store_.bucket(c.currentMap);
+  if (!bucket || !bucket->all) return;
   const double zoom = c.zoom > 0 ? c.zoom : 1;
   const double left = std::floor(c.cameraX), top = std::floor(c.cameraY);
   const WorldBox view{left - 150, top - 150, left + c.width / zoom + 150, top + c.height / zoom + 150};
-  for (BackgroundRenderEntry& e : bucket.backgroundRenderEntries) {
+  for (BackgroundRenderEntry& e : chunks_.entries(c.currentMap, *bucket, canvas_)) {
     for (BackgroundChunk& chunk : e.chunks) {
       if (chunk.entry.ready || !WorldBox{chunk.x, chunk.y, chunk.x + chunk.w, chunk.y + chunk.h}.touches(view)) continue;
-      buildChunk(chunk, bucket, c.currentMap);
+      buildChunk(chunk, *bucket, c.currentMap);
     }
   }
 }

@@ -17,10 +17,10 @@
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
 #include "game/base/random.h"
+#include "game/render/background_chunk_cache.h"
 #include "game/render/canvas_caches.h"
 #include "game/render/map_background_renderer.h"
 #include "game/render/map_lighting.h"
-#include "game/render/map_object_store.h"
 #include "game/render/map_sprite_cache.h"
 #include "game/render/night_recolor.h"
 #include "game/render/player_renderer.h"
@@ -28,6 +28,7 @@
 #include "game/render/render_text.h"
 #include "game/render/sunflower_sway_renderer.h"
 #include "game/render/weather_overlays.h"
+#include "game/world/map_object_store.h"
 #include "game/world/map_object_views.h"
 #include "game/world/quadtree.h"
 
@@ -41,6 +42,7 @@ struct RenderServices {
   Canvas2D& canvas;
   CanvasId target;  // the game canvas (bound without alpha)
   Images& images;
+  MapObjectStore& mapObjects;      // the world's lists of the loaded maps, drawn and collided alike
   Timers* timers = nullptr;        // the frame clock; without it every frame counts 1/60 s
   Profiler* profiler = nullptr;    // sections around the named passes while it is on
   const MapViewHost* mapViews = nullptr;  // the state the visibility rules read; else the context's state
@@ -59,8 +61,8 @@ struct BridgeProfile {
 
 class RenderSystem {
  public:
-  static constexpr double MAP_OBJECT_CHUNK_SIZE = MapObjectStore::kChunkSize;
-  static constexpr double LARGE_MAP_OBJECT_CHUNK_SIZE = MapObjectStore::kLargeChunkSize;
+  static constexpr double MAP_OBJECT_CHUNK_SIZE = BackgroundChunkCache::kChunkSize;
+  static constexpr double LARGE_MAP_OBJECT_CHUNK_SIZE = BackgroundChunkCache::kLargeChunkSize;
   static constexpr std::array<int, 2> MINE_ROOM_MAP_IDS = {25, 26};
   static constexpr size_t MAX_CUSTOM_MAP_IMAGES = 64;
   static constexpr size_t MAX_CUSTOM_MAP_SPRITE_SLICES = 512;
@@ -171,7 +173,8 @@ class RenderSystem {
   // Layer "background", "ysort" (objects with sortY in [minY, maxY)) or "foreground".
   void renderMapObjects(CanvasContext ctx, double minY, double maxY, int mapId, std::string_view layer,
                         const RenderContext& c);
-  void renderBackgroundEntries(CanvasContext ctx, const MapObjectBucket& bucket, const RenderContext& c);
+  void renderBackgroundEntries(CanvasContext ctx, std::vector<BackgroundRenderEntry>& entries,
+                               const MapObjectBucket& bucket, const RenderContext& c);
   void renderMapObject(CanvasContext ctx, const MapObject& o, const RenderContext& c, double yShift,
                        const MapObjectBucket* bucket = nullptr);
   void renderMapObjectVisual(CanvasContext ctx, const MapObject& o, const RenderContext& c, double timeMs,
@@ -206,7 +209,9 @@ class RenderSystem {
   std::unique_ptr<NullViewHost> nullViewHost_;
   MapObjectViews views_;
   RenderText text_;
-  MapObjectStore store_;
+  MapObjectStore& store_;
+  BackgroundChunkCache chunks_;
+  MapObjectListPtr sceneryBase_;  // the list the scenery view's selection points into
   MapImageCache mapImages_;
   SpriteSliceCache slices_;
   NightRecolorCache night_;

@@ -1,11 +1,14 @@
 #include "game/world/map_object.h"
 
 #include <array>
+#include <cmath>
 #include <tuple>
 
 #include "game/base/json.h"
 
 namespace qwib {
+
+double mapObjectSortY(const MapObject& o) { return o.sortY && std::isfinite(*o.sortY) ? *o.sortY : o.y; }
 
 bool isExpeditionPortalType(std::string_view type) {
   static constexpr std::array<std::string_view, 7> kTypes = {

@@ -72,6 +72,9 @@ inline constexpr std::string_view kEdenNightFireflies = "eden_night_fireflies";
 // The seven portal types; anything else is not a portal type.
 bool isExpeditionPortalType(std::string_view type);
 
+// The depth key of a map object: sortY when finite, else y.
+double mapObjectSortY(const MapObject& object);
+
 // Equal in every field but id (two decoded objects whose JSON texts without id match).
 bool sameExceptId(const MapObject& a, const MapObject& b);
 

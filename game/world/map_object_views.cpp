@@ -6,6 +6,7 @@
 #include "game/base/js_text.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_data_corrections.h"
+#include "game/world/map_object_store.h"
 
 namespace qwib {
 namespace {
@@ -70,7 +71,7 @@ bool MapObjectViews::isMapObjectEvolutionVisible(const MapObject& o, const MapVi
 
 MapObjectListPtr MapObjectViews::getVisibleObjectsForMapView(int mapId) {
   const MapViewState s = host_.mapViewState();
-  MapObjectListPtr base = host_.rendererObjects(mapId);
+  MapObjectListPtr base = store_.objects(mapId);
   std::string key = std::to_string(mapId) + "|" + num(s.evolutionCount) + "|" + num(s.nestTier) + "|" +
                     flag(s.wateringWell) + "|" + flag(s.fishBreeding) + "|" + flag(s.fishMarketUnlocked) + "|" +
                     flag(s.aquariumUnlocked);
@@ -97,7 +98,7 @@ MapObjectListPtr MapObjectViews::getCollisionObjectsForMapView(int mapId) {
   if (mapId == map_id::kSunflowerField && (!s.sunflowerTreeView || *s.sunflowerTreeView == "base")) {
     return emptyList();
   }
-  MapObjectListPtr base = host_.rendererCollisionObjects(mapId);
+  MapObjectListPtr base = store_.collisionObjects(mapId);
   std::string key = std::to_string(mapId) + "|" + s.sunflowerTreeView.value_or("") + "|" + num(s.evolutionCount) +
                     "|" + num(s.nestTier) + "|" + flag(s.wateringWell) + "|" + flag(s.fishBreeding) + "|" +
                     flag(s.fishMarketUnlocked) + "|" + flag(s.floorOneMineEntranceOpened) + "|" +
@@ -141,7 +142,7 @@ MapObjectList MapObjectViews::getExpeditionPortalObjectsForMap(int mapId,
       portals.push_back(o);
     }
   };
-  if (MapObjectListPtr loaded = host_.rendererObjects(mapId)) collect(*loaded);
+  collect(*store_.objects(mapId));
   // Not loaded yet: the map data's list.
   if (portals.empty() && mapData_ && mapData_->isPreloaded()) {
     if (const MapObjectList* stored = mapData_->get(mapId)) collect(*stored);

@@ -15,6 +15,7 @@
 namespace qwib {
 
 class InitialMapData;
+class MapObjectStore;
 
 // The state the views depend on.
 struct MapViewState {
@@ -34,10 +35,6 @@ class MapViewHost {
  public:
   virtual ~MapViewHost() = default;
   virtual MapViewState mapViewState() const = 0;
-  // The renderer's loaded objects of a map, and its collision list; null when
-  // the map is not loaded.
-  virtual MapObjectListPtr rendererObjects(int mapId) const = 0;
-  virtual MapObjectListPtr rendererCollisionObjects(int mapId) const = 0;
   // The nest workshop's scene for the current nest state.
   virtual MapObjectListPtr carpentryCollisionObjects() const = 0;
   virtual MapObjectList lumberyardCollisionBoxes() const = 0;
@@ -90,7 +87,10 @@ class MapObjectViews {
   static constexpr double kEnemyWidth = 20, kEnemyHeight = 10;
   static constexpr double kEnemyCollisionRange = 900;
 
-  MapObjectViews(const MapViewHost& host, const InitialMapData* mapData) : host_(host), mapData_(mapData) {}
+  // Views over the store's lists of the loaded maps; the map data stands in for portals of a map
+  // not loaded yet.
+  MapObjectViews(const MapViewHost& host, const MapObjectStore& store, const InitialMapData* mapData)
+      : host_(host), store_(store), mapData_(mapData) {}
 
   bool isMapObjectEvolutionVisible(const MapObject* object) const;
   bool isMapObjectEvolutionVisible(const MapObject& object, const MapViewState& state) const;
@@ -113,6 +113,7 @@ class MapObjectViews {
   };
 
   const MapViewHost& host_;
+  const MapObjectStore& store_;
   const InitialMapData* mapData_;
   MapObjectCollisionResolver resolver_;
   std::map<int, CacheEntry> collisionViewCache_;

@@ -65,7 +65,7 @@ bool paints(const MapObject& o, const Image& sheet, double wx, double wy) {
   return sheet.at(static_cast<int>(o.sx.value_or(0)) + u, static_cast<int>(o.sy.value_or(0)) + v).a >= 128;
 }
 
-// The renderer's lists of one shown map, answering the views as the game does.
+// One shown map, answering the views as the game does.
 struct ShownMap : MapViewHost {
   test::RenderRig rig{test::preloadedMapData(test::compiledAssetMapData())};
   MapViewState state;
@@ -78,10 +78,6 @@ struct ShownMap : MapViewHost {
     rig.show(mapId, world.width, world.height);
   }
   MapViewState mapViewState() const override { return state; }
-  MapObjectListPtr rendererObjects(int mapId) const override { return rig.renderer->getObjectsForMap(mapId); }
-  MapObjectListPtr rendererCollisionObjects(int mapId) const override {
-    return rig.renderer->getCollisionObjectsForMap(mapId);
-  }
   MapObjectListPtr carpentryCollisionObjects() const override { return nullptr; }
   MapObjectList lumberyardCollisionBoxes() const override { return {}; }
 
@@ -135,7 +131,7 @@ TEST(AuthoredMaps, EverySolidBoxHasItsDrawnObject) {
   for (const MapCase& m : kAuthoredMaps) {
     SCOPED_TRACE(testing::Message() << "map " << m.mapId << " " << m.treeView.value_or(""));
     ShownMap shown(m.mapId, m.treeView);
-    MapObjectViews views(shown, shown.rig.mapData.get());
+    MapObjectViews views(shown, shown.rig.mapObjects, shown.rig.mapData.get());
     std::vector<std::pair<const MapObject*, const Image*>> drawn;
     for (const auto& entry : shown.drawn(views)) {
       if (!isFloor(*entry.first)) drawn.push_back(entry);
@@ -180,7 +176,7 @@ TEST(AuthoredMaps, FloorsEndAtTheWorldsEdges) {
   for (const MapCase& m : kAuthoredMaps) {
     SCOPED_TRACE(testing::Message() << "map " << m.mapId);
     ShownMap shown(m.mapId, m.treeView);
-    MapObjectViews views(shown, shown.rig.mapData.get());
+    MapObjectViews views(shown, shown.rig.mapObjects, shown.rig.mapData.get());
     for (const auto& [o, sheet] : shown.drawn(views)) {
       if (!isFloor(*o)) continue;
       const Rect r = drawnRect(*o);
@@ -212,7 +208,7 @@ Image composeGround(const ShownMap& shown, MapObjectViews& views) {
 
 TEST(AuthoredMaps, TheDesertsGrassPatchShowsNoRepeat) {
   ShownMap shown(map_id::kDesertMeadow, std::nullopt);
-  MapObjectViews views(shown, shown.rig.mapData.get());
+  MapObjectViews views(shown, shown.rig.mapObjects, shown.rig.mapData.get());
   const Image ground = composeGround(shown, views);
   const spritebuild::Palette palette = spritebuild::Palette::parse(readText(QWIB_SOURCE_DIR "/assets/sprites/palette.txt"));
   // The patch: where its grass fill lies, less its rim.

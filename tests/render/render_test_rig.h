@@ -12,6 +12,7 @@
 #include "game/render/render_system.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_object.h"
+#include "game/world/map_object_store.h"
 
 namespace qwib::test {
 
@@ -43,6 +44,7 @@ struct RenderRig {
   Canvas2D canvas{backend, &images};
   CanvasId main;
   std::unique_ptr<InitialMapData> mapData;
+  MapObjectStore mapObjects;
   std::unique_ptr<RenderSystem> renderer;
   GameState state;
   RenderContext context;
@@ -51,7 +53,7 @@ struct RenderRig {
     backend.addElement("game-canvas", width, height);
     main = canvas.bindElement("game-canvas", false);
     mapData = std::move(data);
-    renderer = std::make_unique<RenderSystem>(RenderServices{canvas, main, images, nullptr, nullptr, nullptr, mapData.get()});
+    renderer = std::make_unique<RenderSystem>(RenderServices{canvas, main, images, mapObjects, nullptr, nullptr, nullptr, mapData.get()});
     context.width = width;
     context.height = height;
     context.state = &state;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "game/world/map_object_collision_resolver.h"
+#include "game/world/map_object_store.h"
 #include "game/world/map_object_views.h"
 
 namespace qwib {
@@ -144,25 +145,17 @@ TEST(MapCollision, TheIndexBelongsToTheListItWasBuiltFrom) {
 
 struct FakeHost : MapViewHost {
   MapViewState state;
-  std::map<int, MapObjectListPtr> objects, collisions;
+  MapObjectStore store;
   MapObjectListPtr carpentry = std::make_shared<const MapObjectList>();
   MapObjectList lumberyard;
   MapViewState mapViewState() const override { return state; }
-  MapObjectListPtr rendererObjects(int mapId) const override {
-    auto it = objects.find(mapId);
-    return it == objects.end() ? nullptr : it->second;
-  }
-  MapObjectListPtr rendererCollisionObjects(int mapId) const override {
-    auto it = collisions.find(mapId);
-    return it == collisions.end() ? nullptr : it->second;
-  }
   MapObjectListPtr carpentryCollisionObjects() const override { return carpentry; }
   MapObjectList lumberyardCollisionBoxes() const override { return lumberyard; }
 };
 
 TEST(MapObjectViews, VisibilityRules) {
   FakeHost host;
-  MapObjectViews views(host, nullptr);
+  MapObjectViews views(host, host.store, nullptr);
   auto withField = [](auto set) {
     MapObject o = makeSprite("o", "assets/tileset/tileset.png", 0, 0, 32, 32, 2, 0, 0);
     set(o);
@@ -219,8 +212,8 @@ TEST(MapObjectViews, VisibleViewIsCachedByBaseListAndStateKey) {
   FakeHost host;
   MapObject gated = makeSprite("gated", "x.png", 0, 0, 32, 32, 1, 0, 0);
   gated.evolutionRequired = 2;
-  host.objects[0] = list({makeSprite("free", "x.png", 0, 0, 32, 32, 1, 0, 0), gated});
-  MapObjectViews views(host, nullptr);
+  host.store.setMapObjects(0, {makeSprite("free", "x.png", 0, 0, 32, 32, 1, 0, 0), gated});
+  MapObjectViews views(host, host.store, nullptr);
   const MapObjectListPtr first = views.getVisibleObjectsForMapView(0);
   ASSERT_EQ(first->size(), 1u);
   EXPECT_EQ(views.getVisibleObjectsForMapView(0), first) << "same base, same key";
@@ -228,7 +221,7 @@ TEST(MapObjectViews, VisibleViewIsCachedByBaseListAndStateKey) {
   const MapObjectListPtr evolved = views.getVisibleObjectsForMapView(0);
   EXPECT_NE(evolved, first);
   EXPECT_EQ(evolved->size(), 2u);
-  host.objects[0] = list({gated});
+  host.store.setMapObjects(0, {gated});
   EXPECT_NE(views.getVisibleObjectsForMapView(0), evolved) << "a new base list";
 }
 
@@ -239,8 +232,8 @@ TEST(MapObjectViews, CollisionViewsPerMap) {
   MapObject untagged = wall(20, 0, 30, 10);
   MapObject archivistWall = wall(40, 0, 50, 10);
   archivistWall.sunflowerTreeView = "archivist";
-  host.collisions[1] = list({desertWall, untagged, archivistWall});
-  MapObjectViews views(host, nullptr);
+  host.store.setMapObjects(1, {desertWall, untagged, archivistWall});
+  MapObjectViews views(host, host.store, nullptr);
 
   EXPECT_TRUE(views.getCollisionObjectsForMapView(1)->empty()) << "no view: the base field has no walls";
   host.state.sunflowerTreeView = "base";
@@ -251,7 +244,7 @@ TEST(MapObjectViews, CollisionViewsPerMap) {
   EXPECT_EQ(views.getCollisionObjectsForMapView(1)->size(), 1u);
 
   // The nest adds the grain silo, and the lumberyard's boxes once it is bought.
-  host.collisions[4] = list({wall(0, 0, 10, 10)});
+  host.store.setMapObjects(4, {wall(0, 0, 10, 10)});
   host.lumberyard = {wall(500, 500, 600, 600)};
   const MapObjectListPtr nest = views.getCollisionObjectsForMapView(4);
   ASSERT_EQ(nest->size(), 2u);
@@ -268,8 +261,8 @@ TEST(MapObjectViews, CollisionViewsPerMap) {
 TEST(MapObjectViews, TheOpenedMineEntranceCanBeWalkedInto) {
   FakeHost host;
   host.state.currentMapId = 17;
-  host.collisions[17] = list({wall(447, 600, 575, 704), wall(0, 0, 100, 100)});
-  MapObjectViews views(host, nullptr);
+  host.store.setMapObjects(17, {wall(447, 600, 575, 704), wall(0, 0, 100, 100)});
+  MapObjectViews views(host, host.store, nullptr);
   CollisionEntity before{511, 650};
   EXPECT_TRUE(views.resolveEntityCollision(before, 16, 10)) << "the barrier blocks";
   host.state.floorOneMineEntranceOpened = true;
@@ -283,9 +276,9 @@ TEST(MapObjectViews, PortalsAndTheirRadius) {
   FakeHost host;
   MapObject gated = makePortal("gated", "next_floor", 0, 0, 140, 70);
   gated.evolutionRequired = 5;
-  host.objects[5] = list({makePortal("hub", "enter_expedition", 528, 300, 140, 70), gated,
+  host.store.setMapObjects(5, {makePortal("hub", "enter_expedition", 528, 300, 140, 70), gated,
                           makeSprite("s", "x.png", 0, 0, 1, 1, 1, 0, 0)});
-  MapObjectViews views(host, nullptr);
+  MapObjectViews views(host, host.store, nullptr);
   EXPECT_EQ(views.getExpeditionPortalObjectsForMap(5).size(), 1u);
   EXPECT_EQ(views.getExpeditionPortalObjectsForMap(5, "enter_expedition").size(), 1u);
   EXPECT_TRUE(views.getExpeditionPortalObjectsForMap(5, "next_floor").empty());
@@ -338,8 +331,8 @@ TEST(MapObjectViews, PlayerAndNearbyEnemiesCollideAfterMovement) {
   FakeHost host;
   host.state.currentMapId = 6;
   // A tall wall at x 100..200; each enemy stands 2 pixels inside its left edge.
-  host.collisions[6] = list({wall(100, -5000, 200, 5000)});
-  MapObjectViews views(host, nullptr);
+  host.store.setMapObjects(6, {wall(100, -5000, 200, 5000)});
+  MapObjectViews views(host, host.store, nullptr);
   FakeActors actors;
   actors.playerBody = CollisionEntity{95, 0, 5.0, 1.0};  // 3 pixels into the wall
   auto enemyAt = [](double y) {
@@ -376,7 +369,7 @@ TEST(MapObjectViews, PlayerAndNearbyEnemiesCollideAfterMovement) {
     quiet.idle.assign(1, std::nullopt);
     if (variant == 0) {
       host.state.currentMapId = 17;
-      host.collisions[17] = host.collisions[6];
+      host.store.setMapObjects(17, *host.store.mapObjects(6));
     } else {
       host.state.currentMapId = 6;
       quiet.active = false;
@@ -390,7 +383,7 @@ TEST(MapObjectViews, PlayerAndNearbyEnemiesCollideAfterMovement) {
 TEST(MapObjectViews, TheMineRoomRunsItsOreCollisionEvenWithoutWalls) {
   FakeHost host;
   host.state.currentMapId = 25;
-  MapObjectViews views(host, nullptr);
+  MapObjectViews views(host, host.store, nullptr);
   FakeActors actors;
   actors.playerBody = CollisionEntity{10, 10};
   views.handleMapCollisions(actors);

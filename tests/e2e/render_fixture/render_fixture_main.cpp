@@ -21,6 +21,7 @@
 #include "game/render/render_system.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
+#include "game/world/map_object_store.h"
 #include "game/world/map_registry.h"
 #include "tests/e2e/render_fixture/render_scenes.h"
 
@@ -63,6 +64,7 @@ struct Fixture {
   WebFontsImpl fonts;
   CanvasId scene;
   std::unique_ptr<InitialMapData> mapData;
+  MapObjectStore mapObjects;
   std::unique_ptr<RenderSystem> renderer;
   GameState state;
   RenderContext context;
@@ -180,8 +182,8 @@ void start() {
     if (!r.error.empty()) g->error += "map data: " + r.error + "; ";
     arrived();
   });
-  g->renderer = std::make_unique<RenderSystem>(RenderServices{g->canvas, g->scene, g->images, nullptr, nullptr,
-                                                              nullptr, g->mapData.get()});
+  g->renderer = std::make_unique<RenderSystem>(RenderServices{g->canvas, g->scene, g->images, g->mapObjects,
+                                                              nullptr, nullptr, nullptr, g->mapData.get()});
   g->renderer->resize(1280, 720);
 }
 
