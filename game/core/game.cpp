@@ -13,7 +13,9 @@
 #include "game/diagnostics/analytics.h"
 #include "game/render/game_assets.h"
 #include "game/state/game_save_store.h"
+#include "game/core/function_step.h"
 #include "game/core/game_world_host.h"
+#include "game/core/update_step_table.h"
 #include "game/base/js_text.h"
 #include "game/diagnostics/profiler.h"
 #include "game/state/state_load.h"
@@ -45,10 +47,102 @@ double numberOr(const Json& value, double fallback) {
   return value.is_number() ? value.get<double>() : fallback;
 }
 
+bool jsonTrue(const Json& record, const char* key) {
+  if (!record.is_object()) return false;
+  auto it = record.find(key);
+  return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::string settingText(const Json& settings, const char* key) {
+  if (!settings.is_object()) return {};
+  auto it = settings.find(key);
+  return it != settings.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 }  // namespace
 
 Game::Game(Browser& browser, GameOptions options)
-    : browser_(browser),
+    : saveThrottle_([this] { save(); }),
+      player_(PlayerStep::Host{
+          [this](double x, double y) {
+            MovementInput direction = input_.getMovementInput(x, y);
+            if (joystick.active()) direction = {joystick.x(), joystick.y()};
+            return direction;
+          },
+          [this] { return isTransitioning; },
+          [this] { return currentMap; },
+          [this](std::string_view id) { return hasSunflowerUpgrade(id); },
+          [this] { return PlayerPosition{state_.player.x, state_.player.y}; },
+          [this](const PlayerPosition& p) {
+            state_.player.x = p.x;
+            state_.player.y = p.y;
+          },
+          [this] {
+            profiler_.beginSection("Player.Collision");
+            mapViews_->handleMapCollisions(*worldHost_);
+            profiler_.endSection("Player.Collision");
+          },
+          [this] { return worldWidth; },
+          [this] { return worldHeight; },
+          [this] { return browser_.timers->now(); },
+          [this]() -> Json& { return state_.hatUnlockProgress; },
+          [this] { requestSave(); },
+      }),
+      castleMonster_(CastleMonster::Host{
+          [this] { return currentMap; },
+          [this] { return state_.evolutionCount; },
+          [this](std::string_view field) { return assets_->sheet(field); },
+          [this] { state_.sparrow.unlocked = true; },
+      }),
+      castleFog_(CastleFogStep::Host{
+          [this] { return state_.hasTalkedToMonster; },
+          [this]() -> double& { return state_.dungeonFogAlpha; },
+      }),
+      camera_(browser,
+              CameraController::Host{
+                  [this] {
+                    return CameraController::View{currentMap, isTransitioning, zoom,        minZoom,
+                                                  cameraX,    cameraY,         screenWidth, screenHeight,
+                                                  worldWidth, worldHeight};
+                  },
+                  [this] { return usesMobileLayout(); },
+                  [this] { return mobileLayout_; },
+                  [this] { return state_.evolutionCount; },
+                  [this](double nowMs) { return getPlayerRenderPosition(nowMs); },
+              }),
+      travel_(browser,
+              MapTravel::Host{
+                  [this] { return travelFacts(); },
+                  [this] {
+                    GameState& s = state_;
+                    return MapTravel::Record{s.clickedMapArrows,        s.nestReturnMap,         s.nest,
+                                             s.sunflowerTreeView,       s.sunflowerFieldReturnMap, s.hasSeenDesertMapIntro,
+                                             s.player.x,                s.player.y};
+                  },
+                  [this] {
+                    return MapTravel::View{currentMap,  isTransitioning, zoom,        minZoom,    worldWidth,
+                                           worldHeight, screenWidth,     screenHeight};
+                  },
+                  [this] {
+                    camera_.markArrival();
+                    resize();
+                  },
+                  [this] { return usesMobileLayout(); },
+                  [this] { return isStartScreenOpen(); },
+                  [this] { save(); },
+                  [this] {
+                    motion.velocityX = 0;
+                    motion.velocityY = 0;
+                  },
+                  [this](double x, double y) { input_.clearImmediateState(x, y); },
+                  [this] { camera_.resetSunflowerCameraPan(); },
+                  [this] { camera_.wheelZoomController.cancel(); },
+                  [this] { camera_.resetBridgeZoomForFastTravel(); },
+                  [this] {
+                    if (loop_->isRunning()) loop_->drawFrame();
+                  },
+              }),
+      browser_(browser),
       options_(std::move(options)),
       profiler_(options_.profiler ? *options_.profiler : Profiler::getInstance()),
       random_(options_.randomSeed.value_or(static_cast<uint64_t>(browser.timers->wallClockMs()))) {
@@ -72,7 +166,7 @@ Game::Game(Browser& browser, GameOptions options)
   saveStore_->setProblemListener([this] { saveNotice_->show(saveStore_->problem()); });
   // In the desktop host, a close request first writes the save ("exit").
   closeHook_ = std::make_unique<DesktopCloseHook>(browser_, [this](std::function<void()> done) {
-    save(true);
+    save();
     done();
   });
   const double start = pageStartMs_;
@@ -88,6 +182,7 @@ Game::Game(Browser& browser, GameOptions options)
     canvas2d_ = browser_.canvas;
     canvasId_ = canvas2d_->bindElement(kCanvasId, false);
     if (canvasId_) canvas2d_->context(canvasId_).setImageSmoothingEnabled(false);
+    travel_.setCanvas(canvas2d_, canvasId_);
   }
   mapObjects_ = std::make_unique<MapObjectStore>();
   worldHost_ = std::make_unique<GameWorldHost>(*this);
@@ -97,7 +192,34 @@ Game::Game(Browser& browser, GameOptions options)
                                                              options_.steamEnabled);
   loop_ = std::make_unique<MainLoop>(*timers, *media, *this, profiler_);
 
-  if (report.saveImmediately) save(false);
+  // The step table: the game's own steps, then each feature's.
+  steps_ = std::make_unique<UpdateStepTable>(profiler_, throttles_, [this] {
+    return UpdateStepTable::Where{currentMap, logicFrame, settingText(state_.settings, "bridgeQuality")};
+  });
+  const auto own = [this](UpdateStepId id, std::function<bool(double)> run) {
+    ownSteps_.push_back(std::make_unique<FunctionStep>(std::move(run)));
+    steps_->add(id, *ownSteps_.back());
+  };
+  own(UpdateStepId::LogicFrame, [this](double) {
+    ++logicFrame;
+    return true;
+  });
+  own(UpdateStepId::StartScreen, [this](double dt) {
+    if (!loop_->startScreenOpenCached()) return true;
+    // Behind the start screen only the scenery moves.
+    loop_->addTime(dt);
+    return false;
+  });
+  own(UpdateStepId::PlayTime, [this](double dt) {
+    state_.playTime += dt;
+    return true;
+  });
+  player_.registerSteps(*steps_);
+  saveThrottle_.registerSteps(*steps_);
+  castleMonster_.registerSteps(*steps_);
+  castleFog_.registerSteps(*steps_);
+
+  if (report.saveImmediately) save();
 
   showLoadingOverlay();
   loadAssets();
@@ -142,7 +264,7 @@ void Game::applyLoadedState(const Json& loaded, bool skipTimeCatchup) {
   LoadReport report;
   state_ = loadSavedState(loaded, loadOptions(LoadEntry::ApplyLoadedState, skipTimeCatchup), &report);
   if (report.saveRequested) requestSave();
-  selectMonsterSprite();
+  castleMonster_.selectSprite();
 }
 
 // --- lifecycle ---
@@ -205,30 +327,18 @@ void Game::loadAssets() {
 bool Game::assetsFinished() const { return assets_->finished(); }
 
 void Game::onAssetsLoaded() {
-  selectMonsterSprite();
+  castleMonster_.selectSprite();
   init();
   hideLoadingOverlay();
-}
-
-void Game::selectMonsterSprite() {
-  const MonsterSheetChoice choice = chooseMonsterSheet(state_.evolutionCount);
-  monsterSpriteField = std::string(choice.field);
-  monsterSprite = assets_->sheet(choice.field);
-  monsterAnim.row = choice.row;
-  monsterAnim.frame = 0;
-  monsterAnim.timer = 0;
-  if (choice.unlocksSparrow) state_.sparrow.unlocked = true;
 }
 
 void Game::start() { achievementManager_->initialize(); }
 
 // --- saving ---
 
-void Game::save(bool force) {
-  (void)force;  // every write goes straight through: nothing is held back to flush
+void Game::save() {
   state_.lastActiveAt = browser_.timers->wallClockMs();
-  savePending = false;
-  saveThrottleTimer = 0;
+  saveThrottle_.saved();
   const double started = browser_.timers->now();
   const int writesBefore = timedProvider_->writes();
   saveStore_->write(state_);
@@ -284,8 +394,7 @@ void Game::worldSizeFor(int mapId, double viewW, double viewH, double& width, do
   height = DEFAULT_WORLD_SIZE.height;
 }
 
-void Game::resize(bool allowAmbientRespawn) {
-  (void)allowAmbientRespawn;  // no ambient creatures to respawn yet
+void Game::resize() {
   Media& media = *browser_.media;
   const ViewSize viewport = media.viewport();
   const ViewSize client = media.documentClientSize();
@@ -425,6 +534,34 @@ void Game::sampleCurrencyRates(double spanSeconds) {
   rates_.sample(spanSeconds, [this](std::string_view key) { return currencyValue(key); });
 }
 
+// --- travel ---
+
+TravelFacts Game::travelFacts() const {
+  const GameState& s = state_;
+  TravelFacts f;
+  f.currentMap = currentMap;
+  f.rebirthCount = s.rebirthCount;
+  f.evolutionCount = s.evolutionCount;
+  f.hasUnlockedEvolve = s.hasUnlockedEvolve.value_or(false);
+  f.hasEnteredDungeon = s.hasEnteredDungeon;
+  f.hasUnlockedDesertMap = s.hasUnlockedDesertMap;
+  f.hasSeenDesertMapIntro = s.hasSeenDesertMapIntro;
+  f.desertTreeOwned = s.sunflowerUpgrades.owns("d_unlock_desert_tree");
+  f.archivistTreeOwned = s.sunflowerUpgrades.owns("d_unlock_archivist_tree");
+  f.echoAccessOwned = s.sunflowerUpgrades.owns("d_archivist_popcorn_echo");
+  f.expeditionUnlocked = s.expedition && jsonTrue(*s.expedition, "unlocked");
+  f.aquariumUnlocked = s.aquarium.unlocked;
+  f.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
+  f.nestReturnMap = static_cast<int>(s.nestReturnMap);
+  f.sunflowerFieldReturnMap = static_cast<int>(s.sunflowerFieldReturnMap);
+  f.sunflowerTreeView = s.sunflowerTreeView;
+  f.desertMapTutorialStage = s.desertMapTutorialStage;
+  if (s.clickedMapArrows && s.clickedMapArrows->is_object()) f.clickedMapArrows = *s.clickedMapArrows;
+  return f;
+}
+
+void Game::update(double dt) { steps_->run(dt); }
+
 // --- managers ---
 
 GameHost Game::makeHost(unsigned members) {
@@ -433,7 +570,8 @@ GameHost Game::makeHost(unsigned members) {
   if (has(HostMember::State)) host.state = [this]() -> GameState& { return state_; };
   if (has(HostMember::CurrentMap)) host.currentMap = [this] { return currentMap; };
   if (has(HostMember::RequestSave)) host.requestSave = [this] { requestSave(); };
-  if (has(HostMember::Save)) host.save = [this](bool force) { save(force); };
+  // Every save is written at once: a forced one is no different.
+  if (has(HostMember::Save)) host.save = [this](bool) { save(); };
   if (has(HostMember::ReportCurrencyGain))
     host.reportCurrencyGain = [this](std::string_view key, const Decimal& amount) { reportCurrencyGain(key, amount); };
   if (has(HostMember::HasSunflowerUpgrade))

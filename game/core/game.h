@@ -4,8 +4,10 @@
 // once by the page bootstrap (published as window.game) or by a native run on
 // the fake browser; `init` runs when every asset load has completed or failed.
 //
-// Managers receive a narrow GameHost (makeHost), never the game itself. Features
-// plug into the update step at their place in the step table (update_steps.h).
+// Managers receive a narrow GameHost (makeHost), never the game itself. The game
+// composes the features: each gets a narrow host and registers its steps in the
+// step table (update_step_table.h); the game's members named after a feature's
+// work are thin forwards to that feature.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,8 +19,13 @@
 #include "game/browser/media.h"
 #include "game/base/amounts.h"
 #include "game/economy/currency_rates.h"
+#include "game/companions/castle_monster.h"
 #include "game/core/game_host.h"
-#include "game/world/player_motion.h"
+#include "game/persistence/save_throttle.h"
+#include "game/world/camera_controller.h"
+#include "game/world/castle_fog_step.h"
+#include "game/world/map_travel.h"
+#include "game/world/player_step.h"
 #include "game/input/input_mobile_joystick.h"
 #include "game/input/input_system.h"
 #include "game/base/json.h"
@@ -27,9 +34,6 @@
 #include "game/state/saved_state.h"
 #include "game/core/update_steps_throttles.h"
 #include "game/render/render_context.h"
-#include "game/world/travel.h"
-#include "game/world/zoom.h"
-#include "game/world/zoom_wheel_controller.h"
 
 namespace qwib {
 
@@ -49,15 +53,10 @@ class RenderSystem;
 class SaveProvider;
 class TimedSaveProvider;
 class SaveStatusNotice;
+class UpdateStep;
+class UpdateStepTable;
 struct LoadOptions;
 enum class LoadEntry;
-
-// How a press on a pannable map ended: a drag, or a click at the pressed point.
-struct SunflowerDragResult {
-  bool dragged = false;
-  std::optional<double> pendingClickX;
-  std::optional<double> pendingClickY;
-};
 
 // What a game needs besides the browser record.
 struct GameOptions {
@@ -71,22 +70,18 @@ struct GameOptions {
   InitialMapData* mapData = nullptr;    // null: the page's store (INITIAL_MAP_DATA)
 };
 
-// The bird's drawn position, eased toward the simulated one between logic steps.
-struct PlayerDrawPosition {
-  double x = 0;
-  double y = 0;
-};
-
-// The castle monster's animation as the update step advances it.
-struct MonsterAnimState {
-  int row = 0;
-  int frame = 0;
-  double timer = 0;
-};
-
 class Game final : public LoopHost {
+  // The features the game composes, first so that the forwards below can name
+  // their fields.
+  SaveThrottle saveThrottle_;
+  PlayerStep player_;
+  CastleMonster castleMonster_;
+  CastleFogStep castleFog_;
+  CameraController camera_;
+  MapTravel travel_;
+
  public:
-  static constexpr double SAVE_INTERVAL = 2;
+  static constexpr double SAVE_INTERVAL = SaveThrottle::SAVE_INTERVAL;
   static constexpr double MAX_ZOOM = 2;
   static constexpr double PLAYER_RENDER_INTERPOLATION_MS = 16;
   static constexpr double PLAYER_RENDER_TELEPORT_DISTANCE = 128;
@@ -117,10 +112,10 @@ class Game final : public LoopHost {
   // --- state and saving ---
   GameState& state() { return state_; }
   const GameState& state() const { return state_; }
-  GameState& State() { return state_; }
-  void requestSave() { savePending = true; }
-  // Hands the state to the save store; with force the write is flushed at once.
-  void save(bool force);
+  void requestSave() { saveThrottle_.request(); }
+  // Hands the state to the save store. Every write goes straight through: there
+  // is nothing held back to flush.
+  void save() override;
   // An imported or restored state: replaces `state` and runs the load sequence.
   void applyLoadedState(const Json& loaded, bool skipTimeCatchup);
   std::string formatNum(const AmountArg& value) const;
@@ -129,48 +124,40 @@ class Game final : public LoopHost {
   GameSaveStore& saveStore() { return *saveStore_; }
 
   // --- view ---
-  void resize(bool allowAmbientRespawn = true);
+  void resize();
 
-  // --- camera and zoom (game_camera.cpp) ---
-  // The camera part of a drawn frame: the wheel zoom's easing, the view placed
-  // for the map's camera mode, the zoom bar (timed from the last frame, 1/60 s on
-  // the first). Answers the bird's drawn position the view was placed for.
-  PlayerDrawPosition updateCameraForFrame();
-  // The last part of `resize`: the minimum zoom and the zoom kept within it.
-  void applyResizeZoom();
-  ZoomLimits getZoomLimits();
-  double getWheelZoomReference() const;
-  void setWheelZoomTarget(double zoom, bool immediate = false);
-  void updateWheelZoom(double nowMs);
-  bool isWheelZoomAnimating() const;
-  // A wheel turn over the game area (after the listener's own target checks):
-  // false where the wheel never zooms or during a transition.
-  bool handleWheelZoom(double deltaY);
-  void showZoomBar() { zoomBarTimer = ZoomBar::kShowSeconds; }
-  void resetBridgeZoomForFastTravel();
-  bool isManualCameraPanMap(int map) const;
-  void resetSunflowerCameraPan();
-  void beginSunflowerCameraDragCandidate(double screenX, double screenY, double worldX, double worldY);
-  // True while dragging.
-  bool updateSunflowerCameraDrag(double screenX, double screenY);
-  SunflowerDragResult finishSunflowerCameraDrag();
-  bool hasSunflowerCameraDragCandidate() const { return sunflowerCameraDragCandidate.has_value(); }
+  // --- camera and zoom: forwards to the camera (camera_controller.h) ---
+  PlayerDrawPosition updateCameraForFrame() { return camera_.updateCameraForFrame(); }
+  void applyResizeZoom() { camera_.applyResizeZoom(); }
+  ZoomLimits getZoomLimits() { return camera_.getZoomLimits(); }
+  double getWheelZoomReference() const { return camera_.getWheelZoomReference(); }
+  void setWheelZoomTarget(double zoom, bool immediate = false) { camera_.setWheelZoomTarget(zoom, immediate); }
+  void updateWheelZoom(double nowMs) { camera_.updateWheelZoom(nowMs); }
+  bool isWheelZoomAnimating() const { return camera_.isWheelZoomAnimating(); }
+  bool handleWheelZoom(double deltaY) { return camera_.handleWheelZoom(deltaY); }
+  void showZoomBar() { camera_.showZoomBar(); }
+  void resetBridgeZoomForFastTravel() { camera_.resetBridgeZoomForFastTravel(); }
+  bool isManualCameraPanMap(int map) const { return camera_.isManualCameraPanMap(map); }
+  void resetSunflowerCameraPan() { camera_.resetSunflowerCameraPan(); }
+  void beginSunflowerCameraDragCandidate(double screenX, double screenY, double worldX, double worldY) {
+    camera_.beginSunflowerCameraDragCandidate(screenX, screenY, worldX, worldY);
+  }
+  bool updateSunflowerCameraDrag(double screenX, double screenY) {
+    return camera_.updateSunflowerCameraDrag(screenX, screenY);
+  }
+  SunflowerDragResult finishSunflowerCameraDrag() { return camera_.finishSunflowerCameraDrag(); }
+  bool hasSunflowerCameraDragCandidate() const { return camera_.hasSunflowerCameraDragCandidate(); }
 
-  // --- travel (game_travel.cpp) ---
-  // The map arrows, the vertical dock, the mini navigation and the fast travel panel.
-  void createTravelUi();
-  // The sliding change of map; false when refused (a transition runs, the
-  // destination is locked).
-  bool startMapTransition(int direction, int targetMap);
-  // The edge arrow of that direction (+1 right, -1 left), as a click on it.
-  void tryTransitionMap(int direction);
-  void updateMapArrows();
-  TravelFacts travelFacts() const;
-  bool isFastTravelPanelOpen();
-  void toggleFastTravelPanel();
-  void closeFastTravelPanel();
-  void chooseFastTravelDestination(int mapId);
-  void updateMusic();
+  // --- travel: forwards to the map travel (map_travel.h) ---
+  void createTravelUi() { travel_.createTravelUi(); }
+  bool startMapTransition(int direction, int targetMap) { return travel_.startMapTransition(direction, targetMap); }
+  void tryTransitionMap(int direction) { travel_.tryTransitionMap(direction); }
+  void updateMapArrows() { travel_.updateMapArrows(); }
+  bool isFastTravelPanelOpen() { return travel_.isFastTravelPanelOpen(); }
+  void toggleFastTravelPanel() { travel_.toggleFastTravelPanel(); }
+  void closeFastTravelPanel() { travel_.closeFastTravelPanel(); }
+  void chooseFastTravelDestination(int mapId) { travel_.chooseFastTravelDestination(mapId); }
+  void updateMusic() { travel_.updateMusic(); }
   // `isMobile`, or the small-touch-screen media query.
   bool usesMobileLayout();
 
@@ -232,6 +219,7 @@ class Game final : public LoopHost {
   // --- LoopHost ---
   // One simulation step: every step of the step table in its order.
   void update(double dt) override;
+  UpdateStepTable& steps() { return *steps_; }
   void render() override;
   PlayerDrawPosition getPlayerRenderPosition(double nowMs);
   // The renderer of the game canvas; none without a canvas.
@@ -245,22 +233,9 @@ class Game final : public LoopHost {
   void sampleCurrencyRates(double spanSeconds) override;
   void hudHeartbeat() override {}
   void leaderboardHeartbeat() override {}
-  void save() override { save(false); }
   void suspendSavingAfterFailure() override;
   void showRuntimeFailure(std::string_view phase, const FailureValue& error) override;
 
-  // --- update steps (called through the step table) ---
-  bool stepLogicFrame(double dt);
-  bool stepStartScreen(double dt);
-  bool stepPlayTime(double dt);
-  bool stepSpeedBuff(double dt);
-  bool stepThrottledSave(double dt);
-  bool stepCastleMonster(double dt);
-  bool stepPlayer(double dt);
-  bool stepCastleFog(double dt);
-
-  // The castle monster's sheet and row chosen for the current evolution count.
-  void selectMonsterSprite();
   Browser& browser() { return browser_; }
   Canvas2D* canvas() { return canvas2d_; }
   CanvasId canvasId() const { return canvasId_; }
@@ -268,26 +243,16 @@ class Game final : public LoopHost {
   // --- view fields ---
   int currentMap = 0;
   bool isTransitioning = false;
-  // Camera and zoom: the zoom bar, the wheel zoom, the sunflower field's manual pan.
-  double zoomBarTimer = 0;  // s
-  double zoomBarAlpha = 0;  // 0..1
-  WheelZoomController wheelZoomController{wheelZoomAccess()};
-  static constexpr double SUNFLOWER_CAMERA_DRAG_THRESHOLD = 10;
-  std::optional<double> sunflowerCameraManualX;
-  std::optional<double> sunflowerCameraManualY;
-  struct SunflowerDragCandidate {
-    double startScreenX = 0, startScreenY = 0;
-    double startCameraX = 0, startCameraY = 0;
-    double pendingClickX = 0, pendingClickY = 0;
-  };
-  std::optional<SunflowerDragCandidate> sunflowerCameraDragCandidate;
-  bool sunflowerCameraDragging = false;
-  bool isFieldArrivalSequenceActive = false;
-  std::optional<double> fieldArrivalCameraAnchorX;
-  std::optional<double> fieldArrivalCameraAnchorY;
-  std::optional<double> lastVisualFrameTime;
-  // Travel: the music chosen for the map (played once the sound manager exists).
-  std::string currentMusicTrack = "none";
+  // The camera's fields the game names (the zoom bar, the wheel zoom, the sunflower
+  // field's manual pan, the field arrival), and the music travel chose.
+  double& zoomBarTimer = camera_.zoomBarTimer;
+  double& zoomBarAlpha = camera_.zoomBarAlpha;
+  WheelZoomController& wheelZoomController = camera_.wheelZoomController;
+  std::optional<double>& sunflowerCameraManualX = camera_.sunflowerCameraManualX;
+  std::optional<double>& sunflowerCameraManualY = camera_.sunflowerCameraManualY;
+  bool& sunflowerCameraDragging = camera_.sunflowerCameraDragging;
+  bool& isFieldArrivalSequenceActive = camera_.isFieldArrivalSequenceActive;
+  std::string& currentMusicTrack = travel_.currentMusicTrack;
   double worldWidth = 1056;
   double worldHeight = 792;
   double screenWidth = 1056;
@@ -306,18 +271,18 @@ class Game final : public LoopHost {
 
   // --- step fields ---
   long logicFrame = 0;
-  bool savePending = false;
-  double saveThrottleTimer = 0;
-  PlayerMotionState motion;
-  BridgeCrossingTracker bridgeCrossing;
+  bool& savePending = saveThrottle_.savePending;
+  double& saveThrottleTimer = saveThrottle_.saveThrottleTimer;
+  PlayerMotionState& motion = player_.motion;
 
   // --- the castle monster ---
-  MonsterAnimState monsterAnim;
-  bool isMonsterEvolving = false;
-  std::string monsterSpriteField = "monsterIdleSprite";
-  ImageId monsterSprite;
+  MonsterAnimState& monsterAnim = castleMonster_.anim;
+  bool& isMonsterEvolving = castleMonster_.isEvolving;
+  std::string& monsterSpriteField = castleMonster_.spriteField;
+  ImageId& monsterSprite = castleMonster_.sprite;
 
  private:
+  TravelFacts travelFacts() const;
   Json loadInitialState();
   LoadOptions loadOptions(LoadEntry entry, bool skipTimeCatchup);
   void onAssetsLoaded();
@@ -362,6 +327,8 @@ class Game final : public LoopHost {
   std::unique_ptr<GameAssets> assets_;
   std::unique_ptr<AchievementManager> achievementManager_;
   std::unique_ptr<MainLoop> loop_;
+  std::unique_ptr<UpdateStepTable> steps_;
+  std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time
   CurrencyRates rates_;
   UpdateThrottles throttles_;
   InputSystem input_;
@@ -402,40 +369,6 @@ class Game final : public LoopHost {
     double startDistance = 0;
     double startZoom = 1;
   } pinch_;
-  // Camera and travel (game_camera.cpp, game_travel.cpp).
-  WheelZoomAccess wheelZoomAccess();
-  bool handleMapArrowPress(ArrowSide side);
-  void startTreeViewSlide(const MapArrow& arrow);
-  // The old frame as a still picture over the game area, and the bird stopped.
-  void beginTransition();
-  // The new frame is drawn (and the new map built) while the picture covers it;
-  // the slide starts frames later and ends when the page says its animations ended
-  // (or `durationMs` after they started, where the page runs no animation).
-  void runSlide(bool vertical, std::string_view out, std::string_view in, std::string_view wind, double durationMs);
-  // Ends a transition that gets no frames at all (a hidden page).
-  void armTransitionDeadline(int generation);
-  void waitForSlideFrames(int generation, int framesLeft);
-  void startSlideAnimation(int generation);
-  void watchSlideStart(int generation, int framesLeft);
-  void onSlideAnimationStart(int generation, bool animated);
-  void onSlideAnimationEnd(std::string_view targetId);
-  void finishMapTransition(int generation);
-  void renderFastTravelPanel();
-  void showTravelMessage(std::string_view key, bool centred);
-  bool zoomArrival_ = true;  // the next resize is the first on its map
-  bool travelUiCreated_ = false;
-  int transitionGeneration_ = 0;
-  struct Slide {
-    bool vertical = false;
-    std::string_view out, in, wind;  // page classes (static texts)
-    double durationMs = 0;
-    bool classesSet = false;
-    bool animationStarted = false;
-    bool canvasEnded = false, snapshotEnded = false;
-    long frames = 0;  // animation frames seen while it waits
-  } slide_;
-  int travelMessageGeneration_ = 0;
-  double arrowPressedAtMs_ = -1e9;  // a pointer down on an arrow swallows the click after it
   // What the last resize applied; a resize that would change none of it stops early.
   struct AppliedSize {
     double logicalWidth = -1, logicalHeight = -1, scale = -1;

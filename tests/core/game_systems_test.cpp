@@ -10,6 +10,7 @@
 #include "game/economy/currency_rates.h"
 #include "game/headless/fake_page.h"
 #include "game/diagnostics/profiler.h"
+#include "game/core/update_step_table.h"
 #include "game/core/update_steps.h"
 #include "game/core/update_steps_throttles.h"
 #include "game/browser/web_storage.h"
@@ -146,6 +147,20 @@ TEST(UpdateSteps, TheTableKeepsEveryStepInItsOrder) {
   EXPECT_EQ(steps[2].id, UpdateStepId::StartScreen);
   EXPECT_EQ(steps[23].id, UpdateStepId::Player);
   EXPECT_STREQ(steps[23].section, "Player");
+}
+
+TEST(UpdateSteps, TheGameAndItsFeaturesFillTheirPlaces) {
+  FakePage page;
+  page.serveSheets();
+  Profiler profiler;
+  GameOptions options;
+  options.profiler = &profiler;
+  Game game(page.browser, options);
+  using S = UpdateStepId;
+  for (S id : {S::LogicFrame, S::StartScreen, S::PlayTime, S::SpeedBuff, S::ThrottledSave, S::CastleMonster, S::Player,
+               S::CastleGate})
+    EXPECT_TRUE(game.steps().has(id)) << static_cast<int>(id);
+  for (S id : {S::EchoCollector, S::Fishing, S::Popcorn, S::HoldToFeed}) EXPECT_FALSE(game.steps().has(id));
 }
 
 TEST(UpdateSteps, TheStartScreenLetsOnlyTimeRun) {

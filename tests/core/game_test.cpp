@@ -120,18 +120,18 @@ TEST(GameMonster, AfterAnEvolutionTheSpriteFollowsTheNewCount) {
   game.monsterAnim = {1, 0, 0};  // the evolving row: 13 frames
   game.isMonsterEvolving = true;
   game.state().evolutionCount = 2;
-  for (int i = 0; i < 11; ++i) game.stepCastleMonster(0.1);
+  for (int i = 0; i < 11; ++i) game.update(0.1);
   EXPECT_EQ(game.monsterAnim.frame, 11);
   EXPECT_TRUE(game.isMonsterEvolving);
-  game.stepCastleMonster(0.1);  // the last frame
+  game.update(0.1);  // the last frame
   EXPECT_TRUE(game.isMonsterEvolving);
-  game.stepCastleMonster(0.1);
+  game.update(0.1);
   EXPECT_FALSE(game.isMonsterEvolving);
   EXPECT_EQ(game.monsterSpriteField, "monsterEvo2Sprite");
   EXPECT_EQ(game.monsterAnim.row, 3);
   EXPECT_EQ(game.monsterAnim.frame, 0);
   // Not evolving, the new row loops over its 15 frames.
-  for (int i = 0; i < 15; ++i) game.stepCastleMonster(0.1);
+  for (int i = 0; i < 15; ++i) game.update(0.1);
   EXPECT_EQ(game.monsterAnim.frame, 0);
 }
 
@@ -280,7 +280,7 @@ TEST(GameSave, SaveStampsAndWritesTheStateAndAReloadKeepsIt) {
   Game& game = rig.running();
   game.advanceTime(1000);
   rig.page.timers.setWallClock(1800000000000.0);
-  game.save(true);
+  game.save();
   const Json stored = rig.storedSave();
   EXPECT_EQ(stored["lastActiveAt"], 1800000000000.0);
   EXPECT_NEAR(stored["playTime"].get<double>(), 0.96, 1e-9);
@@ -317,7 +317,7 @@ TEST(GameSave, AnUnreadableSaveIsKeptAndNeverOverwritten) {
     rig.page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = text;
     Game& game = rig.running();
     EXPECT_TRUE(game.saveStore().readOnly()) << text;
-    game.save(true);
+    game.save();
     auto& items = rig.page.storage.area(StorageArea::Local).items;
     EXPECT_EQ(items[std::string(kSaveStorageKey)], text);
     bool kept = false;
@@ -369,24 +369,24 @@ TEST(GameSave, AFailedWriteShowsTheNoticeUntilAWriteSucceeds) {
     Rig rig;
     Game& game = rig.running();
     FakeStorage::Area& local = rig.page.storage.area(StorageArea::Local);
-    game.save(true);
+    game.save();
     EXPECT_FALSE(rig.page.dom.exists("save-status-notice"));
     if (tooLarge) {
       game.state().settings["huge"] = std::string(kMaxSaveTextBytes, 'x');
     } else {
       local.failWrites = true;  // the quota is full
     }
-    game.save(true);
+    game.save();
     EXPECT_EQ(game.saveStore().lastError(), tooLarge ? "save_text_too_large" : "save_write_failed");
     const FakeDom::Node* notice = rig.page.dom.find("save-status-notice");
     ASSERT_TRUE(notice) << tooLarge;
     EXPECT_EQ(notice->attribute("data-problem"), "write-failed");
     EXPECT_EQ(notice->textContent(), "Saving failed: your latest progress is not stored.");
-    game.save(true);
+    game.save();
     EXPECT_TRUE(rig.page.dom.exists("save-status-notice"));
     local.failWrites = false;
     game.state().settings.erase("huge");
-    game.save(true);
+    game.save();
     EXPECT_FALSE(rig.page.dom.exists("save-status-notice")) << tooLarge;
     EXPECT_EQ(game.saveStore().lastError(), "");
   }
@@ -415,7 +415,7 @@ TEST(GameSave, AFailedTickSuspendsSaving) {
   Rig rig;
   Game& game = rig.running();
   game.suspendSavingAfterFailure();
-  game.save(true);
+  game.save();
   EXPECT_EQ(game.saveStore().writes(), 0);
   EXPECT_FALSE(rig.page.storage.area(StorageArea::Local).items.count(std::string(kSaveStorageKey)));
 }

@@ -121,7 +121,7 @@ TEST(ProfilerKeys, CtrlBTogglesOnceAndCtrlShiftBTakesTheSnapshotWhileOn) {
 TEST(ProfilerKeys, TheGamesSaveReportsItsTimingsToTheSaveRecord) {
   ProfilerRig rig(7);
   rig.press({});  // the profiler on, with fresh samples
-  rig.game->save(true);
+  rig.game->save();
   ProfilerSaveTimings save = rig.snapshot().save;
   EXPECT_DOUBLE_EQ(save.storageMs, 7);
   EXPECT_DOUBLE_EQ(save.mainThreadMs, 0) << "the store's time is not the main thread's serialization time";
@@ -132,7 +132,7 @@ TEST(ProfilerKeys, TheGamesSaveReportsItsTimingsToTheSaveRecord) {
   // A refused write took its time all the same.
   ProfilerRig refusing(3);
   refusing.page.storage.area(StorageArea::Local).failWrites = true;
-  refusing.game->save(true);
+  refusing.game->save();
   EXPECT_DOUBLE_EQ(refusing.snapshot().save.storageMs, 3);
 }
 

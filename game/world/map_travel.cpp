@@ -1,6 +1,5 @@
-// Travel between maps: the edge and vertical arrows, the sliding transition with
-// its arrival points, the sunflower field's tree views, fast travel and the music
-// key of each map.
+#include "game/world/map_travel.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -9,11 +8,11 @@
 #include "game/browser/dom.h"
 #include "game/browser/markup.h"
 #include "game/browser/timers.h"
-#include "game/core/game.h"
 #include "game/i18n/localization.h"
 #include "game/ui/travel_markup.h"
 #include "game/world/map_registry.h"
 #include "game/world/map_transition.h"
+#include "game/world/zoom.h"
 
 namespace qwib {
 
@@ -54,37 +53,22 @@ bool jsonTrue(const Json& record, const char* key) {
   return it != record.end() && it->is_boolean() && it->get<bool>();
 }
 
-int mapIdOf(double stored) { return static_cast<int>(stored); }
-
 }  // namespace
 
-TravelFacts Game::travelFacts() const {
-  const GameState& s = state_;
-  TravelFacts f;
-  f.currentMap = currentMap;
-  f.rebirthCount = s.rebirthCount;
-  f.evolutionCount = s.evolutionCount;
-  f.hasUnlockedEvolve = s.hasUnlockedEvolve.value_or(false);
-  f.hasEnteredDungeon = s.hasEnteredDungeon;
-  f.hasUnlockedDesertMap = s.hasUnlockedDesertMap;
-  f.hasSeenDesertMapIntro = s.hasSeenDesertMapIntro;
-  f.desertTreeOwned = s.sunflowerUpgrades.owns("d_unlock_desert_tree");
-  f.archivistTreeOwned = s.sunflowerUpgrades.owns("d_unlock_archivist_tree");
-  f.echoAccessOwned = s.sunflowerUpgrades.owns("d_archivist_popcorn_echo");
-  f.expeditionUnlocked = s.expedition && jsonTrue(*s.expedition, "unlocked");
-  f.aquariumUnlocked = s.aquarium.unlocked;
-  f.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
-  f.nestReturnMap = mapIdOf(s.nestReturnMap);
-  f.sunflowerFieldReturnMap = mapIdOf(s.sunflowerFieldReturnMap);
-  f.sunflowerTreeView = s.sunflowerTreeView;
-  f.desertMapTutorialStage = s.desertMapTutorialStage;
-  if (s.clickedMapArrows && s.clickedMapArrows->is_object()) f.clickedMapArrows = *s.clickedMapArrows;
-  return f;
+MapTravel::MapTravel(Browser& browser, Host host) : browser_(browser), host_(std::move(host)) {}
+
+MapTravel::~MapTravel() {
+  for (int id : domListeners_) browser_.dom->removeEventListener(id);
+}
+
+void MapTravel::setCanvas(Canvas2D* canvas, CanvasId canvasId) {
+  canvas2d_ = canvas;
+  canvasId_ = canvasId;
 }
 
 // --- the controls ---
 
-void Game::createTravelUi() {
+void MapTravel::createTravelUi() {
   Dom& dom = *browser_.dom;
   if (travelUiCreated_ || !dom.exists(kGameArea)) return;
   travelUiCreated_ = true;
@@ -139,15 +123,16 @@ void Game::createTravelUi() {
   updateMusic();
 }
 
-void Game::updateMapArrows() {
+void MapTravel::updateMapArrows() {
   Dom& dom = *browser_.dom;
   if (!travelUiCreated_) return;
-  const MapArrows arrows = computeMapArrows(travelFacts());
+  const MapArrows arrows = computeMapArrows(host_.facts());
+  const bool transitioning = this->transitioning();
   for (size_t i = 0; i < kArrowSides.size(); ++i) {
     const ArrowSide side = kArrowSides[i];
     const MapArrow& arrow = arrows[i];
     const std::string_view id = arrowElementId(side);
-    const bool shown = arrow.visible && !isTransitioning;
+    const bool shown = arrow.visible && !transitioning;
     dom.setStyle(id, "display", shown ? "" : "none");
     dom.setClass(id, "locked", arrow.locked);
     dom.setClass(id, "new-unlock", arrow.isNew);
@@ -155,7 +140,7 @@ void Game::updateMapArrows() {
   }
 }
 
-void Game::showTravelMessage(std::string_view key, bool centred) {
+void MapTravel::showTravelMessage(std::string_view key, bool centred) {
   Dom& dom = *browser_.dom;
   if (!dom.exists(kGameArea)) return;
   if (!dom.exists(kMessage)) dom.createElement(kGameArea, "div", kMessage);
@@ -170,9 +155,9 @@ void Game::showTravelMessage(std::string_view key, bool centred) {
   });
 }
 
-bool Game::handleMapArrowPress(ArrowSide side) {
-  if (isTransitioning) return false;
-  const MapArrows arrows = computeMapArrows(travelFacts());
+bool MapTravel::handleMapArrowPress(ArrowSide side) {
+  if (transitioning()) return false;
+  const MapArrows arrows = computeMapArrows(host_.facts());
   const MapArrow& arrow = arrows[static_cast<size_t>(std::find(kArrowSides.begin(), kArrowSides.end(), side) -
                                                      kArrowSides.begin())];
   if (!arrow.visible) return false;
@@ -181,9 +166,10 @@ bool Game::handleMapArrowPress(ArrowSide side) {
     return false;
   }
   if (!arrow.clickKey.empty()) {
-    if (!state_.clickedMapArrows || !state_.clickedMapArrows->is_object()) state_.clickedMapArrows = Json::object();
-    (*state_.clickedMapArrows)[arrow.clickKey] = true;
-    save(false);
+    std::optional<Json>& clicked = host_.record().clickedMapArrows;
+    if (!clicked || !clicked->is_object()) clicked = Json::object();
+    (*clicked)[arrow.clickKey] = true;
+    host_.save();
   }
   if (arrow.treeView) {
     startTreeViewSlide(arrow);
@@ -192,56 +178,55 @@ bool Game::handleMapArrowPress(ArrowSide side) {
   return arrow.target && startMapTransition(arrow.direction, *arrow.target);
 }
 
-void Game::tryTransitionMap(int direction) { handleMapArrowPress(direction > 0 ? ArrowSide::Right : ArrowSide::Left); }
+void MapTravel::tryTransitionMap(int direction) { handleMapArrowPress(direction > 0 ? ArrowSide::Right : ArrowSide::Left); }
 
 // --- the transition ---
 
-bool Game::startMapTransition(int direction, int target) {
-  if (isTransitioning) return false;
-  const TravelFacts facts = travelFacts();
+bool MapTravel::startMapTransition(int direction, int target) {
+  if (transitioning()) return false;
+  const TravelFacts facts = host_.facts();
   if (target == map_id::kEchoField && !(facts.archivistTreeOwned && facts.echoAccessOwned)) return false;
   if (target == map_id::kMineTreasureRoom && !facts.mineTreasureRoomUnlocked) {
     showTravelMessage("misc.mineTreasureRoomLocked", true);
     return false;
   }
   Dom& dom = *browser_.dom;
-  const int from = currentMap;
+  const int from = host_.view().currentMap;
 
   // 1. The old view as a still picture over the game area.
   beginTransition();
-  const double relativeX = worldWidth > 0 ? state_.player.x / worldWidth : 0.5;
-  const double relativeY = worldHeight > 0 ? state_.player.y / worldHeight : 0.5;
+  const View before = host_.view();
+  Record state = host_.record();
+  const double relativeX = before.worldWidth > 0 ? state.playerX / before.worldWidth : 0.5;
+  const double relativeY = before.worldHeight > 0 ? state.playerY / before.worldHeight : 0.5;
 
   // 2. What leaving and entering change.
-  if (from == map_id::kEchoField || target == map_id::kEchoField) {
-    input_.clearImmediateState(state_.player.x, state_.player.y);
-  }
+  if (from == map_id::kEchoField || target == map_id::kEchoField) host_.clearImmediateInput(state.playerX, state.playerY);
   const std::string visitedKey = "visited_map" + std::to_string(target);
-  if (!state_.clickedMapArrows || !state_.clickedMapArrows->is_object()) state_.clickedMapArrows = Json::object();
-  const bool firstVisit = !jsonTrue(*state_.clickedMapArrows, visitedKey.c_str());
-  (*state_.clickedMapArrows)[visitedKey] = true;
-  if (target == map_id::kNest && (from == map_id::kMeadow || from == map_id::kDesertMeadow)) state_.nestReturnMap = from;
-  if (target == map_id::kNest && state_.nest.is_object()) state_.nest["unlocked"] = true;
+  if (!state.clickedMapArrows || !state.clickedMapArrows->is_object()) state.clickedMapArrows = Json::object();
+  const bool firstVisit = !jsonTrue(*state.clickedMapArrows, visitedKey.c_str());
+  (*state.clickedMapArrows)[visitedKey] = true;
+  if (target == map_id::kNest && (from == map_id::kMeadow || from == map_id::kDesertMeadow)) state.nestReturnMap = from;
+  if (target == map_id::kNest && state.nest.is_object()) state.nest["unlocked"] = true;
   if (target == map_id::kSunflowerField &&
       (from == map_id::kMeadow || from == map_id::kDesertMeadow || from == map_id::kEchoField || from == map_id::kBridge)) {
-    state_.sunflowerTreeView = from == map_id::kEchoField ? "archivist" : from == map_id::kDesertMeadow ? "desert" : "base";
+    state.sunflowerTreeView = from == map_id::kEchoField ? "archivist" : from == map_id::kDesertMeadow ? "desert" : "base";
   }
   if (target == map_id::kMeadow || target == map_id::kDesertMeadow || target == map_id::kEchoField)
-    state_.sunflowerFieldReturnMap = target;
+    state.sunflowerFieldReturnMap = target;
 
   // 3.-4. The slide, and the switch.
   const MapSlide slide = mapSlideFor(from, target, direction);
-  currentMap = target;
-  if (hasDefaultEntryZoom(target)) zoom = 1;
+  before.currentMap = target;
+  if (hasDefaultEntryZoom(target)) before.zoom = 1;
   dom.setStyle(kGameArea, "background-color", getMapTransitionColor(target));
 
   // 5. The new map's size and zoom.
-  const bool desertFirstVisit = target == map_id::kDesertMeadow && !state_.hasSeenDesertMapIntro;
-  if (desertFirstVisit) state_.hasSeenDesertMapIntro = true;
-  zoomArrival_ = true;
-  resize();
-  zoomArrival_ = false;
-  if (auto entry = arrivalZoom(target, minZoom, zoom, usesMobileLayout())) zoom = *entry;
+  const bool desertFirstVisit = target == map_id::kDesertMeadow && !state.hasSeenDesertMapIntro;
+  if (desertFirstVisit) state.hasSeenDesertMapIntro = true;
+  host_.resizeForArrival();
+  const View v = host_.view();
+  if (auto entry = arrivalZoom(target, v.minZoom, v.zoom, host_.usesMobileLayout())) v.zoom = *entry;
 
   // 6. Where the bird arrives.
   ArrivalInput arrival;
@@ -250,24 +235,23 @@ bool Game::startMapTransition(int direction, int target) {
   arrival.direction = direction;
   arrival.relativeX = relativeX;
   arrival.relativeY = relativeY;
-  arrival.worldWidth = worldWidth;
-  arrival.worldHeight = worldHeight;
-  arrival.screenWidth = screenWidth;
-  arrival.screenHeight = screenHeight;
-  arrival.zoom = zoom;
-  arrival.sunflowerTreeView = state_.sunflowerTreeView;
+  arrival.worldWidth = v.worldWidth;
+  arrival.worldHeight = v.worldHeight;
+  arrival.screenWidth = v.screenWidth;
+  arrival.screenHeight = v.screenHeight;
+  arrival.zoom = v.zoom;
+  arrival.sunflowerTreeView = state.sunflowerTreeView;
   arrival.echoFieldFirstVisit = target == map_id::kEchoField && firstVisit;
   arrival.desertFirstVisit = desertFirstVisit;
   const ArrivalPoint at = arrivalPosition(arrival);
-  state_.player.x = at.x;
-  state_.player.y = at.y;
-  if (at.resetManualPan) resetSunflowerCameraPan();
+  state.playerX = at.x;
+  state.playerY = at.y;
+  if (at.resetManualPan) host_.resetManualCameraPan();
   if (at.stopPlayer) {
-    motion.velocityX = 0;
-    motion.velocityY = 0;
-    input_.clearImmediateState(at.x, at.y);
+    host_.stopPlayer();
+    host_.clearImmediateInput(at.x, at.y);
   }
-  save(false);
+  host_.save();
 
   // 7. Draw, then slide the picture out and the canvas in.
   dom.setClass(kMiniNav, "fade-out", true);
@@ -275,14 +259,13 @@ bool Game::startMapTransition(int direction, int target) {
   return true;
 }
 
-void Game::beginTransition() {
+void MapTravel::beginTransition() {
   Dom& dom = *browser_.dom;
-  isTransitioning = true;
+  host_.view().isTransitioning = true;
   ++transitionGeneration_;
   slide_ = Slide{};
   // The bird arrives standing; held keys wait for the end of the transition.
-  motion.velocityX = 0;
-  motion.velocityY = 0;
+  host_.stopPlayer();
   if (canvas2d_ && canvasId_ && dom.exists(kGameArea)) {
     if (dom.exists(kSnapshot)) dom.removeElement(kSnapshot);
     dom.createElement(kGameArea, "canvas", kSnapshot);
@@ -297,7 +280,7 @@ void Game::beginTransition() {
   updateMapArrows();
 }
 
-void Game::runSlide(bool vertical, std::string_view out, std::string_view in, std::string_view wind,
+void MapTravel::runSlide(bool vertical, std::string_view out, std::string_view in, std::string_view wind,
                     double durationMs) {
   const int generation = transitionGeneration_;
   slide_.vertical = vertical;
@@ -306,7 +289,7 @@ void Game::runSlide(bool vertical, std::string_view out, std::string_view in, st
   slide_.wind = wind;
   slide_.durationMs = durationMs;
   // Whatever the new map needs is built here, under the picture of the old one.
-  if (loop_->isRunning()) loop_->drawFrame();
+  host_.drawFrame();
   std::weak_ptr<bool> alive = alive_;
   armTransitionDeadline(generation);
   if (!browser_.dom->exists(kCanvas)) {
@@ -318,7 +301,7 @@ void Game::runSlide(bool vertical, std::string_view out, std::string_view in, st
   waitForSlideFrames(generation, kFramesBeforeSlide);
 }
 
-void Game::armTransitionDeadline(int generation) {
+void MapTravel::armTransitionDeadline(int generation) {
   const long framesSeen = slide_.frames;
   std::weak_ptr<bool> alive = alive_;
   browser_.timers->setTimeout(kTransitionDeadlineMs, [this, alive, generation, framesSeen] {
@@ -332,8 +315,8 @@ void Game::armTransitionDeadline(int generation) {
   });
 }
 
-void Game::waitForSlideFrames(int generation, int framesLeft) {
-  if (generation != transitionGeneration_ || !isTransitioning) return;
+void MapTravel::waitForSlideFrames(int generation, int framesLeft) {
+  if (generation != transitionGeneration_ || !transitioning()) return;
   if (framesLeft <= 0) {
     startSlideAnimation(generation);
     return;
@@ -346,7 +329,7 @@ void Game::waitForSlideFrames(int generation, int framesLeft) {
   });
 }
 
-void Game::startSlideAnimation(int generation) {
+void MapTravel::startSlideAnimation(int generation) {
   Dom& dom = *browser_.dom;
   slide_.classesSet = true;
   if (dom.exists(kGameArea)) {
@@ -360,8 +343,8 @@ void Game::startSlideAnimation(int generation) {
   watchSlideStart(generation, kFramesForSlideStart);
 }
 
-void Game::watchSlideStart(int generation, int framesLeft) {
-  if (generation != transitionGeneration_ || !isTransitioning || slide_.animationStarted) return;
+void MapTravel::watchSlideStart(int generation, int framesLeft) {
+  if (generation != transitionGeneration_ || !transitioning() || slide_.animationStarted) return;
   if (framesLeft <= 0) {
     onSlideAnimationStart(generation, false);
     return;
@@ -374,8 +357,8 @@ void Game::watchSlideStart(int generation, int framesLeft) {
   });
 }
 
-void Game::onSlideAnimationStart(int generation, bool animated) {
-  if (generation != transitionGeneration_ || !isTransitioning || !slide_.classesSet || slide_.animationStarted) return;
+void MapTravel::onSlideAnimationStart(int generation, bool animated) {
+  if (generation != transitionGeneration_ || !transitioning() || !slide_.classesSet || slide_.animationStarted) return;
   slide_.animationStarted = true;
   std::weak_ptr<bool> alive = alive_;
   browser_.timers->setTimeout(slide_.durationMs + (animated ? kSlideEndGraceMs : 0), [this, alive, generation] {
@@ -383,98 +366,100 @@ void Game::onSlideAnimationStart(int generation, bool animated) {
   });
 }
 
-void Game::onSlideAnimationEnd(std::string_view targetId) {
-  if (!isTransitioning || !slide_.animationStarted) return;
+void MapTravel::onSlideAnimationEnd(std::string_view targetId) {
+  if (!transitioning() || !slide_.animationStarted) return;
   if (targetId == kCanvas) slide_.canvasEnded = true;
   if (targetId == kSnapshot) slide_.snapshotEnded = true;
   if (slide_.canvasEnded && (slide_.snapshotEnded || !browser_.dom->exists(kSnapshot)))
     finishMapTransition(transitionGeneration_);
 }
 
-void Game::finishMapTransition(int generation) {
-  if (generation != transitionGeneration_ || !isTransitioning) return;
+void MapTravel::finishMapTransition(int generation) {
+  if (generation != transitionGeneration_ || !transitioning()) return;
   Dom& dom = *browser_.dom;
   if (dom.exists(kSnapshot)) dom.removeElement(kSnapshot);
   if (dom.exists(kWind)) dom.removeElement(kWind);
   for (std::string_view c : kSlideClasses) dom.setClass(kCanvas, c, false);
   dom.setClass(kMiniNav, "fade-out", false);
-  isTransitioning = false;
+  host_.view().isTransitioning = false;
   updateMapArrows();
   updateMusic();
 }
 
-void Game::startTreeViewSlide(const MapArrow& arrow) {
-  if (isTransitioning || !arrow.treeView) return;
+void MapTravel::startTreeViewSlide(const MapArrow& arrow) {
+  if (transitioning() || !arrow.treeView) return;
   const bool up = arrow.direction > 0;
   const std::string view = *arrow.treeView;
   beginTransition();
-  const bool leavingArchivist = state_.sunflowerTreeView == "archivist";
-  state_.sunflowerTreeView = view;
+  Record state = host_.record();
+  const bool leavingArchivist = state.sunflowerTreeView == "archivist";
+  state.sunflowerTreeView = view;
   if (view == "archivist") {
-    state_.player.x = 710;
-    state_.player.y = 640;
-    resetSunflowerCameraPan();
+    state.playerX = 710;
+    state.playerY = 640;
+    host_.resetManualCameraPan();
   } else {
-    if (leavingArchivist) state_.player.x = 350;
-    state_.player.y = sunflowerTreeViewY(view, worldHeight);
+    if (leavingArchivist) state.playerX = 350;
+    state.playerY = sunflowerTreeViewY(view, host_.view().worldHeight);
   }
-  if (view == "desert") state_.sunflowerFieldReturnMap = map_id::kDesertMeadow;
-  else if (view == "archivist") state_.sunflowerFieldReturnMap = map_id::kEchoField;
-  else state_.sunflowerFieldReturnMap = map_id::kMeadow;
+  if (view == "desert") state.sunflowerFieldReturnMap = map_id::kDesertMeadow;
+  else if (view == "archivist") state.sunflowerFieldReturnMap = map_id::kEchoField;
+  else state.sunflowerFieldReturnMap = map_id::kMeadow;
   if (view != "base") {
-    wheelZoomController.cancel();
-    zoom = 1;
+    host_.cancelWheelZoom();
+    host_.view().zoom = 1;
   }
-  save(false);
+  host_.save();
   const MapSlide slide = verticalSlide(up);
   runSlide(true, slide.out, slide.in, slide.wind, kTreeViewSlideMs);
 }
 
 // --- fast travel ---
 
-bool Game::isFastTravelPanelOpen() {
+bool MapTravel::isFastTravelPanelOpen() {
   return browser_.dom->exists(kFastTravelPanel) && browser_.dom->hasClass(kFastTravelPanel, "open");
 }
 
-void Game::renderFastTravelPanel() {
-  browser_.dom->setMarkup(kFastTravelPanel, fastTravelPanelMarkup(fastTravelDestinations(travelFacts())));
+void MapTravel::renderFastTravelPanel() {
+  browser_.dom->setMarkup(kFastTravelPanel, fastTravelPanelMarkup(fastTravelDestinations(host_.facts())));
 }
 
-void Game::toggleFastTravelPanel() {
+void MapTravel::toggleFastTravelPanel() {
   if (isFastTravelPanelOpen()) {
     closeFastTravelPanel();
     return;
   }
-  if (!fastTravelAvailable(travelFacts(), isTransitioning, isStartScreenOpen())) return;
+  if (!fastTravelAvailable(host_.facts(), transitioning(), host_.isStartScreenOpen())) return;
   renderFastTravelPanel();
   browser_.dom->setClass(kFastTravelPanel, "open", true);
   browser_.dom->setStyle(kFastTravelPanel, "display", "");
 }
 
-void Game::closeFastTravelPanel() {
+void MapTravel::closeFastTravelPanel() {
   browser_.dom->setClass(kFastTravelPanel, "open", false);
   browser_.dom->setStyle(kFastTravelPanel, "display", "none");
 }
 
-void Game::chooseFastTravelDestination(int mapId) {
-  if (isTransitioning) return;
-  const std::vector<FastTravelDestination> open = fastTravelDestinations(travelFacts());
+void MapTravel::chooseFastTravelDestination(int mapId) {
+  if (transitioning()) return;
+  const std::vector<FastTravelDestination> open = fastTravelDestinations(host_.facts());
   const bool listed = std::any_of(open.begin(), open.end(), [&](const FastTravelDestination& d) { return d.mapId == mapId; });
   if (!listed) {
     renderFastTravelPanel();
     return;
   }
   closeFastTravelPanel();
-  if (mapId == map_id::kBridge) resetBridgeZoomForFastTravel();
-  save(false);
-  startMapTransition(mapId > currentMap ? 1 : -1, mapId);
+  if (mapId == map_id::kBridge) host_.resetBridgeZoom();
+  host_.save();
+  startMapTransition(mapId > host_.view().currentMap ? 1 : -1, mapId);
 }
 
 // --- music ---
 
-void Game::updateMusic() {
+void MapTravel::updateMusic() {
   const bool castleMusic = false;  // the expedition manager's castle rule comes with the expedition
-  currentMusicTrack = chooseMusic(currentMap, isStartScreenOpen(), state_.sunflowerTreeView, castleMusic).track;
+  currentMusicTrack =
+      chooseMusic(host_.view().currentMap, host_.isStartScreenOpen(), host_.record().sunflowerTreeView, castleMusic).track;
 }
 
 }  // namespace qwib
