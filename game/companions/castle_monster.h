@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/base/update_step.h"
+#include "game/steps/update_step.h"
 #include "game/browser/canvas_types.h"
 
 namespace qwib {

@@ -3,7 +3,7 @@
 // play time): a function in the step table, so that the Game needs no member per step.
 #include <functional>
 
-#include "game/base/update_step.h"
+#include "game/steps/update_step.h"
 
 namespace qwib {
 

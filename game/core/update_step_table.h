@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "game/base/update_step.h"
+#include "game/steps/update_step.h"
 
 namespace qwib {
 

@@ -4,7 +4,7 @@
 // runs nothing.
 #include <span>
 
-#include "game/base/update_step.h"
+#include "game/steps/update_step.h"
 
 namespace qwib {
 

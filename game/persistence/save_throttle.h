@@ -4,7 +4,7 @@
 // only reset by a save, so after a quiet spell a request saves at the next step.
 #include <functional>
 
-#include "game/base/update_step.h"
+#include "game/steps/update_step.h"
 
 namespace qwib {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "game/base/update_step.h"
+#include "game/steps/update_step.h"
 
 namespace qwib {
 

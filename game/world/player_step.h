@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "game/base/json.h"
-#include "game/base/update_step.h"
+#include "game/steps/update_step.h"
 #include "game/world/player_motion.h"
 #include "game/world/speed_buff_step.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The speed buff's countdown in the update step, over the bird's motion record.
-#include "game/base/update_step.h"
+#include "game/steps/update_step.h"
 #include "game/world/player_motion.h"
 
 namespace qwib {

@@ -1,7 +1,7 @@
 #pragma once
 // The plug of the update step: what a feature hands the step table so that it
-// runs at its place. It lives at the bottom so that every feature folder can
-// implement it without reaching up to the Game that holds the table.
+// runs at its place. It lives in the features' layer, so that every feature
+// folder can implement it without reaching up to the Game that holds the table.
 #include <functional>
 #include <string>
 #include <utility>
