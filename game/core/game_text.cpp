@@ -8,6 +8,7 @@
 #include "game/browser/dom.h"
 #include "game/core/game.h"
 #include "game/base/js_text.h"
+#include "game/base/json_numbers.h"
 #include "game/i18n/localization.h"
 #include "game/world/map_registry.h"
 
@@ -25,12 +26,6 @@ Json floored(const Json& amount) {
   } catch (const DecimalParseError&) {
     return 0;
   }
-}
-
-double numberAt(const Json& record, const char* key, double fallback = 0) {
-  if (!record.is_object()) return fallback;
-  auto it = record.find(key);
-  return it != record.end() && it->is_number() ? it->get<double>() : fallback;
 }
 
 // The dove's numbers that this build can tell from the state alone.
