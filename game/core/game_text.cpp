@@ -6,6 +6,7 @@
 
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
+#include "game/companions/sparrow_state.h"
 #include "game/core/game.h"
 #include "game/base/js_text.h"
 #include "game/base/json_numbers.h"
@@ -26,12 +27,6 @@ Json floored(const Json& amount) {
   } catch (const DecimalParseError&) {
     return 0;
   }
-}
-
-// The dove's numbers that this build can tell from the state alone.
-double sparrowXpForLevel(double level) {
-  const double l = std::max(1.0, std::floor(level));
-  return l <= 100 ? 40 * l : std::floor(40 * (100 + (l - 100) * (l - 100)));
 }
 
 constexpr const char* kInstincts[] = {"scavenger", "sweep", "gilded"};
