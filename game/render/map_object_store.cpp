@@ -25,13 +25,6 @@ bool isMineFloorTile(const MapObject& o) {
   return false;
 }
 
-// Invisible objects that never reach a background entry.
-bool isDroppedFromEntries(const MapObject& o) {
-  return o.type == map_object_type::kCollisionBox || o.type == map_object_type::kFishingZone ||
-         o.type == "enemy_spawn" || o.type == map_object_type::kLightSource ||
-         o.type == map_object_type::kLightingSettings || o.type == map_object_type::kPortal;
-}
-
 MapObjectListPtr share(MapObjectList list) { return std::make_shared<const MapObjectList>(std::move(list)); }
 
 }  // namespace
@@ -254,7 +247,7 @@ void MapObjectStore::buildBackgroundRenderEntries(int mapId, MapObjectBucket& b)
   bool inBand = false;
   for (uint32_t i = 0; i < b.backgroundEnd; ++i) {
     const MapObject& o = all[i];
-    if (isDroppedFromEntries(o)) {
+    if (isHiddenMapObjectType(o.type)) {
       // Invisible: it neither draws nor breaks a band.
       continue;
     }

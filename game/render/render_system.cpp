@@ -642,12 +642,7 @@ void RenderSystem::renderMapObjects(CanvasContext ctx, double minY, double maxY,
 
 void RenderSystem::renderMapObject(CanvasContext ctx, const MapObject& o, const RenderContext& c, double yShift,
                                    const MapObjectBucket* bucket) {
-  const std::string& type = o.type;
-  if (type == "enemy_spawn" || type == map_object_type::kLightSource || type == map_object_type::kLightingSettings ||
-      type == map_object_type::kPortal || type == map_object_type::kCollisionBox ||
-      type == map_object_type::kFishingZone) {
-    return;
-  }
+  if (isHiddenMapObjectType(o.type)) return;
   if (o.mapId == map_id::kSecretRoom1 && viewState_.floorOneMineEntranceOpened &&
       (hasSourceAt(o, 96, 512) || hasSourceAt(o, 128, 512)) && spriteIs(o, "tileset12.png")) {
     return;
