@@ -94,7 +94,7 @@ void Game::fillRenderContext(RenderContext& c, const PlayerDrawPosition& drawn) 
   c.animFrame = motion.animFrame;
   c.currentAnim = renderAnimIndex(motion.currentAnim);
   c.hidePigeon = false;
-  c.movementMode = std::string(movementModeName(input_.movementMode()));
+  c.movementMode = input_.movementMode();
   c.clickTargetX = input_.clickTargetX();
   c.clickTargetY = input_.clickTargetY();
   c.mouseX = input_.mouseX();

@@ -16,30 +16,6 @@ constexpr std::string_view kTextFields = "input, textarea";
 
 }  // namespace
 
-std::string_view movementModeName(MovementMode mode) {
-  switch (mode) {
-    case MovementMode::Cursor: return "cursor";
-    case MovementMode::Click: return "click";
-    case MovementMode::Wasd: break;
-  }
-  return "wasd";
-}
-
-MovementMode parseMovementMode(std::string_view name) {
-  if (name == "cursor") return MovementMode::Cursor;
-  if (name == "click") return MovementMode::Click;
-  return MovementMode::Wasd;
-}
-
-MovementMode nextMovementMode(MovementMode mode) {
-  switch (mode) {
-    case MovementMode::Wasd: return MovementMode::Cursor;
-    case MovementMode::Cursor: return MovementMode::Click;
-    case MovementMode::Click: break;
-  }
-  return MovementMode::Wasd;
-}
-
 std::string normalizeKeyName(std::string_view code, std::string_view key) {
   if (code.size() == 4 && code.starts_with("Key")) return asciiLower(code.substr(3));
   if (code.size() == 6 && code.starts_with("Digit")) return std::string(code.substr(5));

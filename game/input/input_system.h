@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/input/movement_mode.h"
+
 namespace qwib {
 
 class Dom;
@@ -24,13 +26,6 @@ struct WorldPoint {
   double x = 0;
   double y = 0;
 };
-
-enum class MovementMode { Wasd, Cursor, Click };
-std::string_view movementModeName(MovementMode mode);  // "wasd", "cursor", "click"
-// Anything but "cursor" and "click" is "wasd".
-MovementMode parseMovementMode(std::string_view name);
-// "wasd" -> "cursor" -> "click" -> "wasd".
-MovementMode nextMovementMode(MovementMode mode);
 
 // "KeyW" -> "w", "Digit1"/"Numpad1" -> "1", "ArrowUp" -> "arrowup", "Space" -> " ",
 // anything else the key in lower case ("escape", "f10").

@@ -15,6 +15,7 @@
 
 #include "game/browser/canvas_types.h"
 #include "game/base/json.h"
+#include "game/input/movement_mode.h"
 #include "game/render/ambient_records.h"
 #include "game/render/sprite_frame.h"
 
@@ -141,7 +142,7 @@ struct RenderContext {
   int animFrame = 0;
   int currentAnim = 0;  // 0 idle, 1 movement, 2 peck, 3 flight
   bool hidePigeon = false;
-  std::string movementMode = "wasd";
+  MovementMode movementMode = MovementMode::Wasd;
   std::optional<double> clickTargetX;
   std::optional<double> clickTargetY;
   double mouseX = 0;  // world

@@ -498,7 +498,7 @@ void RenderSystem::renderWorldParticles(CanvasContext ctx, const RenderContext& 
 }
 
 void RenderSystem::renderClickMarker(CanvasContext ctx, const RenderContext& c) {
-  if (c.movementMode != "click" || !c.clickTargetX || !c.clickTargetY) return;
+  if (c.movementMode != MovementMode::Click || !c.clickTargetX || !c.clickTargetY) return;
   const double s = 6 + 2 * std::sin(10 * c.time);
   const double x = *c.clickTargetX, y = *c.clickTargetY;
   ctx.save();
