@@ -14,20 +14,6 @@
 
 namespace qwib {
 
-namespace {
-
-int renderAnimIndex(PlayerAnim anim) {
-  switch (anim) {
-    case PlayerAnim::Idle: return 0;
-    case PlayerAnim::Movement: return 1;
-    case PlayerAnim::Peck: return 2;
-    case PlayerAnim::Flight: return 3;
-  }
-  return 0;
-}
-
-}  // namespace
-
 PlayerDrawPosition Game::getPlayerRenderPosition(double nowMs) {
   const double px = state_.player.x;
   const double py = state_.player.y;
@@ -92,7 +78,7 @@ void Game::fillRenderContext(RenderContext& c, const PlayerDrawPosition& drawn) 
   c.flyHeight = motion.flyHeight;
   c.facingRight = motion.facingRight;
   c.animFrame = motion.animFrame;
-  c.currentAnim = renderAnimIndex(motion.currentAnim);
+  c.currentAnim = motion.currentAnim;
   c.hidePigeon = false;
   c.movementMode = input_.movementMode();
   c.clickTargetX = input_.clickTargetX();

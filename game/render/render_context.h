@@ -15,6 +15,7 @@
 
 #include "game/browser/canvas_types.h"
 #include "game/base/json.h"
+#include "game/base/player_anim.h"
 #include "game/input/movement_mode.h"
 #include "game/render/ambient_records.h"
 #include "game/render/sprite_frame.h"
@@ -140,7 +141,7 @@ struct RenderContext {
   double flyHeight = 0;
   bool facingRight = true;
   int animFrame = 0;
-  int currentAnim = 0;  // 0 idle, 1 movement, 2 peck, 3 flight
+  PlayerAnim currentAnim = PlayerAnim::Idle;
   bool hidePigeon = false;
   MovementMode movementMode = MovementMode::Wasd;
   std::optional<double> clickTargetX;

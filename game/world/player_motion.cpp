@@ -36,16 +36,6 @@ bool clampAxis(double& value, double lo, double hi) {
 
 }  // namespace
 
-std::string_view playerAnimName(PlayerAnim anim) {
-  switch (anim) {
-    case PlayerAnim::Movement: return "movement";
-    case PlayerAnim::Flight: return "flight";
-    case PlayerAnim::Peck: return "peck";
-    case PlayerAnim::Idle: break;
-  }
-  return "idle";
-}
-
 void PlayerMotion::step(PlayerMotionState& m, PlayerPosition& position, const PlayerStepInput& input, double dt) {
   // Physics.
   double dx = input.direction.x;

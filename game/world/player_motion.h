@@ -9,12 +9,10 @@
 #include <optional>
 #include <string_view>
 
+#include "game/base/player_anim.h"
 #include "game/input/input_system.h"
 
 namespace qwib {
-
-enum class PlayerAnim { Idle, Movement, Flight, Peck };
-std::string_view playerAnimName(PlayerAnim anim);  // "idle", "movement", "flight", "peck"
 
 struct PlayerMotionState {
   double velocityX = 0;
