@@ -29,10 +29,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-bool isPopcornMap(int mapId) {
-  return mapId == map_id::kMeadow || mapId == map_id::kDesertMeadow || mapId == map_id::kEchoField;
-}
-
 bool isMineRoomMap(int mapId) { return mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom; }
 
 std::string rgba(int r, int g, int b, double a) {
@@ -419,8 +415,7 @@ void RenderSystem::renderSunflowers(CanvasContext ctx, const RenderContext& c) {
 
 void RenderSystem::renderScenery(CanvasContext ctx, const RenderContext& c) {
   const int map = c.currentMap;
-  const bool dustMap = map == map_id::kMeadow || map == map_id::kDesertMeadow || map == map_id::kEchoField;
-  if (dustMap && c.dustMotes) {
+  if (mapShowsPopcornAndDust(map) && c.dustMotes) {
     ctx.save();
     ctx.setFillStyle("rgb(255, 255, 240)");
     for (const DustMote& m : *c.dustMotes) {
@@ -430,8 +425,7 @@ void RenderSystem::renderScenery(CanvasContext ctx, const RenderContext& c) {
     }
     ctx.restore();
   }
-  const bool butterflyMap = map == map_id::kMeadow || map == map_id::kDesertMeadow || map == map_id::kFloor2;
-  if (butterflyMap && c.butterflies) {
+  if (mapShowsButterflies(map) && c.butterflies) {
     for (const Butterfly& b : *c.butterflies) {
       if (b.x < cull_.left || b.x > cull_.right || b.y < cull_.top || b.y > cull_.bottom) continue;
       const double x = std::floor(b.x), y = std::floor(b.y);
@@ -443,7 +437,7 @@ void RenderSystem::renderScenery(CanvasContext ctx, const RenderContext& c) {
       ctx.fillRect(x, y - 2, 2, 4);
     }
   }
-  if (isPopcornMap(map)) {
+  if (mapShowsPopcornAndDust(map)) {
     for (const RenderPopcorn& p : c.popcorns) {
       if (p.x < cull_.left || p.x > cull_.right || p.y < cull_.top || p.y > cull_.bottom) continue;
       players_.drawPopcorn(ctx, p, c.time);
@@ -456,8 +450,7 @@ void RenderSystem::renderWorldParticles(CanvasContext ctx, const RenderContext& 
   if (!c.particles) return;
   const int map = c.currentMap;
   const bool desertView = c.state && c.state->sunflowerTreeView == "desert";
-  const bool desertWindShows = map == map_id::kDesertMeadow || map == map_id::kFloor3 ||
-                               (map == map_id::kSunflowerField && desertView);
+  const bool desertWindShows = mapShowsDesertWind(map) || (map == map_id::kSunflowerField && desertView);
   for (const Particle& p : *c.particles) {
     if ((p.renderLayer == "foreground") != foreground) continue;
     if (p.mapId && *p.mapId != map) continue;

@@ -71,6 +71,13 @@ struct MapInfo {
   std::optional<PlayerBounds> playerBounds;
   bool resizeZoomDefault = false;  // resizeZoom "default"
   bool transitionTarget = false;
+  // What the renderers show: the colour behind the map's background canvas, the
+  // one colour of a map drawn as a plain viewport fill, and the ambient sets.
+  std::string_view backdropColor = "#000000";
+  std::optional<std::string_view> viewportColor;
+  bool popcornAndDust = false;
+  bool butterflies = false;
+  bool desertWind = false;  // also the sunflower field seen from the desert
 };
 
 namespace map_id {
@@ -174,6 +181,11 @@ PlayerClampMargins getPlayerClampMargins(int mapId);
 std::optional<PlayerBounds> getPlayerBounds(int mapId);
 std::optional<double> getResizeZoom(int mapId);
 bool isTransitionTarget(int mapId);
+std::string_view getMapBackdropColor(int mapId);
+std::optional<std::string_view> getMapViewportColor(int mapId);
+bool mapShowsPopcornAndDust(int mapId);
+bool mapShowsButterflies(int mapId);
+bool mapShowsDesertWind(int mapId);
 bool isExpeditionFloorMap(int mapId);
 bool isSecretRoomMap(int mapId);
 bool isExpeditionRunMap(int mapId);

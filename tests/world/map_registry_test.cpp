@@ -202,5 +202,53 @@ TEST(MapRegistry, ExpeditionFloors) {
   EXPECT_EQ(floors[4].exitPortal.y, 3630);
 }
 
+TEST(MapRegistry, RenderFactsOfEveryMapId) {
+  // The renderers' view of each map; ids not listed have the defaults (a black
+  // backdrop, a world canvas, no popcorn, dust, butterflies or desert wind).
+  struct Facts {
+    int mapId;
+    std::string_view backdrop;
+    std::optional<std::string_view> viewport;
+    bool popcornAndDust, butterflies, desertWind;
+  };
+  const Facts listed[] = {
+      {map_id::kEchoField, "#813fa0", std::nullopt, true, false, false},
+      {map_id::kMeadow, "#5e9d58", std::nullopt, true, true, false},
+      {map_id::kSunflowerField, "#7fa650", std::nullopt, false, false, false},
+      {map_id::kBridge, "#62abd4", std::nullopt, false, false, false},
+      {map_id::kQwiboutArena, "#62abd4", std::nullopt, false, false, false},
+      {map_id::kNest, "#6da03f", std::nullopt, false, false, false},
+      {map_id::kDesertMeadow, "#edbe52", std::nullopt, true, true, true},
+      {map_id::kTwigNestRoom, "#2b2b2a", std::nullopt, false, false, false},
+      {map_id::kTwigNestPlayRoom, "#2b2b2a", std::nullopt, false, false, false},
+      {map_id::kSecretRoom1, "#2f2f2e", std::nullopt, false, false, false},
+      {map_id::kMineRoom, "#2f2f2e", std::nullopt, false, false, false},
+      {map_id::kMineTreasureRoom, "#2f2f2e", std::nullopt, false, false, false},
+      {map_id::kCastle, "#070707", std::nullopt, false, false, false},
+      {map_id::kSacrificeRoom, "#070707", std::nullopt, false, false, false},
+      {map_id::kFloor2, "#000000", "#813fa0", false, true, false},
+      {map_id::kFloor3, "#000000", std::nullopt, false, false, true},
+      {map_id::kFloor4, "#000000", "#d6ba95", false, false, false},
+      {map_id::kFloor5, "#000000", "#6da03f", false, false, false},
+      {map_id::kFloor6, "#000000", "#19222f", false, false, false},
+      {map_id::kFloor7, "#000000", "#6da03f", false, false, false},
+      {map_id::kFloor8, "#000000", "#746a2a", false, false, false},
+      {map_id::kFloor9, "#000000", "#d87431", false, false, false},
+      {map_id::kFishMarket, "#000000", "#19222f", false, false, false},
+      {map_id::kEdenNight, "#000000", "#3f61a0", false, false, false},
+  };
+  for (int id = -1; id <= 33; ++id) {
+    Facts want{id, "#000000", std::nullopt, false, false, false};
+    for (const Facts& f : listed) {
+      if (f.mapId == id) want = f;
+    }
+    EXPECT_EQ(getMapBackdropColor(id), want.backdrop) << id;
+    EXPECT_EQ(getMapViewportColor(id), want.viewport) << id;
+    EXPECT_EQ(mapShowsPopcornAndDust(id), want.popcornAndDust) << id;
+    EXPECT_EQ(mapShowsButterflies(id), want.butterflies) << id;
+    EXPECT_EQ(mapShowsDesertWind(id), want.desertWind) << id;
+  }
+}
+
 }  // namespace
 }  // namespace qwib
