@@ -70,12 +70,6 @@ struct GameOptions {
   InitialMapData* mapData = nullptr;    // null: the page's store (INITIAL_MAP_DATA)
 };
 
-// The bird's drawn position, eased toward the simulated one between logic steps.
-struct PlayerDrawPosition {
-  double x = 0;
-  double y = 0;
-};
-
 // The castle monster's animation as the update step advances it.
 struct MonsterAnimState {
   int row = 0;
@@ -134,7 +128,7 @@ class Game final : public LoopHost {
   // The camera part of a drawn frame: the wheel zoom's easing, the view placed
   // for the map's camera mode, the zoom bar (timed from the last frame, 1/60 s on
   // the first). Answers the bird's drawn position the view was placed for.
-  PlayerDrawPosition updateCameraForFrame();
+  Vec2 updateCameraForFrame();
   // The last part of `resize`: the minimum zoom and the zoom kept within it.
   void applyResizeZoom();
   ZoomLimits getZoomLimits();
@@ -184,8 +178,8 @@ class Game final : public LoopHost {
   void releaseAllInput();
   // A client point in logical screen and world pixels; nullopt while the canvas has no box.
   struct PointerPoints {
-    WorldPoint screen;
-    WorldPoint world;
+    Vec2 screen;
+    Vec2 world;
   };
   std::optional<PointerPoints> pointerToWorld(double clientX, double clientY);
   void initMobileControls();
@@ -232,7 +226,8 @@ class Game final : public LoopHost {
   // One simulation step: every step of the step table in its order.
   void update(double dt) override;
   void render() override;
-  PlayerDrawPosition getPlayerRenderPosition(double nowMs);
+  // The bird's drawn position, eased toward the simulated one between logic steps.
+  Vec2 getPlayerRenderPosition(double nowMs);
   // The renderer of the game canvas; none without a canvas.
   RenderSystem* renderSystem();
   const RenderSystem* existingRenderSystem() const { return renderSystem_.get(); }
@@ -344,7 +339,7 @@ class Game final : public LoopHost {
   void worldSizeFor(int mapId, double viewW, double viewH, double& width, double& height) const;
   std::optional<ViewSize> canvasClientSize();
   Decimal currencyValue(std::string_view key) const;
-  void fillRenderContext(RenderContext& context, const PlayerDrawPosition& drawn);
+  void fillRenderContext(RenderContext& context, const Vec2& drawn);
   void resizeRenderer(int canvasWidth, int canvasHeight);
 
   Browser& browser_;

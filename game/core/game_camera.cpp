@@ -59,7 +59,7 @@ void Game::resetBridgeZoomForFastTravel() {
 
 // --- the frame ---
 
-PlayerDrawPosition Game::updateCameraForFrame() {
+Vec2 Game::updateCameraForFrame() {
   const double now = browser_.timers->now();
   double h = 1.0 / 60;
   if (lastVisualFrameTime) h = std::max(0.0, (now - *lastVisualFrameTime) / 1000);
@@ -67,7 +67,7 @@ PlayerDrawPosition Game::updateCameraForFrame() {
 
   updateWheelZoom(now);
   if (!isManualCameraPanMap(currentMap)) resetSunflowerCameraPan();
-  const PlayerDrawPosition drawn = getPlayerRenderPosition(now);
+  const Vec2 drawn = getPlayerRenderPosition(now);
 
   CameraInput in;
   in.mapId = currentMap;

@@ -142,7 +142,7 @@ bool Game::stepPlayer(double dt) {
   in.speed.platinumWings = hasSunflowerUpgrade("d_platinum_wings");
   in.speed.hyperMetabolism = hasSunflowerUpgrade("d_hyper_metabolism");
 
-  PlayerPosition position{state_.player.x, state_.player.y};
+  Vec2 position{state_.player.x, state_.player.y};
   PlayerMotion::step(motion, position, in, dt);
   state_.player.x = position.x;
   state_.player.y = position.y;

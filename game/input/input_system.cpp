@@ -107,8 +107,8 @@ void InputSystem::moveJoystick(double clientX, double clientY) {
 
 void InputSystem::endJoystick() { joystick_ = CanvasJoystick{}; }
 
-const MovementInput& InputSystem::getMovementInput(double playerX, double playerY) {
-  movement_ = MovementInput{};
+const Vec2& InputSystem::getMovementInput(double playerX, double playerY) {
+  movement_ = Vec2{};
   if (joystick_.active && !(dom_ && dom_->hasClass(Dom::kBody, "is-mobile"))) {
     movement_.x = joystick_.x;
     movement_.y = joystick_.y;

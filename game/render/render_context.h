@@ -16,6 +16,7 @@
 #include "game/browser/canvas_types.h"
 #include "game/base/json.h"
 #include "game/base/player_anim.h"
+#include "game/base/vec2.h"
 #include "game/input/movement_mode.h"
 #include "game/render/ambient_records.h"
 #include "game/render/sprite_frame.h"
@@ -31,11 +32,6 @@ struct RenderRect {
   double w = 0;
   double h = 0;
   friend bool operator==(const RenderRect&, const RenderRect&) = default;
-};
-
-struct RenderPoint {
-  double x = 0;
-  double y = 0;
 };
 
 // The bird's colours (state.player.customization): hue 0..360, saturation 0..200,
@@ -257,7 +253,7 @@ struct RenderContext {
 
   // Fishing.
   bool canFish = false;
-  std::optional<RenderPoint> expeditionFishingZoneCenter;
+  std::optional<Vec2> expeditionFishingZoneCenter;
   bool isFishing = false;
   bool isCasting = false;
   double castingProgress = 0;

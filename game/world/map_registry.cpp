@@ -213,9 +213,9 @@ const std::vector<MapInfo>& MapRegistry() {
   return rows;
 }
 
-PlayerBounds computeMineTreasureRoomBounds(std::span<const MapPoint> stationCorners) {
+PlayerBounds computeMineTreasureRoomBounds(std::span<const Vec2> stationCorners) {
   PlayerBounds bounds{32, 1024, 32, 1368};
-  for (const MapPoint& s : stationCorners) {
+  for (const Vec2& s : stationCorners) {
     bounds.minX = std::min(bounds.minX, s.x - 80);
     bounds.maxX = std::max(bounds.maxX, s.x + 240 + 80);
     bounds.minY = std::min(bounds.minY, s.y - 80);
@@ -255,8 +255,8 @@ const std::vector<ExpeditionFloor>& EXPEDITION_FLOORS() {
       f.name = f.title + " Floor " + std::to_string(r.id);
       f.enemyCount = r.enemyCount;
       f.bounds = r.id == 2 ? &FLOOR_2_RUN_BOUNDS : r.id == 7 ? &FLOOR_7_RUN_BOUNDS : &EXPEDITION_RUN_BOUNDS;
-      f.exitPortal = MapPoint{1000, 3630};
-      f.bossPosition = MapPoint{1000, 3630};
+      f.exitPortal = Vec2{1000, 3630};
+      f.bossPosition = Vec2{1000, 3630};
       built.push_back(std::move(f));
     }
     return built;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/base/vec2.h"
+
 namespace qwib {
 
 enum class MapCameraMode { FixedStage, ManualPan };
@@ -124,11 +126,7 @@ const std::vector<MapInfo>& MapRegistry();
 
 // The treasure room's walkable rectangle: 32..1024 x 32..1368 grown to hold every
 // station (240 x 110 at its top-left corner) with an 80-pixel margin.
-struct MapPoint {
-  double x = 0;
-  double y = 0;
-};
-PlayerBounds computeMineTreasureRoomBounds(std::span<const MapPoint> stationCorners);
+PlayerBounds computeMineTreasureRoomBounds(std::span<const Vec2> stationCorners);
 
 // The expedition map lists.
 extern const std::array<int, 10> EXPEDITION_FLOOR_MAPS;
@@ -154,8 +152,8 @@ struct ExpeditionFloor {
   std::string name;      // "<title> Floor <id>", English whatever the language
   int enemyCount = 0;
   const RunBounds* bounds = nullptr;
-  MapPoint exitPortal;
-  MapPoint bossPosition;
+  Vec2 exitPortal;
+  Vec2 bossPosition;
 };
 const std::vector<ExpeditionFloor>& EXPEDITION_FLOORS();
 

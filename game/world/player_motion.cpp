@@ -36,7 +36,7 @@ bool clampAxis(double& value, double lo, double hi) {
 
 }  // namespace
 
-void PlayerMotion::step(PlayerMotionState& m, PlayerPosition& position, const PlayerStepInput& input, double dt) {
+void PlayerMotion::step(PlayerMotionState& m, Vec2& position, const PlayerStepInput& input, double dt) {
   // Physics.
   double dx = input.direction.x;
   double dy = input.direction.y;
@@ -97,7 +97,7 @@ void PlayerMotion::step(PlayerMotionState& m, PlayerPosition& position, const Pl
   position.y += m.velocityY * dt;
 }
 
-void PlayerMotion::applyBounds(PlayerMotionState& m, PlayerPosition& p, int mapId, double worldWidth,
+void PlayerMotion::applyBounds(PlayerMotionState& m, Vec2& p, int mapId, double worldWidth,
                                double worldHeight) {
   PlayerBounds bounds;
   if (auto own = getPlayerBounds(mapId)) {

@@ -155,7 +155,7 @@ TEST(MapRegistry, MusicAmbienceBoundsAndResizeZoom) {
 }
 
 TEST(MapRegistry, TreasureRoomBoundsGrowAroundStations) {
-  const MapPoint stations[] = {{-40, 500}, {900, 1300}};
+  const Vec2 stations[] = {{-40, 500}, {900, 1300}};
   const PlayerBounds b = computeMineTreasureRoomBounds(stations);
   EXPECT_EQ(b.minX, -120);
   EXPECT_EQ(b.maxX, 900 + 240 + 80);
