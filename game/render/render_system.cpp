@@ -241,7 +241,7 @@ bool RenderSystem::shouldRenderSunflowerTreeMapObject(const MapObject& o, const 
   return !stateRules || views_.isMapObjectEvolutionVisible(o, s);
 }
 
-bool RenderSystem::culled(const WorldBox& b) const {
+bool RenderSystem::culled(const Rect& b) const {
   if (!cullEnabled_) return false;
   return b.right < cull_.left || b.left > cull_.right || b.bottom < cull_.top || b.top > cull_.bottom;
 }
@@ -599,7 +599,7 @@ void RenderSystem::renderMapObjects(CanvasContext ctx, double minY, double maxY,
                             ? 260
                             : 150;
   const double zoom = c.zoom > 0 ? c.zoom : 1;
-  const ViewRect saved = cull_;
+  const Rect saved = cull_;
   cull_ = {camX_ - margin, camY_ - margin, camX_ + c.width / zoom + margin, camY_ + c.height / zoom + margin};
   cullEnabled_ = mapId != map_id::kSecretRoom1;
   const double shift = mapId == map_id::kAquarium ? std::max(0.0, std::floor(worldHeight_ - 1080)) : 0;
@@ -640,7 +640,7 @@ void RenderSystem::renderMapObject(CanvasContext ctx, const MapObject& o, const 
       (hasSourceAt(o, 96, 512) || hasSourceAt(o, 128, 512)) && spriteIs(o, "tileset12.png")) {
     return;
   }
-  WorldBox box = mapObjectBox(o);
+  Rect box = mapObjectBox(o);
   box.top += yShift;
   box.bottom += yShift;
   if (culled(box)) return;
@@ -879,10 +879,10 @@ void RenderSystem::prewarmVisibleBackgroundChunks(const RenderContext& c) {
   MapObjectBucket& bucket = *store_.bucket(c.currentMap);
   const double zoom = c.zoom > 0 ? c.zoom : 1;
   const double left = std::floor(c.cameraX), top = std::floor(c.cameraY);
-  const WorldBox view{left - 150, top - 150, left + c.width / zoom + 150, top + c.height / zoom + 150};
+  const Rect view{left - 150, top - 150, left + c.width / zoom + 150, top + c.height / zoom + 150};
   for (BackgroundRenderEntry& e : bucket.backgroundRenderEntries) {
     for (BackgroundChunk& chunk : e.chunks) {
-      if (chunk.entry.ready || !WorldBox{chunk.x, chunk.y, chunk.x + chunk.w, chunk.y + chunk.h}.touches(view)) continue;
+      if (chunk.entry.ready || !Rect{chunk.x, chunk.y, chunk.x + chunk.w, chunk.y + chunk.h}.touches(view)) continue;
       buildChunk(chunk, bucket, c.currentMap);
     }
   }

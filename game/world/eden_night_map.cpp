@@ -415,11 +415,11 @@ bool isOnEdenNightTrail(double x, double y) {
   return true;
 }
 
-std::optional<CellRect> getEdenNightWaterCellRect(int column, int row) {
+std::optional<Rect> getEdenNightWaterCellRect(int column, int row) {
   auto water = [](int c, int r) { return classify(c, r) == EdenNightCellKind::Water; };
   if (!water(column, row)) return std::nullopt;
-  CellRect rect{kEdenNightCell * column, kEdenNightCell * (column + 1), kEdenNightCell * row,
-                kEdenNightCell * (row + 1)};
+  Rect rect{kEdenNightCell * column, kEdenNightCell * row, kEdenNightCell * (column + 1),
+            kEdenNightCell * (row + 1)};
   if (!water(column - 1, row)) rect.left += 12;
   if (!water(column + 1, row)) rect.right -= 12;
   if (!water(column, row - 1)) rect.top += 12;

@@ -94,7 +94,7 @@ std::vector<MapInfo> buildRegistry() {
   r.labelKey = "maps.nest", r.transitionColor = "#252126", r.cameraMode = M::FixedStage;
   r.cameraAnchor = MapCameraAnchor{320, 256, std::nullopt}, r.allowFullOverview = true;
   r.worldSize = MapWorldSize{640, 512, false}, r.entryZoom = kMinZoom;
-  r.playerBounds = PlayerBounds{80, 560, 132, 465}, r.transitionTarget = true;
+  r.playerBounds = Rect{80, 132, 560, 465}, r.transitionTarget = true;
   add(r);
 
   for (auto [id, role, color] : {std::tuple{14, "twig-nest-room", "#2b2b2a"},
@@ -165,7 +165,7 @@ std::vector<MapInfo> buildRegistry() {
   r = row(19, "expedition-secret-room-3");
   r.transitionColor = "#34495e", r.cameraMode = M::FixedStage;
   r.cameraAnchor = MapCameraAnchor{528, 396, std::nullopt};
-  r.playerBounds = PlayerBounds{32, 1024, 32, 760};
+  r.playerBounds = Rect{32, 32, 1024, 760};
   add(r);
 
   r = row(25, "expedition-mine-room");
@@ -213,13 +213,13 @@ const std::vector<MapInfo>& MapRegistry() {
   return rows;
 }
 
-PlayerBounds computeMineTreasureRoomBounds(std::span<const Vec2> stationCorners) {
-  PlayerBounds bounds{32, 1024, 32, 1368};
+Rect computeMineTreasureRoomBounds(std::span<const Vec2> stationCorners) {
+  Rect bounds{32, 32, 1024, 1368};
   for (const Vec2& s : stationCorners) {
-    bounds.minX = std::min(bounds.minX, s.x - 80);
-    bounds.maxX = std::max(bounds.maxX, s.x + 240 + 80);
-    bounds.minY = std::min(bounds.minY, s.y - 80);
-    bounds.maxY = std::max(bounds.maxY, s.y + 110 + 80);
+    bounds.left = std::min(bounds.left, s.x - 80);
+    bounds.right = std::max(bounds.right, s.x + 240 + 80);
+    bounds.top = std::min(bounds.top, s.y - 80);
+    bounds.bottom = std::max(bounds.bottom, s.y + 110 + 80);
   }
   return bounds;
 }
@@ -229,9 +229,9 @@ const std::array<int, 7> EXPEDITION_SECRET_ROOM_MAPS{17, 18, 19, 20, 21, 25, 26}
 const std::array<int, 17> EXPEDITION_RUN_MAPS{32, 6, 7, 10, 11, 12, 13, 23, 27, 28,
                                               17, 18, 19, 20, 21, 25, 26};
 
-const RunBounds EXPEDITION_RUN_BOUNDS{160, 1840, 160, 3680};
-const RunBounds FLOOR_2_RUN_BOUNDS{160, 1840, 160, 3680};
-const RunBounds FLOOR_7_RUN_BOUNDS{160, 1840, 160, 3680};
+const Rect EXPEDITION_RUN_BOUNDS{160, 160, 1840, 3680};
+const Rect FLOOR_2_RUN_BOUNDS{160, 160, 1840, 3680};
+const Rect FLOOR_7_RUN_BOUNDS{160, 160, 1840, 3680};
 
 const std::vector<ExpeditionFloor>& EXPEDITION_FLOORS() {
   static const std::vector<ExpeditionFloor> floors = [] {
@@ -373,7 +373,7 @@ PlayerClampMargins getPlayerClampMargins(int mapId) {
   return info && info->playerClampMargins ? *info->playerClampMargins : PlayerClampMargins{};
 }
 
-std::optional<PlayerBounds> getPlayerBounds(int mapId) {
+std::optional<Rect> getPlayerBounds(int mapId) {
   const MapInfo* info = getMapInfo(mapId);
   return info ? info->playerBounds : std::nullopt;
 }

@@ -146,8 +146,8 @@ TEST(MapRegistry, MusicAmbienceBoundsAndResizeZoom) {
   EXPECT_EQ(getResizeZoom(0), std::nullopt);
   const auto workshop = getPlayerBounds(31);
   ASSERT_TRUE(workshop);
-  EXPECT_EQ(workshop->minX, 80);
-  EXPECT_EQ(workshop->maxY, 465);
+  EXPECT_EQ(workshop->left, 80);
+  EXPECT_EQ(workshop->bottom, 465);
   EXPECT_EQ(getPlayerBounds(0), std::nullopt);
   const auto treasure = getPlayerBounds(26);
   ASSERT_TRUE(treasure);
@@ -156,11 +156,11 @@ TEST(MapRegistry, MusicAmbienceBoundsAndResizeZoom) {
 
 TEST(MapRegistry, TreasureRoomBoundsGrowAroundStations) {
   const Vec2 stations[] = {{-40, 500}, {900, 1300}};
-  const PlayerBounds b = computeMineTreasureRoomBounds(stations);
-  EXPECT_EQ(b.minX, -120);
-  EXPECT_EQ(b.maxX, 900 + 240 + 80);
-  EXPECT_EQ(b.minY, 32);
-  EXPECT_EQ(b.maxY, 1300 + 110 + 80);
+  const Rect b = computeMineTreasureRoomBounds(stations);
+  EXPECT_EQ(b.left, -120);
+  EXPECT_EQ(b.right, 900 + 240 + 80);
+  EXPECT_EQ(b.top, 32);
+  EXPECT_EQ(b.bottom, 1300 + 110 + 80);
 }
 
 TEST(MapRegistry, ExpeditionListsAndFloorKeys) {
