@@ -11,8 +11,6 @@ namespace qwib {
 
 namespace {
 
-bool isMineRoom(int mapId) { return mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom; }
-
 // The mine room's plain floor: the mine draws its ore floor itself.
 bool isMineFloorTile(const MapObject& o) {
   if (o.type != map_object_type::kSprite || !spriteIs(o, "tileset12.png") || o.scale != 2 || o.collision) return false;
@@ -31,7 +29,7 @@ MapObjectListPtr share(MapObjectList list) { return std::make_shared<const MapOb
 
 std::string_view effectiveMapObjectLayer(const MapObject& o, int mapId) {
   std::string_view layer = o.layer.empty() ? std::string_view("ysort") : std::string_view(o.layer);
-  if (layer == "foreground" && isMineRoom(mapId) && o.type == map_object_type::kSprite) return "ysort";
+  if (layer == "foreground" && isMineRoomMap(mapId) && o.type == map_object_type::kSprite) return "ysort";
   return layer;
 }
 

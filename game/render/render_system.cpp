@@ -29,8 +29,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-bool isMineRoomMap(int mapId) { return mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom; }
-
 std::string rgba(int r, int g, int b, double a) {
   return "rgba(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ", " +
          js::numberToString(std::round(std::clamp(a, 0.0, 1.0) * 1000) / 1000) + ")";

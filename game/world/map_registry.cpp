@@ -416,6 +416,7 @@ bool mapShowsDesertWind(int mapId) {
 
 bool isExpeditionFloorMap(int mapId) { return contains(EXPEDITION_FLOOR_MAPS, mapId); }
 bool isSecretRoomMap(int mapId) { return contains(EXPEDITION_SECRET_ROOM_MAPS, mapId); }
+bool isMineRoomMap(int mapId) { return mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom; }
 bool isExpeditionRunMap(int mapId) { return contains(EXPEDITION_RUN_MAPS, mapId); }
 
 int getSecretRoomMapForFloor(double floor) {

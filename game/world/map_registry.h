@@ -174,6 +174,7 @@ bool mapShowsButterflies(int mapId);
 bool mapShowsDesertWind(int mapId);
 bool isExpeditionFloorMap(int mapId);
 bool isSecretRoomMap(int mapId);
+bool isMineRoomMap(int mapId);  // the mine room and its treasure room
 bool isExpeditionRunMap(int mapId);
 // floor: any number; NaN (missing) and values below 1 count as floor 1.
 int getSecretRoomMapForFloor(double floor);
