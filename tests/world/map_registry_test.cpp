@@ -151,7 +151,7 @@ TEST(MapRegistry, MusicAmbienceBoundsAndResizeZoom) {
   EXPECT_EQ(getPlayerBounds(0), std::nullopt);
   const auto treasure = getPlayerBounds(26);
   ASSERT_TRUE(treasure);
-  EXPECT_EQ(treasure->maxY, 1368);
+  EXPECT_EQ(treasure->bottom, 1368);
 }
 
 TEST(MapRegistry, TreasureRoomBoundsGrowAroundStations) {
@@ -198,7 +198,7 @@ TEST(MapRegistry, ExpeditionFloors) {
   EXPECT_EQ(floors[0].bounds, &EXPEDITION_RUN_BOUNDS);
   EXPECT_EQ(floors[1].bounds, &FLOOR_2_RUN_BOUNDS);
   EXPECT_EQ(floors[6].bounds, &FLOOR_7_RUN_BOUNDS);
-  EXPECT_EQ(floors[6].bounds->maxY, 3680);
+  EXPECT_EQ(floors[6].bounds->bottom, 3680);
   EXPECT_EQ(floors[4].exitPortal.y, 3630);
 }
 
