@@ -22,6 +22,11 @@ constexpr FieldSpec<SparrowState> kFields[] = {
 bool readValue(const Json& in, SparrowState& out) { return readRecord<SparrowState>(in, out, kFields); }
 Json toJson(const SparrowState& value) { return writeRecord<SparrowState>(value, kFields); }
 
+double sparrowXpForLevel(double level) {
+  const double l = std::max(1.0, std::floor(level));
+  return l <= 100 ? 40 * l : std::floor(40 * (100 + (l - 100) * (l - 100)));
+}
+
 void ensureSparrowState(GameState& state) {
   SparrowState& sparrow = state.sparrow;
   if (!std::isfinite(sparrow.level)) sparrow.level = 1;

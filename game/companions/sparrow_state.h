@@ -24,4 +24,8 @@ Json toJson(const SparrowState& value);
 
 void ensureSparrowState(GameState& state);
 
+// The xp a sparrow of this level needs for the next one (the collared dove's
+// levels use the same curve).
+double sparrowXpForLevel(double level);
+
 }  // namespace qwib

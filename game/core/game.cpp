@@ -10,6 +10,7 @@
 #include "game/browser/storage.h"
 #include "game/browser/timers.h"
 #include "game/browser/windows.h"
+#include "game/companions/sparrow_state.h"
 #include "game/diagnostics/analytics.h"
 #include "game/render/game_assets.h"
 #include "game/state/game_save_store.h"
@@ -65,15 +66,15 @@ Game::Game(Browser& browser, GameOptions options)
     : saveThrottle_([this] { save(); }),
       player_(PlayerStep::Host{
           [this](double x, double y) {
-            MovementInput direction = input_.getMovementInput(x, y);
+            Vec2 direction = input_.getMovementInput(x, y);
             if (joystick.active()) direction = {joystick.x(), joystick.y()};
             return direction;
           },
           [this] { return isTransitioning; },
           [this] { return currentMap; },
           [this](std::string_view id) { return hasSunflowerUpgrade(id); },
-          [this] { return PlayerPosition{state_.player.x, state_.player.y}; },
-          [this](const PlayerPosition& p) {
+          [this] { return Vec2{state_.player.x, state_.player.y}; },
+          [this](const Vec2& p) {
             state_.player.x = p.x;
             state_.player.y = p.y;
           },
@@ -522,7 +523,7 @@ Decimal Game::currencyValue(std::string_view key) const {
     const int level = std::max(1, static_cast<int>(std::floor(state_.sparrow.level)));
     double total = state_.sparrow.xp;
     for (int l = 1; l < level; ++l)
-      total += l <= 100 ? 40.0 * l : std::floor(40 * (100 + std::pow(l - 100.0, 2)));
+      total += sparrowXpForLevel(l);
     return Decimal(total);
   }
   if (key == "daveXP") return Decimal(state_.collaredDove.xp);

@@ -127,7 +127,7 @@ class Game final : public LoopHost {
   void resize();
 
   // --- camera and zoom: forwards to the camera (camera_controller.h) ---
-  PlayerDrawPosition updateCameraForFrame() { return camera_.updateCameraForFrame(); }
+  Vec2 updateCameraForFrame() { return camera_.updateCameraForFrame(); }
   void applyResizeZoom() { camera_.applyResizeZoom(); }
   ZoomLimits getZoomLimits() { return camera_.getZoomLimits(); }
   double getWheelZoomReference() const { return camera_.getWheelZoomReference(); }
@@ -172,8 +172,8 @@ class Game final : public LoopHost {
   void releaseAllInput();
   // A client point in logical screen and world pixels; nullopt while the canvas has no box.
   struct PointerPoints {
-    WorldPoint screen;
-    WorldPoint world;
+    Vec2 screen;
+    Vec2 world;
   };
   std::optional<PointerPoints> pointerToWorld(double clientX, double clientY);
   void initMobileControls();
@@ -221,7 +221,8 @@ class Game final : public LoopHost {
   void update(double dt) override;
   UpdateStepTable& steps() { return *steps_; }
   void render() override;
-  PlayerDrawPosition getPlayerRenderPosition(double nowMs);
+  // The bird's drawn position, eased toward the simulated one between logic steps.
+  Vec2 getPlayerRenderPosition(double nowMs);
   // The renderer of the game canvas; none without a canvas.
   RenderSystem* renderSystem();
   const RenderSystem* existingRenderSystem() const { return renderSystem_.get(); }
@@ -310,7 +311,7 @@ class Game final : public LoopHost {
   void worldSizeFor(int mapId, double viewW, double viewH, double& width, double& height) const;
   std::optional<ViewSize> canvasClientSize();
   Decimal currencyValue(std::string_view key) const;
-  void fillRenderContext(RenderContext& context, const PlayerDrawPosition& drawn);
+  void fillRenderContext(RenderContext& context, const Vec2& drawn);
   void resizeRenderer(int canvasWidth, int canvasHeight);
 
   Browser& browser_;

@@ -64,7 +64,7 @@ void Game::init() {
   installFocusListeners();
   installPointerListeners();
 
-  input_.attach(dom, [this](double clientX, double clientY) -> std::optional<WorldPoint> {
+  input_.attach(dom, [this](double clientX, double clientY) -> std::optional<Vec2> {
     auto points = pointerToWorld(clientX, clientY);
     if (!points) return std::nullopt;
     return points->world;

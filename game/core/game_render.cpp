@@ -14,21 +14,7 @@
 
 namespace qwib {
 
-namespace {
-
-int renderAnimIndex(PlayerAnim anim) {
-  switch (anim) {
-    case PlayerAnim::Idle: return 0;
-    case PlayerAnim::Movement: return 1;
-    case PlayerAnim::Peck: return 2;
-    case PlayerAnim::Flight: return 3;
-  }
-  return 0;
-}
-
-}  // namespace
-
-PlayerDrawPosition Game::getPlayerRenderPosition(double nowMs) {
+Vec2 Game::getPlayerRenderPosition(double nowMs) {
   const double px = state_.player.x;
   const double py = state_.player.y;
   PlayerDrawTrack& d = playerDraw_;
@@ -39,10 +25,10 @@ PlayerDrawPosition Game::getPlayerRenderPosition(double nowMs) {
   }
   auto at = [&d](double now) {
     const double t = std::clamp((now - d.targetAtMs) / PLAYER_RENDER_INTERPOLATION_MS, 0.0, 1.0);
-    return PlayerDrawPosition{d.startX + (d.targetX - d.startX) * t, d.startY + (d.targetY - d.startY) * t};
+    return Vec2{d.startX + (d.targetX - d.startX) * t, d.startY + (d.targetY - d.startY) * t};
   };
   if (px != d.targetX || py != d.targetY) {
-    const PlayerDrawPosition current = at(nowMs);
+    const Vec2 current = at(nowMs);
     d.startX = current.x;
     d.startY = current.y;
     d.targetX = px;
@@ -68,7 +54,7 @@ void Game::resizeRenderer(int canvasWidth, int canvasHeight) {
   }
 }
 
-void Game::fillRenderContext(RenderContext& c, const PlayerDrawPosition& drawn) {
+void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   c.width = screenWidth;
   c.height = screenHeight;
   c.zoom = zoom;
@@ -92,9 +78,9 @@ void Game::fillRenderContext(RenderContext& c, const PlayerDrawPosition& drawn) 
   c.flyHeight = motion.flyHeight;
   c.facingRight = motion.facingRight;
   c.animFrame = motion.animFrame;
-  c.currentAnim = renderAnimIndex(motion.currentAnim);
+  c.currentAnim = motion.currentAnim;
   c.hidePigeon = false;
-  c.movementMode = std::string(movementModeName(input_.movementMode()));
+  c.movementMode = input_.movementMode();
   c.clickTargetX = input_.clickTargetX();
   c.clickTargetY = input_.clickTargetY();
   c.mouseX = input_.mouseX();
@@ -113,7 +99,7 @@ void Game::fillRenderContext(RenderContext& c, const PlayerDrawPosition& drawn) 
 void Game::render() {
   if (!canvas2d_ || !canvasId_) return;
   RenderSystem* renderer = renderSystem();
-  const PlayerDrawPosition drawn = updateCameraForFrame();
+  const Vec2 drawn = updateCameraForFrame();
 
   profiler_.beginSection("RenderContext");
   fillRenderContext(renderContextScratch_, drawn);

@@ -6,8 +6,10 @@
 
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
+#include "game/companions/sparrow_state.h"
 #include "game/core/game.h"
 #include "game/base/js_text.h"
+#include "game/base/json_numbers.h"
 #include "game/i18n/localization.h"
 #include "game/world/map_registry.h"
 
@@ -25,18 +27,6 @@ Json floored(const Json& amount) {
   } catch (const DecimalParseError&) {
     return 0;
   }
-}
-
-double numberAt(const Json& record, const char* key, double fallback = 0) {
-  if (!record.is_object()) return fallback;
-  auto it = record.find(key);
-  return it != record.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-// The dove's numbers that this build can tell from the state alone.
-double sparrowXpForLevel(double level) {
-  const double l = std::max(1.0, std::floor(level));
-  return l <= 100 ? 40 * l : std::floor(40 * (100 + (l - 100) * (l - 100)));
 }
 
 constexpr const char* kInstincts[] = {"scavenger", "sweep", "gilded"};

@@ -21,7 +21,7 @@ class GameWorldHost final : public MapViewHost, public MapCollisionActors {
   CollisionEntity player() const override;
   void setPlayer(const CollisionEntity& player) override;
   bool expeditionCollisionActive() const override { return false; }
-  std::optional<MapPoint> livingParrot() const override { return std::nullopt; }
+  std::optional<Vec2> livingParrot() const override { return std::nullopt; }
   size_t enemyCount() const override { return 0; }
   CollisionEnemy enemy(size_t) const override { return {}; }
   void setEnemyPosition(size_t, const CollisionEntity&) override {}

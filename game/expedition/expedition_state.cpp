@@ -2,17 +2,12 @@
 
 #include <cmath>
 
+#include "game/base/json_numbers.h"
 #include "game/state/saved_state.h"
 #include "game/state/state_snapshots.h"
 
 namespace qwib {
 namespace {
-
-double numberAt(const Json& object, const char* key, double fallback) {
-  if (!object.is_object()) return fallback;
-  auto it = object.find(key);
-  return it != object.end() && it->is_number() && std::isfinite(it->get<double>()) ? it->get<double>() : fallback;
-}
 
 Json valueAt(const Json& object, const char* key) {
   if (!object.is_object()) return nullptr;

@@ -16,30 +16,6 @@ constexpr std::string_view kTextFields = "input, textarea";
 
 }  // namespace
 
-std::string_view movementModeName(MovementMode mode) {
-  switch (mode) {
-    case MovementMode::Cursor: return "cursor";
-    case MovementMode::Click: return "click";
-    case MovementMode::Wasd: break;
-  }
-  return "wasd";
-}
-
-MovementMode parseMovementMode(std::string_view name) {
-  if (name == "cursor") return MovementMode::Cursor;
-  if (name == "click") return MovementMode::Click;
-  return MovementMode::Wasd;
-}
-
-MovementMode nextMovementMode(MovementMode mode) {
-  switch (mode) {
-    case MovementMode::Wasd: return MovementMode::Cursor;
-    case MovementMode::Cursor: return MovementMode::Click;
-    case MovementMode::Click: break;
-  }
-  return MovementMode::Wasd;
-}
-
 std::string normalizeKeyName(std::string_view code, std::string_view key) {
   if (code.size() == 4 && code.starts_with("Key")) return asciiLower(code.substr(3));
   if (code.size() == 6 && code.starts_with("Digit")) return std::string(code.substr(5));
@@ -131,8 +107,8 @@ void InputSystem::moveJoystick(double clientX, double clientY) {
 
 void InputSystem::endJoystick() { joystick_ = CanvasJoystick{}; }
 
-const MovementInput& InputSystem::getMovementInput(double playerX, double playerY) {
-  movement_ = MovementInput{};
+const Vec2& InputSystem::getMovementInput(double playerX, double playerY) {
+  movement_ = Vec2{};
   if (joystick_.active && !(dom_ && dom_->hasClass(Dom::kBody, "is-mobile"))) {
     movement_.x = joystick_.x;
     movement_.y = joystick_.y;

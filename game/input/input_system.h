@@ -10,27 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "game/base/vec2.h"
+#include "game/input/movement_mode.h"
+
 namespace qwib {
 
 class Dom;
 struct DomEvent;
-
-struct MovementInput {
-  double x = 0;
-  double y = 0;
-};
-
-struct WorldPoint {
-  double x = 0;
-  double y = 0;
-};
-
-enum class MovementMode { Wasd, Cursor, Click };
-std::string_view movementModeName(MovementMode mode);  // "wasd", "cursor", "click"
-// Anything but "cursor" and "click" is "wasd".
-MovementMode parseMovementMode(std::string_view name);
-// "wasd" -> "cursor" -> "click" -> "wasd".
-MovementMode nextMovementMode(MovementMode mode);
 
 // "KeyW" -> "w", "Digit1"/"Numpad1" -> "1", "ArrowUp" -> "arrowup", "Space" -> " ",
 // anything else the key in lower case ("escape", "f10").
@@ -68,7 +54,7 @@ class InputSystem {
   static constexpr std::string_view kCanvasId = "game-canvas";
 
   // Where a client point lands in the world; nullopt when the canvas has no box.
-  using ToWorld = std::function<std::optional<WorldPoint>(double clientX, double clientY)>;
+  using ToWorld = std::function<std::optional<Vec2>(double clientX, double clientY)>;
 
   InputSystem() = default;
   ~InputSystem();
@@ -88,7 +74,7 @@ class InputSystem {
   size_t heldCount() const { return keys_.size(); }
 
   // Length at most 1; the same record is reused for every answer.
-  const MovementInput& getMovementInput(double playerX = 0, double playerY = 0);
+  const Vec2& getMovementInput(double playerX = 0, double playerY = 0);
 
   InputSnapshot getState() const;
   MovementMode movementMode() const { return mode_; }
@@ -123,7 +109,7 @@ class InputSystem {
   std::optional<double> clickTargetX_;
   std::optional<double> clickTargetY_;
   MovementMode mode_ = MovementMode::Wasd;
-  MovementInput movement_;
+  Vec2 movement_;
   CanvasJoystick joystick_;
   Dom* dom_ = nullptr;
   ToWorld toWorld_;

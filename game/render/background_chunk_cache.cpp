@@ -10,17 +10,6 @@
 
 namespace qwib {
 
-namespace {
-
-// Invisible objects that never reach a background entry.
-bool isDroppedFromEntries(const MapObject& o) {
-  return o.type == map_object_type::kCollisionBox || o.type == map_object_type::kFishingZone ||
-         o.type == "enemy_spawn" || o.type == map_object_type::kLightSource ||
-         o.type == map_object_type::kLightingSettings || o.type == map_object_type::kPortal;
-}
-
-}  // namespace
-
 bool isChunkableBackgroundObject(const MapObject& o) {
   if (o.type != map_object_type::kSprite || !o.spriteSrc) return false;
   if (std::all_of(o.spriteSrc->begin(), o.spriteSrc->end(), [](char c) { return c == ' ' || c == '\t'; })) {
@@ -154,7 +143,7 @@ std::vector<BackgroundRenderEntry> BackgroundChunkCache::build(int mapId, const 
   bool inBand = false;
   for (uint32_t i = 0; i < b.backgroundEnd; ++i) {
     const MapObject& o = all[i];
-    if (isDroppedFromEntries(o)) {
+    if (isHiddenMapObjectType(o.type)) {
       // Invisible: it neither draws nor breaks a band.
       continue;
     }

@@ -84,7 +84,7 @@ void CanvasLruCache::clear() {
   pixels_ = 0;
 }
 
-WorldBox mapObjectBox(const MapObject& o) {
+Rect mapObjectBox(const MapObject& o) {
   const double scale = o.scale && std::isfinite(*o.scale) ? *o.scale : 1;
   const double w = (o.sw && *o.sw > 0 ? *o.sw : 100) * scale;
   const double h = (o.sh && *o.sh > 0 ? *o.sh : 100) * scale;
@@ -92,15 +92,15 @@ WorldBox mapObjectBox(const MapObject& o) {
 }
 
 const std::vector<const MapObject*>& SortedSceneryView::select(std::span<const MapObject* const> objects,
-                                                                const WorldBox& view, double margin) {
-  const WorldBox need{view.left - margin, view.top - margin, view.right + margin, view.bottom + margin};
+                                                                const Rect& view, double margin) {
+  const Rect need{view.left - margin, view.top - margin, view.right + margin, view.bottom + margin};
   if (list_ == objects.data() && listSize_ == objects.size() && selected_.contains(need)) return out_;
   if (list_ != objects.data() || listSize_ != objects.size()) {
     list_ = objects.data();
     listSize_ = objects.size();
     maxAbove_ = maxBelow_ = 0;
     for (const MapObject* o : objects) {
-      const WorldBox b = mapObjectBox(*o);
+      const Rect b = mapObjectBox(*o);
       const double s = mapObjectSortY(*o);
       maxAbove_ = std::max(maxAbove_, s - b.top);
       maxBelow_ = std::max(maxBelow_, b.bottom - s);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/base/rect.h"
 #include "game/browser/canvas_types.h"
 
 namespace qwib {
@@ -82,29 +83,15 @@ class CanvasLruCache {
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
 };
 
-// A world rectangle by its edges.
-struct WorldBox {
-  double left = 0;
-  double top = 0;
-  double right = 0;
-  double bottom = 0;
-  bool touches(const WorldBox& o) const {
-    return right >= o.left && left <= o.right && bottom >= o.top && top <= o.bottom;
-  }
-  bool contains(const WorldBox& o) const {
-    return o.left >= left && o.right <= right && o.top >= top && o.bottom <= bottom;
-  }
-};
-
 // Its box for culling: (sw × scale) by (sh × scale), 100 for an unknown size, centred on x, bottom at y.
-WorldBox mapObjectBox(const MapObject& object);
+Rect mapObjectBox(const MapObject& object);
 
 class SortedSceneryView {
  public:
   // The objects (sorted by mapObjectSortY) whose boxes touch the view widened by margin + 128.
   // While the view widened by the margin stays inside the last selection's rectangle of the
   // same list, the previous selection is returned unchanged.
-  const std::vector<const MapObject*>& select(std::span<const MapObject* const> objects, const WorldBox& view,
+  const std::vector<const MapObject*>& select(std::span<const MapObject* const> objects, const Rect& view,
                                               double margin);
   void reset() { list_ = nullptr; }
   int rebuilds() const { return rebuilds_; }
@@ -116,7 +103,7 @@ class SortedSceneryView {
   size_t listSize_ = 0;
   double maxAbove_ = 0;  // largest sortY − top
   double maxBelow_ = 0;  // largest bottom − sortY
-  WorldBox selected_;
+  Rect selected_;
   std::vector<const MapObject*> out_;
   int rebuilds_ = 0;
 };

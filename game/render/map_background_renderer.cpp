@@ -19,22 +19,6 @@ constexpr uint16_t kTuftStamps[8] = {
 };
 constexpr bool kTuftNarrow[8] = {false, false, false, false, false, false, true, true};
 
-const char* viewportColor(int mapId) {
-  switch (mapId) {
-    case map_id::kFloor7: return "#6da03f";
-    case map_id::kEdenNight: return "#3f61a0";  // (63, 97, 160)
-    case map_id::kFloor2: return "#813fa0";
-    case map_id::kFloor4: return "#d6ba95";
-    case map_id::kFloor9: return "#d87431";
-    // The floor patterns' fallbacks while their images are missing.
-    case map_id::kFloor5: return "#6da03f";
-    case map_id::kFloor6:
-    case map_id::kFishMarket: return "#19222f";
-    case map_id::kFloor8: return "#746a2a";
-    default: return nullptr;
-  }
-}
-
 struct ViewRect {
   double left, top, width, height;
 };
@@ -58,27 +42,7 @@ MapBackgroundRenderer::~MapBackgroundRenderer() {
   for (auto& [id, m] : canvases_) canvas_.release(m.canvas);
 }
 
-bool MapBackgroundRenderer::isViewportMap(int mapId) { return viewportColor(mapId) != nullptr; }
-
-const char* MapBackgroundRenderer::backdropColor(int mapId) {
-  switch (mapId) {
-    case map_id::kEchoField: return "#813fa0";
-    case map_id::kMeadow: return "#5e9d58";
-    case map_id::kSunflowerField: return "#7fa650";
-    case map_id::kBridge:
-    case map_id::kQwiboutArena: return "#62abd4";
-    case map_id::kNest: return "#6da03f";
-    case map_id::kDesertMeadow: return "#edbe52";
-    case map_id::kTwigNestRoom:
-    case map_id::kTwigNestPlayRoom: return "#2b2b2a";
-    case map_id::kSecretRoom1:
-    case map_id::kMineRoom:
-    case map_id::kMineTreasureRoom: return "#2f2f2e";
-    case map_id::kCastle:
-    case map_id::kSacrificeRoom: return "#070707";
-    default: return "#000000";
-  }
-}
+bool MapBackgroundRenderer::isViewportMap(int mapId) { return getMapViewportColor(mapId).has_value(); }
 
 void MapBackgroundRenderer::touch(int mapId) {
   order_.remove(mapId);
@@ -246,8 +210,8 @@ void MapBackgroundRenderer::render(CanvasContext ctx, const RenderContext& conte
   const int mapId = context.currentMap;
   activeMapId_ = mapId;
   const ViewRect v = viewOf(context);
-  if (const char* color = viewportColor(mapId)) {
-    ctx.setFillStyle(color);
+  if (const auto color = getMapViewportColor(mapId)) {
+    ctx.setFillStyle(*color);
     ctx.fillRect(std::floor(v.left) - 2, std::floor(v.top) - 2, std::ceil(v.width) + 4, std::ceil(v.height) + 4);
     return;
   }
@@ -258,7 +222,7 @@ void MapBackgroundRenderer::render(CanvasContext ctx, const RenderContext& conte
     if (it == canvases_.end()) return;
   }
   const MapCanvas& m = it->second;
-  ctx.setFillStyle(backdropColor(mapId));
+  ctx.setFillStyle(getMapBackdropColor(mapId));
   ctx.fillRect(std::floor(v.left) - 1, std::floor(v.top) - 1, std::ceil(v.width) + 2, std::ceil(v.height) + 2);
   const double worldW = std::min(worldW_ > 0 ? worldW_ : m.width, double(m.width));
   const double worldH = std::min(worldH_ > 0 ? worldH_ : m.height, double(m.height));

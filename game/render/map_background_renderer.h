@@ -47,8 +47,6 @@ class MapBackgroundRenderer {
   bool hasMapCanvas(int mapId) const { return canvases_.count(mapId) != 0; }
   // Maps filled from the view every frame instead of a world canvas.
   static bool isViewportMap(int mapId);
-  // The colour under a map's canvas.
-  static const char* backdropColor(int mapId);
 
  private:
   struct MapCanvas {

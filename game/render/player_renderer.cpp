@@ -122,7 +122,7 @@ void PlayerRenderer::drawPigeon(CanvasContext ctx, const RenderContext& c) {
   int w = 0, h = 0;
   const CanvasImageSource sheet = tintedSheet(c.spriteSheet, tint, w, h);
   const char* filter = c.currentMap == map_id::kCastle ? "brightness(0.8) hue-rotate(-10deg) saturate(0.9)" : nullptr;
-  drawBird(ctx, sheet, w, h, c.animFrame, c.currentAnim, c.playerX, pose.bodyY, pose.shadowY, c.facingRight,
+  drawBird(ctx, sheet, w, h, c.animFrame, playerAnimRow(c.currentAnim), c.playerX, pose.bodyY, pose.shadowY, c.facingRight,
            c.flyHeight, shadow, filter);
   ctx.restore();
 }
@@ -162,7 +162,7 @@ void PlayerRenderer::renderOtherPlayers(CanvasContext ctx, const RenderContext& 
     OtherPlayerVisual& r = (*records)[id];
     easeOtherPlayer(r, player.x, player.y, dt);
     if (r.x < left || r.x > right || r.y < top || r.y > bottom) continue;
-    const int row = r.walkTimer > 0 ? 1 : 0;
+    const int row = playerAnimRow(r.walkTimer > 0 ? PlayerAnim::Movement : PlayerAnim::Idle);
     const int frame = static_cast<int>(std::floor(r.animTime * 10)) % 4;
     if (sheetReady) {
       int w = 0, h = 0;

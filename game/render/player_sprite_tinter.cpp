@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/base/numbers.h"
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
 
@@ -51,8 +52,6 @@ std::array<uint8_t, 3> fromHsl(const Hsl& c) {
   const double p = 2 * c.l - q;
   return {channel(hueToRgb(p, q, c.h + 1.0 / 3)), channel(hueToRgb(p, q, c.h)), channel(hueToRgb(p, q, c.h - 1.0 / 3))};
 }
-
-double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
 }  // namespace
 

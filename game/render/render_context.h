@@ -15,6 +15,9 @@
 
 #include "game/browser/canvas_types.h"
 #include "game/base/json.h"
+#include "game/base/player_anim.h"
+#include "game/base/vec2.h"
+#include "game/input/movement_mode.h"
 #include "game/render/ambient_records.h"
 #include "game/render/sprite_frame.h"
 
@@ -29,11 +32,6 @@ struct RenderRect {
   double w = 0;
   double h = 0;
   friend bool operator==(const RenderRect&, const RenderRect&) = default;
-};
-
-struct RenderPoint {
-  double x = 0;
-  double y = 0;
 };
 
 // The bird's colours (state.player.customization): hue 0..360, saturation 0..200,
@@ -139,9 +137,9 @@ struct RenderContext {
   double flyHeight = 0;
   bool facingRight = true;
   int animFrame = 0;
-  int currentAnim = 0;  // 0 idle, 1 movement, 2 peck, 3 flight
+  PlayerAnim currentAnim = PlayerAnim::Idle;
   bool hidePigeon = false;
-  std::string movementMode = "wasd";
+  MovementMode movementMode = MovementMode::Wasd;
   std::optional<double> clickTargetX;
   std::optional<double> clickTargetY;
   double mouseX = 0;  // world
@@ -255,7 +253,7 @@ struct RenderContext {
 
   // Fishing.
   bool canFish = false;
-  std::optional<RenderPoint> expeditionFishingZoneCenter;
+  std::optional<Vec2> expeditionFishingZoneCenter;
   bool isFishing = false;
   bool isCasting = false;
   double castingProgress = 0;

@@ -26,12 +26,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-bool isPopcornMap(int mapId) {
-  return mapId == map_id::kMeadow || mapId == map_id::kDesertMeadow || mapId == map_id::kEchoField;
-}
-
-bool isMineRoomMap(int mapId) { return mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom; }
-
 std::string rgba(int r, int g, int b, double a) {
   return "rgba(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ", " +
          js::numberToString(std::round(std::clamp(a, 0.0, 1.0) * 1000) / 1000) + ")";
@@ -219,7 +213,7 @@ bool RenderSystem::shouldRenderSunflowerTreeMapObject(const MapObject& o, const 
   return !stateRules || views_.isMapObjectEvolutionVisible(o, s);
 }
 
-bool RenderSystem::culled(const WorldBox& b) const {
+bool RenderSystem::culled(const Rect& b) const {
   if (!cullEnabled_) return false;
   return b.right < cull_.left || b.left > cull_.right || b.bottom < cull_.top || b.top > cull_.bottom;
 }
@@ -393,8 +387,7 @@ void RenderSystem::renderSunflowers(CanvasContext ctx, const RenderContext& c) {
 
 void RenderSystem::renderScenery(CanvasContext ctx, const RenderContext& c) {
   const int map = c.currentMap;
-  const bool dustMap = map == map_id::kMeadow || map == map_id::kDesertMeadow || map == map_id::kEchoField;
-  if (dustMap && c.dustMotes) {
+  if (mapShowsPopcornAndDust(map) && c.dustMotes) {
     ctx.save();
     ctx.setFillStyle("rgb(255, 255, 240)");
     for (const DustMote& m : *c.dustMotes) {
@@ -404,8 +397,7 @@ void RenderSystem::renderScenery(CanvasContext ctx, const RenderContext& c) {
     }
     ctx.restore();
   }
-  const bool butterflyMap = map == map_id::kMeadow || map == map_id::kDesertMeadow || map == map_id::kFloor2;
-  if (butterflyMap && c.butterflies) {
+  if (mapShowsButterflies(map) && c.butterflies) {
     for (const Butterfly& b : *c.butterflies) {
       if (b.x < cull_.left || b.x > cull_.right || b.y < cull_.top || b.y > cull_.bottom) continue;
       const double x = std::floor(b.x), y = std::floor(b.y);
@@ -417,7 +409,7 @@ void RenderSystem::renderScenery(CanvasContext ctx, const RenderContext& c) {
       ctx.fillRect(x, y - 2, 2, 4);
     }
   }
-  if (isPopcornMap(map)) {
+  if (mapShowsPopcornAndDust(map)) {
     for (const RenderPopcorn& p : c.popcorns) {
       if (p.x < cull_.left || p.x > cull_.right || p.y < cull_.top || p.y > cull_.bottom) continue;
       players_.drawPopcorn(ctx, p, c.time);
@@ -430,8 +422,7 @@ void RenderSystem::renderWorldParticles(CanvasContext ctx, const RenderContext& 
   if (!c.particles) return;
   const int map = c.currentMap;
   const bool desertView = c.state && c.state->sunflowerTreeView == "desert";
-  const bool desertWindShows = map == map_id::kDesertMeadow || map == map_id::kFloor3 ||
-                               (map == map_id::kSunflowerField && desertView);
+  const bool desertWindShows = mapShowsDesertWind(map) || (map == map_id::kSunflowerField && desertView);
   for (const Particle& p : *c.particles) {
     if ((p.renderLayer == "foreground") != foreground) continue;
     if (p.mapId && *p.mapId != map) continue;
@@ -472,7 +463,7 @@ void RenderSystem::renderWorldParticles(CanvasContext ctx, const RenderContext& 
 }
 
 void RenderSystem::renderClickMarker(CanvasContext ctx, const RenderContext& c) {
-  if (c.movementMode != "click" || !c.clickTargetX || !c.clickTargetY) return;
+  if (c.movementMode != MovementMode::Click || !c.clickTargetX || !c.clickTargetY) return;
   const double s = 6 + 2 * std::sin(10 * c.time);
   const double x = *c.clickTargetX, y = *c.clickTargetY;
   ctx.save();
@@ -580,7 +571,7 @@ void RenderSystem::renderMapObjects(CanvasContext ctx, double minY, double maxY,
                             ? 260
                             : 150;
   const double zoom = c.zoom > 0 ? c.zoom : 1;
-  const ViewRect saved = cull_;
+  const Rect saved = cull_;
   cull_ = {camX_ - margin, camY_ - margin, camX_ + c.width / zoom + margin, camY_ + c.height / zoom + margin};
   cullEnabled_ = mapId != map_id::kSecretRoom1;
   const double shift = mapId == map_id::kAquarium ? std::max(0.0, std::floor(worldHeight_ - 1080)) : 0;
@@ -621,17 +612,12 @@ void RenderSystem::renderMapObjects(CanvasContext ctx, double minY, double maxY,
 
 void RenderSystem::renderMapObject(CanvasContext ctx, const MapObject& o, const RenderContext& c, double yShift,
                                    const MapObjectBucket* bucket) {
-  const std::string& type = o.type;
-  if (type == "enemy_spawn" || type == map_object_type::kLightSource || type == map_object_type::kLightingSettings ||
-      type == map_object_type::kPortal || type == map_object_type::kCollisionBox ||
-      type == map_object_type::kFishingZone) {
-    return;
-  }
+  if (isHiddenMapObjectType(o.type)) return;
   if (o.mapId == map_id::kSecretRoom1 && viewState_.floorOneMineEntranceOpened &&
       (hasSourceAt(o, 96, 512) || hasSourceAt(o, 128, 512)) && spriteIs(o, "tileset12.png")) {
     return;
   }
-  WorldBox box = mapObjectBox(o);
+  Rect box = mapObjectBox(o);
   box.top += yShift;
   box.bottom += yShift;
   if (culled(box)) return;
@@ -869,10 +855,10 @@ void RenderSystem::prewarmVisibleBackgroundChunks(const RenderContext& c) {
   if (!bucket || !bucket->all) return;
   const double zoom = c.zoom > 0 ? c.zoom : 1;
   const double left = std::floor(c.cameraX), top = std::floor(c.cameraY);
-  const WorldBox view{left - 150, top - 150, left + c.width / zoom + 150, top + c.height / zoom + 150};
+  const Rect view{left - 150, top - 150, left + c.width / zoom + 150, top + c.height / zoom + 150};
   for (BackgroundRenderEntry& e : chunks_.entries(c.currentMap, *bucket, canvas_)) {
     for (BackgroundChunk& chunk : e.chunks) {
-      if (chunk.entry.ready || !WorldBox{chunk.x, chunk.y, chunk.x + chunk.w, chunk.y + chunk.h}.touches(view)) continue;
+      if (chunk.entry.ready || !Rect{chunk.x, chunk.y, chunk.x + chunk.w, chunk.y + chunk.h}.touches(view)) continue;
       buildChunk(chunk, *bucket, c.currentMap);
     }
   }

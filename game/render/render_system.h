@@ -140,9 +140,6 @@ class RenderSystem {
   const FrameStats& lastFrameStats() const { return stats_; }
 
  private:
-  struct ViewRect {
-    double left = 0, top = 0, right = 0, bottom = 0;
-  };
   struct SunflowerRef {
     double x = 0;
     double y = 0;
@@ -195,7 +192,7 @@ class RenderSystem {
   void ensureMapLoaded(int mapId, double viewWidth, double viewHeight, double worldWidth);
   MapSize worldSizeOf(int mapId) const;
   MapViewState viewStateFor(const RenderContext& c) const;
-  bool culled(const WorldBox& box) const;
+  bool culled(const Rect& box) const;
 
   Canvas2D& canvas_;
   CanvasId target_;
@@ -237,7 +234,7 @@ class RenderSystem {
   double camY_ = 0;
   double scale_ = 1;
   bool snapping_ = false;
-  ViewRect cull_;
+  Rect cull_;
   bool cullEnabled_ = true;
   MapViewState viewState_;
   std::vector<CanvasBudgetEntry*> drawnChunks_;

@@ -58,7 +58,7 @@ void CameraController::resetBridgeZoomForFastTravel() {
 
 // --- the frame ---
 
-PlayerDrawPosition CameraController::updateCameraForFrame() {
+Vec2 CameraController::updateCameraForFrame() {
   const double now = browser_.timers->now();
   double h = 1.0 / 60;
   if (lastVisualFrameTime) h = std::max(0.0, (now - *lastVisualFrameTime) / 1000);
@@ -66,7 +66,7 @@ PlayerDrawPosition CameraController::updateCameraForFrame() {
 
   updateWheelZoom(now);
   if (!isManualCameraPanMap(host_.view().currentMap)) resetSunflowerCameraPan();
-  const PlayerDrawPosition drawn = host_.playerDrawPosition(now);
+  const Vec2 drawn = host_.playerDrawPosition(now);
 
   const View v = host_.view();
   CameraInput in;

@@ -7,17 +7,12 @@
 #include <optional>
 
 #include "game/world/zoom.h"
+#include "game/base/vec2.h"
 #include "game/world/zoom_wheel_controller.h"
 
 namespace qwib {
 
 struct Browser;
-
-// The bird's drawn position, eased toward the simulated one between logic steps.
-struct PlayerDrawPosition {
-  double x = 0;
-  double y = 0;
-};
 
 // How a press on a pannable map ended: a drag, or a click at the pressed point.
 struct SunflowerDragResult {
@@ -46,7 +41,7 @@ class CameraController {
     // The layout as of the last resize: no media query per frame.
     std::function<bool()> mobileLayoutAtResize;
     std::function<double()> evolutionCount;
-    std::function<PlayerDrawPosition(double nowMs)> playerDrawPosition;
+    std::function<Vec2(double nowMs)> playerDrawPosition;
   };
 
   CameraController(Browser& browser, Host host);
@@ -54,7 +49,7 @@ class CameraController {
   // The camera part of a drawn frame: the wheel zoom's easing, the view placed
   // for the map's camera mode, the zoom bar (timed from the last frame, 1/60 s on
   // the first). Answers the bird's drawn position the view was placed for.
-  PlayerDrawPosition updateCameraForFrame();
+  Vec2 updateCameraForFrame();
   // The next resize is the first on its map: its zoom is the arrival's.
   void markArrival() { zoomArrival_ = true; }
   // The last part of `resize`: the minimum zoom and the zoom kept within it.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/base/js_text.h"
+#include "game/base/vec2.h"
 #include "game/world/map_data_decoder.h"
 #include "game/world/map_hashes.h"
 
@@ -16,9 +17,6 @@ constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double W = 2000 * kSqrt2;
 constexpr double H = 4000 * kSqrt2;
 
-struct Pt {
-  double x, y;
-};
 struct Clearing {
   double x, y, r;
 };
@@ -26,10 +24,10 @@ struct Pond {
   double x, y, rx, ry;
 };
 
-const std::vector<Pt> kMainTrail = {{1472, 5248}, {1472, 4800}, {1152, 4352}, {1344, 3904},
+const std::vector<Vec2> kMainTrail = {{1472, 5248}, {1472, 4800}, {1152, 4352}, {1344, 3904},
                                     {1792, 3520}, {1600, 3008}, {1216, 2688}, {1024, 2176},
                                     {1472, 1664}, {1536, 1088}, {1408, 448},  {704, 288}};
-const std::vector<std::vector<Pt>> kSideTrails = {
+const std::vector<std::vector<Vec2>> kSideTrails = {
     {{1152, 4352}, {576, 4224}, {448, 3712}, {704, 3264}, {1216, 2688}},
     {{1792, 3520}, {2240, 3584}, {2432, 3008}, {2304, 2496}, {1984, 2240}, {1472, 1664}},
     {{1024, 2176}, {576, 1920}, {512, 1408}, {832, 1088}, {1536, 1088}}};
@@ -38,13 +36,13 @@ const Clearing kClearings[] = {{1472, 5248, 256}, {1408, 448, 352}, {704, 288, 1
 const Pond kPonds[] = {{608, 4832, 400, 256}, {2176, 4352, 432, 384}, {832, 3648, 288, 384},
                        {1856, 2752, 352, 320}, {640, 2496, 320, 256}, {960, 1536, 288, 320},
                        {2240, 1280, 384, 448}};
-constexpr Pt kIsland{2240, 1280};
+constexpr Vec2 kIsland{2240, 1280};
 constexpr double kIslandRadius = 112;
 
-constexpr Pt kReturnPortal{1472, 5248};
-constexpr Pt kNextPortal{704, 288};
+constexpr Vec2 kReturnPortal{1472, 5248};
+constexpr Vec2 kNextPortal{704, 288};
 
-double segmentDistance(double px, double py, Pt a, Pt b) {
+double segmentDistance(double px, double py, Vec2 a, Vec2 b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
   double t = len2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / len2 : 0;
@@ -52,7 +50,7 @@ double segmentDistance(double px, double py, Pt a, Pt b) {
   return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
 }
 
-double polylineDistance(double x, double y, const std::vector<Pt>& line) {
+double polylineDistance(double x, double y, const std::vector<Vec2>& line) {
   double best = INFINITY;
   for (size_t i = 0; i + 1 < line.size(); ++i) best = std::min(best, segmentDistance(x, y, line[i], line[i + 1]));
   return best;
@@ -133,7 +131,7 @@ class Builder {
     glowSpots_.push_back({2270, 1260});
     glowingPlants();
     portalDressing();
-    for (Pt p : {kReturnPortal, kNextPortal}) {
+    for (Vec2 p : {kReturnPortal, kNextPortal}) {
       const bool back = p.x == kReturnPortal.x && p.y == kReturnPortal.y;
       out_.push_back(makePortal(nextId(), back ? "return_hub" : "next_floor", p.x, p.y, 120, 64));
       out_.push_back(makeLight(nextId(), p.x, p.y - 24, 110, "#8eaef2", 0.16, 1.4, 0.04));
@@ -226,7 +224,7 @@ class Builder {
       for (long long j = by - 1; j <= by + 1; ++j) {
         auto it = trees_.find(bucketKey(i, j));
         if (it == trees_.end()) continue;
-        for (Pt t : it->second) {
+        for (Vec2 t : it->second) {
           if (std::hypot(t.x - x, t.y - y) <= radius) return true;
         }
       }
@@ -340,12 +338,12 @@ class Builder {
   }
 
   void glowingPlants() {
-    static const Pt kPlants[] = {{160, 352}, {128, 384}, {160, 384}};
+    static const Vec2 kPlants[] = {{160, 352}, {128, 384}, {160, 384}};
     const std::string sheet = mapTilesetUrl("tileset12.png");
-    for (Pt g : glowSpots_) {
+    for (Vec2 g : glowSpots_) {
       if (treeWithin(g.x, g.y, 56)) continue;
       const uint32_t h = mixHash(g.x, g.y, 194);
-      const Pt src = kPlants[h % 3];
+      const Vec2 src = kPlants[h % 3];
       MapObject plant = makeSprite(nextId(), sheet, src.x, src.y, 32, 32, 2, g.x, g.y);
       plant.seed = h;
       plant.layerOrder = 1;
@@ -364,7 +362,7 @@ class Builder {
       }
     }
     if (!portal) return;
-    for (Pt target : {kReturnPortal, kNextPortal}) {
+    for (Vec2 target : {kReturnPortal, kNextPortal}) {
       for (const MapObject& o : floor1_) {
         if (!o.spriteSrc || spriteIs(o, "tileset.png")) continue;
         if (std::hypot(o.x - portal->x, o.y - portal->y) > 130) continue;
@@ -383,8 +381,8 @@ class Builder {
   CellGrid grid_;
   MapObjectList out_;
   int count_ = 0;
-  std::unordered_map<long long, std::vector<Pt>> trees_;
-  std::vector<Pt> glowSpots_;
+  std::unordered_map<long long, std::vector<Vec2>> trees_;
+  std::vector<Vec2> glowSpots_;
 };
 
 }  // namespace
@@ -417,11 +415,11 @@ bool isOnEdenNightTrail(double x, double y) {
   return true;
 }
 
-std::optional<CellRect> getEdenNightWaterCellRect(int column, int row) {
+std::optional<Rect> getEdenNightWaterCellRect(int column, int row) {
   auto water = [](int c, int r) { return classify(c, r) == EdenNightCellKind::Water; };
   if (!water(column, row)) return std::nullopt;
-  CellRect rect{kEdenNightCell * column, kEdenNightCell * (column + 1), kEdenNightCell * row,
-                kEdenNightCell * (row + 1)};
+  Rect rect{kEdenNightCell * column, kEdenNightCell * row, kEdenNightCell * (column + 1),
+            kEdenNightCell * (row + 1)};
   if (!water(column - 1, row)) rect.left += 12;
   if (!water(column + 1, row)) rect.right -= 12;
   if (!water(column, row - 1)) rect.top += 12;

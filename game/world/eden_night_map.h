@@ -4,19 +4,13 @@
 #include <optional>
 #include <string_view>
 
+#include "game/base/rect.h"
 #include "game/world/map_object.h"
 
 namespace qwib {
 
 enum class EdenNightCellKind { Water, Trail, Forest };
 std::string_view edenNightCellKindText(EdenNightCellKind kind);  // "water", "trail", "forest"
-
-struct CellRect {
-  double left = 0;
-  double right = 0;
-  double top = 0;
-  double bottom = 0;
-};
 
 inline constexpr double kEdenNightCell = 64;
 
@@ -25,6 +19,6 @@ MapObjectList generateEdenNight(const MapObjectList& floor1Objects);
 bool isOnEdenNightTrail(double x, double y);
 EdenNightCellKind getEdenNightCellKind(int column, int row);
 // A water cell's rectangle, inset by 12 on every side that borders a non-water cell.
-std::optional<CellRect> getEdenNightWaterCellRect(int column, int row);
+std::optional<Rect> getEdenNightWaterCellRect(int column, int row);
 
 }  // namespace qwib

@@ -20,6 +20,12 @@ bool isExpeditionPortalType(std::string_view type) {
   return false;
 }
 
+bool isHiddenMapObjectType(std::string_view type) {
+  return type == map_object_type::kCollisionBox || type == map_object_type::kFishingZone ||
+         type == map_object_type::kEnemySpawn || type == map_object_type::kLightSource ||
+         type == map_object_type::kLightingSettings || type == map_object_type::kPortal;
+}
+
 namespace {
 
 auto fieldsBeforeStats(const MapObject& o) {

@@ -67,7 +67,11 @@ inline constexpr std::string_view kLightSource = "light_source";
 inline constexpr std::string_view kLightingSettings = "lighting_settings";
 inline constexpr std::string_view kPortal = "expedition_portal";
 inline constexpr std::string_view kEdenNightFireflies = "eden_night_fireflies";
+inline constexpr std::string_view kEnemySpawn = "enemy_spawn";
 }  // namespace map_object_type
+
+// The types that are never drawn: collision, fishing zones, spawns, lights and portals.
+bool isHiddenMapObjectType(std::string_view type);
 
 // The seven portal types; anything else is not a portal type.
 bool isExpeditionPortalType(std::string_view type);

@@ -4,13 +4,12 @@
 
 #include "game/world/initial_map_data.h"
 #include "game/world/map_data_corrections.h"
+#include "game/world/map_registry.h"
 #include "game/world/nest_river.h"
 
 namespace qwib {
 
 namespace {
-
-bool isMineRoom(int mapId) { return mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom; }
 
 // The mine room's plain floor: the mine draws its ore floor itself.
 bool isMineFloorTile(const MapObject& o) {
@@ -35,7 +34,7 @@ const MapObjectListPtr& emptyList() {
 
 std::string_view effectiveMapObjectLayer(const MapObject& o, int mapId) {
   std::string_view layer = o.layer.empty() ? std::string_view("ysort") : std::string_view(o.layer);
-  if (layer == "foreground" && isMineRoom(mapId) && o.type == map_object_type::kSprite) return "ysort";
+  if (layer == "foreground" && isMineRoomMap(mapId) && o.type == map_object_type::kSprite) return "ysort";
   return layer;
 }
 

@@ -168,7 +168,7 @@ void MapObjectViews::handleMapCollisions(MapCollisionActors& actors, MapObjectLi
   actors.setPlayer(player);
 
   if (!actors.expeditionCollisionActive() || !isExpeditionRunMap(mapId) || isSecretRoomMap(mapId)) return;
-  const std::optional<MapPoint> parrot = actors.livingParrot();
+  const std::optional<Vec2> parrot = actors.livingParrot();
   constexpr double range2 = kEnemyCollisionRange * kEnemyCollisionRange;
   auto within = [](double x, double y, double px, double py) {
     const double dx = x - px, dy = y - py;

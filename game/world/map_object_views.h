@@ -64,7 +64,7 @@ class MapCollisionActors {
   virtual void resolveMineOreCollision(CollisionEntity& player) {}
   // An expedition run is active and not fighting in the background.
   virtual bool expeditionCollisionActive() const = 0;
-  virtual std::optional<MapPoint> livingParrot() const = 0;
+  virtual std::optional<Vec2> livingParrot() const = 0;
   virtual size_t enemyCount() const = 0;
   virtual CollisionEnemy enemy(size_t index) const = 0;
   virtual void setEnemyPosition(size_t index, const CollisionEntity& moved) = 0;

@@ -32,23 +32,27 @@ std::vector<MapInfo> buildRegistry() {
   r.cameraAnchor = MapCameraAnchor{800, 600, 0.9}, r.allowFullOverview = true;
   r.worldSize = MapWorldSize{1600, 1200, false}, r.entryZoom = numberZoom(0.9);
   r.musicTrack = "general-echo", r.popcornClampPadding = 42, r.transitionTarget = true;
+  r.backdropColor = "#813fa0", r.popcornAndDust = true;
   add(r);
 
   r = row(0, "meadow");
   r.labelKey = "maps.meadow", r.transitionColor = "#5e9d58", r.cameraMode = M::FixedStage;
   r.worldSize = MapWorldSize{1056, 792, false}, r.entryZoom = kDefaultZoom;
   r.popcornClampPadding = 42, r.transitionTarget = true;
+  r.backdropColor = "#5e9d58", r.popcornAndDust = true, r.butterflies = true;
   add(r);
 
   r = row(1, "sunflower-field");
   r.labelKey = "maps.sunflowerField", r.transitionColor = "#6b8c42", r.cameraMode = M::ManualPan;
   r.worldSize = MapWorldSize{4000, 2000, true}, r.transitionTarget = true;
+  r.backdropColor = "#7fa650";
   add(r);
 
   r = row(2, "bridge");
   r.labelKey = "maps.bridge", r.transitionColor = "#2e1b2e";
   r.worldSize = MapWorldSize{3000, 1400, true}, r.entryZoom = kDefaultZoom;
   r.musicTrack = "bridge", r.transitionTarget = true;
+  r.backdropColor = "#62abd4";
   add(r);
 
   r = row(3, "castle");
@@ -56,18 +60,21 @@ std::vector<MapInfo> buildRegistry() {
   r.cameraAnchor = MapCameraAnchor{640, 576, std::nullopt};
   r.worldSize = MapWorldSize{1600, 1152, false}, r.entryZoom = kDefaultZoom;
   r.musicTrack = "castle", r.transitionTarget = true;
+  r.backdropColor = "#070707";
   add(r);
 
   r = row(9, "desert-meadow");
   r.labelKey = "maps.desert", r.transitionColor = "#edbe52", r.cameraMode = M::FixedStage;
   r.entryZoom = kMinZoom, r.musicTrack = "desert", r.popcornClampPadding = 42;
   r.transitionTarget = true;
+  r.backdropColor = "#edbe52", r.popcornAndDust = true, r.butterflies = true, r.desertWind = true;
   add(r);
 
   r = row(4, "nest");
   r.labelKey = "maps.nest", r.transitionColor = "#5a4a35", r.cameraMode = M::ManualPan;
   r.worldSize = MapWorldSize{1600, 2112, false};
   r.playerClampMargins = PlayerClampMargins{4, 4}, r.transitionTarget = true;
+  r.backdropColor = "#6da03f";
   add(r);
 
   r = row(22, "aquarium");
@@ -80,13 +87,14 @@ std::vector<MapInfo> buildRegistry() {
   r.transitionColor = "#19222f";
   r.worldSize = MapWorldSize{1056, 792, true}, r.entryZoom = kDefaultZoom;
   r.resizeZoomDefault = true;
+  r.viewportColor = "#19222f";
   add(r);
 
   r = row(31, "nest-workshop");
   r.labelKey = "maps.nest", r.transitionColor = "#252126", r.cameraMode = M::FixedStage;
   r.cameraAnchor = MapCameraAnchor{320, 256, std::nullopt}, r.allowFullOverview = true;
   r.worldSize = MapWorldSize{640, 512, false}, r.entryZoom = kMinZoom;
-  r.playerBounds = PlayerBounds{80, 560, 132, 465}, r.transitionTarget = true;
+  r.playerBounds = Rect{80, 132, 560, 465}, r.transitionTarget = true;
   add(r);
 
   for (auto [id, role, color] : {std::tuple{14, "twig-nest-room", "#2b2b2a"},
@@ -96,11 +104,14 @@ std::vector<MapInfo> buildRegistry() {
     r.labelKey = "maps.nest", r.transitionColor = color, r.cameraMode = M::FixedStage;
     r.worldSize = MapWorldSize{1056, 792, false}, r.entryZoom = kDefaultZoom;
     r.transitionTarget = true;
+    r.backdropColor = color;
     add(r);
   }
 
-  for (auto [id, role] : {std::pair{5, "expedition-hub"}, std::pair{8, "expedition-sacrifice"}}) {
+  for (auto [id, role, backdrop] : {std::tuple{5, "expedition-hub", "#000000"},
+                                    std::tuple{8, "expedition-sacrifice", "#070707"}}) {
     r = row(id, role);
+    r.backdropColor = backdrop;
     r.labelKey = "maps.expedition", r.transitionColor = "#34495e", r.cameraMode = M::FixedStage;
     r.worldSize = MapWorldSize{1056, 792, false};
     add(r);
@@ -108,48 +119,58 @@ std::vector<MapInfo> buildRegistry() {
 
   r = row(7, "expedition-run-2");
   r.transitionColor = "#34495e";
+  r.viewportColor = "#813fa0", r.butterflies = true;
   add(r);
 
   r = row(32, "expedition-eden-night");
   r.transitionColor = "#101a37";
   r.worldSize = MapWorldSize{2000 * kSqrt2, 4000 * kSqrt2, false};
   r.musicTrack = "night-ambience";
+  r.viewportColor = "#3f61a0";  // (63, 97, 160)
   add(r);
 
-  for (auto [id, role, music] : {std::tuple{10, "expedition-run-3", "desert"},
-                                 std::tuple{11, "expedition-run-4", "waves"},
-                                 std::tuple{12, "expedition-run-5", "abyss"},
-                                 std::tuple{13, "expedition-run-6", "freezing-winter"}}) {
+  // Floors 5 and 6 show the viewport colour while their floor patterns are missing.
+  for (auto [id, role, music, viewport] : {std::tuple{10, "expedition-run-3", "desert", ""},
+                                           std::tuple{11, "expedition-run-4", "waves", "#d6ba95"},
+                                           std::tuple{12, "expedition-run-5", "abyss", "#6da03f"},
+                                           std::tuple{13, "expedition-run-6", "freezing-winter", "#19222f"}}) {
     r = row(id, role);
     r.transitionColor = "#34495e", r.musicTrack = music;
+    if (*viewport) r.viewportColor = viewport;
+    r.desertWind = id == map_id::kFloor3;
     add(r);
   }
 
   r = row(23, "expedition-run-7");
   r.transitionColor = "#34495e", r.ambience = MapAmbience{true, true};
+  r.viewportColor = "#6da03f";
   add(r);
 
   r = row(27, "expedition-run-8");
   r.transitionColor = "#34495e";
+  r.viewportColor = "#746a2a";
   add(r);
 
   r = row(28, "expedition-run-9");
   r.transitionColor = "#1b0509", r.cameraMode = M::ManualPan;
   r.worldSize = MapWorldSize{2000, 4000, false}, r.musicTrack = "cavewind";
+  r.viewportColor = "#d87431";
   add(r);
 
   r = row(17, "expedition-secret-room-1");
   r.transitionColor = "#34495e", r.musicTrack = "cavewind", r.transitionTarget = true;
+  r.backdropColor = "#2f2f2e";
   add(r);
 
   r = row(19, "expedition-secret-room-3");
   r.transitionColor = "#34495e", r.cameraMode = M::FixedStage;
   r.cameraAnchor = MapCameraAnchor{528, 396, std::nullopt};
-  r.playerBounds = PlayerBounds{32, 1024, 32, 760};
+  r.playerBounds = Rect{32, 32, 1024, 760};
   add(r);
 
   r = row(25, "expedition-mine-room");
   r.transitionColor = "#34495e", r.musicTrack = "cavewind";
+  r.backdropColor = "#2f2f2e";
   add(r);
 
   // The mine tree's stations widen these bounds once the mine supplies them.
@@ -157,6 +178,7 @@ std::vector<MapInfo> buildRegistry() {
   r.cameraMode = M::ManualPan, r.worldSize = MapWorldSize{1056, 1400, false};
   r.musicTrack = "cavewind", r.playerBounds = computeMineTreasureRoomBounds({});
   r.transitionTarget = true;
+  r.backdropColor = "#2f2f2e";
   add(r);
 
   return rows;
@@ -191,13 +213,13 @@ const std::vector<MapInfo>& MapRegistry() {
   return rows;
 }
 
-PlayerBounds computeMineTreasureRoomBounds(std::span<const MapPoint> stationCorners) {
-  PlayerBounds bounds{32, 1024, 32, 1368};
-  for (const MapPoint& s : stationCorners) {
-    bounds.minX = std::min(bounds.minX, s.x - 80);
-    bounds.maxX = std::max(bounds.maxX, s.x + 240 + 80);
-    bounds.minY = std::min(bounds.minY, s.y - 80);
-    bounds.maxY = std::max(bounds.maxY, s.y + 110 + 80);
+Rect computeMineTreasureRoomBounds(std::span<const Vec2> stationCorners) {
+  Rect bounds{32, 32, 1024, 1368};
+  for (const Vec2& s : stationCorners) {
+    bounds.left = std::min(bounds.left, s.x - 80);
+    bounds.right = std::max(bounds.right, s.x + 240 + 80);
+    bounds.top = std::min(bounds.top, s.y - 80);
+    bounds.bottom = std::max(bounds.bottom, s.y + 110 + 80);
   }
   return bounds;
 }
@@ -207,9 +229,9 @@ const std::array<int, 7> EXPEDITION_SECRET_ROOM_MAPS{17, 18, 19, 20, 21, 25, 26}
 const std::array<int, 17> EXPEDITION_RUN_MAPS{32, 6, 7, 10, 11, 12, 13, 23, 27, 28,
                                               17, 18, 19, 20, 21, 25, 26};
 
-const RunBounds EXPEDITION_RUN_BOUNDS{160, 1840, 160, 3680};
-const RunBounds FLOOR_2_RUN_BOUNDS{160, 1840, 160, 3680};
-const RunBounds FLOOR_7_RUN_BOUNDS{160, 1840, 160, 3680};
+const Rect EXPEDITION_RUN_BOUNDS{160, 160, 1840, 3680};
+const Rect FLOOR_2_RUN_BOUNDS{160, 160, 1840, 3680};
+const Rect FLOOR_7_RUN_BOUNDS{160, 160, 1840, 3680};
 
 const std::vector<ExpeditionFloor>& EXPEDITION_FLOORS() {
   static const std::vector<ExpeditionFloor> floors = [] {
@@ -233,8 +255,8 @@ const std::vector<ExpeditionFloor>& EXPEDITION_FLOORS() {
       f.name = f.title + " Floor " + std::to_string(r.id);
       f.enemyCount = r.enemyCount;
       f.bounds = r.id == 2 ? &FLOOR_2_RUN_BOUNDS : r.id == 7 ? &FLOOR_7_RUN_BOUNDS : &EXPEDITION_RUN_BOUNDS;
-      f.exitPortal = MapPoint{1000, 3630};
-      f.bossPosition = MapPoint{1000, 3630};
+      f.exitPortal = Vec2{1000, 3630};
+      f.bossPosition = Vec2{1000, 3630};
       built.push_back(std::move(f));
     }
     return built;
@@ -351,7 +373,7 @@ PlayerClampMargins getPlayerClampMargins(int mapId) {
   return info && info->playerClampMargins ? *info->playerClampMargins : PlayerClampMargins{};
 }
 
-std::optional<PlayerBounds> getPlayerBounds(int mapId) {
+std::optional<Rect> getPlayerBounds(int mapId) {
   const MapInfo* info = getMapInfo(mapId);
   return info ? info->playerBounds : std::nullopt;
 }
@@ -367,8 +389,34 @@ bool isTransitionTarget(int mapId) {
   return info && info->transitionTarget;
 }
 
+std::string_view getMapBackdropColor(int mapId) {
+  const MapInfo* info = getMapInfo(mapId);
+  return info ? info->backdropColor : MapInfo{}.backdropColor;
+}
+
+std::optional<std::string_view> getMapViewportColor(int mapId) {
+  const MapInfo* info = getMapInfo(mapId);
+  return info ? info->viewportColor : std::nullopt;
+}
+
+bool mapShowsPopcornAndDust(int mapId) {
+  const MapInfo* info = getMapInfo(mapId);
+  return info && info->popcornAndDust;
+}
+
+bool mapShowsButterflies(int mapId) {
+  const MapInfo* info = getMapInfo(mapId);
+  return info && info->butterflies;
+}
+
+bool mapShowsDesertWind(int mapId) {
+  const MapInfo* info = getMapInfo(mapId);
+  return info && info->desertWind;
+}
+
 bool isExpeditionFloorMap(int mapId) { return contains(EXPEDITION_FLOOR_MAPS, mapId); }
 bool isSecretRoomMap(int mapId) { return contains(EXPEDITION_SECRET_ROOM_MAPS, mapId); }
+bool isMineRoomMap(int mapId) { return mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom; }
 bool isExpeditionRunMap(int mapId) { return contains(EXPEDITION_RUN_MAPS, mapId); }
 
 int getSecretRoomMapForFloor(double floor) {

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "game/base/rect.h"
+#include "game/base/vec2.h"
+
 namespace qwib {
 
 enum class MapCameraMode { FixedStage, ManualPan };
@@ -46,13 +49,6 @@ struct PlayerClampMargins {
   double rightBottom = 32;
 };
 
-struct PlayerBounds {
-  double minX = 0;
-  double maxX = 0;
-  double minY = 0;
-  double maxY = 0;
-};
-
 // One registry row; every field but id and role may be absent.
 struct MapInfo {
   int id = 0;
@@ -68,9 +64,16 @@ struct MapInfo {
   std::optional<MapAmbience> ambience;
   std::optional<double> popcornClampPadding;
   std::optional<PlayerClampMargins> playerClampMargins;
-  std::optional<PlayerBounds> playerBounds;
+  std::optional<Rect> playerBounds;
   bool resizeZoomDefault = false;  // resizeZoom "default"
   bool transitionTarget = false;
+  // What the renderers show: the colour behind the map's background canvas, the
+  // one colour of a map drawn as a plain viewport fill, and the ambient sets.
+  std::string_view backdropColor = "#000000";
+  std::optional<std::string_view> viewportColor;
+  bool popcornAndDust = false;
+  bool butterflies = false;
+  bool desertWind = false;  // also the sunflower field seen from the desert
 };
 
 namespace map_id {
@@ -117,27 +120,17 @@ const std::vector<MapInfo>& MapRegistry();
 
 // The treasure room's walkable rectangle: 32..1024 x 32..1368 grown to hold every
 // station (240 x 110 at its top-left corner) with an 80-pixel margin.
-struct MapPoint {
-  double x = 0;
-  double y = 0;
-};
-PlayerBounds computeMineTreasureRoomBounds(std::span<const MapPoint> stationCorners);
+Rect computeMineTreasureRoomBounds(std::span<const Vec2> stationCorners);
 
 // The expedition map lists.
 extern const std::array<int, 10> EXPEDITION_FLOOR_MAPS;
 extern const std::array<int, 7> EXPEDITION_SECRET_ROOM_MAPS;
 extern const std::array<int, 17> EXPEDITION_RUN_MAPS;
 
-struct RunBounds {
-  double minX = 0;
-  double maxX = 0;
-  double minY = 0;
-  double maxY = 0;
-};
-extern const RunBounds EXPEDITION_RUN_BOUNDS;
+extern const Rect EXPEDITION_RUN_BOUNDS;
 // Floors 2 and 7 carry their own copies so that either can be retuned alone.
-extern const RunBounds FLOOR_2_RUN_BOUNDS;
-extern const RunBounds FLOOR_7_RUN_BOUNDS;
+extern const Rect FLOOR_2_RUN_BOUNDS;
+extern const Rect FLOOR_7_RUN_BOUNDS;
 
 struct ExpeditionFloor {
   int id = 0;
@@ -146,9 +139,9 @@ struct ExpeditionFloor {
   std::string title;     // English
   std::string name;      // "<title> Floor <id>", English whatever the language
   int enemyCount = 0;
-  const RunBounds* bounds = nullptr;
-  MapPoint exitPortal;
-  MapPoint bossPosition;
+  const Rect* bounds = nullptr;
+  Vec2 exitPortal;
+  Vec2 bossPosition;
 };
 const std::vector<ExpeditionFloor>& EXPEDITION_FLOORS();
 
@@ -171,11 +164,17 @@ std::optional<std::string_view> getMapMusicTrack(int mapId);
 MapAmbience getMapAmbience(int mapId);
 double getPopcornClampPadding(int mapId);
 PlayerClampMargins getPlayerClampMargins(int mapId);
-std::optional<PlayerBounds> getPlayerBounds(int mapId);
+std::optional<Rect> getPlayerBounds(int mapId);
 std::optional<double> getResizeZoom(int mapId);
 bool isTransitionTarget(int mapId);
+std::string_view getMapBackdropColor(int mapId);
+std::optional<std::string_view> getMapViewportColor(int mapId);
+bool mapShowsPopcornAndDust(int mapId);
+bool mapShowsButterflies(int mapId);
+bool mapShowsDesertWind(int mapId);
 bool isExpeditionFloorMap(int mapId);
 bool isSecretRoomMap(int mapId);
+bool isMineRoomMap(int mapId);  // the mine room and its treasure room
 bool isExpeditionRunMap(int mapId);
 // floor: any number; NaN (missing) and values below 1 count as floor 1.
 int getSecretRoomMapForFloor(double floor);

@@ -14,7 +14,7 @@ constexpr double kFlightDistanceSq = 36100;     // 190 px
 constexpr double kStayAloftDistanceSq = 14400;  // 120 px while already above 10 px
 constexpr double kBounce = -0.3;
 
-const RunBounds& floorBounds(int mapId) {
+const Rect& floorBounds(int mapId) {
   for (const ExpeditionFloor& floor : EXPEDITION_FLOORS()) {
     if (floor.mapId == mapId && floor.bounds) return *floor.bounds;
   }
@@ -36,17 +36,7 @@ bool clampAxis(double& value, double lo, double hi) {
 
 }  // namespace
 
-std::string_view playerAnimName(PlayerAnim anim) {
-  switch (anim) {
-    case PlayerAnim::Movement: return "movement";
-    case PlayerAnim::Flight: return "flight";
-    case PlayerAnim::Peck: return "peck";
-    case PlayerAnim::Idle: break;
-  }
-  return "idle";
-}
-
-void PlayerMotion::step(PlayerMotionState& m, PlayerPosition& position, const PlayerStepInput& input, double dt) {
+void PlayerMotion::step(PlayerMotionState& m, Vec2& position, const PlayerStepInput& input, double dt) {
   // Physics.
   double dx = input.direction.x;
   double dy = input.direction.y;
@@ -107,17 +97,17 @@ void PlayerMotion::step(PlayerMotionState& m, PlayerPosition& position, const Pl
   position.y += m.velocityY * dt;
 }
 
-void PlayerMotion::applyBounds(PlayerMotionState& m, PlayerPosition& p, int mapId, double worldWidth,
+void PlayerMotion::applyBounds(PlayerMotionState& m, Vec2& p, int mapId, double worldWidth,
                                double worldHeight) {
-  PlayerBounds bounds;
+  Rect bounds;
   if (auto own = getPlayerBounds(mapId)) {
     bounds = *own;
   } else {
     const double margin = mapId == map_id::kNest ? 4 : 32;
-    bounds = {margin, worldWidth - margin, margin, worldHeight - margin};
+    bounds = {margin, margin, worldWidth - margin, worldHeight - margin};
   }
-  if (clampAxis(p.x, bounds.minX, bounds.maxX)) m.velocityX *= kBounce;
-  if (clampAxis(p.y, bounds.minY, bounds.maxY)) m.velocityY *= kBounce;
+  if (clampAxis(p.x, bounds.left, bounds.right)) m.velocityX *= kBounce;
+  if (clampAxis(p.y, bounds.top, bounds.bottom)) m.velocityY *= kBounce;
 
   if (mapId == map_id::kBridge) {
     if (clampAxis(p.y, 590, 610)) m.velocityY = 0;
@@ -127,9 +117,9 @@ void PlayerMotion::applyBounds(PlayerMotionState& m, PlayerPosition& p, int mapI
   } else if (mapId == map_id::kCastle) {
     if (clampAxis(p.y, 140, 660)) m.velocityY *= kBounce;
   } else if (isExpeditionFloorMap(mapId)) {
-    const RunBounds& run = floorBounds(mapId);
-    if (clampAxis(p.x, run.minX, run.maxX)) m.velocityX = 0;
-    if (clampAxis(p.y, run.minY, run.maxY)) m.velocityY = 0;
+    const Rect& run = floorBounds(mapId);
+    if (clampAxis(p.x, run.left, run.right)) m.velocityX = 0;
+    if (clampAxis(p.y, run.top, run.bottom)) m.velocityY = 0;
   }
 }
 

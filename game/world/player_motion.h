@@ -9,12 +9,11 @@
 #include <optional>
 #include <string_view>
 
+#include "game/base/player_anim.h"
+#include "game/base/vec2.h"
 #include "game/input/input_system.h"
 
 namespace qwib {
-
-enum class PlayerAnim { Idle, Movement, Flight, Peck };
-std::string_view playerAnimName(PlayerAnim anim);  // "idle", "movement", "flight", "peck"
 
 struct PlayerMotionState {
   double velocityX = 0;
@@ -39,16 +38,11 @@ struct PlayerSpeedFactors {
 };
 
 struct PlayerStepInput {
-  MovementInput direction;
+  Vec2 direction;
   int mapId = 0;
   // The nearest popcorn or ore target, squared, from the bird's raised position.
   double nearestTargetDistanceSq = std::numeric_limits<double>::infinity();
   PlayerSpeedFactors speed;
-};
-
-struct PlayerPosition {
-  double x = 0;
-  double y = 0;
 };
 
 class PlayerMotion {
@@ -61,12 +55,12 @@ class PlayerMotion {
   static constexpr double PECK_SECONDS = 0.3;
 
   // Physics, facing and animation, then the position moves by the velocity.
-  static void step(PlayerMotionState& motion, PlayerPosition& position, const PlayerStepInput& input, double dt);
+  static void step(PlayerMotionState& motion, Vec2& position, const PlayerStepInput& input, double dt);
 
   // The bounds after movement: the map's player bounds, else a margin of 4 px on the
   // nest and 32 px elsewhere, bouncing back at 0.3 of the speed; then the bridge's
   // deck, the aquarium floor, the castle hall and the run floors.
-  static void applyBounds(PlayerMotionState& motion, PlayerPosition& position, int mapId, double worldWidth,
+  static void applyBounds(PlayerMotionState& motion, Vec2& position, int mapId, double worldWidth,
                           double worldHeight);
 };
 

@@ -3,7 +3,7 @@
 namespace qwib {
 
 bool PlayerStep::run(double dt) {
-  PlayerPosition position = host_.position();
+  Vec2 position = host_.position();
   PlayerStepInput in;
   in.direction = host_.movementInput(position.x, position.y);
   if (host_.isTransitioning()) in.direction = {};  // input that moves the bird waits for the new map

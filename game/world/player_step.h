@@ -16,12 +16,12 @@ class PlayerStep final : public UpdateStep {
  public:
   struct Host {
     // The input's direction for the bird at that point (the joystick's while it is held).
-    std::function<MovementInput(double x, double y)> movementInput;
+    std::function<Vec2(double x, double y)> movementInput;
     std::function<bool()> isTransitioning;
     std::function<int()> currentMap;
     std::function<bool(std::string_view id)> hasSunflowerUpgrade;
-    std::function<PlayerPosition()> position;
-    std::function<void(const PlayerPosition&)> setPosition;
+    std::function<Vec2()> position;
+    std::function<void(const Vec2&)> setPosition;
     // The map's collision pass over the bird (and whatever else it moves).
     std::function<void()> resolveCollisions;
     std::function<double()> worldWidth;

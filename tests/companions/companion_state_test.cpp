@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "game/base/js_text.h"
 #include "game/base/random.h"
@@ -180,6 +181,11 @@ TEST(RedPandaState, NormalisesNameModeActionAndTier) {
   ensureRedPandaState(absent, 0);
   EXPECT_EQ(absent.redPanda.tier, 3);
   EXPECT_EQ(absent.redPanda.action, "sleep");
+}
+
+TEST(SparrowState, XpCurveIsLinearToLevelHundredThenQuadratic) {
+  const std::pair<double, double> cases[] = {{0, 40}, {1, 40}, {2.9, 80}, {100, 4000}, {101, 4040}, {110, 8000}};
+  for (const auto& [level, xp] : cases) EXPECT_EQ(sparrowXpForLevel(level), xp) << level;
 }
 
 }  // namespace

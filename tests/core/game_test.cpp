@@ -167,7 +167,7 @@ TEST(GameRender, TheDrawnBirdEasesOverOneStepAndJumpsOnTeleportOrMapChange) {
   Game& game = rig.running();
   auto& player = game.state().player;
   auto drawnAt = [&](double ms) {
-    const PlayerDrawPosition p = game.getPlayerRenderPosition(ms);
+    const Vec2 p = game.getPlayerRenderPosition(ms);
     return std::pair{p.x, p.y};
   };
   player.x = 100;

@@ -61,7 +61,7 @@ struct InputRig {
     return send("game-canvas", e);
   }
   // The world point under a client point, as the game maps it.
-  WorldPoint world(double x, double y) { return game->pointerToWorld(x, y)->world; }
+  Vec2 world(double x, double y) { return game->pointerToWorld(x, y)->world; }
 };
 
 TEST(InputInit, TheCKeyCyclesTheModeAndStoresItEachTime) {
@@ -95,7 +95,7 @@ TEST(InputInit, TheStoredModeIsTheStartingMode) {
 TEST(InputInit, ClickModeWalksToTheClickedPointAndClearsTheTargetOnArrival) {
   InputRig rig(Json{{"movementMode", "click"}});
   Game& game = rig.g();
-  const WorldPoint target = rig.world(700, 300);
+  const Vec2 target = rig.world(700, 300);
   rig.mouse("mousedown", 700, 300);
   rig.mouse("mouseup", 700, 300);
   Json player = rig.text()["player"];
@@ -138,7 +138,7 @@ TEST(InputInit, CursorModeFollowsThePointerAfterTheNextFrame) {
   rig.mouse("mousemove", 1200, 400, "game-canvas");  // coalesced: the last point counts
   EXPECT_EQ(game.input().mouseX(), 528);  // the pointer starts on the bird
   rig.page.timers.runFrame();
-  const WorldPoint last = rig.world(1200, 400);
+  const Vec2 last = rig.world(1200, 400);
   EXPECT_EQ(game.input().mouseX(), last.x);
   game.advanceTime(500);
   EXPECT_GT(game.state().player.x, 545);
@@ -240,7 +240,7 @@ TEST(InputInit, AShortTapActsAsAClickAndAMouseIsNoJoystickOffMobile) {
   rig.page.timers.advance(100);
   rig.pointer("pointerup", 702, 301);
   EXPECT_FALSE(game.joystick.pressed());
-  const WorldPoint released = rig.world(702, 301);
+  const Vec2 released = rig.world(702, 301);
   EXPECT_EQ(game.input().clickTargetX(), released.x);
   EXPECT_EQ(game.input().clickTargetY(), released.y);
   EXPECT_FALSE(game.isMouseDown);

@@ -66,7 +66,7 @@ TEST(MovementInputTest, WasdSumsAndNormalisesLettersAndArrows) {
   for (const Case& c : cases) {
     InputSystem input;
     for (const char* k : c.keys) input.press(k);
-    const MovementInput& m = input.getMovementInput(100, 100);
+    const Vec2& m = input.getMovementInput(100, 100);
     EXPECT_NEAR(m.x, c.x, 1e-12) << c.keys.size() << c.keys[0];
     EXPECT_NEAR(m.y, c.y, 1e-12) << c.keys.size() << c.keys[0];
   }
@@ -82,7 +82,7 @@ TEST(MovementInputTest, CursorModeHeadsForThePointerUntilWithinFivePixels) {
   InputSystem input;
   input.setMovementMode(MovementMode::Cursor);
   input.setMouseWorldPosition(130, 140);
-  const MovementInput& far = input.getMovementInput(100, 100);
+  const Vec2& far = input.getMovementInput(100, 100);
   EXPECT_NEAR(far.x, 0.6, 1e-12);
   EXPECT_NEAR(far.y, 0.8, 1e-12);
   input.setMouseWorldPosition(103, 104);  // exactly 5 px: no pull
@@ -112,7 +112,7 @@ TEST(CanvasJoystick, MagnitudeGrowsWithTheDragUpToFiftyPixels) {
     input.press("a");  // the joystick replaces the keys while active
     input.startJoystick(200, 200);
     input.moveJoystick(200 + c.dx, 200 + c.dy);
-    const MovementInput& m = input.getMovementInput();
+    const Vec2& m = input.getMovementInput();
     EXPECT_NEAR(m.x, c.x, 1e-12) << c.dx << "," << c.dy;
     EXPECT_NEAR(m.y, c.y, 1e-12) << c.dx << "," << c.dy;
   }
@@ -158,7 +158,7 @@ struct PageRig {
   PageRig() {
     dom.appendHtml(dom.body(),
                    "<div id=\"game-area\"><canvas id=\"game-canvas\"></canvas></div><input id=\"name\">");
-    input.attach(dom, [](double x, double y) { return std::optional<WorldPoint>(WorldPoint{x / 2, y / 2}); });
+    input.attach(dom, [](double x, double y) { return std::optional<Vec2>(Vec2{x / 2, y / 2}); });
   }
   DomEvent send(std::string_view target, DomEvent e) { return dom.dispatch(*dom.find(target), std::move(e)); }
   static DomEvent keyEvent(const char* type, const char* code, const char* key, bool ctrl = false) {

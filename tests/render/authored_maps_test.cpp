@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/base/rect.h"
 #include "game/world/map_object_views.h"
 #include "game/world/map_registry.h"
 #include "tests/render/render_test_rig.h"
@@ -42,10 +43,6 @@ std::string readText(const char* path) {
   s << f.rdbuf();
   return s.str();
 }
-
-struct Rect {
-  double left, top, right, bottom;
-};
 
 // Where a sprite is drawn (bottom-centre anchored, as the renderer places it).
 Rect drawnRect(const MapObject& o) {

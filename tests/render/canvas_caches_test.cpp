@@ -105,7 +105,7 @@ TEST(SortedSceneryView, SelectsWhatTouchesTheWidenedViewAndReusesItWhileInside) 
   std::vector<const MapObject*> list;
   for (const auto& o : objects) list.push_back(&o);
   SortedSceneryView view;
-  const WorldBox screen{0, 800, 1000, 1200};
+  const Rect screen{0, 800, 1000, 1200};
   const auto& first = view.select(list, screen, 150);
   // 800 − 150 − 128 = 522 .. 1478 and x −278 .. 1278: the one at 400 ends at 400 (out), the far-right
   // one is out sideways, the tall one reaches up to 1000 (in).
@@ -113,9 +113,9 @@ TEST(SortedSceneryView, SelectsWhatTouchesTheWidenedViewAndReusesItWhileInside) 
   EXPECT_EQ(first[0], &objects[3]);
   EXPECT_EQ(view.rebuilds(), 1);
   // A small move stays inside the last widened rectangle: the same selection, no new search.
-  view.select(list, WorldBox{40, 850, 1040, 1250}, 150);
+  view.select(list, Rect{40, 850, 1040, 1250}, 150);
   EXPECT_EQ(view.rebuilds(), 1);
-  view.select(list, WorldBox{0, 2600, 1000, 3000}, 150);
+  view.select(list, Rect{0, 2600, 1000, 3000}, 150);
   EXPECT_EQ(view.rebuilds(), 2);
 }
 

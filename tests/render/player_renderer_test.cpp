@@ -100,7 +100,7 @@ struct PigeonRig : test::RenderRig {
     context.playerX = 500;
     context.playerY = 400;
     context.animFrame = 2;
-    context.currentAnim = 1;
+    context.currentAnim = PlayerAnim::Movement;
   }
   std::vector<std::string> draw() {
     backend.clearCommands();

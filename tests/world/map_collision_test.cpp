@@ -305,7 +305,7 @@ TEST(MapObjectViews, PortalsAndTheirRadius) {
 struct FakeActors : MapCollisionActors {
   CollisionEntity playerBody;
   bool active = true;
-  std::optional<MapPoint> parrot;
+  std::optional<Vec2> parrot;
   std::vector<CollisionEnemy> enemies;
   std::vector<std::optional<double>> idle;
   bool oreRan = false;
@@ -316,7 +316,7 @@ struct FakeActors : MapCollisionActors {
     p.x += 1;
   }
   bool expeditionCollisionActive() const override { return active; }
-  std::optional<MapPoint> livingParrot() const override { return parrot; }
+  std::optional<Vec2> livingParrot() const override { return parrot; }
   size_t enemyCount() const override { return enemies.size(); }
   CollisionEnemy enemy(size_t i) const override { return enemies[i]; }
   void setEnemyPosition(size_t i, const CollisionEntity& moved) override {
@@ -345,7 +345,7 @@ TEST(MapObjectViews, PlayerAndNearbyEnemiesCollideAfterMovement) {
   actors.enemies = {enemyAt(900), enemyAt(901), enemyAt(2000), enemyAt(3000), enemyAt(0), enemyAt(0)};
   actors.enemies[2].boss = true;  // far, but a boss
   actors.enemies[3].moving = false;
-  actors.parrot = MapPoint{92, 3500};  // brings the enemy at 3000 within range
+  actors.parrot = Vec2{92, 3500};  // brings the enemy at 3000 within range
   actors.enemies[4].type = "mini-fly";
   actors.enemies[4].projectileKind = "imp-fireball";
   actors.enemies[5].alive = false;

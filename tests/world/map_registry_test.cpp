@@ -146,21 +146,21 @@ TEST(MapRegistry, MusicAmbienceBoundsAndResizeZoom) {
   EXPECT_EQ(getResizeZoom(0), std::nullopt);
   const auto workshop = getPlayerBounds(31);
   ASSERT_TRUE(workshop);
-  EXPECT_EQ(workshop->minX, 80);
-  EXPECT_EQ(workshop->maxY, 465);
+  EXPECT_EQ(workshop->left, 80);
+  EXPECT_EQ(workshop->bottom, 465);
   EXPECT_EQ(getPlayerBounds(0), std::nullopt);
   const auto treasure = getPlayerBounds(26);
   ASSERT_TRUE(treasure);
-  EXPECT_EQ(treasure->maxY, 1368);
+  EXPECT_EQ(treasure->bottom, 1368);
 }
 
 TEST(MapRegistry, TreasureRoomBoundsGrowAroundStations) {
-  const MapPoint stations[] = {{-40, 500}, {900, 1300}};
-  const PlayerBounds b = computeMineTreasureRoomBounds(stations);
-  EXPECT_EQ(b.minX, -120);
-  EXPECT_EQ(b.maxX, 900 + 240 + 80);
-  EXPECT_EQ(b.minY, 32);
-  EXPECT_EQ(b.maxY, 1300 + 110 + 80);
+  const Vec2 stations[] = {{-40, 500}, {900, 1300}};
+  const Rect b = computeMineTreasureRoomBounds(stations);
+  EXPECT_EQ(b.left, -120);
+  EXPECT_EQ(b.right, 900 + 240 + 80);
+  EXPECT_EQ(b.top, 32);
+  EXPECT_EQ(b.bottom, 1300 + 110 + 80);
 }
 
 TEST(MapRegistry, ExpeditionListsAndFloorKeys) {
@@ -198,8 +198,56 @@ TEST(MapRegistry, ExpeditionFloors) {
   EXPECT_EQ(floors[0].bounds, &EXPEDITION_RUN_BOUNDS);
   EXPECT_EQ(floors[1].bounds, &FLOOR_2_RUN_BOUNDS);
   EXPECT_EQ(floors[6].bounds, &FLOOR_7_RUN_BOUNDS);
-  EXPECT_EQ(floors[6].bounds->maxY, 3680);
+  EXPECT_EQ(floors[6].bounds->bottom, 3680);
   EXPECT_EQ(floors[4].exitPortal.y, 3630);
+}
+
+TEST(MapRegistry, RenderFactsOfEveryMapId) {
+  // The renderers' view of each map; ids not listed have the defaults (a black
+  // backdrop, a world canvas, no popcorn, dust, butterflies or desert wind).
+  struct Facts {
+    int mapId;
+    std::string_view backdrop;
+    std::optional<std::string_view> viewport;
+    bool popcornAndDust, butterflies, desertWind;
+  };
+  const Facts listed[] = {
+      {map_id::kEchoField, "#813fa0", std::nullopt, true, false, false},
+      {map_id::kMeadow, "#5e9d58", std::nullopt, true, true, false},
+      {map_id::kSunflowerField, "#7fa650", std::nullopt, false, false, false},
+      {map_id::kBridge, "#62abd4", std::nullopt, false, false, false},
+      {map_id::kQwiboutArena, "#62abd4", std::nullopt, false, false, false},
+      {map_id::kNest, "#6da03f", std::nullopt, false, false, false},
+      {map_id::kDesertMeadow, "#edbe52", std::nullopt, true, true, true},
+      {map_id::kTwigNestRoom, "#2b2b2a", std::nullopt, false, false, false},
+      {map_id::kTwigNestPlayRoom, "#2b2b2a", std::nullopt, false, false, false},
+      {map_id::kSecretRoom1, "#2f2f2e", std::nullopt, false, false, false},
+      {map_id::kMineRoom, "#2f2f2e", std::nullopt, false, false, false},
+      {map_id::kMineTreasureRoom, "#2f2f2e", std::nullopt, false, false, false},
+      {map_id::kCastle, "#070707", std::nullopt, false, false, false},
+      {map_id::kSacrificeRoom, "#070707", std::nullopt, false, false, false},
+      {map_id::kFloor2, "#000000", "#813fa0", false, true, false},
+      {map_id::kFloor3, "#000000", std::nullopt, false, false, true},
+      {map_id::kFloor4, "#000000", "#d6ba95", false, false, false},
+      {map_id::kFloor5, "#000000", "#6da03f", false, false, false},
+      {map_id::kFloor6, "#000000", "#19222f", false, false, false},
+      {map_id::kFloor7, "#000000", "#6da03f", false, false, false},
+      {map_id::kFloor8, "#000000", "#746a2a", false, false, false},
+      {map_id::kFloor9, "#000000", "#d87431", false, false, false},
+      {map_id::kFishMarket, "#000000", "#19222f", false, false, false},
+      {map_id::kEdenNight, "#000000", "#3f61a0", false, false, false},
+  };
+  for (int id = -1; id <= 33; ++id) {
+    Facts want{id, "#000000", std::nullopt, false, false, false};
+    for (const Facts& f : listed) {
+      if (f.mapId == id) want = f;
+    }
+    EXPECT_EQ(getMapBackdropColor(id), want.backdrop) << id;
+    EXPECT_EQ(getMapViewportColor(id), want.viewport) << id;
+    EXPECT_EQ(mapShowsPopcornAndDust(id), want.popcornAndDust) << id;
+    EXPECT_EQ(mapShowsButterflies(id), want.butterflies) << id;
+    EXPECT_EQ(mapShowsDesertWind(id), want.desertWind) << id;
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 TEST(PlayerMotion, ItAcceleratesTowardTheInputAndFrictionBringsItToRest) {
   PlayerMotionState m;
-  PlayerPosition p{500, 400};
+  Vec2 p{500, 400};
   PlayerStepInput in;
   in.direction = {1, 0};
   in.mapId = map_id::kBridge;  // no flight on the bridge
@@ -30,7 +30,7 @@ TEST(PlayerMotion, ItAcceleratesTowardTheInputAndFrictionBringsItToRest) {
 TEST(PlayerMotion, TheTopSpeedScalesWithTheSpeedFactors) {
   PlayerMotionState m;
   m.velocityX = 1000;
-  PlayerPosition p{500, 400};
+  Vec2 p{500, 400};
   PlayerStepInput in;
   in.mapId = map_id::kBridge;
   in.speed.upgradeSpeed = 1.5;
@@ -62,7 +62,7 @@ TEST(PlayerMotion, FlightNeedsSpeedAndNoTargetNearby) {
     PlayerMotionState m;
     m.velocityX = 60;
     m.flyHeight = c.flyHeight;
-    PlayerPosition p{500, 400};
+    Vec2 p{500, 400};
     PlayerStepInput in;
     in.direction = {1, 0};
     in.mapId = c.map;
@@ -79,7 +79,7 @@ TEST(PlayerMotion, FlightNeedsSpeedAndNoTargetNearby) {
 TEST(PlayerBounds, TheEdgeBouncesAtThreeTenthsOfTheSpeed) {
   PlayerMotionState m;
   m.velocityX = -100;
-  PlayerPosition p{20, 400};
+  Vec2 p{20, 400};
   PlayerMotion::applyBounds(m, p, map_id::kMeadow, 1056, 792);
   EXPECT_EQ(p.x, 32);
   EXPECT_NEAR(m.velocityX, 30, 1e-9);
@@ -89,9 +89,9 @@ TEST(PlayerBounds, EachKindOfMapHasItsLimits) {
   struct Case {
     const char* name;
     int map;
-    PlayerPosition in;
+    Vec2 in;
     double vy;
-    PlayerPosition out;
+    Vec2 out;
     double vyAfter;
   };
   const Case cases[] = {
@@ -103,7 +103,7 @@ TEST(PlayerBounds, EachKindOfMapHasItsLimits) {
   for (const Case& c : cases) {
     PlayerMotionState m;
     m.velocityY = c.vy;
-    PlayerPosition p = c.in;
+    Vec2 p = c.in;
     PlayerMotion::applyBounds(m, p, c.map, 1056, 792);
     EXPECT_EQ(p.x, c.out.x) << c.name;
     EXPECT_EQ(p.y, c.out.y) << c.name;

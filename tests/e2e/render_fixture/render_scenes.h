@@ -107,7 +107,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.playerX = 620;
     c.playerY = 460;
     c.flyHeight = 18;
-    c.currentAnim = 3;
+    c.currentAnim = PlayerAnim::Flight;
     c.animFrame = 1;
     for (int i = 0; i < 8; ++i) c.popcorns.push_back({i + 1, 420.0 + 61 * (i % 4), 520.0 + 52 * (i / 4), "golden", i % 3 == 0});
     c.isDesertSandstormActive = name == "desert-sandstorm";

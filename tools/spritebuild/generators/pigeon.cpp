@@ -1,6 +1,9 @@
 // The pigeon's sheet: each frame is the body with a head, legs and (in flight) a wing placed for
 // the pose, then outlined as one silhouette.
 #include <cmath>
+#include <string>
+
+#include "game/base/player_anim.h"
 
 #include "tools/spritebuild/generators/generators.h"
 #include "tools/spritebuild/paint.h"
@@ -101,12 +104,11 @@ void generatePigeon(GenContext& ctx) {
        {0, "head", 1, 0, "legs_tucked", 0, true, 7, 18},
        {-1, "head", 1, 0, "legs_tucked", 0, true, 2, 5}},
   };
-  const char* names[4] = {"idle", "movement", "peck", "flight"};
-  const char* layers[4] = {"Idle", "Movement", "Peck", "Flight"};
-  for (int r = 0; r < 4; ++r) {
+  for (PlayerAnim anim : kPlayerAnims) {
+    const int r = playerAnimRow(anim);
     Image strip(128, 32);
     for (int f = 0; f < 4; ++f) strip.draw(compose(ctx, rows[r][f]), f * 32, 0);
-    ctx.addTile(names[r], 0, r * 32, strip, 4, 100, layers[r]);
+    ctx.addTile(std::string(playerAnimName(anim)), 0, r * 32, strip, 4, 100, std::string(playerAnimLayer(anim)));
   }
 }
 
