@@ -4,7 +4,7 @@
 // once by the page bootstrap (published as window.game) or by a native run on
 // the fake browser; `init` runs when every asset load has completed or failed.
 //
-// Managers receive a narrow GameHost (makeHost), never the game itself. Features
+// Managers receive a narrow host interface of their own, never the game itself. Features
 // plug into the update step at their place in the step table (update_steps.h).
 #include <functional>
 #include <memory>
@@ -17,7 +17,6 @@
 #include "game/browser/media.h"
 #include "game/base/amounts.h"
 #include "game/economy/currency_rates.h"
-#include "game/core/game_host.h"
 #include "game/world/player_motion.h"
 #include "game/input/input_mobile_joystick.h"
 #include "game/input/input_system.h"
@@ -207,8 +206,6 @@ class Game final : public LoopHost {
   double getUpgradeLevel(std::string_view id) const;
 
   // --- managers ---
-  // A host with exactly the members asked for (HostMember flags).
-  GameHost makeHost(unsigned members);
   AchievementManager& achievementManager() { return *achievementManager_; }
   GameAssets& assets() { return *assets_; }
   InputSystem& input() { return input_; }

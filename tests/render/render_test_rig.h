@@ -8,7 +8,6 @@
 #include "game/browser/canvas2d.h"
 #include "game/browser/fake/fake_canvas_backend.h"
 #include "game/browser/fake/fake_images.h"
-#include "game/state/saved_state.h"
 #include "game/render/render_system.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_object.h"
@@ -44,8 +43,8 @@ struct RenderRig {
   CanvasId main;
   std::unique_ptr<InitialMapData> mapData;
   std::unique_ptr<RenderSystem> renderer;
-  GameState state;
   RenderContext context;
+  RenderStateView& state = context.state.emplace();
 
   explicit RenderRig(std::unique_ptr<InitialMapData> data = preloadedMapData(), int width = 1280, int height = 720) {
     backend.addElement("game-canvas", width, height);
@@ -54,7 +53,6 @@ struct RenderRig {
     renderer = std::make_unique<RenderSystem>(RenderServices{canvas, main, images, nullptr, nullptr, nullptr, mapData.get()});
     context.width = width;
     context.height = height;
-    context.state = &state;
   }
 
   // Every address the renderer asks for answers with a blank image of this size.

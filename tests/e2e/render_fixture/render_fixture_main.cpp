@@ -17,7 +17,6 @@
 #include "game/browser/web/web_fonts_impl.h"
 #include "game/browser/web/web_images_impl.h"
 #include "game/base/json.h"
-#include "game/state/saved_state.h"
 #include "game/render/render_system.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
@@ -64,7 +63,6 @@ struct Fixture {
   CanvasId scene;
   std::unique_ptr<InitialMapData> mapData;
   std::unique_ptr<RenderSystem> renderer;
-  GameState state;
   RenderContext context;
   test::SceneLists lists;
   ImageId pigeon;
@@ -82,7 +80,7 @@ void arrived() {
 
 void setScene(const std::string& name) {
   MapSize world;
-  const int map = test::fillRenderScene(name, g->context, g->lists, g->state, world);
+  const int map = test::fillRenderScene(name, g->context, g->lists, world);
   g->renderer->generateBackground(map, 1280, 720, world.width, world.height);
 }
 
