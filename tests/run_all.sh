@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
 # Runs the test suites, says how long each took, and ends with one summary line.
-#   tests/run_all.sh BUILD_DIR [native|browser|host|fuzz]...
+#   tests/run_all.sh BUILD_DIR [layers|native|browser|host|fuzz]...
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$1
 shift
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(native browser host fuzz)
+[ ${#suites[@]} -gt 0 ] || suites=(layers native browser host fuzz)
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 passed=0
 failed=0
 status=0
+
+# The layer rule: no include in game/ reaches a higher layer. One test; a failure
+# lists the includes that do.
+run_layers() {
+  echo "== layers (tools/check_layers.sh)"
+  if tools/check_layers.sh; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    status=1
+  fi
+}
 
 run_native() {
   echo "== native tests (ctest)"

@@ -43,7 +43,7 @@
 #include "game/base/js_text.h"
 #include "game/base/json.h"
 #include "game/browser/web_storage.h"
-#include "game/platform/bootstrap.h"
+#include "game/core/bootstrap.h"
 #include "game/platform/distribution.h"
 #include "game/platform/invoke_shell.h"
 #include "game/platform/page_startup.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/base/check.h"
 #include "game/browser/images.h"
 
 namespace qwib {
@@ -97,6 +98,11 @@ CanvasSize Canvas2D::size(CanvasId canvas) const {
 
 bool Canvas2D::exists(CanvasId canvas) const { return slot(canvas) != nullptr; }
 
+bool Canvas2D::liveSource(CanvasImageSource source) const {
+  if (source.kind == CanvasImageSource::Kind::Canvas) return exists(CanvasId{source.id});
+  return !images_ || images_->exists(ImageId{source.id});
+}
+
 GradientId Canvas2D::createLinearGradient(double x0, double y0, double x1, double y1) {
   GradientId id{nextGradient_++};
   out_.op(CanvasOp::CreateLinearGradient);
@@ -129,6 +135,7 @@ void Canvas2D::releaseGradient(GradientId gradient) {
 }
 
 PatternId Canvas2D::createPattern(CanvasImageSource source, PatternRepeat repeat) {
+  QWIB_ASSERT(liveSource(source), "createPattern of a released or unknown canvas or image");
   PatternId id{nextPattern_++};
   out_.op(CanvasOp::CreatePattern);
   out_.i32(id.value);
@@ -513,6 +520,7 @@ void CanvasContext::drawImage(CanvasImageSource source, double sx, double sy, do
 void Canvas2D::drawImageOn(CanvasId id, CanvasImageSource source, CanvasOp op, std::initializer_list<double> args) {
   Slot* s = slot(id);
   if (!s) return;
+  QWIB_ASSERT(liveSource(source), "drawImage with a released or unknown canvas or image");
   CanvasImageSource use = source;
   if (!s->stack.back().parsedFilter.steps.empty() && !nativeFilter()) {
     CanvasState state = s->stack.back();

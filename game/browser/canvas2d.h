@@ -169,6 +169,8 @@ class Canvas2D {
   GradientId createRadialGradient(double x0, double y0, double r0, double x1, double y1, double r1);
   void addColorStop(GradientId gradient, double offset, std::string_view color);
   void releaseGradient(GradientId gradient);
+  // Drawing with (or a pattern of) a released or unknown canvas or image is a
+  // programmer error: QWIB_ASSERT stops a test build.
   PatternId createPattern(CanvasImageSource source, PatternRepeat repeat = PatternRepeat::Repeat);
   void releasePattern(PatternId pattern);
 
@@ -193,6 +195,8 @@ class Canvas2D {
 
  private:
   friend class CanvasContext;
+  // Whether the source is a live handle (an image only when the images are known).
+  bool liveSource(CanvasImageSource source) const;
   struct Slot {
     int width = 0;
     int height = 0;

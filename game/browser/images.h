@@ -46,6 +46,8 @@ class Images {
   virtual ImageInfo info(ImageId image) const = 0;
   // Forgets the handle; no callback runs for it afterwards.
   virtual void release(ImageId image) = 0;
+  // Whether the handle was created and not released.
+  virtual bool exists(ImageId image) const = 0;
 
   virtual void fetchText(std::string_view url, std::function<void(const TextResponse&)> onDone) = 0;
 

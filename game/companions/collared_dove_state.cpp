@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/state/saved_state.h"
 #include "game/base/numbers.h"
 
 namespace qwib {
@@ -109,6 +108,5 @@ void ensureCollaredDoveState(CollaredDoveState& dove) {
   dove.instincts.keys.clearMissing();
 }
 
-void ensureCollaredDoveState(GameState& state) { ensureCollaredDoveState(state.collaredDove); }
 
 }  // namespace qwib

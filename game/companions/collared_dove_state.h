@@ -9,8 +9,6 @@
 
 namespace qwib {
 
-struct GameState;
-
 inline constexpr double DOVE_REQWIB_PROGRESSION_VERSION = 3;
 
 // Legacy upgrade levels; kept only for old saves.
@@ -59,6 +57,5 @@ Json toJson(const CollaredDoveState& value);
 CollaredDoveState createDefaultCollaredDoveState();
 // Normalises the record in place; a second call changes nothing.
 void ensureCollaredDoveState(CollaredDoveState& dove);
-void ensureCollaredDoveState(GameState& state);
 
 }  // namespace qwib

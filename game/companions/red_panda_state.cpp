@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "game/state/saved_state.h"
 #include "game/base/numbers.h"
 #include "game/nest/nest_state.h"
 
@@ -70,14 +69,12 @@ int redPandaTierForNestTier(double nestTier) {
   return static_cast<int>(clampNumber(finiteOr(nestTier, 0) + 1, 1, 4));
 }
 
-void ensureRedPandaState(GameState& state, int nestManagerTier) {
-  const double savedTier = std::floor(finiteOr(nestTierOf(state.nest), 0));
+void ensureRedPandaState(RedPandaState& panda, bool recordMissing, const Json& nest, int nestManagerTier) {
+  const double savedTier = std::floor(finiteOr(nestTierOf(nest), 0));
   const int tier = redPandaTierForNestTier(std::max(savedTier, static_cast<double>(nestManagerTier)));
-  RedPandaState& panda = state.redPanda;
   const std::span<const FieldSpec<RedPandaState>> fields(kFields);
-  if (isStateKeyMissing(state, "redPanda")) {
+  if (recordMissing) {
     panda = createDefaultRedPandaState(tier);
-    clearStateKeyMissing(state, "redPanda");
     return;
   }
   panda.name = normalizeRedPandaName(panda.name);

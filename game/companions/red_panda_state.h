@@ -7,8 +7,6 @@
 
 namespace qwib {
 
-struct GameState;
-
 inline constexpr const char* RED_PANDA_DEFAULT_NAME = "Red Panda";
 inline constexpr double RED_PANDA_ROOM_X = 528;
 inline constexpr double RED_PANDA_ROOM_Y = 300;
@@ -39,7 +37,8 @@ std::string normalizeRedPandaName(const std::string& name);
 // Panda tier for a nest tier: clamp(nest tier + 1, 1, 4).
 int redPandaTierForNestTier(double nestTier);
 
-// `nestManagerTier` is the live nest tier; the larger of it and the saved one counts.
-void ensureRedPandaState(GameState& state, int nestManagerTier);
+// `nest` is the saved nest record and `nestManagerTier` the live nest tier; the larger
+// of the two tiers counts. `recordMissing`: the loaded text had no panda, a new one.
+void ensureRedPandaState(RedPandaState& panda, bool recordMissing, const Json& nest, int nestManagerTier);
 
 }  // namespace qwib

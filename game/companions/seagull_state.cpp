@@ -6,7 +6,7 @@
 
 #include "game/base/js_text.h"
 #include "game/base/random.h"
-#include "game/state/saved_state.h"
+#include "game/fishing/fishing_state.h"
 #include "game/base/numbers.h"
 
 namespace qwib {
@@ -107,14 +107,10 @@ SeagullState createDefaultSeagullState(double nowMs, Random& random, const std::
   return gull;
 }
 
-void ensureSeagullState(GameState& state, double nowMs, Random& random) {
-  const std::string playerRod = state.fishing.equippedRodId;
-  const std::optional<std::string> playerBait = state.fishing.equippedBaitId;
-  SeagullState& s = state.seagull;
-  if (isStateKeyMissing(state, "seagull")) {
-    s = createDefaultSeagullState(nowMs, random, playerRod, playerBait);
-    clearStateKeyMissing(state, "seagull");
-  }
+void ensureSeagullState(SeagullState& s, const SeagullNeighbours& with, double nowMs, Random& random) {
+  const std::string playerRod = with.fishing.equippedRodId;
+  const std::optional<std::string> playerBait = with.fishing.equippedBaitId;
+  if (with.recordMissing) s = createDefaultSeagullState(nowMs, random, playerRod, playerBait);
   const std::span<const FieldSpec<SeagullState>> fields(kFields);
 
   if (!std::isfinite(s.level) || s.level < 1) s.level = 1;
@@ -124,7 +120,7 @@ void ensureSeagullState(GameState& state, double nowMs, Random& random) {
 
   s.hasReborn = s.hasReborn || migrations >= 10;
   s.autoReqwibEnabled = s.autoReqwibEnabled && migrations >= 50;
-  s.discovered = s.discovered || state.hasMetSeagull.value_or(false) || legacyTrue(s, "unlocked");
+  s.discovered = s.discovered || with.hasMetSeagull.value_or(false) || legacyTrue(s, "unlocked");
 
   // Older saves counted relative timers; they become absolute times from now.
   if (!storedNumber(s, "frenzyActiveUntil", s.frenzyActiveUntil)) {
@@ -189,15 +185,15 @@ void ensureSeagullState(GameState& state, double nowMs, Random& random) {
 
   if (migrations >= 75) {
     const bool everCaughtShiny =
-        state.lastShinyFishCaughtAt > 0 ||
-        (state.discoveredShinyFish && state.discoveredShinyFish->is_array() && !state.discoveredShinyFish->empty());
+        with.lastShinyFishCaughtAt > 0 ||
+        (with.discoveredShinyFish && with.discoveredShinyFish->is_array() && !with.discoveredShinyFish->empty());
     for (GullState& gull : s.gulls) {
       if (!gull.lastShinyFishCaughtAt) continue;
       gull.lastShinyFishCaughtAt = everCaughtShiny ? std::min(*gull.lastShinyFishCaughtAt, nowMs) : 0;
     }
   }
 
-  if (!state.hasMetSeagull) state.hasMetSeagull = s.discovered;
+  if (!with.hasMetSeagull) with.hasMetSeagull = s.discovered;
   s.keys.clearMissing();
 }
 

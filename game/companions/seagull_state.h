@@ -10,7 +10,7 @@
 
 namespace qwib {
 
-struct GameState;
+struct FishingState;
 class Random;
 
 inline constexpr double SEAGULL_DEFAULT_RANDOM_SEED = 1831565813;
@@ -63,6 +63,15 @@ int seagullFleetSize(double migrationCount);
 SeagullState createDefaultSeagullState(double nowMs, Random& random, const std::string& rodId,
                                        const std::optional<std::string>& baitId);
 
-void ensureSeagullState(GameState& state, double nowMs, Random& random);
+// What the seagull's normaliser reads and writes besides its record.
+struct SeagullNeighbours {
+  bool recordMissing;           // the loaded text had no seagull: a new fleet
+  const FishingState& fishing;  // the player's rod and bait, for gulls without their own
+  std::optional<bool>& hasMetSeagull;
+  double lastShinyFishCaughtAt;
+  const std::optional<Json>& discoveredShinyFish;
+};
+
+void ensureSeagullState(SeagullState& seagull, const SeagullNeighbours& with, double nowMs, Random& random);
 
 }  // namespace qwib

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/state/saved_state.h"
 #include "game/base/numbers.h"
 
 namespace qwib {
@@ -27,31 +26,30 @@ double sparrowXpForLevel(double level) {
   return l <= 100 ? 40 * l : std::floor(40 * (100 + (l - 100) * (l - 100)));
 }
 
-void ensureSparrowState(GameState& state) {
-  SparrowState& sparrow = state.sparrow;
+void ensureSparrowState(SparrowState& sparrow, const SparrowKeys& keys) {
   if (!std::isfinite(sparrow.level)) sparrow.level = 1;
   if (!std::isfinite(sparrow.xp)) sparrow.xp = 0;
   sparrow.efficiencyBonus = 1;
 
-  state.sparrowCount = std::isfinite(state.sparrowCount) ? clampNumber(std::floor(state.sparrowCount), 1, 16) : 1;
-  state.sparrowPrestigeCount = floorAtLeastZero(state.sparrowPrestigeCount);
+  keys.sparrowCount = std::isfinite(keys.sparrowCount) ? clampNumber(std::floor(keys.sparrowCount), 1, 16) : 1;
+  keys.sparrowPrestigeCount = floorAtLeastZero(keys.sparrowPrestigeCount);
 
   const std::optional<double> stored = sparrow.maxLevelReached;
   const bool storedFinite = stored && std::isfinite(*stored);
   double best = std::max(1.0, sparrow.level);
   if (storedFinite) best = std::max(best, std::floor(*stored));
-  if (!storedFinite && (state.sparrowCount >= 2 || state.sparrowPrestigeCount >= 1)) best = std::max(best, 50.0);
+  if (!storedFinite && (keys.sparrowCount >= 2 || keys.sparrowPrestigeCount >= 1)) best = std::max(best, 50.0);
   sparrow.maxLevelReached = best;
 
-  state.sparrowResonanceXP = floorAtLeastZero(state.sparrowResonanceXP.value_or(0));
-  state.sparrowTotalEnergyDrained = floorAtLeastZero(state.sparrowTotalEnergyDrained);
-  state.isDrainingSparrow = state.isDrainingSparrow.value_or(false);
-  state.sparrowAutoMitosisEnabled = state.sparrowAutoMitosisEnabled.value_or(false);
-  state.sparrowAutoReqwibEnabled = state.sparrowAutoReqwibEnabled.value_or(false);
+  keys.sparrowResonanceXP = floorAtLeastZero(keys.sparrowResonanceXP.value_or(0));
+  keys.sparrowTotalEnergyDrained = floorAtLeastZero(keys.sparrowTotalEnergyDrained);
+  keys.isDrainingSparrow = keys.isDrainingSparrow.value_or(false);
+  keys.sparrowAutoMitosisEnabled = keys.sparrowAutoMitosisEnabled.value_or(false);
+  keys.sparrowAutoReqwibEnabled = keys.sparrowAutoReqwibEnabled.value_or(false);
   // isFeedingSparrow is typed: a stored value that is not `true` already reads false.
-  state.sparrowSeedFeedRatePercent = std::isfinite(state.sparrowSeedFeedRatePercent)
-                                         ? clampNumber(std::floor(state.sparrowSeedFeedRatePercent), 1, 100)
-                                         : 25;
+  keys.sparrowSeedFeedRatePercent = std::isfinite(keys.sparrowSeedFeedRatePercent)
+                                        ? clampNumber(std::floor(keys.sparrowSeedFeedRatePercent), 1, 100)
+                                        : 25;
   sparrow.keys.clearMissing();
 }
 

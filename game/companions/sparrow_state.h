@@ -8,8 +8,6 @@
 
 namespace qwib {
 
-struct GameState;
-
 struct SparrowState {
   bool unlocked = false;
   double level = 1;  // 0 right after a mitosis or an evolution
@@ -22,7 +20,19 @@ struct SparrowState {
 bool readValue(const Json& in, SparrowState& out);
 Json toJson(const SparrowState& value);
 
-void ensureSparrowState(GameState& state);
+// The sparrow's top-level keys of the saved state, repaired with its record.
+struct SparrowKeys {
+  double& sparrowCount;
+  double& sparrowPrestigeCount;
+  std::optional<double>& sparrowResonanceXP;
+  double& sparrowTotalEnergyDrained;
+  std::optional<bool>& isDrainingSparrow;
+  std::optional<bool>& sparrowAutoMitosisEnabled;
+  std::optional<bool>& sparrowAutoReqwibEnabled;
+  double& sparrowSeedFeedRatePercent;
+};
+
+void ensureSparrowState(SparrowState& sparrow, const SparrowKeys& keys);
 
 // The xp a sparrow of this level needs for the next one (the collared dove's
 // levels use the same curve).

@@ -189,8 +189,10 @@ Game::Game(Browser& browser, GameOptions options)
   worldHost_ = std::make_unique<GameWorldHost>(*this);
   mapViews_ = std::make_unique<MapObjectViews>(*worldHost_, *mapObjects_, &mapData());
   assets_ = std::make_unique<GameAssets>(*browser_.images, *timers);
-  achievementManager_ = std::make_unique<AchievementManager>(makeHost(HostMember::State | HostMember::RequestSave),
-                                                             options_.steamEnabled);
+  AchievementHost achievementHost;
+  achievementHost.achievements = [this]() -> std::optional<Json>& { return state_.achievements; };
+  achievementHost.requestSave = [this] { requestSave(); };
+  achievementManager_ = std::make_unique<AchievementManager>(std::move(achievementHost), options_.steamEnabled);
   loop_ = std::make_unique<MainLoop>(*timers, *media, *this, profiler_);
 
   // The step table: the game's own steps, then each feature's.
@@ -562,23 +564,5 @@ TravelFacts Game::travelFacts() const {
 }
 
 void Game::update(double dt) { steps_->run(dt); }
-
-// --- managers ---
-
-GameHost Game::makeHost(unsigned members) {
-  GameHost host;
-  const auto has = [members](HostMember m) { return (members & static_cast<unsigned>(m)) != 0; };
-  if (has(HostMember::State)) host.state = [this]() -> GameState& { return state_; };
-  if (has(HostMember::CurrentMap)) host.currentMap = [this] { return currentMap; };
-  if (has(HostMember::RequestSave)) host.requestSave = [this] { requestSave(); };
-  // Every save is written at once: a forced one is no different.
-  if (has(HostMember::Save)) host.save = [this](bool) { save(); };
-  if (has(HostMember::ReportCurrencyGain))
-    host.reportCurrencyGain = [this](std::string_view key, const Decimal& amount) { reportCurrencyGain(key, amount); };
-  if (has(HostMember::HasSunflowerUpgrade))
-    host.hasSunflowerUpgrade = [this](std::string_view id) { return hasSunflowerUpgrade(id); };
-  if (has(HostMember::GetUpgradeLevel)) host.getUpgradeLevel = [this](std::string_view id) { return getUpgradeLevel(id); };
-  return host;
-}
 
 }  // namespace qwib

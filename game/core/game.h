@@ -4,10 +4,10 @@
 // once by the page bootstrap (published as window.game) or by a native run on
 // the fake browser; `init` runs when every asset load has completed or failed.
 //
-// Managers receive a narrow GameHost (makeHost), never the game itself. The game
-// composes the features: each gets a narrow host and registers its steps in the
-// step table (update_step_table.h); the game's members named after a feature's
-// work are thin forwards to that feature.
+// Managers receive a narrow host interface of their own, never the game itself. The
+// game composes the features: each registers its steps in the step table
+// (update_step_table.h); the game's members named after a feature's work are thin
+// forwards to that feature.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +20,6 @@
 #include "game/base/amounts.h"
 #include "game/economy/currency_rates.h"
 #include "game/companions/castle_monster.h"
-#include "game/core/game_host.h"
 #include "game/persistence/save_throttle.h"
 #include "game/world/camera_controller.h"
 #include "game/world/castle_fog_step.h"
@@ -195,8 +194,6 @@ class Game final : public LoopHost {
   double getUpgradeLevel(std::string_view id) const;
 
   // --- managers ---
-  // A host with exactly the members asked for (HostMember flags).
-  GameHost makeHost(unsigned members);
   AchievementManager& achievementManager() { return *achievementManager_; }
   GameAssets& assets() { return *assets_; }
   InputSystem& input() { return input_; }

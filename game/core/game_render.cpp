@@ -14,6 +14,24 @@
 
 namespace qwib {
 
+namespace {
+
+// In place: the texts keep their buffers from frame to frame.
+void fillRenderStateView(RenderStateView& v, const GameState& s) {
+  v.evolutionCount = s.evolutionCount;
+  // find() on a value that is not an object finds nothing.
+  auto tier = s.nest.find("tier");
+  v.nestTier = tier != s.nest.end() && tier->is_number() ? tier->get<double>() : 0;
+  v.sunflowerTreeView = s.sunflowerTreeView;
+  v.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
+  v.dungeonFogAlpha = s.dungeonFogAlpha;
+  auto quality = s.settings.find("bridgeQuality");
+  v.bridgeQuality = quality != s.settings.end() && quality->is_string() ? quality->get<std::string>() : "balanced";
+  v.pigeonTint = pigeonTintFrom(s.player.customization);
+}
+
+}  // namespace
+
 Vec2 Game::getPlayerRenderPosition(double nowMs) {
   const double px = state_.player.x;
   const double py = state_.player.y;
@@ -71,7 +89,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
 
   c.time = loop_->time();
   c.frame = loop_->frame();
-  c.state = &state_;
+  fillRenderStateView(c.state ? *c.state : c.state.emplace(), state_);
 
   c.playerX = drawn.x;
   c.playerY = drawn.y;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "game/base/json_numbers.h"
-#include "game/state/saved_state.h"
-#include "game/state/state_snapshots.h"
+#include "game/base/recovery_snapshots.h"
+#include "game/parrot/parrot_state.h"
 
 namespace qwib {
 namespace {
@@ -23,7 +23,7 @@ bool shouldApplyExpeditionReworkReset(const Json& expedition) {
   return std::max(0.0, std::floor(version)) < 1;
 }
 
-void applyExpeditionReworkInventoryReset(GameState& state, double nowMs) {
+void applyExpeditionReworkInventoryReset(const ExpeditionReworkTargets& state, double nowMs) {
   ParrotState& parrot = state.parrot;
   const bool hasExpedition = state.expedition && state.expedition->is_object();
   const Json progress = hasExpedition ? valueAt(*state.expedition, "progress") : Json();

@@ -2,11 +2,13 @@
 // The parts of `state.expedition` the load sequence needs before the expedition
 // manager exists: its version and the one-time reset of the expedition rework. The
 // manager owns and normalises the record itself.
+#include <optional>
+
 #include "game/base/json.h"
 
 namespace qwib {
 
-struct GameState;
+struct ParrotState;
 
 inline constexpr double EXPEDITION_SAVE_VERSION = 3;
 // XP needed to leave level 1.
@@ -16,8 +18,18 @@ inline constexpr double EXPEDITION_LEVEL_ONE_XP = 100;
 // counting as 0) is below 1.
 bool shouldApplyExpeditionReworkReset(const Json& expedition);
 
+// What the rework reset changes: the parrot, the saved expedition record and the
+// tutorial flags of the first floor.
+struct ExpeditionReworkTargets {
+  ParrotState& parrot;
+  std::optional<Json>& expedition;
+  bool& hasMetMonsterInExpedition;
+  bool& hasSeenExpeditionFloor1Tutorial;
+  std::optional<bool>& hasSeenSacrificeRoomTutorial;
+};
+
 // Snapshots what the parrot had ("expedition-rework") when it had anything, then
 // empties its inventory and slots and resets its and the expedition's progress.
-void applyExpeditionReworkInventoryReset(GameState& state, double nowMs);
+void applyExpeditionReworkInventoryReset(const ExpeditionReworkTargets& state, double nowMs);
 
 }  // namespace qwib

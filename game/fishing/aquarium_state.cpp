@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "game/state/saved_state.h"
-#include "game/state/state_snapshots.h"
+#include "game/economy/resources_state.h"
 #include "game/data/fish_ids.h"
 
 namespace qwib {
@@ -69,12 +68,8 @@ AquariumState createDefaultAquariumState() {
   return aquarium;
 }
 
-void ensureAquariumState(GameState& state, double nowMs, const std::function<void(GameState&)>& normalizeEchoField) {
-  AquariumState& aq = state.aquarium;
-  if (isStateKeyMissing(state, "aquarium")) {
-    aq = createDefaultAquariumState();
-    clearStateKeyMissing(state, "aquarium");
-  }
+void ensureAquariumState(AquariumState& aq, const AquariumNeighbours& with, double nowMs) {
+  if (with.recordMissing) aq = createDefaultAquariumState();
 
   // What the catalogue no longer knows is dropped below; keep a copy first.
   Json lost = Json::object();
@@ -90,7 +85,7 @@ void ensureAquariumState(GameState& state, double nowMs, const std::function<voi
   }
   for (const char* key : kRemovedKeys)
     if (const Json* value = aq.keys.extra(key)) lost[key] = *value;
-  if (!lost.empty()) appendLegacyRecoverySnapshot(state, "legacy-aquarium-content", std::move(lost), nowMs);
+  if (!lost.empty()) appendRecoverySnapshot(with.legacyRecoverySnapshots, "legacy-aquarium-content", std::move(lost), nowMs);
 
   Json researched = Json::object();
   if (aq.researchedFishCounts.is_object()) {
@@ -126,11 +121,11 @@ void ensureAquariumState(GameState& state, double nowMs, const std::function<voi
   aq.releasedShinyWeightsKg = std::move(weights);
   for (const char* key : kRemovedKeys) aq.keys.eraseExtra(key);
 
-  ResourcesState& res = state.resources;
+  ResourcesState& res = with.resources;
   res.popcorn = restoreAmount(res.popcorn);
   res.goldenPopcorn = restoreAmount(res.goldenPopcorn);
   res.echoPopcorn = restoreAmount(res.echoPopcorn);
-  if (normalizeEchoField) normalizeEchoField(state);
+  if (with.normalizeEchoField) with.normalizeEchoField();
   res.goldenFeathers = restoreAmount(res.goldenFeathers);
   res.sunflowerSeeds = restoreAmount(res.sunflowerSeeds);
   res.monetariaMoneta = restoreAmount(res.monetariaMoneta);

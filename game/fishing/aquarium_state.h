@@ -7,11 +7,12 @@
 #include <string>
 
 #include "game/base/json.h"
+#include "game/base/recovery_snapshots.h"
 #include "game/base/state_record.h"
 
 namespace qwib {
 
-struct GameState;
+struct ResourcesState;
 
 // The fish market record of a new state (no board yet).
 Json createDefaultMarketState();
@@ -33,9 +34,16 @@ Json toJson(const AquariumState& value);
 
 AquariumState createDefaultAquariumState();
 
-// `normalizeEchoField` (optional) runs between the echo popcorn and golden feather
-// amounts, where the echo field keeps its record in step.
-void ensureAquariumState(GameState& state, double nowMs,
-                         const std::function<void(GameState&)>& normalizeEchoField = {});
+// What the aquarium's normaliser reads and writes besides its record.
+struct AquariumNeighbours {
+  bool recordMissing;  // the loaded text had no aquarium: a new one
+  ResourcesState& resources;
+  RecoverySnapshotList& legacyRecoverySnapshots;
+  // Optional: runs between the echo popcorn and golden feather amounts, where the echo
+  // field keeps its record in step.
+  std::function<void()> normalizeEchoField;
+};
+
+void ensureAquariumState(AquariumState& aquarium, const AquariumNeighbours& with, double nowMs);
 
 }  // namespace qwib

@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "game/base/js_text.h"
-#include "game/state/saved_state.h"
-#include "game/state/state_snapshots.h"
 #include "game/data/fish_ids.h"
 
 namespace qwib {
@@ -38,7 +36,7 @@ IdRef toRef(const Json& id) { return id.is_string() ? IdRef(id.get<std::string>(
 
 }  // namespace
 
-bool normalizeExpiredActiveFishBuffs(GameState& state, double nowMs, double shinyBuffDurationMs) {
+bool normalizeExpiredActiveFishBuffs(const ActiveFishKeys& state, double nowMs, double shinyBuffDurationMs) {
   const Json before = state.activeFishIds;
   const Json beforeBuffs = state.activeFishBuffs;
   const std::optional<IdRef> beforeActive = state.activeFishId;
@@ -71,10 +69,10 @@ bool normalizeExpiredActiveFishBuffs(GameState& state, double nowMs, double shin
   return state.activeFishIds != before || state.activeFishBuffs != beforeBuffs || state.activeFishId != beforeActive;
 }
 
-void cleanupFishInventory(GameState& state, double nowMs, double shinyBuffDurationMs) {
+void cleanupFishInventory(const FishInventoryKeys& state, double nowMs, double shinyBuffDurationMs) {
   const Json inventory = state.fishInventory.is_array() ? state.fishInventory : Json::array();
-  const Json active = state.activeFishIds.is_array() ? state.activeFishIds : Json::array();
-  const Json legacyActive = state.activeFishId ? toJson(*state.activeFishId) : Json();
+  const Json active = state.active.activeFishIds.is_array() ? state.active.activeFishIds : Json::array();
+  const Json legacyActive = state.active.activeFishId ? toJson(*state.active.activeFishId) : Json();
 
   Json unknownEntries = Json::array();
   Json keptEntries = Json::array();
@@ -89,7 +87,7 @@ void cleanupFishInventory(GameState& state, double nowMs, double shinyBuffDurati
     payload["activeFishId"] = legacyActive;
     payload["activeFishIds"] = std::move(unknownActive);
     payload["inventory"] = std::move(unknownEntries);
-    appendLegacyRecoverySnapshot(state, "unsupported-fish-content", std::move(payload), nowMs);
+    appendRecoverySnapshot(state.legacyRecoverySnapshots, "unsupported-fish-content", std::move(payload), nowMs);
   }
   state.fishInventory = std::move(keptEntries);
 
@@ -98,10 +96,10 @@ void cleanupFishInventory(GameState& state, double nowMs, double shinyBuffDurati
   if (source.empty() && isKnownIdValue(legacyActive)) source.push_back(legacyActive);
   for (const Json& id : source)
     if (isKnownIdValue(id) && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-  state.activeFishIds = std::move(ids);
+  state.active.activeFishIds = std::move(ids);
 
-  normalizeExpiredActiveFishBuffs(state, nowMs, shinyBuffDurationMs);
-  if (state.activeFishIds.size() >= 3) state.fishBuffThirdSlotUnlocked = true;
+  normalizeExpiredActiveFishBuffs(state.active, nowMs, shinyBuffDurationMs);
+  if (state.active.activeFishIds.size() >= 3) state.fishBuffThirdSlotUnlocked = true;
 }
 
 }  // namespace qwib

@@ -8,10 +8,9 @@
 
 #include "game/base/js_text.h"
 #include "game/base/random.h"
-#include "game/state/saved_state.h"
 #include "game/base/numbers.h"
 #include "game/economy/resources_state.h"
-#include "game/state/state_snapshots.h"
+#include "game/base/recovery_snapshots.h"
 #include "game/data/artifact_ids.h"
 
 namespace qwib {
@@ -349,18 +348,18 @@ void cleanItems(ParrotState& parrot, double nowMs) {
   }
 }
 
-bool archivistDefeated(const GameState& state) {
-  if (!state.expedition || !state.expedition->is_object()) return false;
-  const Json& expedition = *state.expedition;
+bool archivistDefeated(const std::optional<Json>& saved) {
+  if (!saved || !saved->is_object()) return false;
+  const Json& expedition = *saved;
   auto version = expedition.find("archivistEncounterVersion");
   auto defeated = expedition.find("archivistDefeated");
   return version != expedition.end() && version->is_number() && version->get<double>() >= 1 &&
          defeated != expedition.end() && defeated->is_boolean() && defeated->get<bool>();
 }
 
-void grantArchivistBookWhenOwed(GameState& state) {
-  ParrotState& parrot = state.parrot;
-  if (!archivistDefeated(state) || state.sunflowerUpgrades.level("d_unlock_archivist_tree") > 0) return;
+void grantArchivistBookWhenOwed(ParrotState& parrot, const std::optional<Json>& expedition,
+                                double archivistTreeLevel) {
+  if (!archivistDefeated(expedition) || archivistTreeLevel > 0) return;
   for (const ParrotItem& item : parrot.artifactInventory)
     if (item.name == ARCHIVIST_BOOK_NAME) return;
   ParrotItem book;
@@ -457,8 +456,8 @@ void normalizeParrotMaterialLayout(ParrotState& parrot, size_t minLength) {
   normalizeLayout(parrot, parrot.materialInventoryLayout, true, minLength);
 }
 
-void ensureParrotState(GameState& state, double nowMs, Random& random) {
-  ParrotState& p = state.parrot;
+void ensureParrotState(ParrotState& p, const std::optional<Json>& expedition, double archivistTreeLevel,
+                       double nowMs, Random& random) {
   const std::span<const FieldSpec<ParrotState>> fields(kFields);
   const bool combinedLayout = p.keys.loadedFromText() && !isMissing(p, fields, "artifactInventoryLayout") &&
                               isMissing(p, fields, "materialInventoryLayout");
@@ -505,7 +504,7 @@ void ensureParrotState(GameState& state, double nowMs, Random& random) {
   for (ParrotItem& item : p.artifactInventory) item.name = std::string(canonicalArtifactName(item.name));
   repairRelicSlot(p);
   cleanItems(p, nowMs);
-  grantArchivistBookWhenOwed(state);
+  grantArchivistBookWhenOwed(p, expedition, archivistTreeLevel);
   if (combinedLayout) splitCombinedLayout(p);
   normalizeParrotArtifactLayout(p);
   normalizeParrotMaterialLayout(p);

@@ -12,7 +12,6 @@
 
 namespace qwib {
 
-struct GameState;
 class Random;
 
 inline constexpr double PARROT_INVENTORY_SIZE = 33;
@@ -121,8 +120,9 @@ int parrotArtifactSlotCount(const ParrotState& parrot);
 void normalizeParrotArtifactLayout(ParrotState& parrot, size_t minLength = 0);
 void normalizeParrotMaterialLayout(ParrotState& parrot, size_t minLength = 0);
 
-// Reads the archivist flags of `state.expedition` and the sunflower upgrades; draws
-// new item and equipment ids from `random`.
-void ensureParrotState(GameState& state, double nowMs, Random& random);
+// Reads the archivist flags of the saved `expedition` record and the level of the
+// archivist's sunflower tree; draws new item and equipment ids from `random`.
+void ensureParrotState(ParrotState& parrot, const std::optional<Json>& expedition, double archivistTreeLevel,
+                       double nowMs, Random& random);
 
 }  // namespace qwib

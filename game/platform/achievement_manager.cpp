@@ -1,11 +1,13 @@
 #include "game/platform/achievement_manager.h"
 
-#include "game/state/saved_state.h"
+#include "game/base/check.h"
 
 namespace qwib {
 
 void AchievementManager::initialize() {
-  if (!steamEnabled_ && host_.state) host_.state().achievements.reset();
+  if (steamEnabled_) return;
+  QWIB_ASSERT(host_.achievements, "the achievement host has no record getter");
+  if (host_.achievements) host_.achievements().reset();
 }
 
 void AchievementManager::update(double simulatedSeconds) {

@@ -3,14 +3,13 @@
 // checked, stamped or synced, and a loaded record of them is dropped.
 #include <string_view>
 
-#include "game/core/game_host.h"
+#include "game/platform/achievement_host.h"
 
 namespace qwib {
 
 class AchievementManager {
  public:
-  // Uses the host's state.
-  AchievementManager(GameHost host, bool steamEnabled) : host_(std::move(host)), steamEnabled_(steamEnabled) {}
+  AchievementManager(AchievementHost host, bool steamEnabled) : host_(std::move(host)), steamEnabled_(steamEnabled) {}
 
   // From the game's start: drops state.achievements when Steam is not enabled.
   void initialize();
@@ -22,7 +21,7 @@ class AchievementManager {
   bool steamEnabled() const { return steamEnabled_; }
 
  private:
-  GameHost host_;
+  AchievementHost host_;
   bool steamEnabled_;
 };
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "game/base/js_text.h"
-#include "game/state/saved_state.h"
 #include "game/render/render_text.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/map_registry.h"
@@ -118,7 +117,7 @@ void PlayerRenderer::drawPigeon(CanvasContext ctx, const RenderContext& c) {
     ctx.restore();
     return;
   }
-  const PigeonTint tint = c.state ? pigeonTintFrom(c.state->player.customization) : PigeonTint{};
+  const PigeonTint tint = c.state ? c.state->pigeonTint : PigeonTint{};
   int w = 0, h = 0;
   const CanvasImageSource sheet = tintedSheet(c.spriteSheet, tint, w, h);
   const char* filter = c.currentMap == map_id::kCastle ? "brightness(0.8) hue-rotate(-10deg) saturate(0.9)" : nullptr;

@@ -23,7 +23,6 @@
 
 namespace qwib {
 
-struct GameState;
 class NestManager;
 
 struct RenderRect {
@@ -45,6 +44,18 @@ struct PigeonTint {
 };
 // Reads a customisation record; missing or non-numeric fields keep the defaults.
 PigeonTint pigeonTintFrom(const Json& customization);
+
+// The saved values the renderer draws by, not the saved state itself: the Game fills
+// it from its state every frame.
+struct RenderStateView {
+  double evolutionCount = 0;
+  double nestTier = 0;  // the saved nest's tier, when a number
+  std::string sunflowerTreeView = "base";
+  bool floorOneMineEntranceOpened = false;
+  double dungeonFogAlpha = 1;
+  std::string bridgeQuality = "balanced";  // the setting, when a text
+  PigeonTint pigeonTint;                   // from the bird's customisation
+};
 
 // A chat line or an emote over a bird. `timer` counts the seconds left, `elapsed`
 // the seconds shown so far (the bubble pops in over its first eighth of a second).
@@ -127,7 +138,7 @@ struct RenderContext {
   int64_t frame = 0;
 
   // State.
-  const GameState* state = nullptr;
+  std::optional<RenderStateView> state;  // absent: nothing saved behind the frame
   double aquariumVisualRevision = 0;
   bool aquariumShowAllHousedFish = false;
 

@@ -7,7 +7,6 @@
 #include "game/browser/timers.h"
 #include "game/base/js_text.h"
 #include "game/diagnostics/profiler.h"
-#include "game/state/saved_state.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_registry.h"
@@ -34,12 +33,6 @@ std::string rgba(int r, int g, int b, double a) {
 const MapObjectListPtr& emptyList() {
   static const MapObjectListPtr empty = std::make_shared<const MapObjectList>();
   return empty;
-}
-
-std::string settingText(const RenderContext& c, const char* key, const char* fallback) {
-  if (!c.state || !c.state->settings.is_object()) return fallback;
-  auto it = c.state->settings.find(key);
-  return it != c.state->settings.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
 }
 
 bool hasTransparentGrass(const MapObject& o) { return o.transparentGrassBackground; }
@@ -124,10 +117,7 @@ MapViewState RenderSystem::viewStateFor(const RenderContext& c) const {
   s.currentMapId = c.currentMap;
   if (c.state) {
     s.evolutionCount = c.state->evolutionCount;
-    if (c.state->nest.is_object()) {
-      auto tier = c.state->nest.find("tier");
-      if (tier != c.state->nest.end() && tier->is_number()) s.nestTier = tier->get<double>();
-    }
+    s.nestTier = c.state->nestTier;
     s.sunflowerTreeView = c.state->sunflowerTreeView;
     s.floorOneMineEntranceOpened = c.state->floorOneMineEntranceOpened;
   }
@@ -338,7 +328,7 @@ void RenderSystem::renderObservation(RenderContext& c) {
 void RenderSystem::renderBackgroundPass(CanvasContext ctx, RenderContext& c) {
   beginSection(c, "Background");
   if (c.currentMap == map_id::kBridge) {
-    const BridgeProfile& profile = bridgeProfile(settingText(c, "bridgeQuality", "balanced"));
+    const BridgeProfile& profile = bridgeProfile(c.state ? std::string_view(c.state->bridgeQuality) : "balanced");
     beginSection(c, "bridge.render.backdrop");
     background_.renderBridgeBackdrop(ctx, c);
     endSection(c, "bridge.render.backdrop");

@@ -7,7 +7,6 @@
 #include "game/base/amounts.h"
 #include "game/base/random.h"
 #include "game/base/numbers.h"
-#include "game/state/state_snapshots.h"
 #include "game/expedition/expedition_state.h"
 #include "game/fishing/fish_inventory_state.h"
 #include "game/ui/settings_state.h"
@@ -35,6 +34,21 @@ auto run(const Hook& hook, Args&... args) {
 }
 
 bool missing(const GameState& state, std::string_view key) { return isStateKeyMissing(state, key); }
+
+// Whether the loaded text lacked a feature's record; the mark is cleared as the
+// feature's normaliser creates the record.
+bool takeMissing(GameState& state, std::string_view key) {
+  const bool absent = isStateKeyMissing(state, key);
+  if (absent) clearStateKeyMissing(state, key);
+  return absent;
+}
+
+SparrowKeys sparrowKeys(GameState& s) {
+  return {s.sparrowCount,         s.sparrowPrestigeCount,      s.sparrowResonanceXP,       s.sparrowTotalEnergyDrained,
+          s.isDrainingSparrow,    s.sparrowAutoMitosisEnabled, s.sparrowAutoReqwibEnabled, s.sparrowSeedFeedRatePercent};
+}
+
+ActiveFishKeys activeFishKeys(GameState& s) { return {s.activeFishIds, s.activeFishBuffs, s.activeFishId}; }
 
 bool storageFlag(const LoadOptions& options, std::string_view key) {
   if (!options.readLocalItem) return false;
@@ -170,11 +184,19 @@ LoadReport normalizeLoadedState(GameState& state, const LoadOptions& options) {
   // 10
   state.arcadeMatchesPlayed = floorAtLeastZero(state.arcadeMatchesPlayed);
   // 11
-  ensureCollaredDoveState(state);
+  ensureCollaredDoveState(state.collaredDove);
   if (run(hooks.normalizeHatProgressAndCustomization, state)) report.saveRequested = true;
-  ensureSparrowState(state);
-  ensureSeagullState(state, now, random);
-  ensureAquariumState(state, now, hooks.normalizeEchoField);
+  ensureSparrowState(state.sparrow, sparrowKeys(state));
+  ensureSeagullState(state.seagull,
+                     {takeMissing(state, "seagull"), state.fishing, state.hasMetSeagull, state.lastShinyFishCaughtAt,
+                      state.discoveredShinyFish},
+                     now, random);
+  {
+    std::function<void()> echoField;
+    if (hooks.normalizeEchoField) echoField = [&] { hooks.normalizeEchoField(state); };
+    ensureAquariumState(state.aquarium,
+                        {takeMissing(state, "aquarium"), state.resources, state.legacyRecoverySnapshots, echoField}, now);
+  }
   boundSnapshotList(state);
   // 12
   if (constructor) {
@@ -192,9 +214,11 @@ LoadReport normalizeLoadedState(GameState& state, const LoadOptions& options) {
   // 14
   normalizeDesert(state);
   // 15
-  ensureParrotState(state, now, random);
+  ensureParrotState(state.parrot, state.expedition, state.sunflowerUpgrades.level(kArchivistTree), now, random);
   if (reworkReset) {
-    applyExpeditionReworkInventoryReset(state, now);
+    applyExpeditionReworkInventoryReset({state.parrot, state.expedition, state.hasMetMonsterInExpedition,
+                                         state.hasSeenExpeditionFloor1Tutorial, state.hasSeenSacrificeRoomTutorial},
+                                        now);
     report.reworkResetApplied = true;
   }
   // 16
@@ -204,10 +228,13 @@ LoadReport normalizeLoadedState(GameState& state, const LoadOptions& options) {
     // Without the expedition manager, stamp its version so the reset runs once.
     (*state.expedition)["saveVersion"] = EXPEDITION_SAVE_VERSION;
   }
-  ensureRedPandaState(state, options.nestManagerTier);
+  ensureRedPandaState(state.redPanda, takeMissing(state, "redPanda"), state.nest, options.nestManagerTier);
   run(hooks.reconcileParrotProgressAndEquipment, state);
   if (constructor && reworkReset) report.saveImmediately = true;
-  if (constructor) cleanupFishInventory(state, now, options.shinyBuffDurationMs);
+  if (constructor)
+    cleanupFishInventory({state.fishInventory, activeFishKeys(state), state.fishBuffThirdSlotUnlocked,
+                          state.legacyRecoverySnapshots},
+                         now, options.shinyBuffDurationMs);
   // 17
   if (!constructor && options.skipTimeCatchup) {
     run(hooks.clearPendingOfflineSummary, state);

@@ -68,7 +68,7 @@ struct Bench {
 
   void show(const std::string& scene) {
     MapSize world;
-    const int map = test::fillRenderScene(scene, rig->context, lists, rig->state, world);
+    const int map = test::fillRenderScene(scene, rig->context, lists, world);
     rig->renderer->generateBackground(map, 1280, 720, world.width, world.height);
     for (int i = 0; i < 3; ++i) {  // load and cache everything the scene uses
       rig->frame();

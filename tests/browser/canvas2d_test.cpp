@@ -362,5 +362,22 @@ TEST(Canvas2D, WithANativeFilterTheFilterIsRecordedAndNothingIsCopied) {
   EXPECT_EQ(s.backend.calls(s.main), (Calls{"drawImage(canvas 2, 0, 0)"}));
 }
 
+// A released or never-created handle drawn with is a caller's fault: it stops a test build
+// at the call instead of drawing nothing.
+TEST(Canvas2DDeathTest, DrawingWithAReleasedOrUnknownHandleStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Rig r;
+  CanvasContext main = r.canvas.context(r.main);
+  CanvasId off = r.canvas.createCanvas(8, 8);
+  main.drawImage(off, 0, 0);  // live: drawn
+  r.canvas.release(off);
+  EXPECT_DEATH(main.drawImage(off, 0, 0), "drawImage with a released or unknown canvas");
+  ImageId image = r.loadedImage("a.png", 4, 4);
+  main.drawImage(image, 0, 0);
+  r.images.release(image);
+  EXPECT_DEATH(main.drawImage(image, 0, 0, 2, 2), "drawImage with a released or unknown");
+  EXPECT_DEATH(r.canvas.createPattern(ImageId{99}), "createPattern of a released or unknown");
+}
+
 }  // namespace
 }  // namespace qwib

@@ -14,6 +14,14 @@ constexpr double kNow = 1700000000000;
 
 GameState loaded(const char* text) { return stateFromJson(Json::parse(text)); }
 
+// The seagull's normaliser over a loaded state, as the load sequence calls it.
+void ensureSeagullIn(GameState& state, Random& random) {
+  ensureSeagullState(state.seagull,
+                     {isStateKeyMissing(state, "seagull"), state.fishing, state.hasMetSeagull,
+                      state.lastShinyFishCaughtAt, state.discoveredShinyFish},
+                     kNow, random);
+}
+
 TEST(CollaredDoveState, MigratesTheReqwibProgression) {
   struct Case {
     const char* dove;
@@ -65,7 +73,10 @@ TEST(SparrowState, ClampsCountsAndDerivesTheBestLevel) {
   };
   for (const Case& c : cases) {
     GameState state = loaded(c.state);
-    ensureSparrowState(state);
+    ensureSparrowState(state.sparrow, {state.sparrowCount, state.sparrowPrestigeCount, state.sparrowResonanceXP,
+                                       state.sparrowTotalEnergyDrained, state.isDrainingSparrow,
+                                       state.sparrowAutoMitosisEnabled, state.sparrowAutoReqwibEnabled,
+                                       state.sparrowSeedFeedRatePercent});
     EXPECT_EQ(state.sparrowCount, c.count) << c.state;
     EXPECT_EQ(state.sparrowSeedFeedRatePercent, c.rate) << c.state;
     EXPECT_EQ(state.sparrow.maxLevelReached, c.best) << c.state;
@@ -77,7 +88,7 @@ TEST(SparrowState, ClampsCountsAndDerivesTheBestLevel) {
 SeagullState ensuredSeagull(const char* text) {
   GameState state = loaded(text);
   Random random(3);
-  ensureSeagullState(state, kNow, random);
+  ensureSeagullIn(state, random);
   return state.seagull;
 }
 
@@ -114,14 +125,14 @@ TEST(SeagullState, OldSelectionsTakeThePlayersRodAndBait) {
   GameState state = loaded(R"({"fishing": {"equippedRodId": "rod_carbon", "equippedBaitId": "bait_spirit"},
       "seagull": {"gulls": [{"equippedRodId": "rod_simple", "equippedBaitId": ""}]}})");
   Random random(3);
-  ensureSeagullState(state, kNow, random);
+  ensureSeagullIn(state, random);
   EXPECT_EQ(state.seagull.gulls[0].equippedRodId, "rod_carbon");
   EXPECT_EQ(state.seagull.gulls[0].equippedBaitId, "bait_spirit");
   EXPECT_EQ(state.seagull.rodSelectionVersion, 2);
 
   GameState current = loaded(R"({"fishing": {"equippedRodId": "rod_carbon"}, "seagull": {"rodSelectionVersion": 2,
       "baitSelectionVersion": 2, "gulls": [{"equippedRodId": "rod_simple"}]}})");
-  ensureSeagullState(current, kNow, random);
+  ensureSeagullIn(current, random);
   EXPECT_EQ(current.seagull.gulls[0].equippedRodId, "rod_simple");
   EXPECT_FALSE(current.seagull.gulls[0].equippedBaitId);
 }
@@ -148,10 +159,10 @@ TEST(SeagullState, MigrationGatesAndShinyStamps) {
 TEST(SeagullState, DiscoveryFollowsTheMeeting) {
   GameState met = loaded(R"({"hasMetSeagull": true, "seagull": {}})");
   Random random(3);
-  ensureSeagullState(met, kNow, random);
+  ensureSeagullIn(met, random);
   EXPECT_TRUE(met.seagull.discovered);
   GameState unmet = loaded(R"({"seagull": {"discovered": true}})");
-  ensureSeagullState(unmet, kNow, random);
+  ensureSeagullIn(unmet, random);
   EXPECT_EQ(unmet.hasMetSeagull, true);
 }
 
@@ -171,14 +182,14 @@ TEST(RedPandaState, NormalisesNameModeActionAndTier) {
   for (const NameCase& c : names) EXPECT_EQ(normalizeRedPandaName(c.stored), c.expected) << c.stored;
 
   GameState asleep = loaded(R"({"nest": {"tier": 1}, "redPanda": {"action": "play", "mode": "assist", "y": "high"}})");
-  ensureRedPandaState(asleep, 3);
+  ensureRedPandaState(asleep.redPanda, isStateKeyMissing(asleep, "redPanda"), asleep.nest, 3);
   EXPECT_EQ(asleep.redPanda.action, "sleep");
   EXPECT_EQ(asleep.redPanda.mode, "assist");
   EXPECT_EQ(asleep.redPanda.y, RED_PANDA_ROOM_Y);
   EXPECT_EQ(asleep.redPanda.tier, 4);
 
   GameState absent = loaded(R"({"nest": {"tier": 2.7}})");
-  ensureRedPandaState(absent, 0);
+  ensureRedPandaState(absent.redPanda, isStateKeyMissing(absent, "redPanda"), absent.nest, 0);
   EXPECT_EQ(absent.redPanda.tier, 3);
   EXPECT_EQ(absent.redPanda.action, "sleep");
 }

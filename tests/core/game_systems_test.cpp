@@ -14,7 +14,7 @@
 #include "game/core/update_steps.h"
 #include "game/core/update_steps_throttles.h"
 #include "game/browser/web_storage.h"
-#include "game/platform/bootstrap.h"
+#include "game/core/bootstrap.h"
 #include "game/platform/bootstrap_presence.h"
 #include "game/world/map_registry.h"
 

@@ -17,6 +17,18 @@ constexpr double kDay = 24 * kHour;
 
 GameState loaded(const std::string& text) { return stateFromJson(Json::parse(text)); }
 
+// The normalisers over a loaded state, as the load sequence calls them.
+void ensureAquariumIn(GameState& state, double nowMs, std::function<void()> echoField = {}) {
+  ensureAquariumState(state.aquarium,
+                      {isStateKeyMissing(state, "aquarium"), state.resources, state.legacyRecoverySnapshots,
+                       std::move(echoField)},
+                      nowMs);
+}
+ActiveFishKeys activeFish(GameState& s) { return {s.activeFishIds, s.activeFishBuffs, s.activeFishId}; }
+FishInventoryKeys fishInventory(GameState& s) {
+  return {s.fishInventory, activeFish(s), s.fishBuffThirdSlotUnlocked, s.legacyRecoverySnapshots};
+}
+
 TEST(FishIds, TheCatalogueHas426DistinctSpecies) {
   for (size_t i = 0; i < FISH_SPECIES_COUNT; ++i) EXPECT_TRUE(isKnownFishId(FISH_IDS[i])) << i;
   EXPECT_STREQ(FISH_IDS[0], "fish_silver");
@@ -31,11 +43,11 @@ TEST(FishIds, TheCatalogueHas426DistinctSpecies) {
 TEST(AquariumState, TheSameLostContentIsSnapshottedOnce) {
   const std::string old = R"({"aquarium": {"housedFish": {"gone_fish": true}, "upgrades": {"tank": 1}}})";
   GameState state = loaded(old);
-  ensureAquariumState(state, kNow);
+  ensureAquariumIn(state, kNow);
   // The same old save imported again over a state that kept the snapshot.
   GameState again = loaded(old);
   again.legacyRecoverySnapshots = state.legacyRecoverySnapshots;
-  ensureAquariumState(again, kNow + 1);
+  ensureAquariumIn(again, kNow + 1);
   ASSERT_EQ(again.legacyRecoverySnapshots->size(), 1u);
   EXPECT_EQ(again.legacyRecoverySnapshots->front()["payload"],
             Json::parse(R"({"housedFish": {"gone_fish": true}, "upgrades": {"tank": 1}})"));
@@ -43,16 +55,14 @@ TEST(AquariumState, TheSameLostContentIsSnapshottedOnce) {
   EXPECT_EQ(again.aquarium.keys.extra("upgrades"), nullptr);
   // Nothing lost, nothing recorded.
   GameState clean = loaded(R"({"aquarium": {"housedFish": {"fish_silver": true}}})");
-  ensureAquariumState(clean, kNow);
+  ensureAquariumIn(clean, kNow);
   EXPECT_FALSE(clean.legacyRecoverySnapshots);
 }
 
 TEST(AquariumState, RunsTheEchoFieldBetweenEchoPopcornAndFeathers) {
   GameState state = loaded(R"({"resources": {"echoPopcorn": "5e3", "goldenFeathers": "7e3"}})");
   Json seen;
-  ensureAquariumState(state, kNow, [&](GameState& s) {
-    seen = Json::array({s.resources.echoPopcorn, s.resources.goldenFeathers});
-  });
+  ensureAquariumIn(state, kNow, [&] { seen = Json::array({state.resources.echoPopcorn, state.resources.goldenFeathers}); });
   EXPECT_EQ(seen, Json::parse(R"([5000, "7e3"])"));
   EXPECT_EQ(state.resources.goldenFeathers, 7000);
 }
@@ -88,22 +98,22 @@ TEST(FishInventoryCleanup, ActiveListAndShinyTimers) {
   };
   for (const FishCase& c : cases) {
     GameState state = loaded(c.state);
-    cleanupFishInventory(state, kNow, kDay);
+    cleanupFishInventory(fishInventory(state), kNow, kDay);
     EXPECT_EQ(state.activeFishIds, c.ids) << c.state;
     EXPECT_EQ(state.activeFishBuffs, c.buffs) << c.state;
     EXPECT_EQ(toJson(*state.activeFishId), c.active) << c.state;
     EXPECT_EQ(state.fishBuffThirdSlotUnlocked, c.thirdSlot) << c.state;
     EXPECT_FALSE(state.legacyRecoverySnapshots) << c.state;
-    EXPECT_FALSE(normalizeExpiredActiveFishBuffs(state, kNow, kDay)) << c.state;
+    EXPECT_FALSE(normalizeExpiredActiveFishBuffs(activeFish(state), kNow, kDay)) << c.state;
   }
 }
 
 TEST(FishInventoryCleanup, AShinyExpiresWithTheGivenDuration) {
   GameState state = loaded(R"({"activeFishIds": ["huchen__shiny"], "activeFishBuffs":
       {"huchen__shiny": {"activatedAt": )" + at(kNow - 30 * kHour) + "}}}");
-  cleanupFishInventory(state, kNow, 36 * kHour);
+  cleanupFishInventory(fishInventory(state), kNow, 36 * kHour);
   EXPECT_EQ(state.activeFishIds, Json::array({"huchen__shiny"}));
-  EXPECT_TRUE(normalizeExpiredActiveFishBuffs(state, kNow + 6 * kHour, 36 * kHour));
+  EXPECT_TRUE(normalizeExpiredActiveFishBuffs(activeFish(state), kNow + 6 * kHour, 36 * kHour));
   EXPECT_EQ(state.activeFishIds, Json::array({"huchen"}));
   EXPECT_EQ(state.activeFishBuffs, Json::object());
 }

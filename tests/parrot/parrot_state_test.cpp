@@ -16,7 +16,8 @@ constexpr double kNow = 1700000000000;
 GameState ensured(const std::string& text) {
   GameState state = stateFromJson(Json::parse(text));
   Random random(5);
-  ensureParrotState(state, kNow, random);
+  ensureParrotState(state.parrot, state.expedition, state.sunflowerUpgrades.level("d_unlock_archivist_tree"), kNow,
+                    random);
   return state;
 }
 

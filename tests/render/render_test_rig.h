@@ -8,7 +8,6 @@
 #include "game/browser/canvas2d.h"
 #include "game/browser/fake/fake_canvas_backend.h"
 #include "game/browser/fake/fake_images.h"
-#include "game/state/saved_state.h"
 #include "game/render/render_system.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_object.h"
@@ -46,8 +45,8 @@ struct RenderRig {
   std::unique_ptr<InitialMapData> mapData;
   MapObjectStore mapObjects;
   std::unique_ptr<RenderSystem> renderer;
-  GameState state;
   RenderContext context;
+  RenderStateView& state = context.state.emplace();
 
   explicit RenderRig(std::unique_ptr<InitialMapData> data = preloadedMapData(), int width = 1280, int height = 720) {
     backend.addElement("game-canvas", width, height);
@@ -56,7 +55,6 @@ struct RenderRig {
     renderer = std::make_unique<RenderSystem>(RenderServices{canvas, main, images, mapObjects, nullptr, nullptr, nullptr, mapData.get()});
     context.width = width;
     context.height = height;
-    context.state = &state;
   }
 
   // Every address the renderer asks for answers with a blank image of this size.

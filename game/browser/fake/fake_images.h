@@ -31,6 +31,7 @@ class FakeImages final : public Images {
   void setSource(ImageId image, std::string_view url) override;
   ImageInfo info(ImageId image) const override;
   void release(ImageId image) override;
+  bool exists(ImageId image) const override { return handles_.count(image.value) > 0; }
   void fetchText(std::string_view url, std::function<void(const TextResponse&)> onDone) override;
 
  private:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "game/base/check.h"
 #include "game/base/js_text.h"
 
 namespace qwib {
@@ -72,6 +73,7 @@ FakeTimers::~FakeTimers() {
 }
 
 Timers::TimerId FakeTimers::addTimer(double delay, double interval, std::function<void()> callback) {
+  QWIB_ASSERT(callback, "a timer without a callback");
   TimerId id = nextId_++;
   timers_.emplace(id, Timer{now_ + std::max(0.0, delay), interval, order_++, std::move(callback)});
   return id;
@@ -90,6 +92,7 @@ Timers::TimerId FakeTimers::setInterval(double intervalMs, std::function<void()>
 void FakeTimers::clearTimer(TimerId id) { timers_.erase(id); }
 
 Timers::TimerId FakeTimers::requestAnimationFrame(std::function<void(double)> callback) {
+  QWIB_ASSERT(callback, "an animation frame without a callback");
   TimerId id = nextId_++;
   frames_.emplace_back(id, std::move(callback));
   return id;

@@ -13,6 +13,7 @@ class WebImagesImpl final : public Images {
   void setSource(ImageId image, std::string_view url) override;
   ImageInfo info(ImageId image) const override;
   void release(ImageId image) override;
+  bool exists(ImageId image) const override { return handles_.count(image.value) > 0; }
   void fetchText(std::string_view url, std::function<void(const TextResponse&)> onDone) override;
 
   void imageDone(int image, int token, bool ok, int width, int height);

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "game/base/check.h"
+
 extern "C" {
 double qwib_timers_now();
 double qwib_timers_wall_now();
@@ -63,10 +65,12 @@ Timers::TimerId WebTimersImpl::add(double ms, std::function<void()> callback, bo
 }
 
 Timers::TimerId WebTimersImpl::setTimeout(double delayMs, std::function<void()> callback) {
+  QWIB_ASSERT(callback, "a timer without a callback");
   return add(delayMs, std::move(callback), false);
 }
 
 Timers::TimerId WebTimersImpl::setInterval(double intervalMs, std::function<void()> callback) {
+  QWIB_ASSERT(callback, "a timer without a callback");
   return add(intervalMs, std::move(callback), true);
 }
 
@@ -75,6 +79,7 @@ void WebTimersImpl::clearTimer(TimerId id) {
 }
 
 Timers::TimerId WebTimersImpl::requestAnimationFrame(std::function<void(double)> callback) {
+  QWIB_ASSERT(callback, "an animation frame without a callback");
   TimerId id = nextId_++;
   frames_.emplace(id, std::move(callback));
   qwib_timers_frame(id);

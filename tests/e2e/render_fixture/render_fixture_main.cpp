@@ -17,7 +17,6 @@
 #include "game/browser/web/web_fonts_impl.h"
 #include "game/browser/web/web_images_impl.h"
 #include "game/base/json.h"
-#include "game/state/saved_state.h"
 #include "game/render/render_system.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
@@ -66,7 +65,6 @@ struct Fixture {
   std::unique_ptr<InitialMapData> mapData;
   MapObjectStore mapObjects;
   std::unique_ptr<RenderSystem> renderer;
-  GameState state;
   RenderContext context;
   test::SceneLists lists;
   ImageId pigeon;
@@ -84,7 +82,7 @@ void arrived() {
 
 void setScene(const std::string& name) {
   MapSize world;
-  const int map = test::fillRenderScene(name, g->context, g->lists, g->state, world);
+  const int map = test::fillRenderScene(name, g->context, g->lists, world);
   g->renderer->generateBackground(map, 1280, 720, world.width, world.height);
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "game/state/saved_state.h"
 #include "game/render/ambient_records.h"
 #include "game/render/render_context.h"
 #include "game/world/map_registry.h"
@@ -35,13 +34,12 @@ inline double sceneHash(int i, int salt) {
 }
 
 // Fills the context for a scene (keeping its images) and returns the map id; its world size in `world`.
-inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists& lists, GameState& state,
-                           MapSize& world) {
+inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists& lists, MapSize& world) {
   const ImageId sheet = c.spriteSheet, monster = c.monsterSprite;
   c = RenderContext{};
   c.width = 1280;
   c.height = 720;
-  c.state = &state;
+  RenderStateView& state = c.state.emplace();
   c.spriteSheet = sheet;
   c.spriteLoaded = static_cast<bool>(sheet);
   c.monsterSprite = monster;

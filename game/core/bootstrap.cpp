@@ -1,5 +1,6 @@
-#include "game/platform/bootstrap.h"
+#include "game/core/bootstrap.h"
 
+#include "game/base/check.h"
 #include "game/browser/browser.h"
 #include "game/browser/images.h"
 #include "game/browser/timers.h"
@@ -75,6 +76,7 @@ void PageBootstrap::afterPreload() {
   }
   // The browser and portal path: no portal sign-in or server persistence exists in
   // this build, so the save store is the browser's storage, ready at once.
+  QWIB_ASSERT(ports_.constructGame, "the bootstrap has no game constructor");
   if (!guarded([this] { game_ = ports_.constructGame(); })) return;
   if (!game_) return;
   if (!guarded([this] {
