@@ -6,30 +6,32 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-rank() {
-  case $1 in
-    base) echo 0 ;;
-    browser) echo 1 ;;
-    state) echo 3 ;;
-    core) echo 4 ;;
-    headless | app) echo 5 ;;
-    *) echo 2 ;;
-  esac
-}
-
-bad=0
-while IFS=: read -r file line text; do
-  from=${file#game/}
-  from=${from%%/*}
-  to=$(sed -E 's|.*#include "game/([a-z0-9_]+)/.*|\1|' <<<"$text")
-  if [ "$(rank "$to")" -gt "$(rank "$from")" ]; then
-    echo "$file:$line: $from includes the higher layer $to: ${text#*#include }"
-    bad=$((bad + 1))
-  fi
-done < <(grep -rn --include='*.h' --include='*.cpp' -E '^\s*#\s*include "game/[a-z0-9_]+/' game)
-
-if [ "$bad" -gt 0 ]; then
-  echo "$bad include(s) reach a higher layer"
-  exit 1
-fi
-echo "no include reaches a higher layer"
+grep -rn --include='*.h' --include='*.cpp' -E '^\s*#\s*include "game/[a-z0-9_]+/' game |
+  awk '
+    function rank(layer) {
+      if (layer == "base") return 0
+      if (layer == "browser") return 1
+      if (layer == "state") return 3
+      if (layer == "core") return 4
+      if (layer == "headless" || layer == "app") return 5
+      return 2
+    }
+    {
+      split($0, at, ":")
+      split(at[1], path, "/")
+      from = path[2]
+      match($0, /#[ \t]*include "game\/[a-z0-9_]+\//)
+      to = substr($0, RSTART, RLENGTH)
+      sub(/.*"game\//, "", to)
+      sub(/\/$/, "", to)
+      if (rank(to) > rank(from)) {
+        included = $0
+        sub(/.*#[ \t]*include /, "", included)
+        printf "%s:%s: %s includes the higher layer %s: %s\n", at[1], at[2], from, to, included
+        bad++
+      }
+    }
+    END {
+      if (bad > 0) { printf "%d include(s) reach a higher layer\n", bad; exit 1 }
+      print "no include reaches a higher layer"
+    }'
