@@ -143,6 +143,28 @@ Game::Game(Browser& browser, GameOptions options)
                     if (loop_->isRunning()) loop_->drawFrame();
                   },
               }),
+      pageInput_(browser, input_, camera_, options.profiler ? *options.profiler : Profiler::getInstance(),
+                 PageInputHost{
+                     [this] {
+                       return PageInputHost::View{currentMap,   isTransitioning, screenWidth, screenHeight,
+                                                  zoom,         cameraX,         cameraY};
+                     },
+                     [this]() -> Json& { return state_.settings; },
+                     [this] { return PageInputHost::Position{state_.player.x, state_.player.y}; },
+                     [this] { requestSave(); },
+                     [this] { resize(); },
+                     [this] { return isExpeditionRunActive(); },
+                     [this] { return canvasClientSize(); },
+                     [this] {
+                       return options_.elementClientSize ? options_.elementClientSize("game-area")
+                                                         : std::optional(browser_.media->viewport());
+                     },
+                     [this](double seconds) { loop_->setHiddenTabSimulatedSeconds(seconds); },
+                     [this](double nowMs) { loop_->setLastTime(nowMs); },
+                     [this] {
+                       if (loop_->isRunning()) loop_->drawFrame();
+                     },
+                 }),
       browser_(browser),
       options_(std::move(options)),
       profiler_(options_.profiler ? *options_.profiler : Profiler::getInstance()),
@@ -230,9 +252,6 @@ Game::Game(Browser& browser, GameOptions options)
 
 Game::~Game() {
   input_.destroy();
-  for (int id : domListeners_) browser_.dom->removeEventListener(id);
-  for (int id : windowListeners_) browser_.windows->removeEventListener(id);
-  if (visibilityWatch_) browser_.media->removeVisibilityHandler(visibilityWatch_);
   if (!options_.profiler) {
     profiler_.setClock({});
     profiler_.setHiddenQuery({});

@@ -27,6 +27,7 @@
 #include "game/world/player_step.h"
 #include "game/input/input_mobile_joystick.h"
 #include "game/input/input_system.h"
+#include "game/input/page_input_listeners.h"
 #include "game/base/json.h"
 #include "game/core/main_loop.h"
 #include "game/base/random.h"
@@ -78,6 +79,7 @@ class Game final : public LoopHost {
   CastleFogStep castleFog_;
   CameraController camera_;
   MapTravel travel_;
+  PageInputListeners pageInput_;
 
  public:
   static constexpr double SAVE_INTERVAL = SaveThrottle::SAVE_INTERVAL;
@@ -87,8 +89,7 @@ class Game final : public LoopHost {
   static constexpr std::string_view kCanvasId = "game-canvas";
   static constexpr std::string_view kLoadingScreenId = "loading-screen";
   static constexpr std::string_view kStartScreenId = "start-screen";
-  static constexpr std::string_view kMobileLayoutQuery =
-      "(max-width: 900px) and (hover: none) and (pointer: coarse)";
+  static constexpr std::string_view kMobileLayoutQuery = PageInputListeners::kMobileLayoutQuery;
 
   // Loads and normalises the state, creates the managers in their order, adds the
   // loading overlay and starts loading the assets.
@@ -157,26 +158,14 @@ class Game final : public LoopHost {
   void closeFastTravelPanel() { travel_.closeFastTravelPanel(); }
   void chooseFastTravelDestination(int mapId) { travel_.chooseFastTravelDestination(mapId); }
   void updateMusic() { travel_.updateMusic(); }
-  // `isMobile`, or the small-touch-screen media query.
-  bool usesMobileLayout();
 
-  // --- input (game_init.cpp) ---
-  // A touch device whose user agent names a phone or tablet.
-  bool detectMobile();
-  // `isMobile` from the settings key "mobileMode" ("auto", "mobile", "desktop"), then
-  // the body class and `resize`.
-  void applyMobileMode();
-  // What losing focus does: held keys, the pointer state, the joystick and the
-  // camera pan go (the click target stays during a run in click mode).
-  void releaseAllInput();
-  // A client point in logical screen and world pixels; nullopt while the canvas has no box.
-  struct PointerPoints {
-    Vec2 screen;
-    Vec2 world;
-  };
-  std::optional<PointerPoints> pointerToWorld(double clientX, double clientY);
-  void initMobileControls();
+  // --- input: forwards to the page's listeners (page_input_listeners.h) ---
+  // `isMobile`, or the small-touch-screen media query.
+  bool usesMobileLayout() { return pageInput_.usesMobileLayout(); }
+  bool detectMobile() { return pageInput_.detectMobile(); }
+  void initMobileControls() { pageInput_.initMobileControls(); }
   MovementMode movementMode() const { return input_.movementMode(); }
+  PageInputListeners& pageInput() { return pageInput_; }
 
   // --- analytics ---
   void recordAnalyticsEvent(std::string_view name, const Json& data = nullptr);
@@ -262,10 +251,10 @@ class Game final : public LoopHost {
   double cameraX = 0;
   double cameraY = 0;
 
-  // --- input fields ---
-  bool isMouseDown = false;
-  MobileJoystick joystick;  // the on-screen one of touch screens
-  bool isMobile = false;
+  // --- input fields: the page listeners' ---
+  bool& isMouseDown = pageInput_.isMouseDown;
+  MobileJoystick& joystick = pageInput_.joystick();  // the on-screen one of touch screens
+  bool& isMobile = pageInput_.isMobile;
 
   // --- step fields ---
   long logicFrame = 0;
@@ -286,23 +275,6 @@ class Game final : public LoopHost {
   void onAssetsLoaded();
   void showLoadingOverlay();
   void hideLoadingOverlay();
-  void onVisibilityChange();
-  // game_init.cpp
-  void installFocusListeners();
-  void installPointerListeners();
-  void installShortcutListeners();
-  void installTouchZoomListeners();
-  void onWorldMouseDown(DomEvent& event);
-  void onWorldMouseUp(DomEvent& event);
-  void onShortcutKeyDown(DomEvent& event);
-  void onHover(double clientX, double clientY);
-  void onMobilePointer(DomEvent& event);
-  void onMobileJoystickShown();
-  void cancelMobileJoystick();
-  void showMobileJoystick(bool shown);
-  void grantHiddenPeriod();
-  void resizeAfterFullscreen(int attempt);
-  bool isTyping();
   std::vector<std::string> mainMapSpriteSources() const;
   InitialMapData& mapData() const;
   void worldSizeFor(int mapId, double viewW, double viewH, double& width, double& height) const;
@@ -349,24 +321,6 @@ class Game final : public LoopHost {
   int initCount_ = 0;
   bool loadingOverlayShown_ = false;
   double pageStartMs_ = 0;
-  double hiddenAtMs_ = 0;
-  bool hiddenPending_ = false;
-  // Timers and frames the game set check it: they do nothing once the game is gone.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  std::string cursor_;  // the canvas's cursor as last set
-  std::vector<int> domListeners_;
-  std::vector<int> windowListeners_;
-  int visibilityWatch_ = 0;
-  // Hover is handled once per animation frame, at the last point the mouse reached.
-  bool hoverFramePending_ = false;
-  double hoverClientX_ = 0, hoverClientY_ = 0;
-  int joystickTimer_ = 0;
-  // Two fingers on the canvas: the zoom follows their distance.
-  struct Pinch {
-    bool active = false;
-    double startDistance = 0;
-    double startZoom = 1;
-  } pinch_;
   // What the last resize applied; a resize that would change none of it stops early.
   struct AppliedSize {
     double logicalWidth = -1, logicalHeight = -1, scale = -1;

@@ -61,7 +61,7 @@ struct InputRig {
     return send("game-canvas", e);
   }
   // The world point under a client point, as the game maps it.
-  Vec2 world(double x, double y) { return game->pointerToWorld(x, y)->world; }
+  Vec2 world(double x, double y) { return game->pageInput().pointerToWorld(x, y)->world; }
 };
 
 TEST(InputInit, TheCKeyCyclesTheModeAndStoresItEachTime) {

@@ -1,0 +1,42 @@
+#pragma once
+// What the page's input listeners read and ask of the game, and nothing more: the
+// view the pointer maps through, the settings the modes live in, the bird's
+// position, and the game's resize, save and hidden-tab clock. The Game fills it.
+#include <functional>
+#include <optional>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "game/browser/media.h"
+
+namespace qwib {
+
+using Json = nlohmann::ordered_json;
+
+struct PageInputHost {
+  struct View {
+    int currentMap;
+    bool isTransitioning;
+    double screenWidth, screenHeight;
+    double zoom;
+    double cameraX, cameraY;
+  };
+  struct Position {
+    double x, y;
+  };
+  std::function<View()> view;
+  std::function<Json&()> settings;
+  std::function<Position()> playerPosition;
+  std::function<void()> requestSave;
+  std::function<void()> resize;
+  std::function<bool()> isExpeditionRunActive;
+  // The canvas's and the game area's client sizes; nullopt while they have none.
+  std::function<std::optional<ViewSize>()> canvasClientSize;
+  std::function<std::optional<ViewSize>()> gameAreaClientSize;
+  // The main loop's hidden-tab clock and a frame drawn while the loop runs.
+  std::function<void(double seconds)> setHiddenTabSimulatedSeconds;
+  std::function<void(double nowMs)> setLastTime;
+  std::function<void()> drawFrameIfRunning;
+};
+
+}  // namespace qwib

@@ -1,0 +1,101 @@
+#pragma once
+// The page's input around the game: the mobile mode, focus and visibility, the
+// pointer and the world click, hover cursors, keyboard shortcuts, the on-screen
+// joystick, pinch and wheel zoom. It reaches the game only through its narrow
+// host; the Game installs its parts in `init`'s order.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/input/input_system.h"
+#include "game/input/mobile_controls.h"
+#include "game/input/page_input_host.h"
+
+namespace qwib {
+
+struct Browser;
+struct DomEvent;
+class CameraController;
+class Profiler;
+
+class PageInputListeners {
+ public:
+  static constexpr std::string_view kMobileLayoutQuery =
+      "(max-width: 900px) and (hover: none) and (pointer: coarse)";
+
+  PageInputListeners(Browser& browser, InputSystem& input, CameraController& camera, Profiler& profiler,
+                     PageInputHost host);
+  ~PageInputListeners();
+  PageInputListeners(const PageInputListeners&) = delete;
+  PageInputListeners& operator=(const PageInputListeners&) = delete;
+
+  // --- mobile mode ---
+  // `isMobile`, or the small-touch-screen media query.
+  bool usesMobileLayout();
+  // A touch device whose user agent names a phone or tablet.
+  bool detectMobile();
+  // `isMobile` from the settings key "mobileMode" ("auto", "mobile", "desktop"), then
+  // the body class and `resize`.
+  void applyMobileMode();
+
+  // --- the parts `init` installs, in its order ---
+  void installFocusListeners();
+  void installPointerListeners();
+  // The input system's own listeners, and the movement mode from the settings.
+  void attachInputSystem();
+  void initMobileControls() { mobile_.init(); }
+  void installShortcutListeners();
+  void installTouchZoomListeners();
+
+  // What losing focus does: held keys, the pointer state, the joystick and the
+  // camera pan go (the click target stays during a run in click mode).
+  void releaseAllInput();
+  // A client point in logical screen and world pixels; nullopt while the canvas has no box.
+  struct PointerPoints {
+    Vec2 screen;
+    Vec2 world;
+  };
+  std::optional<PointerPoints> pointerToWorld(double clientX, double clientY);
+
+  MobileJoystick& joystick() { return mobile_.joystick; }
+
+  bool isMouseDown = false;
+  bool isMobile = false;
+
+ private:
+  void onVisibilityChange();
+  void grantHiddenPeriod();
+  void resizeAfterFullscreen(int attempt);
+  void onWorldMouseDown(DomEvent& event);
+  void onWorldMouseUp(DomEvent& event);
+  void onHover(double clientX, double clientY);
+  void onShortcutKeyDown(DomEvent& event);
+  bool isTyping();
+
+  Browser& browser_;
+  InputSystem& input_;
+  CameraController& camera_;
+  Profiler& profiler_;
+  PageInputHost host_;
+  MobileControls mobile_;
+  double hiddenAtMs_ = 0;
+  bool hiddenPending_ = false;
+  std::string cursor_;  // the canvas's cursor as last set
+  std::vector<int> domListeners_;
+  std::vector<int> windowListeners_;
+  int visibilityWatch_ = 0;
+  // Hover is handled once per animation frame, at the last point the mouse reached.
+  bool hoverFramePending_ = false;
+  double hoverClientX_ = 0, hoverClientY_ = 0;
+  // Two fingers on the canvas: the zoom follows their distance.
+  struct Pinch {
+    bool active = false;
+    double startDistance = 0;
+    double startZoom = 1;
+  } pinch_;
+  // Timers and frames set here do nothing once the listeners are gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qwib
