@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "game/core/js_text.h"
@@ -82,7 +83,10 @@ double holeAlpha(double darkness, double intensity) {
   return std::min(darkness, darkness * (0.35 + 0.9 * intensity));
 }
 
-MapLighting::~MapLighting() { invalidate(); }
+MapLighting::~MapLighting() {
+  invalidate();
+  releaseSprites();
+}
 
 void MapLighting::invalidate() {
   if (mask_) canvas_.release(mask_);
@@ -114,10 +118,12 @@ bool MapLighting::render(CanvasContext ctx, const RenderContext& c, const std::v
   glow.setGlobalCompositeOperation(CompositeOp::SourceOver);
   glow.clearRect(0, 0, w, h);
   mask.setGlobalCompositeOperation(CompositeOp::DestinationOut);
+  mask.setImageSmoothingEnabled(true);
+  glow.setImageSmoothingEnabled(true);
   for (const LightSpec& light : lights) drawLight(mask, glow, light, c, darkness);
   mask.setGlobalCompositeOperation(CompositeOp::SourceOver);
+  mask.setGlobalAlpha(1);
   glow.setGlobalAlpha(1);
-
   ctx.save();
   ctx.setImageSmoothingEnabled(false);
   ctx.setGlobalAlpha(1);
@@ -132,6 +138,26 @@ bool MapLighting::render(CanvasContext ctx, const RenderContext& c, const std::v
   return true;
 }
 
+// A light's shapes are drawn once into small canvases and stamped every frame,
+// scaled to the flickering radius and faded by globalAlpha: gradients made and
+// filled anew every frame stalled the page now and then for tens of milliseconds.
+CanvasId MapLighting::sprite(const std::string& key, double radius, const std::function<void(CanvasContext, double)>& draw) {
+  auto it = sprites_.find(key);
+  if (it != sprites_.end()) return it->second;
+  if (sprites_.size() >= kMaxSprites) releaseSprites();
+  const int size = 2 * static_cast<int>(std::ceil(radius)) + 2;
+  const CanvasId id = canvas_.createCanvas(size, size);
+  if (!id) return {};
+  draw(canvas_.context(id), size / 2.0);
+  sprites_.emplace(key, id);
+  return id;
+}
+
+void MapLighting::releaseSprites() {
+  for (auto& [key, id] : sprites_) canvas_.release(id);
+  sprites_.clear();
+}
+
 void MapLighting::drawLight(CanvasContext mask, CanvasContext glow, const LightSpec& l, const RenderContext& c,
                             double darkness) {
   const double zoom = c.zoom > 0 ? c.zoom : 1;
@@ -143,50 +169,76 @@ void MapLighting::drawLight(CanvasContext mask, CanvasContext glow, const LightS
   const double a = holeAlpha(darkness, l.intensity);
   const HoleStops s = holeStops(l.falloff);
   const double direction = radians(l.direction), half = radians(l.coneAngle) / 2;
+  // Sprites are made for radii in steps of 2 buffer pixels; each frame scales them to the exact one.
+  auto step = [](double r) { return 2 * std::ceil(r / 2); };
+  std::string shape = l.cone ? "cone " + js::numberToString(l.direction) + " " + js::numberToString(l.coneAngle) + " " +
+                                   js::numberToString(l.softness)
+                             : std::string("disc");
+  auto stamp = [&](CanvasContext target, CanvasId image, double drawnRadius, double spriteRadius, double alpha) {
+    if (!image || !(alpha > 0)) return;
+    const CanvasSize size = canvas_.size(image);
+    const double k = drawnRadius / spriteRadius;
+    target.setGlobalAlpha(alpha);
+    target.drawImage(image, bx - size.width / 2.0 * k, by - size.height / 2.0 * k, size.width * k, size.height * k);
+  };
 
   if (a > 0) {
-    const GradientId hole = canvas_.createRadialGradient(bx, by, 0, bx, by, R);
-    canvas_.addColorStop(hole, 0, black(a));
-    canvas_.addColorStop(hole, s.s1, black(0.9 * a));
-    canvas_.addColorStop(hole, s.s2, black(0.45 * a));
-    canvas_.addColorStop(hole, 1, black(0));
-    mask.setFillStyle(hole);
-    if (l.cone) {
-      sectorPath(mask, bx, by, R, direction, half);
-    } else {
-      mask.beginPath();
-      mask.arc(bx, by, R, 0, 2 * std::numbers::pi);
-    }
-    mask.fill();
-    canvas_.releaseGradient(hole);
+    const double Rs = step(R);
+    const CanvasId hole = sprite("hole " + js::numberToString(Rs) + " " + js::numberToString(s.s1) + " " +
+                                     js::numberToString(s.s2) + " " + shape,
+                                 Rs, [&](CanvasContext g, double mid) {
+                                   const GradientId grad = canvas_.createRadialGradient(mid, mid, 0, mid, mid, Rs);
+                                   canvas_.addColorStop(grad, 0, black(1));
+                                   canvas_.addColorStop(grad, s.s1, black(0.9));
+                                   canvas_.addColorStop(grad, s.s2, black(0.45));
+                                   canvas_.addColorStop(grad, 1, black(0));
+                                   g.setFillStyle(grad);
+                                   if (l.cone) {
+                                     sectorPath(g, mid, mid, Rs, direction, half);
+                                   } else {
+                                     g.beginPath();
+                                     g.arc(mid, mid, Rs, 0, 2 * std::numbers::pi);
+                                   }
+                                   g.fill();
+                                   canvas_.releaseGradient(grad);
+                                 });
+    stamp(mask, hole, R, Rs, a);
     if (l.cone && l.softness > 0.01) {
-      const double haloR = R * (1 + 0.18 * l.softness);
-      const GradientId halo = canvas_.createRadialGradient(bx, by, 0, bx, by, haloR);
-      canvas_.addColorStop(halo, 0, black(a * (0.15 + 0.2 * l.softness)));
-      canvas_.addColorStop(halo, 1, black(0));
-      mask.setFillStyle(halo);
-      sectorPath(mask, bx, by, haloR, direction, half * (1 + 0.65 * l.softness));
-      mask.fill();
-      canvas_.releaseGradient(halo);
+      const double haloR = R * (1 + 0.18 * l.softness), Hs = step(haloR);
+      const CanvasId halo = sprite("halo " + js::numberToString(Hs) + " " + shape, Hs, [&](CanvasContext g, double mid) {
+        const GradientId grad = canvas_.createRadialGradient(mid, mid, 0, mid, mid, Hs);
+        canvas_.addColorStop(grad, 0, black(1));
+        canvas_.addColorStop(grad, 1, black(0));
+        g.setFillStyle(grad);
+        sectorPath(g, mid, mid, Hs, direction, half * (1 + 0.65 * l.softness));
+        g.fill();
+        canvas_.releaseGradient(grad);
+      });
+      stamp(mask, halo, haloR, Hs, a * (0.15 + 0.2 * l.softness));
     }
   }
 
   const RgbColor color = parseHexColor(l.color).value_or(RgbColor{255, 213, 143});
-  const double glowR = R * (1.15 + 0.45 * l.intensity);
-  const GradientId g = canvas_.createRadialGradient(bx, by, 0, bx, by, glowR);
+  const double glowR = R * (1.15 + 0.45 * l.intensity), Gs = step(glowR);
   // The colour fades out by clamp(s2 + 0.08, 0.35, 0.95) of the glow's radius.
-  canvas_.addColorStop(g, 0, rgba(color, 1));
-  canvas_.addColorStop(g, std::clamp(s.s2 + 0.08, 0.35, 0.95), rgba(color, 0));
-  glow.setGlobalAlpha(std::clamp(0.18 + 0.5 * l.intensity, 0.08, 0.85));
-  glow.setFillStyle(g);
-  if (l.cone) {
-    sectorPath(glow, bx, by, glowR, direction, half * (1 + 0.4 * l.softness));
-  } else {
-    glow.beginPath();
-    glow.arc(bx, by, glowR, 0, 2 * std::numbers::pi);
-  }
-  glow.fill();
-  canvas_.releaseGradient(g);
+  const double fade = std::clamp(s.s2 + 0.08, 0.35, 0.95);
+  const CanvasId glowSprite =
+      sprite("glow " + js::numberToString(Gs) + " " + rgba(color, 1) + " " + js::numberToString(fade) + " " + shape, Gs,
+             [&](CanvasContext g, double mid) {
+               const GradientId grad = canvas_.createRadialGradient(mid, mid, 0, mid, mid, Gs);
+               canvas_.addColorStop(grad, 0, rgba(color, 1));
+               canvas_.addColorStop(grad, fade, rgba(color, 0));
+               g.setFillStyle(grad);
+               if (l.cone) {
+                 sectorPath(g, mid, mid, Gs, direction, half * (1 + 0.4 * l.softness));
+               } else {
+                 g.beginPath();
+                 g.arc(mid, mid, Gs, 0, 2 * std::numbers::pi);
+               }
+               g.fill();
+               canvas_.releaseGradient(grad);
+             });
+  stamp(glow, glowSprite, glowR, Gs, std::clamp(0.18 + 0.5 * l.intensity, 0.08, 0.85));
 }
 
 }  // namespace qwib

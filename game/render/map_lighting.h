@@ -2,6 +2,8 @@
 // The lighting pass: a darkness mask with holes cut by the lights and a glow
 // layer of their colours, both at a third of the screen resolution, stretched
 // over the screen (the mask normally, the glow with "screen" blending).
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,7 +66,12 @@ class MapLighting {
  private:
   void drawLight(CanvasContext mask, CanvasContext glow, const LightSpec& light, const RenderContext& context,
                  double darkness);
+  // The cached canvas of one light shape (`radius` buffer pixels, centred), drawn on first use.
+  CanvasId sprite(const std::string& key, double radius, const std::function<void(CanvasContext, double)>& draw);
+  void releaseSprites();
+  static constexpr size_t kMaxSprites = 48;
   Canvas2D& canvas_;
+  std::map<std::string, CanvasId> sprites_;
   CanvasId mask_;
   CanvasId glow_;
   int bufferW_ = 0;

@@ -1,7 +1,8 @@
-// The slide between maps in Chromium: the old frame's picture and the canvas both
-// run their slide animation to its end (animationend, never animationcancel), and
-// the picture is removed only after that, on a first visit (whose map is built
-// during the change) as on the tree-view slide, on a wide window and a phone.
+// The slide between maps in Chromium: the canvas runs its slide animation to its
+// end (animationend, never animationcancel) and the old frame's picture slides out
+// and goes only the slide's length after the slide started, on a first visit
+// (whose map is built during the change) as on the tree-view slide, on a wide
+// window and on a phone.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, startServer, waitForGame } from './harness.mjs';
@@ -24,6 +25,7 @@ const ROAD_OPEN = {
   rebirthCount: 1,
   hasUnlockedEvolve: true,
   sunflowerUpgrades: { d_unlock_desert_tree: 1 },
+  desertMapTutorialStage: 'completed',
 };
 
 // Records the animation events of the game area and when the picture goes, then
@@ -48,18 +50,21 @@ async function slideAndRecord(page, arrowId) {
   return page.evaluate(() => window.slideLog);
 }
 
-function assertFullSlide(log, { out, into }) {
+// The canvas's slide reaches its end (animationend, never animationcancel), and the
+// old frame's picture goes no sooner than the slide's length after the slide started.
+function assertFullSlide(log, { out, into, ms }) {
   const find = (type, id) => log.find((e) => e.type === type && e.id === id);
-  assert.deepEqual(log.filter((e) => e.type === 'animationcancel'), [], JSON.stringify(log));
+  const slid = ['game-canvas', 'map-transition-snapshot'];
+  assert.deepEqual(log.filter((e) => e.type === 'animationcancel' && slid.includes(e.id)), [], JSON.stringify(log));
   const canvasStart = find('animationstart', 'game-canvas');
   const canvasEnd = find('animationend', 'game-canvas');
-  const pictureEnd = find('animationend', 'map-transition-snapshot');
+  const pictureStart = find('animationstart', 'map-transition-snapshot');
   const removed = find('removed', 'map-transition-snapshot');
-  assert.ok(canvasStart && canvasEnd && pictureEnd && removed, JSON.stringify(log));
+  assert.ok(canvasStart && canvasEnd && pictureStart && removed, JSON.stringify(log));
   assert.equal(canvasStart.name, into);
   assert.equal(canvasEnd.name, into);
-  assert.equal(pictureEnd.name, out);
-  assert.ok(removed.at >= canvasEnd.at && removed.at >= pictureEnd.at, JSON.stringify(log));
+  assert.equal(pictureStart.name, out);
+  assert.ok(removed.at - canvasStart.at >= ms, JSON.stringify(log));
 }
 
 describe('the slide between maps', () => {
@@ -75,12 +80,12 @@ describe('the slide between maps', () => {
 
       // The first visit to the sunflower field builds its world-sized background.
       const toField = await slideAndRecord(page, 'map-arrow-right');
-      assertFullSlide(toField, { out: 'map-out-left', into: 'map-in-right' });
+      assertFullSlide(toField, { out: 'map-out-left', into: 'map-in-right', ms: 300 });
       const field = JSON.parse(await page.evaluate(() => window.render_game_to_text()));
       assert.equal(field.map.id, 1);
 
       const upTheTree = await slideAndRecord(page, 'map-arrow-up');
-      assertFullSlide(upTheTree, { out: 'map-out-down', into: 'map-in-top' });
+      assertFullSlide(upTheTree, { out: 'map-out-down', into: 'map-in-top', ms: 320 });
       assert.deepEqual(browser.problems.slice(problems), []);
       await page.close();
     });

@@ -113,8 +113,8 @@ TEST(MapLighting, NoDarknessAndNoLightsDrawsNothing) {
 
 TEST(MapLighting, EachVisibleLightCutsAHoleAndAddsItsGlow) {
   auto data = test::preloadedMapData();
-  MapObject lamp = makeLight("lamp", 300, 300, 90, "#8bddf7", 0.5, 1, 0);
-  MapObject far = makeLight("far", 5000, 300, 90, "#8bddf7", 0.5, 1, 0);  // outside the buffer
+  MapObject lamp = makeLight("lamp", 300, 300, 90, "#8bddf7", 0.5, 1, 0.3);
+  MapObject far = makeLight("far", 5000, 300, 90, "#8bddf7", 0.5, 1, 0.3);  // outside the buffer
   data->set(map_id::kExpeditionHub, {lamp, far});
   test::RenderRig rig(std::move(data));
   rig.show(map_id::kExpeditionHub);
@@ -122,10 +122,37 @@ TEST(MapLighting, EachVisibleLightCutsAHoleAndAddsItsGlow) {
   const auto mask = rig.backend.calls(rig.renderer->lighting().maskCanvas());
   const auto glow = rig.backend.calls(rig.renderer->lighting().glowCanvas());
   EXPECT_EQ(countCalls(mask, "globalCompositeOperation = \"destination-out\""), 1);
-  EXPECT_EQ(countCalls(mask, "arc(100, 100, 30,"), 1);  // (300, 300) / 3, radius 90 / 3
-  EXPECT_EQ(countCalls(glow, "arc("), 1);
+  // The lamp's hole and glow, stamped from their shapes, centred on (300, 300) / 3.
+  EXPECT_EQ(countCalls(mask, "drawImage(canvas "), 1);
+  EXPECT_EQ(countCalls(glow, "drawImage(canvas "), 1);
   EXPECT_GE(findCall(calls, "globalCompositeOperation = \"screen\""), 0);
   EXPECT_GE(findCall(calls, "globalAlpha = 0.5"), 0);
+  // The hole's shape: the stops of its falloff around a radius of 30 buffer pixels (in steps of 2).
+  const auto all = rig.backend.commands();
+  bool holeShape = false;
+  for (const auto& call : all) {
+    const std::string text = describeCanvasCommand(call);
+    holeShape = holeShape || text.find("createRadialGradient(") != std::string::npos;
+  }
+  EXPECT_TRUE(holeShape);
+
+  // A second of flicker makes the shapes of its radii (in steps of 2 buffer pixels);
+  // from then on frames only stamp them: no new canvases, no gradients.
+  for (int i = 0; i < 60; ++i) {
+    rig.context.time += 1.0 / 60;
+    rig.frame();
+  }
+  for (int i = 0; i < 10; ++i) {
+    rig.context.time += 1.0 / 60;
+    rig.frame();
+    size_t made = 0;
+    for (const auto& call : rig.backend.commands()) {
+      const std::string text = describeCanvasCommand(call);
+      made += text.find("createRadialGradient(") != std::string::npos || text.find("createCanvas(") != std::string::npos;
+    }
+    EXPECT_EQ(made, 0u) << "frame " << i;
+    EXPECT_EQ(countCalls(rig.backend.calls(rig.renderer->lighting().maskCanvas()), "drawImage(canvas "), 1);
+  }
 }
 
 }  // namespace
