@@ -1,11 +1,12 @@
-// The game page on the bridge in Chromium at 1280 x 720: the intervals between animation
-// frames over a run of frames, and where the main thread's time went in each interval
-// (the game's frame callbacks, its logic ticks, the rest: raster, garbage, the browser).
-//   node tests/bench/bridge_frames_bench.mjs [frames] [--profile out.cpuprofile] [--trace out.json]
-//     [--arrows n] [--still]
-// The bird walks right and left across the map while frames are measured (--still: it stands).
-// QWIB_DIST picks the web build (default build/web/dist); --arrows 0 stays on the meadow, 1 the
-// sunflower field (for comparison), 2 (the default) is the bridge.
+// The game page on the bridge in Chromium at 1280 x 720, the bird walking across it: the
+// intervals between animation frames, where the page's time went in each interval (the
+// game's frame callback, its logic ticks), and from a trace of the run the main thread's
+// work per frame (script, style, the canvas's raster: ProxyMain::BeginMainFrame in thread
+// time, which a loaded machine disturbs less than the intervals).
+//   node tests/bench/bridge_frames_bench.mjs [frames] [--still] [--arrows n] [--trace out.json]
+//     [--profile out.cpuprofile]
+// --still: the bird stands; --arrows 0 stays on the meadow, 1 goes to the sunflower field (for
+// comparison), 2 (the default) to the bridge. QWIB_DIST picks the web build (build/web/dist).
 import { writeFileSync } from 'node:fs';
 import { launchBrowser, startServer, waitForGame } from '../e2e/harness.mjs';
 
@@ -69,9 +70,8 @@ try {
   await page.goto(server.url);
   await waitForGame(page);
   for (let i = 0; i < arrows; i++) {
-    const arrow = 'map-arrow-right';
-    await page.evaluate((id) => document.getElementById(id).dispatchEvent(
-      new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true })), arrow);
+    await page.evaluate(() => document.getElementById('map-arrow-right').dispatchEvent(
+      new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true })));
     await page.waitForFunction(() => !JSON.parse(window.render_game_to_text()).modes.isTransitioning, null,
       { timeout: 30000 });
   }
@@ -80,15 +80,12 @@ try {
   // Settle: images decoded, first-visit caches built.
   await page.evaluate(() => new Promise((r) => { let n = 0; const f = () => (++n < 60 ? requestAnimationFrame(f) : r()); requestAnimationFrame(f); }));
 
-  const cdp = profileOut || traceOut ? await page.context().newCDPSession(page) : null;
-  if (traceOut) {
-    await cdp.send('Tracing.start', {
-      transferMode: 'ReturnAsStream',
-      traceConfig: { includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline',
-        'disabled-by-default-devtools.timeline.frame', 'v8', 'v8.gc', 'blink', 'cc', 'viz', 'benchmark',
-        'disabled-by-default-v8.gc', 'toplevel'] },
-    });
-  }
+  const cdp = await page.context().newCDPSession(page);
+  const categories = traceOut
+    ? ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'disabled-by-default-devtools.timeline.frame',
+      'v8', 'v8.gc', 'blink', 'cc', 'viz', 'benchmark', 'disabled-by-default-v8.gc', 'toplevel']
+    : ['cc'];
+  await cdp.send('Tracing.start', { transferMode: 'ReturnAsStream', traceConfig: { includedCategories: categories } });
   if (profileOut) {
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
@@ -121,19 +118,22 @@ try {
     const { profile } = await cdp.send('Profiler.stop');
     writeFileSync(profileOut, JSON.stringify(profile));
   }
-  if (traceOut) {
-    const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
-    await cdp.send('Tracing.end');
-    const { stream } = await done;
-    let text = '';
-    for (;;) {
-      const chunk = await cdp.send('IO.read', { handle: stream });
-      text += chunk.base64Encoded ? Buffer.from(chunk.data, 'base64').toString() : chunk.data;
-      if (chunk.eof) break;
-    }
-    await cdp.send('IO.close', { handle: stream });
-    writeFileSync(traceOut, text);
+  const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.end');
+  const { stream } = await done;
+  const chunks = [];
+  for (;;) {
+    const chunk = await cdp.send('IO.read', { handle: stream });
+    chunks.push(chunk.base64Encoded ? Buffer.from(chunk.data, 'base64').toString() : chunk.data);
+    if (chunk.eof) break;
   }
+  await cdp.send('IO.close', { handle: stream });
+  const trace = chunks.join('');
+  if (traceOut) writeFileSync(traceOut, trace);
+  const events = JSON.parse(trace).traceEvents;
+  const rendererMain = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain');
+  const work = events.filter((e) => e.pid === rendererMain?.pid && e.tid === rendererMain?.tid && e.ph === 'X' &&
+    e.name === 'ProxyMain::BeginMainFrame' && e.tdur !== undefined).map((e) => e.tdur / 1000).sort((a, b) => a - b);
 
   // One row per interval between two frames: its length, the frame callback that ends it,
   // and the logic ticks that ran inside it.
@@ -162,7 +162,11 @@ try {
     `  on the others ${mean(fast, 'frame').toFixed(2)}`);
   console.log(`logic ticks in an interval  mean ${mean(rows, 'ticks').toFixed(2)}  on slow intervals ${mean(slow, 'ticks').toFixed(2)}` +
     `  on the others ${mean(fast, 'ticks').toFixed(2)}`);
-  if (process.env.QWIB_BENCH_ROWS) writeFileSync(process.env.QWIB_BENCH_ROWS, JSON.stringify(rows));
+  if (work.length) {
+    console.log(`main thread's work per frame (thread time)  mean ${(sum(work) / work.length).toFixed(2)}  ` +
+      `p50 ${pct(work, 0.5).toFixed(2)}  p95 ${pct(work, 0.95).toFixed(2)}  ` +
+      `over a 60 Hz frame: ${work.filter((v) => v > 1000 / 60).length} of ${work.length}`);
+  }
 } finally {
   await browser.close();
   server.close();
