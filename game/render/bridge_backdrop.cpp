@@ -35,19 +35,21 @@ BridgeTextureRenderer::~BridgeTextureRenderer() {
   if (deck_) canvas_.release(deck_);
 }
 
-void BridgeTextureRenderer::renderBackdrop(CanvasContext ctx, const RenderContext& c, CanvasId waterCanvas,
-                                           double worldWidth, double worldHeight) {
+void BridgeTextureRenderer::renderBackdrop(CanvasContext ctx, const RenderContext& c, double worldWidth,
+                                           double worldHeight) {
   const double zoom = c.zoom > 0 ? c.zoom : 1;
   const double left = c.cameraX, top = c.cameraY;
   const double viewW = c.width / zoom, viewH = c.height / zoom;
   ctx.setFillStyle("#62abd4");
   ctx.fillRect(std::floor(left) - 2, std::floor(top) - 2, std::ceil(viewW) + 4, std::ceil(viewH) + 4);
-  if (waterCanvas) {
-    const CanvasSize s = canvas_.size(waterCanvas);
-    const double x0 = std::max(0.0, std::floor(left)), y0 = std::max(0.0, std::floor(top));
-    const double x1 = std::min({double(s.width), worldWidth, std::ceil(left + viewW)});
-    const double y1 = std::min({double(s.height), worldHeight, std::ceil(top + viewH)});
-    if (x1 > x0 && y1 > y0) ctx.drawImage(waterCanvas, x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
+  // The deep water: the lower half of max(view, world) in height, within the world. Filled
+  // here: copying it from a world-sized canvas (3000 × 1400 pixels) cost the frame a millisecond.
+  const double split = std::floor(std::ceil(std::max({viewH, worldHeight, 1.0})) / 2);
+  const double x0 = std::max(0.0, std::floor(left)), y0 = std::max({0.0, split, std::floor(top)});
+  const double x1 = std::min(worldWidth, std::ceil(left + viewW)), y1 = std::min(worldHeight, std::ceil(top + viewH));
+  if (x1 > x0 && y1 > y0) {
+    ctx.setFillStyle("#59abc9");
+    ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
   }
   const double t = c.time;
   struct Layer {

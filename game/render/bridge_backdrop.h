@@ -1,6 +1,6 @@
 #pragma once
-// The bridge's moving backdrop (sky, two parallax layers, the river strip over
-// the water canvas) and its deck, drawn once into a canvas of its own.
+// The bridge's moving backdrop (sky, deep water, two parallax layers, the river
+// strip) and its deck, drawn once into a canvas of its own.
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
 
@@ -20,9 +20,8 @@ class BridgeTextureRenderer {
   BridgeTextureRenderer(const BridgeTextureRenderer&) = delete;
   BridgeTextureRenderer& operator=(const BridgeTextureRenderer&) = delete;
 
-  // World space: the sky over the view, the water canvas, the parallax layers, the river.
-  void renderBackdrop(CanvasContext ctx, const RenderContext& context, CanvasId waterCanvas, double worldWidth,
-                      double worldHeight);
+  // World space: the sky over the view, the deep water, the parallax layers, the river.
+  void renderBackdrop(CanvasContext ctx, const RenderContext& context, double worldWidth, double worldHeight);
   // The planks and rails in world coordinates (x 0..width).
   static void drawBridgeDeck(CanvasContext ctx, double width);
   // The cached deck canvas (kDeckWidth × kDeckHeight, its top at world y kDeckTop).

@@ -78,7 +78,8 @@ void MapBackgroundRenderer::generate(int mapId, double viewW, double viewH, doub
   }
   touch(mapId);
   trim(mapId);
-  if (isViewportMap(mapId)) {
+  // The bridge draws its water in the view (BridgeTextureRenderer).
+  if (isViewportMap(mapId) || mapId == map_id::kBridge) {
     if (m.width != 1 || m.height != 1) {
       canvas_.resize(m.canvas, 1, 1);
       m.width = m.height = 1;
@@ -120,12 +121,6 @@ void MapBackgroundRenderer::draw(int mapId, MapCanvas& m, double worldW, double 
     case map_id::kEchoField: fill("#813fa0"); break;
     case map_id::kMeadow: drawGrass(c, w, h, "#5e9d58", "#4f7f47", 24, 0.2); break;
     case map_id::kSunflowerField: drawGrass(c, w, h, "#7fa650", "#568130", 16, 0.1); break;
-    case map_id::kBridge:
-      c.setFillStyle("#62abd4");
-      c.fillRect(0, 400, w, std::max(0, h - 400));
-      c.setFillStyle("#59abc9");
-      c.fillRect(0, std::floor(h / 2.0), w, h - std::floor(h / 2.0));
-      break;
     case map_id::kAquarium:
       c.setFillStyle("#0a0d12");
       c.fillRect(0, h - 170, w, 170);
@@ -243,13 +238,7 @@ void MapBackgroundRenderer::render(CanvasContext ctx, const RenderContext& conte
 
 void MapBackgroundRenderer::renderBridgeBackdrop(CanvasContext ctx, const RenderContext& context) {
   activeMapId_ = context.currentMap;
-  auto it = canvases_.find(context.currentMap);
-  if (it == canvases_.end() || !it->second.generated || (it->second.width == 1 && it->second.height == 1)) {
-    const ViewRect v = viewOf(context);
-    generate(context.currentMap, viewW_ > 0 ? viewW_ : v.width, viewH_ > 0 ? viewH_ : v.height, worldW_, worldH_);
-    it = canvases_.find(context.currentMap);
-  }
-  bridge_.renderBackdrop(ctx, context, it != canvases_.end() ? it->second.canvas : CanvasId{}, worldW_, worldH_);
+  bridge_.renderBackdrop(ctx, context, worldW_, worldH_);
 }
 
 void MapBackgroundRenderer::renderAquariumWaterOverlay(CanvasContext ctx, const RenderContext& context) {

@@ -1,8 +1,8 @@
 #pragma once
 // What lies under a map's objects: a flat colour, a tiled pattern, or a world
-// canvas drawn once per map and size (grass tufts, sand grains, the bridge
-// water, the castle walls) and copied into the view every frame. At most two
-// map canvases are kept.
+// canvas drawn once per map and size (grass tufts, sand grains, the castle
+// walls) and copied into the view every frame. At most two map canvases are
+// kept. The bridge's backdrop is drawn in the view (BridgeTextureRenderer).
 #include <list>
 #include <map>
 #include <optional>

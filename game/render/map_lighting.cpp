@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
 
 #include "game/base/js_text.h"
 #include "game/render/render_context.h"
@@ -23,6 +25,26 @@ std::string rgba(const RgbColor& c, double a) {
 }
 
 std::string black(double a) { return rgba({0, 0, 0}, a); }
+
+constexpr int kHole = 0, kHalo = 1, kGlow = 2;
+
+// Joins overlapping rectangles ({x0, y0, x1, y1}) until none overlap.
+template <class Rect>
+void mergeOverlapping(std::vector<Rect>& rects) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < rects.size(); ++i) {
+      for (size_t j = rects.size() - 1; j > i; --j) {
+        Rect& a = rects[i];
+        const Rect& b = rects[j];
+        if (a.x0 >= b.x1 || b.x0 >= a.x1 || a.y0 >= b.y1 || b.y0 >= a.y1) continue;
+        a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+      }
+    }
+  }
+}
 
 void sectorPath(CanvasContext c, double x, double y, double r, double direction, double halfAngle) {
   c.beginPath();
@@ -82,7 +104,10 @@ double holeAlpha(double darkness, double intensity) {
   return std::min(darkness, darkness * (0.35 + 0.9 * intensity));
 }
 
-MapLighting::~MapLighting() { invalidate(); }
+MapLighting::~MapLighting() {
+  invalidate();
+  releaseSprites();
+}
 
 void MapLighting::invalidate() {
   if (mask_) canvas_.release(mask_);
@@ -114,22 +139,52 @@ bool MapLighting::render(CanvasContext ctx, const RenderContext& c, const std::v
   glow.setGlobalCompositeOperation(CompositeOp::SourceOver);
   glow.clearRect(0, 0, w, h);
   mask.setGlobalCompositeOperation(CompositeOp::DestinationOut);
+  mask.setImageSmoothingEnabled(true);
+  glow.setImageSmoothingEnabled(true);
+  glowRects_.clear();
   for (const LightSpec& light : lights) drawLight(mask, glow, light, c, darkness);
   mask.setGlobalCompositeOperation(CompositeOp::SourceOver);
+  mask.setGlobalAlpha(1);
   glow.setGlobalAlpha(1);
-
   ctx.save();
   ctx.setImageSmoothingEnabled(false);
   ctx.setGlobalAlpha(1);
   ctx.setGlobalCompositeOperation(CompositeOp::SourceOver);
   ctx.drawImage(mask_, 0, 0, w * LIGHTING_PIXEL_SIZE, h * LIGHTING_PIXEL_SIZE);
-  if (!lights.empty()) {
-    ctx.setGlobalCompositeOperation(CompositeOp::Screen);
-    ctx.setGlobalAlpha(LIGHTING_COLOR_BLOOM);
-    ctx.drawImage(glow_, 0, 0, w * LIGHTING_PIXEL_SIZE, h * LIGHTING_PIXEL_SIZE);
+  // "screen" is the slowest blend of the software raster, and over the whole screen it took a
+  // third of the bridge's frame: only the glow's coloured parts are blended (elsewhere the
+  // glow is transparent, which "screen" leaves unchanged). Overlaps are merged, so no pixel
+  // is blended twice.
+  mergeOverlapping(glowRects_);
+  ctx.setGlobalCompositeOperation(CompositeOp::Screen);
+  ctx.setGlobalAlpha(LIGHTING_COLOR_BLOOM);
+  constexpr int P = LIGHTING_PIXEL_SIZE;
+  for (const BufferRect& r : glowRects_) {
+    const int rw = r.x1 - r.x0, rh = r.y1 - r.y0;
+    ctx.drawImage(glow_, r.x0, r.y0, rw, rh, r.x0 * P, r.y0 * P, rw * P, rh * P);
   }
   ctx.restore();
   return true;
+}
+
+// A light's shapes are drawn once into small canvases and stamped every frame,
+// scaled to the flickering radius and faded by globalAlpha, instead of three
+// gradients made, filled and released per light and frame.
+CanvasId MapLighting::sprite(const ShapeKey& key, const std::function<void(CanvasContext, double)>& draw) {
+  auto it = sprites_.find(key);
+  if (it != sprites_.end()) return it->second;
+  if (sprites_.size() >= kMaxSprites) releaseSprites();
+  const int size = 2 * static_cast<int>(std::ceil(key.radius)) + 2;
+  const CanvasId id = canvas_.createCanvas(size, size);
+  if (!id) return {};
+  draw(canvas_.context(id), size / 2.0);
+  sprites_.emplace(key, id);
+  return id;
+}
+
+void MapLighting::releaseSprites() {
+  for (auto& [key, id] : sprites_) canvas_.release(id);
+  sprites_.clear();
 }
 
 void MapLighting::drawLight(CanvasContext mask, CanvasContext glow, const LightSpec& l, const RenderContext& c,
@@ -143,50 +198,97 @@ void MapLighting::drawLight(CanvasContext mask, CanvasContext glow, const LightS
   const double a = holeAlpha(darkness, l.intensity);
   const HoleStops s = holeStops(l.falloff);
   const double direction = radians(l.direction), half = radians(l.coneAngle) / 2;
+  // Sprites are made for radii in steps of 2 buffer pixels; each frame scales them to the exact one.
+  auto step = [](double r) { return 2 * std::ceil(r / 2); };
+  auto shapeKey = [&](int kind, double radius) {
+    ShapeKey k{kind, radius};
+    if (l.cone) {
+      k.cone = true;
+      k.direction = l.direction;
+      k.coneAngle = l.coneAngle;
+      k.softness = l.softness;
+    }
+    return k;
+  };
+  // Returns the buffer pixels the stamp touches.
+  auto stamp = [&](CanvasContext target, CanvasId image, double drawnRadius, double spriteRadius,
+                   double alpha) -> std::optional<BufferRect> {
+    if (!image || !(alpha > 0)) return std::nullopt;
+    const CanvasSize size = canvas_.size(image);
+    const double k = drawnRadius / spriteRadius;
+    const double x = bx - size.width / 2.0 * k, y = by - size.height / 2.0 * k;
+    const double w = size.width * k, h = size.height * k;
+    target.setGlobalAlpha(alpha);
+    target.drawImage(image, x, y, w, h);
+    // A pixel of margin for the edges' smoothing.
+    const BufferRect r{std::max(0, static_cast<int>(std::floor(x)) - 1), std::max(0, static_cast<int>(std::floor(y)) - 1),
+                       std::min(bufferW_, static_cast<int>(std::ceil(x + w)) + 1),
+                       std::min(bufferH_, static_cast<int>(std::ceil(y + h)) + 1)};
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) return std::nullopt;
+    return r;
+  };
 
   if (a > 0) {
-    const GradientId hole = canvas_.createRadialGradient(bx, by, 0, bx, by, R);
-    canvas_.addColorStop(hole, 0, black(a));
-    canvas_.addColorStop(hole, s.s1, black(0.9 * a));
-    canvas_.addColorStop(hole, s.s2, black(0.45 * a));
-    canvas_.addColorStop(hole, 1, black(0));
-    mask.setFillStyle(hole);
-    if (l.cone) {
-      sectorPath(mask, bx, by, R, direction, half);
-    } else {
-      mask.beginPath();
-      mask.arc(bx, by, R, 0, 2 * std::numbers::pi);
-    }
-    mask.fill();
-    canvas_.releaseGradient(hole);
+    const double Rs = step(R);
+    ShapeKey holeKey = shapeKey(kHole, Rs);
+    holeKey.stop1 = s.s1;
+    holeKey.stop2 = s.s2;
+    const CanvasId hole = sprite(holeKey, [&](CanvasContext g, double mid) {
+                                   const GradientId grad = canvas_.createRadialGradient(mid, mid, 0, mid, mid, Rs);
+                                   canvas_.addColorStop(grad, 0, black(1));
+                                   canvas_.addColorStop(grad, s.s1, black(0.9));
+                                   canvas_.addColorStop(grad, s.s2, black(0.45));
+                                   canvas_.addColorStop(grad, 1, black(0));
+                                   g.setFillStyle(grad);
+                                   if (l.cone) {
+                                     sectorPath(g, mid, mid, Rs, direction, half);
+                                   } else {
+                                     g.beginPath();
+                                     g.arc(mid, mid, Rs, 0, 2 * std::numbers::pi);
+                                   }
+                                   g.fill();
+                                   canvas_.releaseGradient(grad);
+                                 });
+    stamp(mask, hole, R, Rs, a);
     if (l.cone && l.softness > 0.01) {
-      const double haloR = R * (1 + 0.18 * l.softness);
-      const GradientId halo = canvas_.createRadialGradient(bx, by, 0, bx, by, haloR);
-      canvas_.addColorStop(halo, 0, black(a * (0.15 + 0.2 * l.softness)));
-      canvas_.addColorStop(halo, 1, black(0));
-      mask.setFillStyle(halo);
-      sectorPath(mask, bx, by, haloR, direction, half * (1 + 0.65 * l.softness));
-      mask.fill();
-      canvas_.releaseGradient(halo);
+      const double haloR = R * (1 + 0.18 * l.softness), Hs = step(haloR);
+      const CanvasId halo = sprite(shapeKey(kHalo, Hs), [&](CanvasContext g, double mid) {
+        const GradientId grad = canvas_.createRadialGradient(mid, mid, 0, mid, mid, Hs);
+        canvas_.addColorStop(grad, 0, black(1));
+        canvas_.addColorStop(grad, 1, black(0));
+        g.setFillStyle(grad);
+        sectorPath(g, mid, mid, Hs, direction, half * (1 + 0.65 * l.softness));
+        g.fill();
+        canvas_.releaseGradient(grad);
+      });
+      stamp(mask, halo, haloR, Hs, a * (0.15 + 0.2 * l.softness));
     }
   }
 
   const RgbColor color = parseHexColor(l.color).value_or(RgbColor{255, 213, 143});
-  const double glowR = R * (1.15 + 0.45 * l.intensity);
-  const GradientId g = canvas_.createRadialGradient(bx, by, 0, bx, by, glowR);
+  const double glowR = R * (1.15 + 0.45 * l.intensity), Gs = step(glowR);
   // The colour fades out by clamp(s2 + 0.08, 0.35, 0.95) of the glow's radius.
-  canvas_.addColorStop(g, 0, rgba(color, 1));
-  canvas_.addColorStop(g, std::clamp(s.s2 + 0.08, 0.35, 0.95), rgba(color, 0));
-  glow.setGlobalAlpha(std::clamp(0.18 + 0.5 * l.intensity, 0.08, 0.85));
-  glow.setFillStyle(g);
-  if (l.cone) {
-    sectorPath(glow, bx, by, glowR, direction, half * (1 + 0.4 * l.softness));
-  } else {
-    glow.beginPath();
-    glow.arc(bx, by, glowR, 0, 2 * std::numbers::pi);
+  const double fade = std::clamp(s.s2 + 0.08, 0.35, 0.95);
+  ShapeKey glowKey = shapeKey(kGlow, Gs);
+  glowKey.stop1 = fade;
+  glowKey.color = color.r << 16 | color.g << 8 | color.b;
+  const CanvasId glowSprite = sprite(glowKey, [&](CanvasContext g, double mid) {
+    const GradientId grad = canvas_.createRadialGradient(mid, mid, 0, mid, mid, Gs);
+    canvas_.addColorStop(grad, 0, rgba(color, 1));
+    canvas_.addColorStop(grad, fade, rgba(color, 0));
+    g.setFillStyle(grad);
+    if (l.cone) {
+      sectorPath(g, mid, mid, Gs, direction, half * (1 + 0.4 * l.softness));
+    } else {
+      g.beginPath();
+      g.arc(mid, mid, Gs, 0, 2 * std::numbers::pi);
+    }
+    g.fill();
+    canvas_.releaseGradient(grad);
+  });
+  if (auto lit = stamp(glow, glowSprite, glowR, Gs, std::clamp(0.18 + 0.5 * l.intensity, 0.08, 0.85))) {
+    glowRects_.push_back(*lit);
   }
-  glow.fill();
-  canvas_.releaseGradient(g);
 }
 
 }  // namespace qwib

@@ -2,6 +2,9 @@
 // The lighting pass: a darkness mask with holes cut by the lights and a glow
 // layer of their colours, both at a third of the screen resolution, stretched
 // over the screen (the mask normally, the glow with "screen" blending).
+#include <compare>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,7 +67,33 @@ class MapLighting {
  private:
   void drawLight(CanvasContext mask, CanvasContext glow, const LightSpec& light, const RenderContext& context,
                  double darkness);
+  // What a light shape's canvas depends on: its kind, its radius in buffer pixels and its look.
+  struct ShapeKey {
+    int kind = 0;  // hole, halo, glow
+    double radius = 0;
+    double stop1 = 0;
+    double stop2 = 0;
+    int color = 0;
+    bool cone = false;
+    double direction = 0;
+    double coneAngle = 0;
+    double softness = 0;
+    auto operator<=>(const ShapeKey&) const = default;
+  };
+  // Buffer pixels [x0, x1) × [y0, y1).
+  struct BufferRect {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+  };
+  // The cached canvas of one light shape (`key.radius` buffer pixels, centred), drawn on first use.
+  CanvasId sprite(const ShapeKey& key, const std::function<void(CanvasContext, double)>& draw);
+  void releaseSprites();
+  static constexpr size_t kMaxSprites = 48;
   Canvas2D& canvas_;
+  std::map<ShapeKey, CanvasId> sprites_;
+  std::vector<BufferRect> glowRects_;  // where this frame's glow has colour
   CanvasId mask_;
   CanvasId glow_;
   int bufferW_ = 0;

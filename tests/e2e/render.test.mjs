@@ -61,6 +61,18 @@ async function comparePixels(a, b) {
   }, [a, b]);
 }
 
+// The colours of the canvas at these points, as [r, g, b].
+function pixelsAt(points) {
+  return page.evaluate((list) => {
+    const ctx = document.getElementById('scene').getContext('2d');
+    return list.map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3)));
+  }, points);
+}
+
+function assertNear(actual, expected, tolerance, what) {
+  assert.ok(actual.every((v, i) => Math.abs(v - expected[i]) <= tolerance), `${what}: ${actual} against ${expected}`);
+}
+
 const scenes = [
   // name, least objects drawn, least lights
   ['meadow', 40, 0],
@@ -155,4 +167,56 @@ test('the bird stands on its feet point: feet at the collision point, the shadow
   assert.ok(Math.abs((found.birdLeft + found.birdRight) / 2 - px) < 12, `the bird spans ${found.birdLeft}..${found.birdRight}`);
   // The flattened shadow lies on the ground under and below the feet.
   assert.ok(found.shadowBelow > 100, `${found.shadowBelow} shadow pixels below the feet`);
+});
+
+// The "lights" scene (tests/e2e/render_fixture/render_scenes.h): the flat Echo Field
+// (#813fa0) under its darkness of 0.24, a lamp with a neighbour, the same lamp alone
+// ("twin", at 900, 240, radius 90) and a cone shining down from (600, 540).
+test('the lighting darkens the map, and each light cuts a hole and glows, at a third of the resolution', async () => {
+  const stats = await draw('lights');
+  assert.equal(stats.lightsDrawn, 4);
+  const dark = [129, 63, 160].map((v) => v * (1 - 0.24));
+  const [far, farToo] = await pixelsAt([[1200, 650], [60, 660]]);
+  assertNear(far, dark, 1, 'far from the lights');
+  assert.deepEqual(farToo, far);
+
+  // The lamp: brightest at its centre, fading to the darkness by 1.3 radii, alike in every direction.
+  const twin = [900, 240];
+  const ring = (d) => [[twin[0] + d, twin[1]], [twin[0] - 1 - d, twin[1]], [twin[0], twin[1] + d], [twin[0], twin[1] - 1 - d]];
+  const [centre] = await pixelsAt([twin]);
+  for (let k = 0; k < 3; k++) assert.ok(centre[k] >= far[k] + 20, `centre ${centre} against ${far}`);
+  let previous = centre;
+  for (const d of [30, 60, 96]) {
+    const around = await pixelsAt(ring(d));
+    for (const p of around) assertNear(p, around[0], 1, `the ring at ${d}`);
+    assert.ok(around[0][2] < previous[2] && around[0][2] > far[2], `at ${d}: ${around[0]} after ${previous}`);
+    previous = around[0];
+  }
+  for (const p of await pixelsAt([...ring(124), ...ring(160)])) assert.deepEqual(p, far);
+
+  // The cone lights below itself, not above.
+  const [above, below] = await pixelsAt([[600, 480], [600, 600]]);
+  assert.deepEqual(above, far);
+  for (let k = 0; k < 3; k++) assert.ok(below[k] >= far[k] + 10, `below the cone ${below}`);
+
+  // The lighting is drawn at a third of the resolution: three by three pixels alike.
+  const row = await pixelsAt(Array.from({ length: 90 }, (_, i) => [780 + i, 241]));
+  for (let i = 0; i < row.length; i++) assert.deepEqual(row[i], row[i - (i % 3)], `x ${780 + i}`);
+});
+
+test('lights whose glows meet are each blended once', async () => {
+  await draw('lights');
+  // The neighbour's glow ends before the lamp's centre, so the lamp looks like its twin.
+  const [lamp, twin, neighbour] = await pixelsAt([[300, 240], [900, 240], [417, 240]]);
+  assert.deepEqual(lamp, twin);
+  assert.deepEqual(neighbour, twin);
+});
+
+test("the bridge's deep water fills the world's lower half", async () => {
+  await draw('bridge');
+  // Open water left of the boat, below and above the middle (y 700) of the 1400 pixels of the
+  // world; the camera is at (60, 170) and the bridge's darkness is 0.2.
+  const [deep, shallow] = await pixelsAt([[360, 720 - 170 + 20], [360, 690 - 170]]);
+  assertNear(deep, [0x59, 0xab, 0xc9].map((v) => v * 0.8), 1, 'below the middle');
+  assertNear(shallow, [0x62, 0xab, 0xd4].map((v) => v * 0.8), 1, 'above the middle');
 });

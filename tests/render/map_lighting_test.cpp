@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "game/world/map_object.h"
 #include "game/world/map_registry.h"
@@ -82,19 +84,17 @@ TEST(MapLighting, HoleGradientStops) {
   EXPECT_NEAR(holeAlpha(0.4, 0.2), 0.4 * 0.53, 1e-12);  // 0.35 + 0.9 · 0.2
 }
 
-TEST(MapLighting, ABufferAThirdOfA1280By720ScreenAndTheAmbientDarknessWithoutLights) {
+// What the lighting looks like is checked by its pixels in Chromium (tests/e2e/render.test.mjs).
+TEST(MapLighting, BuffersAreAThirdOfTheScreenAndTheDarknessIsDrawnWithoutLights) {
   test::RenderRig rig;
   rig.show(map_id::kMeadow);
-  const auto calls = rig.frame();
+  rig.frame();
   EXPECT_EQ(rig.renderer->lighting().bufferSize().width, 427);
   EXPECT_EQ(rig.renderer->lighting().bufferSize().height, 240);
   const CanvasId mask = rig.renderer->lighting().maskCanvas();
   ASSERT_TRUE(mask);
   EXPECT_EQ(rig.canvas.size(mask).width, 427);
-  const auto maskCalls = rig.backend.calls(mask);
-  EXPECT_GE(findCall(maskCalls, "fillStyle = \"rgba(0, 0, 0, 0.16)\""), 0);
-  // Stretched over the screen three pixels a buffer pixel, without smoothing.
-  EXPECT_GE(findCall(calls, "drawImage(canvas " + std::to_string(mask.value) + ", 0, 0, 1281, 720)"), 0);
+  EXPECT_EQ(rig.canvas.size(mask).height, 240);
 }
 
 TEST(MapLighting, NoDarknessAndNoLightsDrawsNothing) {
@@ -111,21 +111,47 @@ TEST(MapLighting, NoDarknessAndNoLightsDrawsNothing) {
   EXPECT_EQ(rig.renderer->lastFrameStats().lightsDrawn, 0);
 }
 
-TEST(MapLighting, EachVisibleLightCutsAHoleAndAddsItsGlow) {
+// The work of a frame: a light's shapes are made once, then only stamped; a light off the
+// buffer costs nothing; the glow is blended only over the lit patch, not the whole screen.
+TEST(MapLighting, FramesStampCachedShapesAndBlendTheGlowOnlyWhereItShines) {
   auto data = test::preloadedMapData();
-  MapObject lamp = makeLight("lamp", 300, 300, 90, "#8bddf7", 0.5, 1, 0);
-  MapObject far = makeLight("far", 5000, 300, 90, "#8bddf7", 0.5, 1, 0);  // outside the buffer
+  MapObject lamp = makeLight("lamp", 300, 300, 90, "#8bddf7", 0.5, 1, 0.3);
+  MapObject far = makeLight("far", 5000, 300, 90, "#8bddf7", 0.5, 1, 0.3);  // outside the buffer
   data->set(map_id::kExpeditionHub, {lamp, far});
   test::RenderRig rig(std::move(data));
   rig.show(map_id::kExpeditionHub);
-  const auto calls = rig.frame();
-  const auto mask = rig.backend.calls(rig.renderer->lighting().maskCanvas());
-  const auto glow = rig.backend.calls(rig.renderer->lighting().glowCanvas());
-  EXPECT_EQ(countCalls(mask, "globalCompositeOperation = \"destination-out\""), 1);
-  EXPECT_EQ(countCalls(mask, "arc(100, 100, 30,"), 1);  // (300, 300) / 3, radius 90 / 3
-  EXPECT_EQ(countCalls(glow, "arc("), 1);
-  EXPECT_GE(findCall(calls, "globalCompositeOperation = \"screen\""), 0);
-  EXPECT_GE(findCall(calls, "globalAlpha = 0.5"), 0);
+  auto made = [&] {
+    size_t n = 0;
+    for (const auto& call : rig.backend.commands()) {
+      const std::string text = describeCanvasCommand(call);
+      n += text.find("createRadialGradient(") != std::string::npos || text.find("createCanvas(") != std::string::npos;
+    }
+    return n;
+  };
+  rig.frame();
+  EXPECT_GT(made(), 0u);
+  // A second of flicker makes the shapes of its radii (in steps of 2 buffer pixels).
+  for (int i = 0; i < 60; ++i) {
+    rig.context.time += 1.0 / 60;
+    rig.frame();
+  }
+  const std::string glow = "drawImage(canvas " + std::to_string(rig.renderer->lighting().glowCanvas().value) + ", ";
+  for (int i = 0; i < 10; ++i) {
+    rig.context.time += 1.0 / 60;
+    const auto calls = rig.frame();
+    EXPECT_EQ(made(), 0u) << "frame " << i;
+    EXPECT_EQ(countCalls(rig.backend.calls(rig.renderer->lighting().maskCanvas()), "drawImage(canvas "), 1);
+    EXPECT_EQ(countCalls(rig.backend.calls(rig.renderer->lighting().glowCanvas()), "drawImage(canvas "), 1);
+    // One patch around the lamp (100, 100 in the buffer; its glow reaches about 42 buffer pixels).
+    const int at = findCall(calls, glow);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(countCalls(calls, glow), 1);
+    double sx, sy, sw, sh;
+    ASSERT_EQ(std::sscanf(calls[at].c_str() + glow.size(), "%lf, %lf, %lf, %lf", &sx, &sy, &sw, &sh), 4) << calls[at];
+    EXPECT_NEAR(sx + sw / 2, 100, 1.5) << calls[at];
+    EXPECT_NEAR(sy + sh / 2, 100, 1.5) << calls[at];
+    EXPECT_LT(sw, 100) << calls[at];
+  }
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ struct Fixture {
   ImageId pigeon;
   ImageId monster;
   int waiting = 4;
+  bool lightSceneSet = false;
   std::string error;
   Json report = Json::object();
 };
@@ -81,6 +82,10 @@ void arrived() {
 }
 
 void setScene(const std::string& name) {
+  if (name == "lights" && !g->lightSceneSet) {
+    g->mapData->set(test::kLightSceneMap, test::lightSceneObjects());
+    g->lightSceneSet = true;
+  }
   MapSize world;
   const int map = test::fillRenderScene(name, g->context, g->lists, world);
   g->renderer->generateBackground(map, 1280, 720, world.width, world.height);

@@ -8,6 +8,7 @@
 
 #include "game/render/ambient_records.h"
 #include "game/render/render_context.h"
+#include "game/world/map_object.h"
 #include "game/world/map_registry.h"
 
 namespace qwib::test {
@@ -22,8 +23,27 @@ struct SceneLists {
 inline const std::vector<std::string>& renderSceneNames() {
   static const std::vector<std::string> names = {"meadow", "castle", "bridge", "desert-sandstorm", "desert", "night", "nest",
                                                  "sunflower-field", "meadow-zoom", "castle-zoom",
-                                                 "pigeon",         "pigeon-hidden", "nest-silo", "hub-wall", "field-desert"};
+                                                 "pigeon",         "pigeon-hidden", "nest-silo", "hub-wall", "field-desert", "lights"};
   return names;
+}
+
+// The "lights" scene's map: the flat purple of the Echo Field with its ambient darkness
+// (0.24) and these lights alone. The camera is at the origin, so screen pixels are world
+// pixels; every light sits on a corner of the lighting's 3-pixel grid. "lamp" and
+// "neighbour" are 117 pixels apart: the neighbour's glow fades out before the lamp's
+// centre, but the patches their glows are blended in would overlap. "twin" is the lamp
+// alone; "cone" shines down.
+inline constexpr int kLightSceneMap = map_id::kEchoField;
+inline MapObjectList lightSceneObjects() {
+  MapObject lamp = makeLight("lamp", 300, 240, 90, "#8bddf7", 0.5, 1, 0);
+  MapObject neighbour = makeLight("neighbour", 417, 240, 90, "#8bddf7", 0.5, 1, 0);
+  MapObject twin = makeLight("twin", 900, 240, 90, "#8bddf7", 0.5, 1, 0);
+  MapObject cone = makeLight("cone", 600, 540, 120, "#ffc267", 0.8, 1, 0);
+  cone.lightShape = "cone";
+  cone.lightDirection = 90;
+  cone.lightConeAngle = 60;
+  cone.lightConeSoftness = 0.35;
+  return {lamp, neighbour, twin, cone};
 }
 
 // A small hash in 0..1 for scattering things the same way every run.
@@ -121,6 +141,9 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.cameraX = 160;
     c.playerX = 800;
     c.playerY = 420;
+  } else if (name == "lights") {
+    map = kLightSceneMap;
+    c.hidePigeon = true;
   } else if (name == "sunflower-field") {
     map = map_id::kSunflowerField;
     c.cameraX = 1300;
