@@ -25,25 +25,25 @@
 #include <vector>
 
 #include "game/app/page_browser.h"
+#include "game/base/amounts.h"
+#include "game/base/js_text.h"
+#include "game/base/json.h"
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
 #include "game/browser/web/web_canvas_backend.h"
 #include "game/browser/web/web_dom_impl.h"
-#include "game/browser/web/web_js_strings.h"
 #include "game/browser/web/web_fonts_impl.h"
-#include "game/browser/web/web_images_impl.h"
 #include "game/browser/web/web_host_channel_impl.h"
+#include "game/browser/web/web_images_impl.h"
+#include "game/browser/web/web_js_strings.h"
 #include "game/browser/web/web_media_impl.h"
 #include "game/browser/web/web_storage_impl.h"
 #include "game/browser/web/web_timers_impl.h"
 #include "game/browser/web/web_windows_impl.h"
 #include "game/browser/web/web_workers.h"
-#include "game/base/amounts.h"
-#include "game/core/game.h"
-#include "game/base/js_text.h"
-#include "game/base/json.h"
 #include "game/browser/web_storage.h"
 #include "game/core/bootstrap.h"
+#include "game/core/game.h"
 #include "game/platform/distribution.h"
 #include "game/platform/invoke_shell.h"
 #include "game/platform/page_startup.h"
@@ -57,6 +57,7 @@ extern "C" int qwib_element_client_size(const char* id, double* out);
 extern "C" char* qwib_json_text(emscripten::EM_VAL value);
 
 // window.game and the automation and debugging hooks, over the module's entry points.
+// clang-format off
 EM_JS(void, qwib_publish_game_globals, (), {
   window.game = Module.getGame();
   window.render_game_to_text = function () { return Module.renderGameToText(); };
@@ -70,6 +71,7 @@ EM_JS(void, qwib_publish_game_globals, (), {
   };
   window.N = function () { return Module.audioKeepaliveDebugState(); };
 });
+// clang-format on
 
 namespace {
 

@@ -22,9 +22,9 @@ constexpr std::string_view kBigNestResourceKeys[] = {"twigs", "wood"};
 constexpr const char* kInfiniteAmountText = "1e1000";
 
 constexpr const char* kSuffixes[] = {
-    "",     "K",    "M",    "B",    "T",    "Qa",   "Qi",   "Sx",   "Sp",   "Oc",   "No",   "Dc",
-    "UDc",  "DDc",  "TDc",  "QaDc", "QiDc", "SxDc", "SpDc", "OcDc", "NoDc", "Vg",   "UVg",  "DVg",
-    "TVg",  "QaVg", "QiVg", "SxVg", "SpVg", "OcVg", "NoVg", "Tg",   "UTg",  "DTg",
+    "",    "K",    "M",    "B",    "T",    "Qa",   "Qi",   "Sx",   "Sp",   "Oc",  "No",  "Dc",
+    "UDc", "DDc",  "TDc",  "QaDc", "QiDc", "SxDc", "SpDc", "OcDc", "NoDc", "Vg",  "UVg", "DVg",
+    "TVg", "QaVg", "QiVg", "SxVg", "SpVg", "OcVg", "NoVg", "Tg",   "UTg",  "DTg",
 };
 constexpr int64_t kSuffixCount = static_cast<int64_t>(std::size(kSuffixes));
 
@@ -33,9 +33,7 @@ constexpr double kLocaleMillion = 999999.9995;
 
 bool scientificNotation = false;
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
@@ -202,9 +200,7 @@ LocaleNumberFormatter& localeFormatter() {
 }
 
 std::string suffixForm(const Decimal& value, int digits) {
-  auto scaled = [&](int64_t k) {
-    return (value / Decimal::pow10(static_cast<double>(3 * k))).toFixed(digits);
-  };
+  auto scaled = [&](int64_t k) { return (value / Decimal::pow10(static_cast<double>(3 * k))).toFixed(digits); };
   // From M up: what comes here below a million rounds up to one.
   int64_t k = std::max<int64_t>(2, static_cast<int64_t>(std::floor(value.abs().log10() / 3)));
   if (k < kSuffixCount) {
@@ -354,13 +350,10 @@ Json subtractAmounts(const AmountArg& a, const AmountArg& b, bool floorAtZero) {
 }
 
 bool isBigResource(std::string_view key) {
-  return std::find(std::begin(kBigResourceKeys), std::end(kBigResourceKeys), key) !=
-         std::end(kBigResourceKeys);
+  return std::find(std::begin(kBigResourceKeys), std::end(kBigResourceKeys), key) != std::end(kBigResourceKeys);
 }
 
-Json getResource(const Json& resources, std::string_view key) {
-  return readResource(resources, key, isBigResource);
-}
+Json getResource(const Json& resources, std::string_view key) { return readResource(resources, key, isBigResource); }
 
 Json setResource(Json& resources, std::string_view key, const AmountArg& value) {
   return writeResource(resources, key, value, isBigResource);

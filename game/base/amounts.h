@@ -5,11 +5,10 @@
 // texts above.
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "game/base/decimal.h"
 
@@ -27,14 +26,14 @@ class AmountArg {
   enum class Kind : uint8_t { Decimal, Number, Text, Other };
 
   AmountArg(const Decimal& value) : kind_(Kind::Decimal), decimal_(value) {}  // NOLINT
-  AmountArg(double value) : kind_(Kind::Number), number_(value) {}           // NOLINT
+  AmountArg(double value) : kind_(Kind::Number), number_(value) {}            // NOLINT
   template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
   AmountArg(T value) : kind_(Kind::Number), number_(static_cast<double>(value)) {}  // NOLINT
   AmountArg(bool) = delete;
-  AmountArg(std::string_view text) : kind_(Kind::Text), text_(text) {}  // NOLINT
+  AmountArg(std::string_view text) : kind_(Kind::Text), text_(text) {}                              // NOLINT
   AmountArg(const char* text) : kind_(text ? Kind::Text : Kind::Other), text_(text ? text : "") {}  // NOLINT
-  AmountArg(const std::string& text) : kind_(Kind::Text), text_(text) {}  // NOLINT
-  AmountArg(const Json& value);                                            // NOLINT
+  AmountArg(const std::string& text) : kind_(Kind::Text), text_(text) {}                            // NOLINT
+  AmountArg(const Json& value);                                                                     // NOLINT
 
   Kind kind() const { return kind_; }
   const Decimal& decimal() const { return decimal_; }

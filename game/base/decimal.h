@@ -80,16 +80,16 @@ class Decimal {
   std::string toExponential(int places) const;
 
   // Total price of numItems more items when each costs priceRatio times the last.
-  static Decimal sumGeometricSeries(const Decimal& numItems, const Decimal& priceStart,
-                                    const Decimal& priceRatio, const Decimal& currentOwned);
+  static Decimal sumGeometricSeries(const Decimal& numItems, const Decimal& priceStart, const Decimal& priceRatio,
+                                    const Decimal& currentOwned);
   // How many more such items the resources buy.
-  static Decimal affordGeometricSeries(const Decimal& resources, const Decimal& priceStart,
-                                       const Decimal& priceRatio, const Decimal& currentOwned);
+  static Decimal affordGeometricSeries(const Decimal& resources, const Decimal& priceStart, const Decimal& priceRatio,
+                                       const Decimal& currentOwned);
   // Total price of numItems more items when each costs priceAdd more than the last.
-  static Decimal sumArithmeticSeries(const Decimal& numItems, const Decimal& priceStart,
-                                     const Decimal& priceAdd, const Decimal& currentOwned);
-  static Decimal affordArithmeticSeries(const Decimal& resources, const Decimal& priceStart,
-                                        const Decimal& priceAdd, const Decimal& currentOwned);
+  static Decimal sumArithmeticSeries(const Decimal& numItems, const Decimal& priceStart, const Decimal& priceAdd,
+                                     const Decimal& currentOwned);
+  static Decimal affordArithmeticSeries(const Decimal& resources, const Decimal& priceStart, const Decimal& priceAdd,
+                                        const Decimal& currentOwned);
 
   bool equals(const Decimal& other) const;
   bool lessThan(const Decimal& other) const;
@@ -110,7 +110,7 @@ class Decimal {
   // Brings a finite mantissa back into [1, 10) and applies the exponent limits.
   static Decimal normalize(double mantissa, int64_t exponent);
 
-  double m_ = 0;    // +-Infinity or NaN for the non-finite values, with e_ = 0
+  double m_ = 0;  // +-Infinity or NaN for the non-finite values, with e_ = 0
   int64_t e_ = 0;
 };
 

@@ -316,7 +316,8 @@ double parseDecimal(std::string_view s) {
   if (first == std::string::npos) return negative ? -0.0 : 0.0;
   size_t last = mantissa.find_last_not_of('0');
   // value = mantissa[first..last] × 10^scale
-  const int64_t scale = exponent + static_cast<int64_t>(mantissa.size() - 1 - last) - static_cast<int64_t>(fractionLength);
+  const int64_t scale =
+      exponent + static_cast<int64_t>(mantissa.size() - 1 - last) - static_cast<int64_t>(fractionLength);
   const int64_t count = static_cast<int64_t>(last - first + 1);
   double value = 0;
   if (scale + count > 400) {
@@ -405,14 +406,30 @@ void appendQuoted(std::string& out, std::string_view s) {
     }
     if (c < 0x80) {
       switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: appendUnicodeEscape(out, c); break;
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        default:
+          appendUnicodeEscape(out, c);
+          break;
       }
       ++i;
       continue;
@@ -466,11 +483,21 @@ class Writer {
 
   void value(const Json& v) {
     switch (v.type()) {
-      case Json::value_t::object: object(v); break;
-      case Json::value_t::array: array(v); break;
-      case Json::value_t::string: appendQuoted(out_, v.get_ref<const Json::string_t&>()); break;
-      case Json::value_t::boolean: out_ += v.get<bool>() ? "true" : "false"; break;
-      case Json::value_t::number_integer: appendInteger(out_, v.get<int64_t>()); break;
+      case Json::value_t::object:
+        object(v);
+        break;
+      case Json::value_t::array:
+        array(v);
+        break;
+      case Json::value_t::string:
+        appendQuoted(out_, v.get_ref<const Json::string_t&>());
+        break;
+      case Json::value_t::boolean:
+        out_ += v.get<bool>() ? "true" : "false";
+        break;
+      case Json::value_t::number_integer:
+        appendInteger(out_, v.get<int64_t>());
+        break;
       case Json::value_t::number_unsigned: {
         const auto u = v.get<uint64_t>();
         if (u <= static_cast<uint64_t>(kTwo53)) {
@@ -489,7 +516,9 @@ class Writer {
         }
         break;
       }
-      default: out_ += "null"; break;  // null, binary, discarded
+      default:
+        out_ += "null";
+        break;  // null, binary, discarded
     }
   }
 
@@ -526,8 +555,7 @@ class Writer {
     if (indexed.empty()) {
       for (const auto& m : members) member(m.first, m.second, first);
     } else {
-      std::sort(indexed.begin(), indexed.end(),
-                [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       for (const auto& [index, m] : indexed) member(m->first, m->second, first);
       for (const auto& m : members) {
         if (!isArrayIndexKey(m.first)) member(m.first, m.second, first);
@@ -663,10 +691,17 @@ double stringToNumber(std::string_view text) {
   if (s.empty()) return 0;
   if (s.size() >= 2 && s[0] == '0') {
     switch (s[1]) {
-      case 'x': case 'X': return parseRadix(s.substr(2), 4);
-      case 'o': case 'O': return parseRadix(s.substr(2), 3);
-      case 'b': case 'B': return parseRadix(s.substr(2), 1);
-      default: break;
+      case 'x':
+      case 'X':
+        return parseRadix(s.substr(2), 4);
+      case 'o':
+      case 'O':
+        return parseRadix(s.substr(2), 3);
+      case 'b':
+      case 'B':
+        return parseRadix(s.substr(2), 1);
+      default:
+        break;
     }
   }
   return parseDecimal(s);
@@ -681,9 +716,7 @@ uint32_t toUint32(double x) {
   return static_cast<uint32_t>(m);
 }
 
-int32_t imul(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
+int32_t imul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 
 uint32_t unsignedShiftRight(int32_t a, unsigned bits) { return static_cast<uint32_t>(a) >> (bits & 31u); }
 

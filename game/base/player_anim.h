@@ -16,10 +16,14 @@ constexpr int playerAnimRow(PlayerAnim anim) { return static_cast<int>(anim); }
 // "idle", "movement", "peck", "flight".
 constexpr std::string_view playerAnimName(PlayerAnim anim) {
   switch (anim) {
-    case PlayerAnim::Movement: return "movement";
-    case PlayerAnim::Flight: return "flight";
-    case PlayerAnim::Peck: return "peck";
-    case PlayerAnim::Idle: break;
+    case PlayerAnim::Movement:
+      return "movement";
+    case PlayerAnim::Flight:
+      return "flight";
+    case PlayerAnim::Peck:
+      return "peck";
+    case PlayerAnim::Idle:
+      break;
   }
   return "idle";
 }
@@ -27,10 +31,14 @@ constexpr std::string_view playerAnimName(PlayerAnim anim) {
 // The sheet's layer names: "Idle", "Movement", "Peck", "Flight".
 constexpr std::string_view playerAnimLayer(PlayerAnim anim) {
   switch (anim) {
-    case PlayerAnim::Movement: return "Movement";
-    case PlayerAnim::Flight: return "Flight";
-    case PlayerAnim::Peck: return "Peck";
-    case PlayerAnim::Idle: break;
+    case PlayerAnim::Movement:
+      return "Movement";
+    case PlayerAnim::Flight:
+      return "Flight";
+    case PlayerAnim::Peck:
+      return "Peck";
+    case PlayerAnim::Idle:
+      break;
   }
   return "Idle";
 }

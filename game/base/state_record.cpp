@@ -42,8 +42,7 @@ bool RecordKeys::eraseExtra(std::string_view key) {
       // Extras after the erased one move down by one index: ~j becomes ~(j - 1).
       kept.push_back(slot < gone ? slot + 1 : slot);
     }
-    const size_t before = static_cast<size_t>(
-        std::find(order_.begin(), order_.end(), gone) - order_.begin());
+    const size_t before = static_cast<size_t>(std::find(order_.begin(), order_.end(), gone) - order_.begin());
     if (before < settled_) --settled_;
     order_ = std::move(kept);
     return true;
@@ -107,8 +106,6 @@ Json toJson(const std::string& value) { return Json(value); }
 Json toJson(const Json& value) { return value; }
 Json toJson(const IdRef& value) { return value.id ? Json(*value.id) : Json(); }
 
-bool isAmountValue(const Json& value) {
-  return value.is_number() || (value.is_string() && isReadableAmount(value));
-}
+bool isAmountValue(const Json& value) { return value.is_number() || (value.is_string() && isReadableAmount(value)); }
 
 }  // namespace qwib

@@ -78,7 +78,7 @@ struct FieldSpec {
 struct IdRef {
   std::optional<std::string> id;
   IdRef() = default;
-  IdRef(std::nullptr_t) {}                               // NOLINT
+  IdRef(std::nullptr_t) {}                              // NOLINT
   IdRef(std::string value) : id(std::move(value)) {}    // NOLINT
   IdRef(const char* value) : id(std::string(value)) {}  // NOLINT
   bool isNull() const { return !id.has_value(); }
@@ -179,8 +179,8 @@ struct MemberOf<T R::*> {
 template <auto M>
 constexpr FieldSpec<typename MemberOf<decltype(M)>::Record> field(const char* name) {
   using R = typename MemberOf<decltype(M)>::Record;
-  return {name, [](R& r, const Json& v) { return readValue(v, r.*M); },
-          [](const R& r) { return isPresent(r.*M); }, [](const R& r) { return toJson(r.*M); }};
+  return {name, [](R& r, const Json& v) { return readValue(v, r.*M); }, [](const R& r) { return isPresent(r.*M); },
+          [](const R& r) { return toJson(r.*M); }};
 }
 
 // A stored amount: a number or a text the decimal type can read; anything else is

@@ -29,9 +29,7 @@ Canvas2D::Slot* Canvas2D::slot(CanvasId id) {
   return slots_[id.value].get();
 }
 
-const Canvas2D::Slot* Canvas2D::slot(CanvasId id) const {
-  return const_cast<Canvas2D*>(this)->slot(id);
-}
+const Canvas2D::Slot* Canvas2D::slot(CanvasId id) const { return const_cast<Canvas2D*>(this)->slot(id); }
 
 Canvas2D::Slot* Canvas2D::begin(CanvasId id) {
   Slot* s = slot(id);
@@ -199,8 +197,8 @@ CanvasId Canvas2D::filteredSource(CanvasImageSource source, const CanvasState& s
   }
   if (width <= 0 || height <= 0) return {};
 
-  std::string key = (source.kind == CanvasImageSource::Kind::Image ? "i" : "c") + std::to_string(source.id) + ":" +
-                    state.filter;
+  std::string key =
+      (source.kind == CanvasImageSource::Kind::Image ? "i" : "c") + std::to_string(source.id) + ":" + state.filter;
   CanvasId copy;
   if (auto it = filtered_.find(key); it != filtered_.end() && exists(it->second.canvas)) {
     CanvasSize have = size(it->second.canvas);
@@ -287,8 +285,8 @@ void CanvasContext::restore() {
     numbers(owner_->out_, {__VA_ARGS__});             \
   }
 
-QWIB_SIMPLE_CALL(setTransform, SetTransform, (double a, double b, double c, double d, double e, double f), a, b, c,
-                 d, e, f)
+QWIB_SIMPLE_CALL(setTransform, SetTransform, (double a, double b, double c, double d, double e, double f), a, b, c, d,
+                 e, f)
 QWIB_SIMPLE_CALL(transform, Transform, (double a, double b, double c, double d, double e, double f), a, b, c, d, e, f)
 QWIB_SIMPLE_CALL(translate, Translate, (double x, double y), x, y)
 QWIB_SIMPLE_CALL(scale, Scale, (double x, double y), x, y)
@@ -302,9 +300,8 @@ QWIB_SIMPLE_CALL(rect, Rect, (double x, double y, double w, double h), x, y, w, 
 QWIB_SIMPLE_CALL(roundRect, RoundRect, (double x, double y, double w, double h, double r), x, y, w, h, r)
 QWIB_SIMPLE_CALL(arcTo, ArcTo, (double x1, double y1, double x2, double y2, double r), x1, y1, x2, y2, r)
 QWIB_SIMPLE_CALL(quadraticCurveTo, QuadraticCurveTo, (double cpx, double cpy, double x, double y), cpx, cpy, x, y)
-QWIB_SIMPLE_CALL(bezierCurveTo, BezierCurveTo,
-                 (double cp1x, double cp1y, double cp2x, double cp2y, double x, double y), cp1x, cp1y, cp2x, cp2y, x,
-                 y)
+QWIB_SIMPLE_CALL(bezierCurveTo, BezierCurveTo, (double cp1x, double cp1y, double cp2x, double cp2y, double x, double y),
+                 cp1x, cp1y, cp2x, cp2y, x, y)
 #undef QWIB_SIMPLE_CALL
 
 // Calls that change pixels also bump the canvas's version.
@@ -430,48 +427,48 @@ void CanvasContext::setFillStyle(std::string_view color) {
   QWIB_SLOT_OR_RETURN();
   if (st.fillStyle.kind == CanvasPaint::Kind::Color && st.fillStyle.color == color) return;
   owner_->begin(id_);
-  setPaint(st.fillStyle, {CanvasPaint::Kind::Color, std::string(color), 0}, owner_->out_,
-           CanvasOp::FillColor, CanvasOp::FillGradient, CanvasOp::FillPattern);
+  setPaint(st.fillStyle, {CanvasPaint::Kind::Color, std::string(color), 0}, owner_->out_, CanvasOp::FillColor,
+           CanvasOp::FillGradient, CanvasOp::FillPattern);
 }
 
 void CanvasContext::setFillStyle(GradientId gradient) {
   QWIB_SLOT_OR_RETURN();
   if (!gradient || (st.fillStyle.kind == CanvasPaint::Kind::Gradient && st.fillStyle.id == gradient.value)) return;
   owner_->begin(id_);
-  setPaint(st.fillStyle, {CanvasPaint::Kind::Gradient, "", gradient.value}, owner_->out_,
-           CanvasOp::FillColor, CanvasOp::FillGradient, CanvasOp::FillPattern);
+  setPaint(st.fillStyle, {CanvasPaint::Kind::Gradient, "", gradient.value}, owner_->out_, CanvasOp::FillColor,
+           CanvasOp::FillGradient, CanvasOp::FillPattern);
 }
 
 void CanvasContext::setFillStyle(PatternId pattern) {
   QWIB_SLOT_OR_RETURN();
   if (!pattern || (st.fillStyle.kind == CanvasPaint::Kind::Pattern && st.fillStyle.id == pattern.value)) return;
   owner_->begin(id_);
-  setPaint(st.fillStyle, {CanvasPaint::Kind::Pattern, "", pattern.value}, owner_->out_,
-           CanvasOp::FillColor, CanvasOp::FillGradient, CanvasOp::FillPattern);
+  setPaint(st.fillStyle, {CanvasPaint::Kind::Pattern, "", pattern.value}, owner_->out_, CanvasOp::FillColor,
+           CanvasOp::FillGradient, CanvasOp::FillPattern);
 }
 
 void CanvasContext::setStrokeStyle(std::string_view color) {
   QWIB_SLOT_OR_RETURN();
   if (st.strokeStyle.kind == CanvasPaint::Kind::Color && st.strokeStyle.color == color) return;
   owner_->begin(id_);
-  setPaint(st.strokeStyle, {CanvasPaint::Kind::Color, std::string(color), 0}, owner_->out_,
-           CanvasOp::StrokeColor, CanvasOp::StrokeGradient, CanvasOp::StrokePattern);
+  setPaint(st.strokeStyle, {CanvasPaint::Kind::Color, std::string(color), 0}, owner_->out_, CanvasOp::StrokeColor,
+           CanvasOp::StrokeGradient, CanvasOp::StrokePattern);
 }
 
 void CanvasContext::setStrokeStyle(GradientId gradient) {
   QWIB_SLOT_OR_RETURN();
   if (!gradient || (st.strokeStyle.kind == CanvasPaint::Kind::Gradient && st.strokeStyle.id == gradient.value)) return;
   owner_->begin(id_);
-  setPaint(st.strokeStyle, {CanvasPaint::Kind::Gradient, "", gradient.value}, owner_->out_,
-           CanvasOp::StrokeColor, CanvasOp::StrokeGradient, CanvasOp::StrokePattern);
+  setPaint(st.strokeStyle, {CanvasPaint::Kind::Gradient, "", gradient.value}, owner_->out_, CanvasOp::StrokeColor,
+           CanvasOp::StrokeGradient, CanvasOp::StrokePattern);
 }
 
 void CanvasContext::setStrokeStyle(PatternId pattern) {
   QWIB_SLOT_OR_RETURN();
   if (!pattern || (st.strokeStyle.kind == CanvasPaint::Kind::Pattern && st.strokeStyle.id == pattern.value)) return;
   owner_->begin(id_);
-  setPaint(st.strokeStyle, {CanvasPaint::Kind::Pattern, "", pattern.value}, owner_->out_,
-           CanvasOp::StrokeColor, CanvasOp::StrokeGradient, CanvasOp::StrokePattern);
+  setPaint(st.strokeStyle, {CanvasPaint::Kind::Pattern, "", pattern.value}, owner_->out_, CanvasOp::StrokeColor,
+           CanvasOp::StrokeGradient, CanvasOp::StrokePattern);
 }
 
 void CanvasContext::setLineDash(std::span<const double> segments) {
@@ -536,7 +533,9 @@ void Canvas2D::drawImageOn(CanvasId id, CanvasImageSource source, CanvasOp op, s
   ++s->version;
 }
 
-void CanvasContext::fillText(std::string_view text, double x, double y) { writeText(CanvasOp::FillText, text, x, y, nullptr); }
+void CanvasContext::fillText(std::string_view text, double x, double y) {
+  writeText(CanvasOp::FillText, text, x, y, nullptr);
+}
 void CanvasContext::fillText(std::string_view text, double x, double y, double maxWidth) {
   writeText(CanvasOp::FillText, text, x, y, &maxWidth);
 }
@@ -577,8 +576,7 @@ ImageData CanvasContext::getImageData(int x, int y, int width, int height) {
 
 void CanvasContext::putImageData(const ImageData& image, double dx, double dy) {
   QWIB_SLOT_OR_RETURN();
-  if (image.width <= 0 || image.height <= 0 ||
-      image.data.size() != size_t(image.width) * size_t(image.height) * 4)
+  if (image.width <= 0 || image.height <= 0 || image.data.size() != size_t(image.width) * size_t(image.height) * 4)
     return;
   owner_->begin(id_);
   owner_->out_.op(CanvasOp::PutImageData);

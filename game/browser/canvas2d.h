@@ -126,8 +126,8 @@ class CanvasContext {
 
   void drawImage(CanvasImageSource source, double dx, double dy);
   void drawImage(CanvasImageSource source, double dx, double dy, double dw, double dh);
-  void drawImage(CanvasImageSource source, double sx, double sy, double sw, double sh, double dx, double dy,
-                 double dw, double dh);
+  void drawImage(CanvasImageSource source, double sx, double sy, double sw, double sh, double dx, double dy, double dw,
+                 double dh);
 
   void fillText(std::string_view text, double x, double y);
   void fillText(std::string_view text, double x, double y, double maxWidth);

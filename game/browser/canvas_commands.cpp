@@ -7,11 +7,32 @@
 namespace qwib {
 
 const char* canvasKeyword(CompositeOp v) {
-  static const char* const names[] = {
-      "source-over", "source-in", "source-out", "source-atop", "destination-over", "destination-in",
-      "destination-out", "destination-atop", "lighter", "copy", "xor", "multiply", "screen", "overlay",
-      "darken", "lighten", "color-dodge", "color-burn", "hard-light", "soft-light", "difference",
-      "exclusion", "hue", "saturation", "color", "luminosity"};
+  static const char* const names[] = {"source-over",
+                                      "source-in",
+                                      "source-out",
+                                      "source-atop",
+                                      "destination-over",
+                                      "destination-in",
+                                      "destination-out",
+                                      "destination-atop",
+                                      "lighter",
+                                      "copy",
+                                      "xor",
+                                      "multiply",
+                                      "screen",
+                                      "overlay",
+                                      "darken",
+                                      "lighten",
+                                      "color-dodge",
+                                      "color-burn",
+                                      "hard-light",
+                                      "soft-light",
+                                      "difference",
+                                      "exclusion",
+                                      "hue",
+                                      "saturation",
+                                      "color",
+                                      "luminosity"};
   return names[static_cast<int>(v)];
 }
 const char* canvasKeyword(TextAlign v) {
@@ -168,28 +189,51 @@ std::string num(double v) { return js::numberToString(v); }
 
 std::string enumText(char letter, int v) {
   switch (letter) {
-    case 'c': return js::quoteString(canvasKeyword(static_cast<CompositeOp>(v)));
-    case 'a': return js::quoteString(canvasKeyword(static_cast<TextAlign>(v)));
-    case 'l': return js::quoteString(canvasKeyword(static_cast<TextBaseline>(v)));
-    case 'p': return js::quoteString(canvasKeyword(static_cast<LineCap>(v)));
-    case 'j': return js::quoteString(canvasKeyword(static_cast<LineJoin>(v)));
-    case 'r': return js::quoteString(canvasKeyword(static_cast<FillRule>(v)));
-    case 'R': return js::quoteString(canvasKeyword(static_cast<PatternRepeat>(v)));
-    default: return v ? "true" : "false";
+    case 'c':
+      return js::quoteString(canvasKeyword(static_cast<CompositeOp>(v)));
+    case 'a':
+      return js::quoteString(canvasKeyword(static_cast<TextAlign>(v)));
+    case 'l':
+      return js::quoteString(canvasKeyword(static_cast<TextBaseline>(v)));
+    case 'p':
+      return js::quoteString(canvasKeyword(static_cast<LineCap>(v)));
+    case 'j':
+      return js::quoteString(canvasKeyword(static_cast<LineJoin>(v)));
+    case 'r':
+      return js::quoteString(canvasKeyword(static_cast<FillRule>(v)));
+    case 'R':
+      return js::quoteString(canvasKeyword(static_cast<PatternRepeat>(v)));
+    default:
+      return v ? "true" : "false";
   }
 }
 
 bool enumInRange(char letter, int v) {
   int limit = 0;
   switch (letter) {
-    case 'c': limit = static_cast<int>(CompositeOp::Luminosity); break;
-    case 'a': limit = static_cast<int>(TextAlign::Center); break;
-    case 'l': limit = static_cast<int>(TextBaseline::Bottom); break;
-    case 'p': limit = static_cast<int>(LineCap::Square); break;
-    case 'j': limit = static_cast<int>(LineJoin::Bevel); break;
-    case 'r': limit = static_cast<int>(FillRule::EvenOdd); break;
-    case 'R': limit = static_cast<int>(PatternRepeat::NoRepeat); break;
-    default: limit = 1;
+    case 'c':
+      limit = static_cast<int>(CompositeOp::Luminosity);
+      break;
+    case 'a':
+      limit = static_cast<int>(TextAlign::Center);
+      break;
+    case 'l':
+      limit = static_cast<int>(TextBaseline::Bottom);
+      break;
+    case 'p':
+      limit = static_cast<int>(LineCap::Square);
+      break;
+    case 'j':
+      limit = static_cast<int>(LineJoin::Bevel);
+      break;
+    case 'r':
+      limit = static_cast<int>(FillRule::EvenOdd);
+      break;
+    case 'R':
+      limit = static_cast<int>(PatternRepeat::NoRepeat);
+      break;
+    default:
+      limit = 1;
   }
   return v >= 0 && v <= limit;
 }
@@ -202,9 +246,15 @@ std::string describeCanvasCommand(const CanvasCommand& c) {
   size_t ii = 0, ni = 0;
   for (const char* l = info.layout; *l; ++l) {
     switch (*l) {
-      case 'i': parts.push_back(std::to_string(c.ints[ii++])); break;
-      case 'g': parts.push_back("gradient " + std::to_string(c.ints[ii++])); break;
-      case 't': parts.push_back("pattern " + std::to_string(c.ints[ii++])); break;
+      case 'i':
+        parts.push_back(std::to_string(c.ints[ii++]));
+        break;
+      case 'g':
+        parts.push_back("gradient " + std::to_string(c.ints[ii++]));
+        break;
+      case 't':
+        parts.push_back("pattern " + std::to_string(c.ints[ii++]));
+        break;
       case 'k': {
         bool image = c.ints[ii++] == static_cast<int>(CanvasImageSource::Kind::Image);
         parts.push_back((image ? "image " : "canvas ") + std::to_string(c.ints[ii++]));
@@ -214,7 +264,9 @@ std::string describeCanvasCommand(const CanvasCommand& c) {
         parts.push_back(std::to_string(c.ints[ii]) + "x" + std::to_string(c.ints[ii + 1]));
         ii += 2;
         break;
-      case 'd': parts.push_back(num(c.numbers[ni++])); break;
+      case 'd':
+        parts.push_back(num(c.numbers[ni++]));
+        break;
       case 'L': {
         std::string list = "[";
         for (; ni < c.numbers.size(); ++ni) list += (list.size() > 1 ? ", " : "") + num(c.numbers[ni]);
@@ -224,9 +276,13 @@ std::string describeCanvasCommand(const CanvasCommand& c) {
       case 'm':
         if (c.ints[ii++]) parts.push_back(num(c.numbers[ni++]));
         break;
-      case 's': parts.push_back(js::quoteString(c.text)); break;
-      case 'P': break;
-      default: parts.push_back(enumText(*l, c.ints[ii++]));
+      case 's':
+        parts.push_back(js::quoteString(c.text));
+        break;
+      case 'P':
+        break;
+      default:
+        parts.push_back(enumText(*l, c.ints[ii++]));
     }
   }
   std::string out = info.name;

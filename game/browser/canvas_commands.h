@@ -33,58 +33,58 @@ enum class CanvasOp : uint8_t {
   ReleasePattern,        // i32 pattern
   Save,
   Restore,
-  SetTransform,          // f64 a b c d e f
-  Transform,             // f64 a b c d e f
-  Translate,             // f64 x y
-  Scale,                 // f64 x y
-  Rotate,                // f64 angle
+  SetTransform,  // f64 a b c d e f
+  Transform,     // f64 a b c d e f
+  Translate,     // f64 x y
+  Scale,         // f64 x y
+  Rotate,        // f64 angle
   ResetTransform,
-  GlobalAlpha,           // f64
-  Composite,             // u8 CompositeOp
-  ImageSmoothing,        // u8 bool
-  FillColor,             // str
-  FillGradient,          // i32 gradient
-  FillPattern,           // i32 pattern
-  StrokeColor,           // str
-  StrokeGradient,        // i32 gradient
-  StrokePattern,         // i32 pattern
-  LineWidth,             // f64
-  LineCapOp,             // u8 LineCap
-  LineJoinOp,            // u8 LineJoin
-  MiterLimit,            // f64
-  LineDash,              // u32 count, f64 × count
-  LineDashOffset,        // f64
-  Font,                  // str
-  TextAlignOp,           // u8 TextAlign
-  TextBaselineOp,        // u8 TextBaseline
-  ShadowColor,           // str
-  ShadowBlur,            // f64
-  ShadowOffsetX,         // f64
-  ShadowOffsetY,         // f64
-  Filter,                // str
-  FillRect,              // f64 x y w h
-  StrokeRect,            // f64 x y w h
-  ClearRect,             // f64 x y w h
+  GlobalAlpha,     // f64
+  Composite,       // u8 CompositeOp
+  ImageSmoothing,  // u8 bool
+  FillColor,       // str
+  FillGradient,    // i32 gradient
+  FillPattern,     // i32 pattern
+  StrokeColor,     // str
+  StrokeGradient,  // i32 gradient
+  StrokePattern,   // i32 pattern
+  LineWidth,       // f64
+  LineCapOp,       // u8 LineCap
+  LineJoinOp,      // u8 LineJoin
+  MiterLimit,      // f64
+  LineDash,        // u32 count, f64 × count
+  LineDashOffset,  // f64
+  Font,            // str
+  TextAlignOp,     // u8 TextAlign
+  TextBaselineOp,  // u8 TextBaseline
+  ShadowColor,     // str
+  ShadowBlur,      // f64
+  ShadowOffsetX,   // f64
+  ShadowOffsetY,   // f64
+  Filter,          // str
+  FillRect,        // f64 x y w h
+  StrokeRect,      // f64 x y w h
+  ClearRect,       // f64 x y w h
   BeginPath,
   ClosePath,
-  MoveTo,                // f64 x y
-  LineTo,                // f64 x y
-  Rect,                  // f64 x y w h
-  RoundRect,             // f64 x y w h radius
-  Arc,                   // f64 x y r start end, u8 counterclockwise
-  ArcTo,                 // f64 x1 y1 x2 y2 r
-  Ellipse,               // f64 x y rx ry rotation start end, u8 counterclockwise
-  QuadraticCurveTo,      // f64 cpx cpy x y
-  BezierCurveTo,         // f64 cp1x cp1y cp2x cp2y x y
-  Fill,                  // u8 FillRule
+  MoveTo,            // f64 x y
+  LineTo,            // f64 x y
+  Rect,              // f64 x y w h
+  RoundRect,         // f64 x y w h radius
+  Arc,               // f64 x y r start end, u8 counterclockwise
+  ArcTo,             // f64 x1 y1 x2 y2 r
+  Ellipse,           // f64 x y rx ry rotation start end, u8 counterclockwise
+  QuadraticCurveTo,  // f64 cpx cpy x y
+  BezierCurveTo,     // f64 cp1x cp1y cp2x cp2y x y
+  Fill,              // u8 FillRule
   Stroke,
-  Clip,                  // u8 FillRule
-  DrawImage,             // u8 kind, i32 source, f64 dx dy
-  DrawImageScaled,       // u8 kind, i32 source, f64 dx dy dw dh
-  DrawImageSub,          // u8 kind, i32 source, f64 sx sy sw sh dx dy dw dh
-  FillText,              // str text, f64 x y, u8 has max, f64 max width
-  StrokeText,            // str text, f64 x y, u8 has max, f64 max width
-  PutImageData,          // i32 width, i32 height, f64 dx dy, width × height × 4 bytes
+  Clip,             // u8 FillRule
+  DrawImage,        // u8 kind, i32 source, f64 dx dy
+  DrawImageScaled,  // u8 kind, i32 source, f64 dx dy dw dh
+  DrawImageSub,     // u8 kind, i32 source, f64 sx sy sw sh dx dy dw dh
+  FillText,         // str text, f64 x y, u8 has max, f64 max width
+  StrokeText,       // str text, f64 x y, u8 has max, f64 max width
+  PutImageData,     // i32 width, i32 height, f64 dx dy, width × height × 4 bytes
   Count_
 };
 

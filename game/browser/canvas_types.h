@@ -35,16 +35,39 @@ struct CanvasImageSource {
   enum class Kind : uint8_t { Image = 0, Canvas = 1 };
   Kind kind = Kind::Image;
   int id = 0;
-  CanvasImageSource(ImageId image) : kind(Kind::Image), id(image.value) {}     // NOLINT: implicit on purpose
+  CanvasImageSource(ImageId image) : kind(Kind::Image), id(image.value) {}      // NOLINT: implicit on purpose
   CanvasImageSource(CanvasId canvas) : kind(Kind::Canvas), id(canvas.value) {}  // NOLINT
   friend bool operator==(CanvasImageSource, CanvasImageSource) = default;
 };
 
 // The enum orders are the wire codes of the command buffer (see canvas_commands.h).
 enum class CompositeOp : uint8_t {
-  SourceOver, SourceIn, SourceOut, SourceAtop, DestinationOver, DestinationIn, DestinationOut,
-  DestinationAtop, Lighter, Copy, Xor, Multiply, Screen, Overlay, Darken, Lighten, ColorDodge,
-  ColorBurn, HardLight, SoftLight, Difference, Exclusion, Hue, Saturation, Color, Luminosity,
+  SourceOver,
+  SourceIn,
+  SourceOut,
+  SourceAtop,
+  DestinationOver,
+  DestinationIn,
+  DestinationOut,
+  DestinationAtop,
+  Lighter,
+  Copy,
+  Xor,
+  Multiply,
+  Screen,
+  Overlay,
+  Darken,
+  Lighten,
+  ColorDodge,
+  ColorBurn,
+  HardLight,
+  SoftLight,
+  Difference,
+  Exclusion,
+  Hue,
+  Saturation,
+  Color,
+  Luminosity,
 };
 enum class TextAlign : uint8_t { Start, End, Left, Right, Center };
 enum class TextBaseline : uint8_t { Alphabetic, Top, Hanging, Middle, Ideographic, Bottom };

@@ -19,7 +19,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-
 // A CSS <number> at the start of s: [+-] digits [. digits] [e [+-] digits].
 // Returns the characters used, 0 when there is none.
 size_t scanNumber(std::string_view s, double& value) {
@@ -50,8 +49,10 @@ std::optional<double> parseAmount(std::string_view arg) {
   size_t n = scanNumber(arg, v);
   if (n == 0) return std::nullopt;
   std::string_view rest = arg.substr(n);
-  if (rest == "%") v /= 100;
-  else if (!rest.empty()) return std::nullopt;
+  if (rest == "%")
+    v /= 100;
+  else if (!rest.empty())
+    return std::nullopt;
   if (v < 0 || !std::isfinite(v)) return std::nullopt;
   return v;
 }
@@ -83,22 +84,19 @@ void colourMatrix(const CssFilter::Step& step, Matrix& m) {
   switch (step.function) {
     case CssFilter::Function::Grayscale: {
       double k = 1 - std::min(a, 1.0);
-      set({0.2126 + 0.7874 * k, 0.7152 - 0.7152 * k, 0.0722 - 0.0722 * k,
-           0.2126 - 0.2126 * k, 0.7152 + 0.2848 * k, 0.0722 - 0.0722 * k,
-           0.2126 - 0.2126 * k, 0.7152 - 0.7152 * k, 0.0722 + 0.9278 * k});
+      set({0.2126 + 0.7874 * k, 0.7152 - 0.7152 * k, 0.0722 - 0.0722 * k, 0.2126 - 0.2126 * k, 0.7152 + 0.2848 * k,
+           0.0722 - 0.0722 * k, 0.2126 - 0.2126 * k, 0.7152 - 0.7152 * k, 0.0722 + 0.9278 * k});
       break;
     }
     case CssFilter::Function::Sepia: {
       double k = 1 - std::min(a, 1.0);
-      set({0.393 + 0.607 * k, 0.769 - 0.769 * k, 0.189 - 0.189 * k,
-           0.349 - 0.349 * k, 0.686 + 0.314 * k, 0.168 - 0.168 * k,
-           0.272 - 0.272 * k, 0.534 - 0.534 * k, 0.131 + 0.869 * k});
+      set({0.393 + 0.607 * k, 0.769 - 0.769 * k, 0.189 - 0.189 * k, 0.349 - 0.349 * k, 0.686 + 0.314 * k,
+           0.168 - 0.168 * k, 0.272 - 0.272 * k, 0.534 - 0.534 * k, 0.131 + 0.869 * k});
       break;
     }
     case CssFilter::Function::Saturate:
-      set({0.213 + 0.787 * a, 0.715 - 0.715 * a, 0.072 - 0.072 * a,
-           0.213 - 0.213 * a, 0.715 + 0.285 * a, 0.072 - 0.072 * a,
-           0.213 - 0.213 * a, 0.715 - 0.715 * a, 0.072 + 0.928 * a});
+      set({0.213 + 0.787 * a, 0.715 - 0.715 * a, 0.072 - 0.072 * a, 0.213 - 0.213 * a, 0.715 + 0.285 * a,
+           0.072 - 0.072 * a, 0.213 - 0.213 * a, 0.715 - 0.715 * a, 0.072 + 0.928 * a});
       break;
     default: {  // hue-rotate
       double rad = a * std::numbers::pi / 180;
@@ -119,10 +117,17 @@ void transferTable(const CssFilter::Step& step, uint8_t* table) {
   double v0 = 0, v1 = 0, slope = 0, intercept = 0;
   bool linear = false;
   switch (step.function) {
-    case CssFilter::Function::Invert: v0 = std::min(a, 1.0), v1 = 1 - v0; break;
-    case CssFilter::Function::Opacity: v0 = 0, v1 = std::min(a, 1.0); break;
-    case CssFilter::Function::Brightness: linear = true, slope = a; break;
-    default: linear = true, slope = a, intercept = 0.5 - 0.5 * a;  // contrast
+    case CssFilter::Function::Invert:
+      v0 = std::min(a, 1.0), v1 = 1 - v0;
+      break;
+    case CssFilter::Function::Opacity:
+      v0 = 0, v1 = std::min(a, 1.0);
+      break;
+    case CssFilter::Function::Brightness:
+      linear = true, slope = a;
+      break;
+    default:
+      linear = true, slope = a, intercept = 0.5 - 0.5 * a;  // contrast
   }
   for (int i = 0; i < 256; ++i) {
     double c = i / 255.0;
@@ -132,8 +137,8 @@ void transferTable(const CssFilter::Step& step, uint8_t* table) {
 }
 
 bool isMatrix(CssFilter::Function f) {
-  return f == CssFilter::Function::Grayscale || f == CssFilter::Function::Sepia ||
-         f == CssFilter::Function::Saturate || f == CssFilter::Function::HueRotate;
+  return f == CssFilter::Function::Grayscale || f == CssFilter::Function::Sepia || f == CssFilter::Function::Saturate ||
+         f == CssFilter::Function::HueRotate;
 }
 
 }  // namespace
@@ -152,9 +157,9 @@ std::optional<CssFilter> parseCssFilter(std::string_view text) {
     std::string_view arg = trim(text.substr(open + 1, close - open - 1));
     text.remove_prefix(close + 1);
     static const std::pair<const char*, CssFilter::Function> names[] = {
-        {"grayscale", CssFilter::Function::Grayscale}, {"sepia", CssFilter::Function::Sepia},
-        {"saturate", CssFilter::Function::Saturate},   {"hue-rotate", CssFilter::Function::HueRotate},
-        {"invert", CssFilter::Function::Invert},       {"opacity", CssFilter::Function::Opacity},
+        {"grayscale", CssFilter::Function::Grayscale},   {"sepia", CssFilter::Function::Sepia},
+        {"saturate", CssFilter::Function::Saturate},     {"hue-rotate", CssFilter::Function::HueRotate},
+        {"invert", CssFilter::Function::Invert},         {"opacity", CssFilter::Function::Opacity},
         {"brightness", CssFilter::Function::Brightness}, {"contrast", CssFilter::Function::Contrast}};
     auto it = std::find_if(std::begin(names), std::end(names), [&](const auto& p) { return name == p.first; });
     if (it == std::end(names)) return std::nullopt;
@@ -180,8 +185,10 @@ void applyCssFilter(const CssFilter& filter, uint8_t* rgba, size_t pixelCount) {
     const CssFilter::Step& s = filter.steps[i];
     steps[i].matrix = isMatrix(s.function);
     steps[i].alpha = s.function == CssFilter::Function::Opacity;
-    if (steps[i].matrix) colourMatrix(s, steps[i].m);
-    else transferTable(s, steps[i].table);
+    if (steps[i].matrix)
+      colourMatrix(s, steps[i].m);
+    else
+      transferTable(s, steps[i].table);
   }
   for (size_t p = 0; p < pixelCount; ++p) {
     uint8_t* px = rgba + p * 4;
@@ -205,9 +212,12 @@ void applyCssFilter(const CssFilter& filter, uint8_t* rgba, size_t pixelCount) {
       }
     }
     for (int i = 0; i < 3; ++i) {
-      if (alpha == 0) px[i] = 0;
-      else if (alpha == 255) px[i] = static_cast<uint8_t>(toByte(c[i] * 255));
-      else px[i] = static_cast<uint8_t>(std::min(255, toByte(toByte(c[i] * alpha) * 255.0 / alpha)));
+      if (alpha == 0)
+        px[i] = 0;
+      else if (alpha == 255)
+        px[i] = static_cast<uint8_t>(toByte(c[i] * 255));
+      else
+        px[i] = static_cast<uint8_t>(std::min(255, toByte(toByte(c[i] * alpha) * 255.0 / alpha)));
     }
     px[3] = static_cast<uint8_t>(alpha);
   }

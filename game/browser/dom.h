@@ -37,7 +37,7 @@ struct DomEvent {
   std::string targetId;
   // The target's data-* attributes by their dataset names ("data-slot-id" is "slotId").
   std::vector<std::pair<std::string, std::string>> data;
-  std::string key;   // keyboard events; empty otherwise
+  std::string key;  // keyboard events; empty otherwise
   std::string code;
   double clientX = 0;  // pointer events; 0 otherwise
   double clientY = 0;
@@ -47,9 +47,9 @@ struct DomEvent {
   bool ctrlKey = false;
   bool shiftKey = false;
   bool metaKey = false;
-  bool repeat = false;         // a keydown repeated by a held key
-  double deltaY = 0;           // wheel events, in pixels
-  std::string pointerType;     // pointer events: "mouse", "touch" or "pen"
+  bool repeat = false;      // a keydown repeated by a held key
+  double deltaY = 0;        // wheel events, in pixels
+  std::string pointerType;  // pointer events: "mouse", "touch" or "pen"
   int pointerId = 0;
   bool isPrimary = false;
   std::vector<DomTouch> touches;  // touch events: the fingers still on the surface

@@ -14,9 +14,9 @@ enum class ImageState { Empty, Loading, Loaded, Failed };
 
 struct ImageInfo {
   ImageState state = ImageState::Empty;
-  int width = 0;   // natural size, once loaded
+  int width = 0;  // natural size, once loaded
   int height = 0;
-  int loads = 0;   // successful loads so far: a reload of the handle changes its pixels
+  int loads = 0;  // successful loads so far: a reload of the handle changes its pixels
 };
 
 // The outcome of one load of a handle.

@@ -11,10 +11,10 @@ namespace qwib {
 class TickWorkerPort {
  public:
   virtual ~TickWorkerPort() = default;
-  virtual void postStart() = 0;                    // "start": restart the timer at the current interval
+  virtual void postStart() = 0;                      // "start": restart the timer at the current interval
   virtual void postInterval(double intervalMs) = 0;  // {type: "interval", intervalMs}
-  virtual void postReady() = 0;                    // "ready": the page finished a tick
-  virtual void postStop() = 0;                     // "stop": clear the timer
+  virtual void postReady() = 0;                      // "ready": the page finished a tick
+  virtual void postStop() = 0;                       // "stop": clear the timer
   // Ends the worker; no event arrives after this.
   virtual void terminate() = 0;
 };

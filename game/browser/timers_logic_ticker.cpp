@@ -15,8 +15,8 @@ void LogicTicker::start(double intervalMs, std::function<void()> onTick) {
   intervalMs_ = intervalMs;
   onTick_ = std::move(onTick);
   unsigned generation = ++generation_;
-  worker_ = timers_.createTickWorker({[this, generation] { tickFromWorker(generation); },
-                                      [this, generation] { workerFailed(generation); }});
+  worker_ = timers_.createTickWorker(
+      {[this, generation] { tickFromWorker(generation); }, [this, generation] { workerFailed(generation); }});
   if (!worker_) {
     startFallback();
     return;

@@ -36,10 +36,14 @@ WebStorage& webStorage() {
 }
 
 std::optional<std::string> getLocalItem(std::string_view key) { return webStorage().get(StorageArea::Local, key); }
-bool setLocalItem(std::string_view key, std::string_view value) { return webStorage().set(StorageArea::Local, key, value); }
+bool setLocalItem(std::string_view key, std::string_view value) {
+  return webStorage().set(StorageArea::Local, key, value);
+}
 bool removeLocalItem(std::string_view key) { return webStorage().remove(StorageArea::Local, key); }
 std::optional<std::string> getSessionItem(std::string_view key) { return webStorage().get(StorageArea::Session, key); }
-bool setSessionItem(std::string_view key, std::string_view value) { return webStorage().set(StorageArea::Session, key, value); }
+bool setSessionItem(std::string_view key, std::string_view value) {
+  return webStorage().set(StorageArea::Session, key, value);
+}
 bool removeSessionItem(std::string_view key) { return webStorage().remove(StorageArea::Session, key); }
 
 }  // namespace qwib

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/steps/update_step.h"
 #include "game/browser/canvas_types.h"
+#include "game/steps/update_step.h"
 
 namespace qwib {
 

@@ -58,9 +58,8 @@ CollaredDoveState createDefaultCollaredDoveState() { return CollaredDoveState{};
 void ensureCollaredDoveState(CollaredDoveState& dove) {
   const std::span<const FieldSpec<CollaredDoveState>> fields(kFields);
   // A version the text lacked counts as 0; so do unspent points for the migration.
-  const double version = isMissing(dove, fields, "reqwibProgressionVersion")
-                             ? 0
-                             : finiteOr(dove.reqwibProgressionVersion, 0);
+  const double version =
+      isMissing(dove, fields, "reqwibProgressionVersion") ? 0 : finiteOr(dove.reqwibProgressionVersion, 0);
   const double storedUnspent = isMissing(dove, fields, "unspentReqwibPoints") ? 0 : dove.unspentReqwibPoints;
 
   dove.charge = std::isfinite(dove.charge) ? clampNumber(dove.charge, 0, 100) : 0;
@@ -107,6 +106,5 @@ void ensureCollaredDoveState(CollaredDoveState& dove) {
   dove.upgrades.keys.clearMissing();
   dove.instincts.keys.clearMissing();
 }
-
 
 }  // namespace qwib

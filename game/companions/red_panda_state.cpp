@@ -65,9 +65,7 @@ std::string normalizeRedPandaName(const std::string& name) {
   return collapsed.empty() ? std::string(RED_PANDA_DEFAULT_NAME) : collapsed;
 }
 
-int redPandaTierForNestTier(double nestTier) {
-  return static_cast<int>(clampNumber(finiteOr(nestTier, 0) + 1, 1, 4));
-}
+int redPandaTierForNestTier(double nestTier) { return static_cast<int>(clampNumber(finiteOr(nestTier, 0) + 1, 1, 4)); }
 
 void ensureRedPandaState(RedPandaState& panda, bool recordMissing, const Json& nest, int nestManagerTier) {
   const double savedTier = std::floor(finiteOr(nestTierOf(nest), 0));

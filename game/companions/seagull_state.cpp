@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "game/base/js_text.h"
+#include "game/base/numbers.h"
 #include "game/base/random.h"
 #include "game/fishing/fishing_state.h"
-#include "game/base/numbers.h"
 
 namespace qwib {
 namespace {
@@ -93,7 +93,9 @@ Json toJson(const GullState& value) { return writeRecord<GullState>(value, kGull
 bool readValue(const Json& in, SeagullState& out) { return readRecord<SeagullState>(in, out, kFields); }
 Json toJson(const SeagullState& value) { return writeRecord<SeagullState>(value, kFields); }
 
-int seagullFleetSize(double migrationCount) { return 1 + (migrationCount >= 3 ? 1 : 0) + (migrationCount >= 30 ? 1 : 0); }
+int seagullFleetSize(double migrationCount) {
+  return 1 + (migrationCount >= 3 ? 1 : 0) + (migrationCount >= 30 ? 1 : 0);
+}
 
 SeagullState createDefaultSeagullState(double nowMs, Random& random, const std::string& rodId,
                                        const std::optional<std::string>& baitId) {

@@ -19,7 +19,7 @@ inline constexpr double SEAGULL_SELECTION_VERSION = 2;
 struct GullState {
   std::string routeId = "bridge";
   std::string doctrine = "balanced";
-  std::string equippedRodId = "rod_simple";  // a rod id or "current"
+  std::string equippedRodId = "rod_simple";   // a rod id or "current"
   std::optional<std::string> equippedBaitId;  // a bait id, "current" or absent
   IdRef pendingDoctrine;
   double progressSeconds = 0;

@@ -4,11 +4,11 @@
 #include "game/browser/browser.h"
 #include "game/browser/images.h"
 #include "game/browser/timers.h"
-#include "game/render/managed_images.h"
 #include "game/browser/web_storage.h"
 #include "game/i18n/localization.h"
 #include "game/platform/page_startup.h"
 #include "game/platform/runtime_failure.h"
+#include "game/render/managed_images.h"
 
 namespace qwib {
 

@@ -4,35 +4,35 @@
 #include <cmath>
 #include <set>
 
+#include "game/base/js_text.h"
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
 #include "game/browser/dom.h"
 #include "game/browser/storage.h"
 #include "game/browser/timers.h"
+#include "game/browser/web_storage.h"
 #include "game/browser/windows.h"
 #include "game/companions/sparrow_state.h"
-#include "game/diagnostics/analytics.h"
-#include "game/render/game_assets.h"
-#include "game/state/game_save_store.h"
 #include "game/core/function_step.h"
 #include "game/core/game_world_host.h"
 #include "game/core/update_step_table.h"
-#include "game/base/js_text.h"
+#include "game/diagnostics/analytics.h"
 #include "game/diagnostics/profiler.h"
-#include "game/state/state_load.h"
-#include "game/browser/web_storage.h"
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
-#include "game/persistence/timed_save_provider.h"
 #include "game/persistence/save_status_notice.h"
+#include "game/persistence/timed_save_provider.h"
 #include "game/platform/achievement_manager.h"
 #include "game/platform/runtime_failure.h"
+#include "game/render/game_assets.h"
 #include "game/render/render_system.h"
+#include "game/state/game_save_store.h"
+#include "game/state/state_load.h"
 #include "game/ui/settings_state.h"
+#include "game/world/initial_map_data.h"
 #include "game/world/map_object_store.h"
 #include "game/world/map_object_views.h"
-#include "game/world/initial_map_data.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -43,10 +43,7 @@ constexpr double kDesignWidth = 1920;
 constexpr double kDesignHeight = 1080;
 constexpr double kLoadingFadeMs = 500;
 
-
-double numberOr(const Json& value, double fallback) {
-  return value.is_number() ? value.get<double>() : fallback;
-}
+double numberOr(const Json& value, double fallback) { return value.is_number() ? value.get<double>() : fallback; }
 
 bool jsonTrue(const Json& record, const char* key) {
   if (!record.is_object()) return false;
@@ -73,7 +70,9 @@ Game::Game(Browser& browser, GameOptions options)
           [this] { return isTransitioning; },
           [this] { return currentMap; },
           [this](std::string_view id) { return hasSunflowerUpgrade(id); },
-          [this] { return Vec2{state_.player.x, state_.player.y}; },
+          [this] {
+            return Vec2{state_.player.x, state_.player.y};
+          },
           [this](const Vec2& p) {
             state_.player.x = p.x;
             state_.player.y = p.y;
@@ -99,58 +98,58 @@ Game::Game(Browser& browser, GameOptions options)
           [this] { return state_.hasTalkedToMonster; },
           [this]() -> double& { return state_.dungeonFogAlpha; },
       }),
-      camera_(browser,
-              CameraController::Host{
-                  [this] {
-                    return CameraController::View{currentMap, isTransitioning, zoom,        minZoom,
-                                                  cameraX,    cameraY,         screenWidth, screenHeight,
-                                                  worldWidth, worldHeight};
-                  },
-                  [this] { return usesMobileLayout(); },
-                  [this] { return mobileLayout_; },
-                  [this] { return state_.evolutionCount; },
-                  [this](double nowMs) { return getPlayerRenderPosition(nowMs); },
-              }),
-      travel_(browser,
-              MapTravel::Host{
-                  [this] { return travelFacts(); },
-                  [this] {
-                    GameState& s = state_;
-                    return MapTravel::Record{s.clickedMapArrows,        s.nestReturnMap,         s.nest,
-                                             s.sunflowerTreeView,       s.sunflowerFieldReturnMap, s.hasSeenDesertMapIntro,
-                                             s.player.x,                s.player.y};
-                  },
-                  [this] {
-                    return MapTravel::View{currentMap,  isTransitioning, zoom,        minZoom,    worldWidth,
-                                           worldHeight, screenWidth,     screenHeight};
-                  },
-                  [this] {
-                    camera_.markArrival();
-                    resize();
-                  },
-                  [this] { return usesMobileLayout(); },
-                  [this] { return isStartScreenOpen(); },
-                  [this] { save(); },
-                  [this] {
-                    motion.velocityX = 0;
-                    motion.velocityY = 0;
-                  },
-                  [this](double x, double y) { input_.clearImmediateState(x, y); },
-                  [this] { camera_.resetSunflowerCameraPan(); },
-                  [this] { camera_.wheelZoomController.cancel(); },
-                  [this] { camera_.resetBridgeZoomForFastTravel(); },
-                  [this] {
-                    if (loop_->isRunning()) loop_->drawFrame();
-                  },
-              }),
+      camera_(browser, CameraController::Host{
+                           [this] {
+                             return CameraController::View{currentMap, isTransitioning, zoom,        minZoom,
+                                                           cameraX,    cameraY,         screenWidth, screenHeight,
+                                                           worldWidth, worldHeight};
+                           },
+                           [this] { return usesMobileLayout(); },
+                           [this] { return mobileLayout_; },
+                           [this] { return state_.evolutionCount; },
+                           [this](double nowMs) { return getPlayerRenderPosition(nowMs); },
+                       }),
+      travel_(browser, MapTravel::Host{
+                           [this] { return travelFacts(); },
+                           [this] {
+                             GameState& s = state_;
+                             return MapTravel::Record{
+                                 s.clickedMapArrows,        s.nestReturnMap,         s.nest,     s.sunflowerTreeView,
+                                 s.sunflowerFieldReturnMap, s.hasSeenDesertMapIntro, s.player.x, s.player.y};
+                           },
+                           [this] {
+                             return MapTravel::View{currentMap, isTransitioning, zoom,        minZoom,
+                                                    worldWidth, worldHeight,     screenWidth, screenHeight};
+                           },
+                           [this] {
+                             camera_.markArrival();
+                             resize();
+                           },
+                           [this] { return usesMobileLayout(); },
+                           [this] { return isStartScreenOpen(); },
+                           [this] { save(); },
+                           [this] {
+                             motion.velocityX = 0;
+                             motion.velocityY = 0;
+                           },
+                           [this](double x, double y) { input_.clearImmediateState(x, y); },
+                           [this] { camera_.resetSunflowerCameraPan(); },
+                           [this] { camera_.wheelZoomController.cancel(); },
+                           [this] { camera_.resetBridgeZoomForFastTravel(); },
+                           [this] {
+                             if (loop_->isRunning()) loop_->drawFrame();
+                           },
+                       }),
       pageInput_(browser, input_, camera_, options.profiler ? *options.profiler : Profiler::getInstance(),
                  PageInputHost{
                      [this] {
-                       return PageInputHost::View{currentMap,   isTransitioning, screenWidth, screenHeight,
-                                                  zoom,         cameraX,         cameraY};
+                       return PageInputHost::View{currentMap, isTransitioning, screenWidth, screenHeight,
+                                                  zoom,       cameraX,         cameraY};
                      },
                      [this]() -> Json& { return state_.settings; },
-                     [this] { return PageInputHost::Position{state_.player.x, state_.player.y}; },
+                     [this] {
+                       return PageInputHost::Position{state_.player.x, state_.player.y};
+                     },
                      [this] { requestSave(); },
                      [this] { resize(); },
                      [this] { return isExpeditionRunActive(); },
@@ -427,8 +426,9 @@ void Game::resize() {
   double scale = 1;
   if (!mobile) {
     const ViewSize screen = media.screenSize();
-    scale = js::mathRoundTo(std::max(1.0, std::min(std::max(vw, screen.width) / kDesignWidth,
-                                          std::max(vh, screen.height) / kDesignHeight)), 3);
+    scale = js::mathRoundTo(
+        std::max(1.0, std::min(std::max(vw, screen.width) / kDesignWidth, std::max(vh, screen.height) / kDesignHeight)),
+        3);
   }
   browser_.dom->setCssVariable(Dom::kDocumentElement, "desktop-ui-scale", mobile ? "1" : js::toFixed(scale, 3));
   desktopUiScale = scale;
@@ -443,8 +443,8 @@ void Game::resize() {
   double newWorldHeight = 0;
   worldSizeFor(currentMap, logicalWidth, logicalHeight, newWorldWidth, newWorldHeight);
 
-  const AppliedSize next{logicalWidth,  logicalHeight,  scale,     canvasWidth,
-                         canvasHeight,  newWorldWidth,  newWorldHeight, currentMap};
+  const AppliedSize next{logicalWidth, logicalHeight, scale,          canvasWidth,
+                         canvasHeight, newWorldWidth, newWorldHeight, currentMap};
   if (next.logicalWidth == applied_.logicalWidth && next.logicalHeight == applied_.logicalHeight &&
       next.scale == applied_.scale && next.canvasWidth == applied_.canvasWidth &&
       next.canvasHeight == applied_.canvasHeight && next.worldWidth == applied_.worldWidth &&
@@ -489,7 +489,9 @@ double Game::fpsLimit() {
 
 void Game::advanceAchievements(double simulatedSeconds) { achievementManager_->update(simulatedSeconds); }
 
-void Game::recordAnalyticsEvent(std::string_view name, const Json& data) { analytics_->recordAnalyticsEvent(name, data); }
+void Game::recordAnalyticsEvent(std::string_view name, const Json& data) {
+  analytics_->recordAnalyticsEvent(name, data);
+}
 void Game::recordSystemFirstOpen(std::string_view system) { analytics_->recordSystemFirstOpen(system); }
 
 bool Game::hasSunflowerUpgrade(std::string_view id) const { return state_.sunflowerUpgrades.owns(id); }
@@ -543,8 +545,7 @@ Decimal Game::currencyValue(std::string_view key) const {
     // xp plus every level below the current one
     const int level = std::max(1, static_cast<int>(std::floor(state_.sparrow.level)));
     double total = state_.sparrow.xp;
-    for (int l = 1; l < level; ++l)
-      total += sparrowXpForLevel(l);
+    for (int l = 1; l < level; ++l) total += sparrowXpForLevel(l);
     return Decimal(total);
   }
   if (key == "daveXP") return Decimal(state_.collaredDove.xp);

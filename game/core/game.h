@@ -15,25 +15,25 @@
 #include <string_view>
 #include <vector>
 
+#include "game/base/amounts.h"
+#include "game/base/json.h"
+#include "game/base/random.h"
 #include "game/browser/canvas_types.h"
 #include "game/browser/media.h"
-#include "game/base/amounts.h"
-#include "game/economy/currency_rates.h"
 #include "game/companions/castle_monster.h"
+#include "game/core/main_loop.h"
+#include "game/core/update_steps_throttles.h"
+#include "game/economy/currency_rates.h"
+#include "game/input/input_mobile_joystick.h"
+#include "game/input/input_system.h"
+#include "game/input/page_input_listeners.h"
 #include "game/persistence/save_throttle.h"
+#include "game/render/render_context.h"
+#include "game/state/saved_state.h"
 #include "game/world/camera_controller.h"
 #include "game/world/castle_fog_step.h"
 #include "game/world/map_travel.h"
 #include "game/world/player_step.h"
-#include "game/input/input_mobile_joystick.h"
-#include "game/input/input_system.h"
-#include "game/input/page_input_listeners.h"
-#include "game/base/json.h"
-#include "game/core/main_loop.h"
-#include "game/base/random.h"
-#include "game/state/saved_state.h"
-#include "game/core/update_steps_throttles.h"
-#include "game/render/render_context.h"
 
 namespace qwib {
 
@@ -63,11 +63,11 @@ struct GameOptions {
   // An element's client size in CSS pixels (the canvas's, for `resize`); without
   // it the viewport stands in.
   std::function<std::optional<ViewSize>(std::string_view elementId)> elementClientSize;
-  Profiler* profiler = nullptr;      // null: the page's one profiler
+  Profiler* profiler = nullptr;          // null: the page's one profiler
   SaveProvider* saveProvider = nullptr;  // null: browser storage
   bool steamEnabled = false;
   std::optional<uint64_t> randomSeed;  // null: seeded from the wall clock
-  InitialMapData* mapData = nullptr;    // null: the page's store (INITIAL_MAP_DATA)
+  InitialMapData* mapData = nullptr;   // null: the page's store (INITIAL_MAP_DATA)
 };
 
 class Game final : public LoopHost {

@@ -6,9 +6,9 @@
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
 #include "game/core/game.h"
-#include "game/render/game_assets.h"
 #include "game/core/game_world_host.h"
 #include "game/diagnostics/profiler.h"
+#include "game/render/game_assets.h"
 #include "game/render/render_system.h"
 #include "game/world/initial_map_data.h"
 
@@ -58,9 +58,9 @@ Vec2 Game::getPlayerRenderPosition(double nowMs) {
 
 RenderSystem* Game::renderSystem() {
   if (!renderSystem_ && canvas2d_ && canvasId_) {
-    renderSystem_ = std::make_unique<RenderSystem>(RenderServices{*canvas2d_, canvasId_, *browser_.images,
-                                                                  *mapObjects_, browser_.timers, &profiler_, worldHost_.get(),
-                                                                  &mapData()});
+    renderSystem_ =
+        std::make_unique<RenderSystem>(RenderServices{*canvas2d_, canvasId_, *browser_.images, *mapObjects_,
+                                                      browser_.timers, &profiler_, worldHost_.get(), &mapData()});
   }
   return renderSystem_.get();
 }

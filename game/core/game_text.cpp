@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/base/js_text.h"
+#include "game/base/json_numbers.h"
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
 #include "game/companions/sparrow_state.h"
 #include "game/core/game.h"
-#include "game/base/js_text.h"
-#include "game/base/json_numbers.h"
 #include "game/i18n/localization.h"
 #include "game/world/map_registry.h"
 
@@ -38,9 +38,7 @@ double* instinctField(DoveInstincts& instincts, std::string_view name) {
   return nullptr;
 }
 
-double clampInstinct(double value) {
-  return std::isfinite(value) ? std::clamp(std::floor(value), 0.0, 100.0) : 0;
-}
+double clampInstinct(double value) { return std::isfinite(value) ? std::clamp(std::floor(value), 0.0, 100.0) : 0; }
 
 }  // namespace
 
@@ -55,10 +53,8 @@ std::string Game::renderGameToText() {
     if (label.is_string() && label.get<std::string>() != *key) mapName = label.get<std::string>();
   }
   if (mapName.empty()) mapName = formatText("misc.mapNumber", {{"id", std::to_string(currentMap)}}).text;
-  out["map"] = {{"id", currentMap},
-                {"name", mapName},
-                {"worldWidth", round0(worldWidth)},
-                {"worldHeight", round0(worldHeight)}};
+  out["map"] = {
+      {"id", currentMap}, {"name", mapName}, {"worldWidth", round0(worldWidth)}, {"worldHeight", round0(worldHeight)}};
   out["camera"] = {{"x", round1(cameraX)}, {"y", round1(cameraY)}, {"zoom", js::mathRoundTo(zoom, 3)}};
   out["player"] = {{"x", round1(s.player.x)},
                    {"y", round1(s.player.y)},
@@ -70,16 +66,16 @@ std::string Game::renderGameToText() {
   out["qwibsmith"] = nullptr;
 
   auto movementMode = s.settings.find("movementMode");
-  out["modes"] = {{"isRunning", loop_->isRunning()},
-                  {"startScreenVisible", isStartScreenOpen()},
-                  {"settingsOpen", browser_.dom->exists("settings-modal")},
-                  {"matchmakingPanelOpen", false},
-                  {"arcadeWindowFocused", false},
-                  {"movementMode", movementMode != s.settings.end() && movementMode->is_string()
-                                       ? movementMode->get<std::string>()
-                                       : std::string("wasd")},
-                  {"isFishing", false},
-                  {"isTransitioning", isTransitioning}};
+  out["modes"] = {
+      {"isRunning", loop_->isRunning()},
+      {"startScreenVisible", isStartScreenOpen()},
+      {"settingsOpen", browser_.dom->exists("settings-modal")},
+      {"matchmakingPanelOpen", false},
+      {"arcadeWindowFocused", false},
+      {"movementMode", movementMode != s.settings.end() && movementMode->is_string() ? movementMode->get<std::string>()
+                                                                                     : std::string("wasd")},
+      {"isFishing", false},
+      {"isTransitioning", isTransitioning}};
 
   Json nestTwigs = 0;
   if (s.nest.is_object()) {
@@ -115,14 +111,13 @@ std::string Game::renderGameToText() {
       {"daveSeedTrainingCost", round0(std::floor(25000 * std::pow(4e10, training / 50)))},
       {"daveSweepSize", round0(8 + 20 * dove.instincts.sweep)},
       {"daveGoldenPopcornFlatBonus", 0},
-      {"parrotSkillPoints", parrotSkillPoints.is_number() ? Json(round0(parrotSkillPoints.get<double>()))
-                                                          : parrotSkillPoints},
+      {"parrotSkillPoints",
+       parrotSkillPoints.is_number() ? Json(round0(parrotSkillPoints.get<double>())) : parrotSkillPoints},
       {"daveXpGainMultiplier", round2(1 + 0.08 * training)},
       {"daveXpPerSecond", round2(rates_.rate("daveXP").toNumber())},
       {"davePickupsPerSecond", 0},
       {"daveSpeedMultiplier", round2(travel)},
-      {"daveGoldenPopcornMultiplier",
-       round2((1 + std::min(10.0, 0.01 * dove.level)) * (1 + dove.instincts.gilded))}};
+      {"daveGoldenPopcornMultiplier", round2((1 + std::min(10.0, 0.01 * dove.level)) * (1 + dove.instincts.gilded))}};
 
   out["multiplayer"] = nullptr;
   out["matchmaking"] = {{"windowVisible", false},
@@ -135,12 +130,8 @@ std::string Game::renderGameToText() {
     auto run = s.expedition->find("activeRun");
     if (run != s.expedition->end()) savedFloor = numberAt(*run, "currentFloor");
   }
-  out["expedition"] = {{"inRun", false},
-                       {"currentFloor", savedFloor},
-                       {"enemyCount", 0},
-                       {"enemies", Json::array()},
-                       {"lootDropCount", 0},
-                       {"parrotHealth", nullptr}};
+  out["expedition"] = {{"inRun", false},           {"currentFloor", savedFloor}, {"enemyCount", 0},
+                       {"enemies", Json::array()}, {"lootDropCount", 0},         {"parrotHealth", nullptr}};
   return js::stringify(out);
 }
 

@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "game/browser/media.h"
-#include "game/economy/currency_rates.h"
 #include "game/diagnostics/profiler.h"
+#include "game/economy/currency_rates.h"
 #include "game/platform/runtime_failure.h"
 
 namespace qwib {

@@ -31,8 +31,7 @@ class UpdateThrottles {
 
   // Off the bridge: dt. On it, the time is held per key until shouldRunSystem lets
   // this step run, which then gets everything held.
-  double consumeScheduledDt(std::string_view key, double dt, int mapId, long frame,
-                            const BridgePerfProfile& profile);
+  double consumeScheduledDt(std::string_view key, double dt, int mapId, long frame, const BridgePerfProfile& profile);
 
   // An on-screen system runs every step; an off-screen one gets 0 until about
   // 0.1 s has been held, then all of it at once.

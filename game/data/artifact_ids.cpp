@@ -56,7 +56,7 @@ constinit const ArtifactId ARTIFACT_IDS[ARTIFACT_COUNT] = {
 };
 
 constinit const char* const AURA_TIERS[AURA_TIER_COUNT] = {
-    "spirit_trash",      "uncommon_spirit_trash",   "rare_spirit_trash",
+    "spirit_trash",      "uncommon_spirit_trash",  "rare_spirit_trash",
     "epic_spirit_trash", "legendary_spirit_trash", "mythic_spirit_trash",
 };
 

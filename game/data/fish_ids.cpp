@@ -7,6 +7,7 @@ namespace qwib {
 
 // In catalogue order: the twelve sprite rows, the bridge expansion, then expedition
 // floors 1, 2, 4, 6 and 10.
+// clang-format off
 constinit const char* const FISH_IDS[FISH_SPECIES_COUNT] = {
     // row_0_common
     "fish_silver", "fish_grey_blue", "fish_lavender", "fish_purple_grey", "fish_pale_pink",
@@ -136,6 +137,7 @@ constinit const char* const FISH_IDS[FISH_SPECIES_COUNT] = {
     "exp_f10_veil_ray", "exp_f10_lantern_jelly", "exp_f10_mushroom_fish", "exp_f10_watcher_fish",
     "exp_f10_branch_dragonfish", "exp_f10_moon_serpent", "exp_f10_lake_guardian",
 };
+// clang-format on
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "game/browser/canvas2d.h"
 #include "game/base/js_text.h"
+#include "game/browser/canvas2d.h"
 #include "game/i18n/localization.h"
 
 namespace qwib {
@@ -137,7 +137,7 @@ Profiler::Profiler(Clock clock) { setClock(std::move(clock)); }
 void Profiler::setClock(Clock clock) { clock_ = clock ? std::move(clock) : Clock(monotonicMs); }
 
 ProfilerKeyAction Profiler::keyAction(std::string_view code, bool ctrl, bool shift, bool alt, bool meta,
-                                     bool repeat) const {
+                                      bool repeat) const {
   if (code != "KeyB" || !ctrl || alt || meta || repeat) return ProfilerKeyAction::None;
   return shift && enabled_ ? ProfilerKeyAction::Snapshot : ProfilerKeyAction::Toggle;
 }

@@ -9,9 +9,8 @@ namespace qwib {
 
 const std::vector<std::string>& CurrencyRates::sampledKeys() {
   static const std::vector<std::string> keys{
-      "popcorn",   "goldenpopcorn", "echopopcorn", "feathers",  "seeds",    "amberSeeds",
-      "moneta",    "bruteore",      "goldore",     "fishcaught", "twigs",   "wood",
-      "sparrowXP", "sparrowTotalValue", "daveXP",  "parrotsp"};
+      "popcorn", "goldenpopcorn", "echopopcorn", "feathers", "seeds",     "amberSeeds",        "moneta", "bruteore",
+      "goldore", "fishcaught",    "twigs",       "wood",     "sparrowXP", "sparrowTotalValue", "daveXP", "parrotsp"};
   return keys;
 }
 

@@ -18,10 +18,10 @@ constexpr FieldSpec<ResourcesState> kFields[] = {
     amountField<&ResourcesState::bruteOre>("bruteOre"),
 };
 
-Json ResourcesState::* const kMembers[] = {
-    &ResourcesState::popcorn,         &ResourcesState::goldenPopcorn, &ResourcesState::echoPopcorn,
-    &ResourcesState::goldenFeathers,  &ResourcesState::sunflowerSeeds,
-    &ResourcesState::monetariaMoneta, &ResourcesState::twigs,         &ResourcesState::bruteOre,
+Json ResourcesState::*const kMembers[] = {
+    &ResourcesState::popcorn,        &ResourcesState::goldenPopcorn,  &ResourcesState::echoPopcorn,
+    &ResourcesState::goldenFeathers, &ResourcesState::sunflowerSeeds, &ResourcesState::monetariaMoneta,
+    &ResourcesState::twigs,          &ResourcesState::bruteOre,
 };
 static_assert(std::size(kMembers) == std::size(kFields));
 
@@ -33,9 +33,7 @@ Json* ResourcesState::find(std::string_view key) {
   return keys.extra(key);
 }
 
-const Json* ResourcesState::find(std::string_view key) const {
-  return const_cast<ResourcesState*>(this)->find(key);
-}
+const Json* ResourcesState::find(std::string_view key) const { return const_cast<ResourcesState*>(this)->find(key); }
 
 void ResourcesState::set(std::string_view key, Json value) {
   for (size_t i = 0; i < std::size(kFields); ++i) {
@@ -47,9 +45,7 @@ void ResourcesState::set(std::string_view key, Json value) {
   keys.setExtra(key, std::move(value));
 }
 
-bool readValue(const Json& in, ResourcesState& out) {
-  return readRecord<ResourcesState>(in, out, kFields);
-}
+bool readValue(const Json& in, ResourcesState& out) { return readRecord<ResourcesState>(in, out, kFields); }
 
 Json toJson(const ResourcesState& value) { return writeRecord<ResourcesState>(value, kFields); }
 

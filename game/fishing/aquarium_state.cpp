@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/economy/resources_state.h"
 #include "game/data/fish_ids.h"
+#include "game/economy/resources_state.h"
 
 namespace qwib {
 namespace {
@@ -85,7 +85,8 @@ void ensureAquariumState(AquariumState& aq, const AquariumNeighbours& with, doub
   }
   for (const char* key : kRemovedKeys)
     if (const Json* value = aq.keys.extra(key)) lost[key] = *value;
-  if (!lost.empty()) appendRecoverySnapshot(with.legacyRecoverySnapshots, "legacy-aquarium-content", std::move(lost), nowMs);
+  if (!lost.empty())
+    appendRecoverySnapshot(with.legacyRecoverySnapshots, "legacy-aquarium-content", std::move(lost), nowMs);
 
   Json researched = Json::object();
   if (aq.researchedFishCounts.is_object()) {

@@ -1,8 +1,8 @@
 #include "game/headless/fake_page.h"
 
+#include "game/browser/web_storage.h"
 #include "game/core/game.h"
 #include "game/render/game_assets.h"
-#include "game/browser/web_storage.h"
 
 namespace qwib {
 

@@ -7,22 +7,21 @@
 #include <ostream>
 #include <string>
 
-#include "game/core/game.h"
-#include "game/headless/fake_page.h"
 #include "game/base/js_text.h"
+#include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
-#include "game/state/saved_state.h"
-#include "game/state/state_load.h"
+#include "game/headless/fake_page.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_text.h"
+#include "game/state/saved_state.h"
+#include "game/state/state_load.h"
 
 namespace qwib {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: qwib-headless [--now MS] [--advance MS] [--text] (<save file> | --default)\n";
+constexpr const char* kUsage = "usage: qwib-headless [--now MS] [--advance MS] [--text] (<save file> | --default)\n";
 
 int usage(std::ostream& err, const std::string& problem) {
   err << "qwib-headless: " << problem << "\n" << kUsage;

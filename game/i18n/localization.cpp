@@ -153,8 +153,6 @@ const std::string& getLanguage() { return localization().getLanguage(); }
 const Json& translateKey(std::string_view key) { return localization().translateKey(key); }
 std::string translateText(std::string_view key) { return localization().translateText(key); }
 std::string getUpgradeName(std::string_view id) { return localization().getUpgradeName(id); }
-FormattedText formatText(std::string_view key, TextValues values) {
-  return localization().formatText(key, values);
-}
+FormattedText formatText(std::string_view key, TextValues values) { return localization().formatText(key, values); }
 
 }  // namespace qwib

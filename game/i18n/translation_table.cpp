@@ -100,8 +100,7 @@ const Json* findTranslation(const Json& table, std::string_view key) {
   while (true) {
     if (!node->is_object()) return nullptr;
     size_t dot = key.find('.', start);
-    std::string_view segment =
-        key.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    std::string_view segment = key.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     auto it = node->find(segment);
     if (it == node->end()) return nullptr;
     node = &*it;

@@ -4,13 +4,12 @@
 #include <cctype>
 #include <cmath>
 
-#include "game/browser/dom.h"
 #include "game/base/ascii.h"
+#include "game/browser/dom.h"
 
 namespace qwib {
 
 namespace {
-
 
 constexpr std::string_view kTextFields = "input, textarea";
 
@@ -36,7 +35,8 @@ void InputSystem::attach(Dom& dom, ToWorld toWorld) {
   for (const char* type : {"mousedown", "mouseup", "touchstart", "touchmove", "touchend", "touchcancel"})
     listeners_.push_back(dom.addEventListener(type, [this](DomEvent& e) { onCanvasEvent(e); }));
   // mouseleave does not bubble: only a capturing listener hears it.
-  listeners_.push_back(dom.addEventListener("mouseleave", [this](DomEvent& e) { onCanvasEvent(e); }, true));
+  listeners_.push_back(dom.addEventListener(
+      "mouseleave", [this](DomEvent& e) { onCanvasEvent(e); }, true));
 }
 
 void InputSystem::destroy() {

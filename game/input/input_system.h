@@ -49,8 +49,8 @@ struct ClearInputOptions {
 
 class InputSystem {
  public:
-  static constexpr double kArrivalDistance = 5;       // px: closer than this, no pull
-  static constexpr double kJoystickRadius = 50;        // px of finger travel for full speed
+  static constexpr double kArrivalDistance = 5;  // px: closer than this, no pull
+  static constexpr double kJoystickRadius = 50;  // px of finger travel for full speed
   static constexpr std::string_view kCanvasId = "game-canvas";
 
   // Where a client point lands in the world; nullopt when the canvas has no box.

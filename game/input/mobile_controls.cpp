@@ -24,8 +24,7 @@ std::string px(double value) { return js::numberToString(value) + "px"; }
 
 }  // namespace
 
-MobileControls::MobileControls(Browser& browser, std::function<bool()> blocked,
-                               std::function<void(double, double)> tap)
+MobileControls::MobileControls(Browser& browser, std::function<bool()> blocked, std::function<void(double, double)> tap)
     : browser_(browser), blocked_(std::move(blocked)), tap_(std::move(tap)) {}
 
 MobileControls::~MobileControls() {

@@ -4,9 +4,12 @@ namespace qwib {
 
 std::string_view movementModeName(MovementMode mode) {
   switch (mode) {
-    case MovementMode::Cursor: return "cursor";
-    case MovementMode::Click: return "click";
-    case MovementMode::Wasd: break;
+    case MovementMode::Cursor:
+      return "cursor";
+    case MovementMode::Click:
+      return "click";
+    case MovementMode::Wasd:
+      break;
   }
   return "wasd";
 }
@@ -19,9 +22,12 @@ MovementMode parseMovementMode(std::string_view name) {
 
 MovementMode nextMovementMode(MovementMode mode) {
   switch (mode) {
-    case MovementMode::Wasd: return MovementMode::Cursor;
-    case MovementMode::Cursor: return MovementMode::Click;
-    case MovementMode::Click: break;
+    case MovementMode::Wasd:
+      return MovementMode::Cursor;
+    case MovementMode::Cursor:
+      return MovementMode::Click;
+    case MovementMode::Click:
+      break;
   }
   return MovementMode::Wasd;
 }

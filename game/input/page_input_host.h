@@ -3,9 +3,8 @@
 // view the pointer maps through, the settings the modes live in, the bird's
 // position, and the game's resize, save and hidden-tab clock. The Game fills it.
 #include <functional>
-#include <optional>
-
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 
 #include "game/browser/media.h"
 

@@ -28,8 +28,7 @@ constexpr double kFullscreenRetryMs = 50;
 constexpr int kFullscreenAttempts = 40;
 // Clicks on these never move the bird.
 constexpr std::string_view kNotAWorldClick = "button, input, label, .qwib-btn, .qwib-hud-overlay";
-constexpr std::string_view kSelectable =
-    "input, textarea, select, [contenteditable], [data-allow-select=\"true\"]";
+constexpr std::string_view kSelectable = "input, textarea, select, [contenteditable], [data-allow-select=\"true\"]";
 constexpr std::string_view kNoWheelZoom = ".qwib-hud-container, .qwib-hud-overlay, #mobile-controls";
 
 bool isMovementKey(std::string_view key) {
@@ -347,8 +346,7 @@ void PageInputListeners::onShortcutKeyDown(DomEvent& e) {
 void PageInputListeners::installTouchZoomListeners() {
   Dom& dom = *browser_.dom;
   domListeners_.push_back(dom.addEventListener("touchstart", [this](DomEvent& e) {
-    if (e.targetId != kCanvasId || e.touches.size() != 2 || !usesMobileLayout() || host_.view().isTransitioning)
-      return;
+    if (e.targetId != kCanvasId || e.touches.size() != 2 || !usesMobileLayout() || host_.view().isTransitioning) return;
     e.preventDefault();
     mobile_.cancel();
     const PageInputHost::Position player = host_.playerPosition();

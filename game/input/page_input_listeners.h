@@ -21,8 +21,7 @@ class Profiler;
 
 class PageInputListeners {
  public:
-  static constexpr std::string_view kMobileLayoutQuery =
-      "(max-width: 900px) and (hover: none) and (pointer: coarse)";
+  static constexpr std::string_view kMobileLayoutQuery = "(max-width: 900px) and (hover: none) and (pointer: coarse)";
 
   PageInputListeners(Browser& browser, InputSystem& input, CameraController& camera, Profiler& profiler,
                      PageInputHost host);

@@ -28,8 +28,8 @@ Json createDefaultNestState() {
   forest["firstTreeChopped"] = false;
   forest["autoCollectUnlocked"] = false;
   forest["autoCollectEnabled"] = false;
-  forest["upgrades"] = zeros({"axePowerLevel", "chopSpeedLevel", "spawnRateLevel", "growthSpeedLevel",
-                              "capacityLevel", "woodYieldLevel", "offlineEfficiencyLevel"},
+  forest["upgrades"] = zeros({"axePowerLevel", "chopSpeedLevel", "spawnRateLevel", "growthSpeedLevel", "capacityLevel",
+                              "woodYieldLevel", "offlineEfficiencyLevel"},
                              0);
 
   Json cultivation = Json::object();
@@ -38,8 +38,8 @@ Json createDefaultNestState() {
   cultivation["treeBoxes"] = Json::array();
   cultivation["treeBoxEvolution"] = false;
   cultivation["treeBoxQuadEvolution"] = false;
-  cultivation["specialUpgrades"] = zeros(
-      {"fertilizer", "specializedFertilizer", "grainSilo", "cornfield", "sunflowerField", "wateringWell"}, false);
+  cultivation["specialUpgrades"] =
+      zeros({"fertilizer", "specializedFertilizer", "grainSilo", "cornfield", "sunflowerField", "wateringWell"}, false);
 
   Json riverside = Json::object();
   riverside["upgrades"] = zeros({"pollinator", "lumberyard", "compost", "grove", "nursery"}, 0);

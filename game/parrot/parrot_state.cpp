@@ -7,11 +7,11 @@
 #include <set>
 
 #include "game/base/js_text.h"
-#include "game/base/random.h"
 #include "game/base/numbers.h"
-#include "game/economy/resources_state.h"
+#include "game/base/random.h"
 #include "game/base/recovery_snapshots.h"
 #include "game/data/artifact_ids.h"
+#include "game/economy/resources_state.h"
 
 namespace qwib {
 namespace {
@@ -159,8 +159,8 @@ std::string stringMember(const Json& record, const char* key) {
 }
 
 void normalizeEquipment(ParrotState& parrot, double nowMs, Random& random) {
-  const Json list = parrot.equipmentInventory && parrot.equipmentInventory->is_array() ? *parrot.equipmentInventory
-                                                                                       : Json::array();
+  const Json list =
+      parrot.equipmentInventory && parrot.equipmentInventory->is_array() ? *parrot.equipmentInventory : Json::array();
   Json beak, armor;
   Json dropped = Json::array();
   for (const Json& record : list) {
@@ -185,7 +185,8 @@ void normalizeEquipment(ParrotState& parrot, double nowMs, Random& random) {
   std::string beakId = stringMember(beak, "instanceId");
   if (beakId.empty()) beak["instanceId"] = beakId = newEquipmentId("basic_beak", nowMs, random);
   std::string armorId = stringMember(armor, "instanceId");
-  if (armorId.empty() || armorId == beakId) armor["instanceId"] = armorId = newEquipmentId("basic_armor", nowMs, random);
+  if (armorId.empty() || armorId == beakId)
+    armor["instanceId"] = armorId = newEquipmentId("basic_armor", nowMs, random);
   parrot.equipmentInventory = Json::array({beak, armor});
   parrot.equippedBeak = "basic_beak";
   parrot.equippedBeakInstanceId = beakId;
@@ -219,7 +220,8 @@ void migrateNameInventory(ParrotState& parrot, Random& random) {
   for (size_t i = 0; i < items.size(); ++i) {
     ParrotItem& item = items[i];
     if (!item.legacyName) continue;
-    item.instanceId = "migrated_" + std::to_string(i) + "_" + underscoreBlanks(item.name) + "_" + randomBase36(random, 3);
+    item.instanceId =
+        "migrated_" + std::to_string(i) + "_" + underscoreBlanks(item.name) + "_" + randomBase36(random, 3);
     item.legacyName = false;
     firstIdByName.emplace(item.name, item.instanceId);
   }
@@ -357,8 +359,7 @@ bool archivistDefeated(const std::optional<Json>& saved) {
          defeated != expedition.end() && defeated->is_boolean() && defeated->get<bool>();
 }
 
-void grantArchivistBookWhenOwed(ParrotState& parrot, const std::optional<Json>& expedition,
-                                double archivistTreeLevel) {
+void grantArchivistBookWhenOwed(ParrotState& parrot, const std::optional<Json>& expedition, double archivistTreeLevel) {
   if (!archivistDefeated(expedition) || archivistTreeLevel > 0) return;
   for (const ParrotItem& item : parrot.artifactInventory)
     if (item.name == ARCHIVIST_BOOK_NAME) return;
@@ -406,13 +407,9 @@ void cleanEquippedArtifacts(ParrotState& parrot) {
 
 }  // namespace
 
-double ParrotItem::countOrOne() const {
-  return count && std::isfinite(*count) ? std::max(1.0, std::floor(*count)) : 1;
-}
+double ParrotItem::countOrOne() const { return count && std::isfinite(*count) ? std::max(1.0, std::floor(*count)) : 1; }
 
-double ParrotItem::infusion() const {
-  return infusionLevel && std::isfinite(*infusionLevel) ? *infusionLevel : 0;
-}
+double ParrotItem::infusion() const { return infusionLevel && std::isfinite(*infusionLevel) ? *infusionLevel : 0; }
 
 bool readValue(const Json& in, ParrotItem& out) {
   if (in.is_string()) {
@@ -456,8 +453,8 @@ void normalizeParrotMaterialLayout(ParrotState& parrot, size_t minLength) {
   normalizeLayout(parrot, parrot.materialInventoryLayout, true, minLength);
 }
 
-void ensureParrotState(ParrotState& p, const std::optional<Json>& expedition, double archivistTreeLevel,
-                       double nowMs, Random& random) {
+void ensureParrotState(ParrotState& p, const std::optional<Json>& expedition, double archivistTreeLevel, double nowMs,
+                       Random& random) {
   const std::span<const FieldSpec<ParrotState>> fields(kFields);
   const bool combinedLayout = p.keys.loadedFromText() && !isMissing(p, fields, "artifactInventoryLayout") &&
                               isMissing(p, fields, "materialInventoryLayout");
@@ -474,8 +471,8 @@ void ensureParrotState(ParrotState& p, const std::optional<Json>& expedition, do
   p.maxInventorySize = PARROT_INVENTORY_SIZE;
   std::vector<std::string> rarities;
   for (const std::string& rarity : p.autoDiscardArtifactRarities) {
-    const bool known = std::find(std::begin(kDiscardRarities), std::end(kDiscardRarities), rarity) !=
-                       std::end(kDiscardRarities);
+    const bool known =
+        std::find(std::begin(kDiscardRarities), std::end(kDiscardRarities), rarity) != std::end(kDiscardRarities);
     if (known && std::find(rarities.begin(), rarities.end(), rarity) == rarities.end()) rarities.push_back(rarity);
   }
   p.autoDiscardArtifactRarities = std::move(rarities);

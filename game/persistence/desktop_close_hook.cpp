@@ -8,7 +8,8 @@
 
 namespace qwib {
 
-DesktopCloseHook::DesktopCloseHook(Browser& browser, LifecycleFlush flush) : browser_(browser), flush_(std::move(flush)) {
+DesktopCloseHook::DesktopCloseHook(Browser& browser, LifecycleFlush flush)
+    : browser_(browser), flush_(std::move(flush)) {
   if (!browser_.hostChannel || !browser_.hostChannel->available() || !browser_.windows) return;
   listener_ = browser_.windows->addEventListener("qwib-desktop-close-requested",
                                                  [this](const WindowEvent&) { onCloseRequested(); });

@@ -1,8 +1,8 @@
 #include "game/persistence/save_audit.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 #include "game/base/js_text.h"
@@ -15,27 +15,50 @@ namespace {
 constexpr double kMaxSafeInteger = 9007199254740991.0;
 
 constexpr std::string_view kAllowedPaths[] = {
-    "state.resources.popcorn", "state.resources.goldenPopcorn", "state.resources.echoPopcorn",
-    "state.resources.goldenFeathers", "state.resources.sunflowerSeeds", "state.resources.monetariaMoneta",
-    "state.resources.twigs", "state.resources.bruteOre", "state.resources.oreBars", "state.resources.deepCores",
-    "state.totalPopcornCollected", "state.nest.forest.totalTwigsFromTrees",
-    "state.parrot.xp", "state.parrot.skills.hp", "state.parrot.skills.lifeRegen", "state.parrot.skills.damage",
-    "state.mine.goldOre", "state.mine.crowXp", "state.mine.runBruteOreEarned", "state.mine.campaign.coffer.income",
-    "state.collaredDove.cycleGoldenCollected", "state.collaredDove.lifetimeGoldenCollected",
-    "state.sparrowResonanceXP", "state.sparrowTotalEnergyDrained",
-    "state.expedition.progress.xp", "state.expedition.progress.xpToNextLevel",
+    "state.resources.popcorn",
+    "state.resources.goldenPopcorn",
+    "state.resources.echoPopcorn",
+    "state.resources.goldenFeathers",
+    "state.resources.sunflowerSeeds",
+    "state.resources.monetariaMoneta",
+    "state.resources.twigs",
+    "state.resources.bruteOre",
+    "state.resources.oreBars",
+    "state.resources.deepCores",
+    "state.totalPopcornCollected",
+    "state.nest.forest.totalTwigsFromTrees",
+    "state.parrot.xp",
+    "state.parrot.skills.hp",
+    "state.parrot.skills.lifeRegen",
+    "state.parrot.skills.damage",
+    "state.mine.goldOre",
+    "state.mine.crowXp",
+    "state.mine.runBruteOreEarned",
+    "state.mine.campaign.coffer.income",
+    "state.collaredDove.cycleGoldenCollected",
+    "state.collaredDove.lifetimeGoldenCollected",
+    "state.sparrowResonanceXP",
+    "state.sparrowTotalEnergyDrained",
+    "state.expedition.progress.xp",
+    "state.expedition.progress.xpToNextLevel",
     "state.expedition.progress.totalXpEarned",
-    "state.expedition.totalResourcesCollected.twigs", "state.expedition.totalResourcesCollected.seeds",
-    "state.expedition.totalResourcesCollected.shinies", "state.expedition.totalResourcesCollected.chests",
+    "state.expedition.totalResourcesCollected.twigs",
+    "state.expedition.totalResourcesCollected.seeds",
+    "state.expedition.totalResourcesCollected.shinies",
+    "state.expedition.totalResourcesCollected.chests",
     "state.expedition.totalResourcesCollected.uncommonChests",
     "state.expedition.totalResourcesCollected.rareChests",
     "state.expedition.totalResourcesCollected.epicChests",
     "state.expedition.totalResourcesCollected.legendaryChests",
-    "state.expedition.equipmentChests.common", "state.expedition.equipmentChests.uncommon",
-    "state.expedition.equipmentChests.rare", "state.expedition.equipmentChests.epic",
+    "state.expedition.equipmentChests.common",
+    "state.expedition.equipmentChests.uncommon",
+    "state.expedition.equipmentChests.rare",
+    "state.expedition.equipmentChests.epic",
     "state.expedition.equipmentChests.legendary",
     // Indexed paths: the digits stand for any index (see matchesIndexed).
-    "state.mine.campaign.areaDamage.#", "state.fishInventory[#].count", "state.fishing.baitInventory[#].count",
+    "state.mine.campaign.areaDamage.#",
+    "state.fishInventory[#].count",
+    "state.fishing.baitInventory[#].count",
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -60,9 +83,15 @@ class Auditor {
 
   void visit(const Json& v, int depth) {
     switch (v.type()) {
-      case Json::value_t::number_float: number(v.get<double>()); break;
-      case Json::value_t::number_integer: number(static_cast<double>(v.get<int64_t>())); break;
-      case Json::value_t::number_unsigned: number(static_cast<double>(v.get<uint64_t>())); break;
+      case Json::value_t::number_float:
+        number(v.get<double>());
+        break;
+      case Json::value_t::number_integer:
+        number(static_cast<double>(v.get<int64_t>()));
+        break;
+      case Json::value_t::number_unsigned:
+        number(static_cast<double>(v.get<uint64_t>()));
+        break;
       case Json::value_t::array: {
         enter(depth);
         std::size_t index = 0;
@@ -91,7 +120,8 @@ class Auditor {
         }
         break;
       }
-      default: break;  // texts, booleans, null
+      default:
+        break;  // texts, booleans, null
     }
   }
 

@@ -64,7 +64,8 @@ std::string saveFingerprint(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out(32, '0');
   for (int lane = 0; lane < 4; ++lane) {
-    for (int d = 0; d < 8; ++d) out[static_cast<std::size_t>(lane * 8 + d)] = kHex[(lanes.h[lane] >> (28 - 4 * d)) & 15];
+    for (int d = 0; d < 8; ++d)
+      out[static_cast<std::size_t>(lane * 8 + d)] = kHex[(lanes.h[lane] >> (28 - 4 * d)) & 15];
   }
   return out;
 }

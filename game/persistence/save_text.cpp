@@ -72,7 +72,8 @@ std::string base64Decode(std::string_view text) {
   std::size_t o = 0;
   std::size_t i = 0;
   for (; i + 4 <= text.size(); i += 4) {
-    const uint32_t v = sextet(text[i]) << 18 | sextet(text[i + 1]) << 12 | sextet(text[i + 2]) << 6 | sextet(text[i + 3]);
+    const uint32_t v =
+        sextet(text[i]) << 18 | sextet(text[i + 1]) << 12 | sextet(text[i + 2]) << 6 | sextet(text[i + 3]);
     out[o++] = static_cast<char>(v >> 16);
     out[o++] = static_cast<char>((v >> 8) & 0xFF);
     out[o++] = static_cast<char>(v & 0xFF);

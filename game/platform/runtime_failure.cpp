@@ -1,11 +1,11 @@
 #include "game/platform/runtime_failure.h"
 
+#include "game/base/json.h"
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
 #include "game/browser/host_channel.h"
 #include "game/browser/markup.h"
 #include "game/browser/windows.h"
-#include "game/base/json.h"
 
 namespace qwib {
 

@@ -40,7 +40,7 @@ SpriteGeometry spriteGeometry(const MapObject& o, double imageWidth, double imag
 }
 
 std::vector<BackgroundRenderEntry>& BackgroundChunkCache::entries(int mapId, const MapObjectBucket& bucket,
-                                                                Canvas2D& canvas) {
+                                                                  Canvas2D& canvas) {
   MapChunks& m = maps_[mapId];
   if (m.base != bucket.all) {
     for (BackgroundRenderEntry& e : m.entries) {

@@ -32,9 +32,9 @@ struct BackgroundChunk {
 struct BackgroundRenderEntry {
   enum class Kind : uint8_t { Object, Band };
   Kind kind = Kind::Object;
-  uint32_t object = 0;          // Object
-  uint32_t bandFirst = 0;       // Band: its objects, indexes into `all` ...
-  uint32_t bandEnd = 0;         // ... [bandFirst, bandEnd), all of them chunkable
+  uint32_t object = 0;                  // Object
+  uint32_t bandFirst = 0;               // Band: its objects, indexes into `all` ...
+  uint32_t bandEnd = 0;                 // ... [bandFirst, bandEnd), all of them chunkable
   std::vector<BackgroundChunk> chunks;  // ordered by y, then x
 };
 

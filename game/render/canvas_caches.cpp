@@ -36,8 +36,9 @@ size_t CanvasChunkBudget::enforce(Canvas2D& canvas) {
   for (CanvasBudgetEntry* e : tracked_) {
     if (!std::binary_search(protected_.begin(), protected_.end(), e)) candidates.push_back(e);
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const CanvasBudgetEntry* a, const CanvasBudgetEntry* b) { return a->lastTouchedAt < b->lastTouchedAt; });
+  std::stable_sort(candidates.begin(), candidates.end(), [](const CanvasBudgetEntry* a, const CanvasBudgetEntry* b) {
+    return a->lastTouchedAt < b->lastTouchedAt;
+  });
   size_t released = 0;
   for (CanvasBudgetEntry* e : candidates) {
     if (count <= maxEntries_ && pixels <= maxPixels_) break;
@@ -92,7 +93,7 @@ Rect mapObjectBox(const MapObject& o) {
 }
 
 const std::vector<const MapObject*>& SortedSceneryView::select(std::span<const MapObject* const> objects,
-                                                                const Rect& view, double margin) {
+                                                               const Rect& view, double margin) {
   const Rect need{view.left - margin, view.top - margin, view.right + margin, view.bottom + margin};
   if (list_ == objects.data() && listSize_ == objects.size() && selected_.contains(need)) return out_;
   if (list_ != objects.data() || listSize_ != objects.size()) {

@@ -17,12 +17,9 @@ namespace {
 // Only sheets whose art ships in this build: an address the page does not serve
 // would put a load error in the console of every start.
 constexpr SheetAsset kSheets[] = {
-    {"spriteSheet", kPigeonSheetUrl},
-    {"monsterIdleSprite", kMonsterIdleSheetUrl},
-    {"popcornSprite", kPopcornSheetUrl},
-    {"emoteBubbleSprite", kEmoteBubbleSheetUrl},
-    {"sandstormSprite", kSandstormSheetUrl},
-    {"snowSprite", kSnowSheetUrl},
+    {"spriteSheet", kPigeonSheetUrl},        {"monsterIdleSprite", kMonsterIdleSheetUrl},
+    {"popcornSprite", kPopcornSheetUrl},     {"emoteBubbleSprite", kEmoteBubbleSheetUrl},
+    {"sandstormSprite", kSandstormSheetUrl}, {"snowSprite", kSnowSheetUrl},
     {"rainSprite", kRainSheetUrl},
 };
 
@@ -45,8 +42,7 @@ MonsterSheetChoice chooseMonsterSheet(double evolutionCount) {
   return {"monsterIdleSprite", 0, false};
 }
 
-GameAssets::GameAssets(Images& images, Timers& timers)
-    : rawImages_(images), timers_(timers), images_(images, timers) {
+GameAssets::GameAssets(Images& images, Timers& timers) : rawImages_(images), timers_(timers), images_(images, timers) {
   for (const SheetFramesSpec& spec : sheetFrameSpecs()) frameLists_[spec.field] = emptyFrameLists(spec);
 }
 
@@ -136,13 +132,15 @@ void GameAssets::sheetLoaded(const SheetAsset& asset, int width, int height) {
   }
   if (!asset.frames) return;
   const SheetFramesSpec* spec = findSheetFrameSpec(asset.frames);
-  if (spec && spec->slicing != FrameSlicing::Atlas) frameLists_[spec->field] = buildSlicedFrameLists(*spec, width, height);
+  if (spec && spec->slicing != FrameSlicing::Atlas)
+    frameLists_[spec->field] = buildSlicedFrameLists(*spec, width, height);
 }
 
 void GameAssets::metadataLoaded(const SheetAsset& asset, const SpriteAtlas* atlas) {
   if (!asset.frames) return;
   const SheetFramesSpec* spec = findSheetFrameSpec(asset.frames);
-  if (spec && spec->slicing == FrameSlicing::Atlas) frameLists_[spec->field] = buildAtlasFrameLists(*spec, atlas, false);
+  if (spec && spec->slicing == FrameSlicing::Atlas)
+    frameLists_[spec->field] = buildAtlasFrameLists(*spec, atlas, false);
 }
 
 ImageId GameAssets::sheet(std::string_view field) const {

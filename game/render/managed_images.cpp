@@ -3,9 +3,9 @@
 #include <cmath>
 #include <memory>
 
+#include "game/base/js_text.h"
 #include "game/browser/dom.h"
 #include "game/browser/timers.h"
-#include "game/base/js_text.h"
 
 namespace qwib {
 

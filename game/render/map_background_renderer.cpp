@@ -89,8 +89,8 @@ void MapBackgroundRenderer::generate(int mapId, double viewW, double viewH, doub
   }
   const double needPixels = double(needW) * needH;
   const bool bigEnough = m.width >= needW && m.height >= needH;
-  const bool oversized = double(m.width) * m.height > OVERSIZED_CANVAS_PIXEL_RATIO * needPixels &&
-                         (m.width > needW || m.height > needH);
+  const bool oversized =
+      double(m.width) * m.height > OVERSIZED_CANVAS_PIXEL_RATIO * needPixels && (m.width > needW || m.height > needH);
   if (m.generated && bigEnough && !oversized) return;
   const int w = oversized ? needW : std::max(needW, bigEnough ? m.width : needW);
   const int h = oversized ? needH : std::max(needH, bigEnough ? m.height : needH);
@@ -118,28 +118,56 @@ void MapBackgroundRenderer::draw(int mapId, MapCanvas& m, double worldW, double 
     c.fillRect(0, 0, w, h);
   };
   switch (mapId) {
-    case map_id::kEchoField: fill("#813fa0"); break;
-    case map_id::kMeadow: drawGrass(c, w, h, "#5e9d58", "#4f7f47", 24, 0.2); break;
-    case map_id::kSunflowerField: drawGrass(c, w, h, "#7fa650", "#568130", 16, 0.1); break;
+    case map_id::kEchoField:
+      fill("#813fa0");
+      break;
+    case map_id::kMeadow:
+      drawGrass(c, w, h, "#5e9d58", "#4f7f47", 24, 0.2);
+      break;
+    case map_id::kSunflowerField:
+      drawGrass(c, w, h, "#7fa650", "#568130", 16, 0.1);
+      break;
     case map_id::kAquarium:
       c.setFillStyle("#0a0d12");
       c.fillRect(0, h - 170, w, 170);
       break;
-    case map_id::kCastle: drawCastle(c, w, h, worldH); break;
-    case map_id::kNest: fill("#6da03f"); break;
+    case map_id::kCastle:
+      drawCastle(c, w, h, worldH);
+      break;
+    case map_id::kNest:
+      fill("#6da03f");
+      break;
     case map_id::kDesertMeadow:
-    case map_id::kFloor3: drawSand(c, w, h); break;
+    case map_id::kFloor3:
+      drawSand(c, w, h);
+      break;
     case map_id::kTwigNestRoom:
-    case map_id::kTwigNestPlayRoom: fill("#2b2b2a"); break;
-    case map_id::kQwiboutArena: fill("#62abd4"); break;
+    case map_id::kTwigNestPlayRoom:
+      fill("#2b2b2a");
+      break;
+    case map_id::kQwiboutArena:
+      fill("#62abd4");
+      break;
     case map_id::kExpeditionHub:
-    case map_id::kSacrificeRoom: fill("#070707"); break;
+    case map_id::kSacrificeRoom:
+      fill("#070707");
+      break;
     case map_id::kFloor1:
-    case map_id::kFloor7: fill("#6da03f"); break;
-    case map_id::kFloor2: fill("#813fa0"); break;
-    case map_id::kEdenNight: fill("#3f61a0"); break;
-    case map_id::kFloor4: fill("#d6ba95"); break;
-    default: drawGrass(c, w, h, "#7fa650", "#568130", 16, 0.1); break;
+    case map_id::kFloor7:
+      fill("#6da03f");
+      break;
+    case map_id::kFloor2:
+      fill("#813fa0");
+      break;
+    case map_id::kEdenNight:
+      fill("#3f61a0");
+      break;
+    case map_id::kFloor4:
+      fill("#d6ba95");
+      break;
+    default:
+      drawGrass(c, w, h, "#7fa650", "#568130", 16, 0.1);
+      break;
   }
   (void)worldW;
 }

@@ -17,11 +17,11 @@ struct Swap {
 
 // The day colours of the forest tiles with their chosen night colours.
 constexpr Swap kNightSwaps[] = {
-    {{109, 160, 63}, {63, 97, 160}},  {{214, 186, 149}, {63, 97, 160}}, {{91, 134, 53}, {53, 91, 134}},
-    {{56, 126, 51}, {51, 80, 126}},   {{100, 147, 59}, {59, 106, 147}}, {{37, 96, 42}, {37, 60, 96}},
-    {{69, 99, 43}, {43, 59, 99}},     {{74, 154, 81}, {74, 97, 154}},   {{109, 162, 62}, {61, 89, 140}},
-    {{131, 182, 85}, {99, 151, 197}}, {{128, 87, 63}, {58, 76, 105}},   {{146, 100, 73}, {58, 60, 105}},
-    {{105, 72, 58}, {36, 52, 71}},    {{170, 120, 91}, {74, 97, 154}},  {{122, 158, 212}, {32, 82, 116}},
+    {{109, 160, 63}, {63, 97, 160}},    {{214, 186, 149}, {63, 97, 160}}, {{91, 134, 53}, {53, 91, 134}},
+    {{56, 126, 51}, {51, 80, 126}},     {{100, 147, 59}, {59, 106, 147}}, {{37, 96, 42}, {37, 60, 96}},
+    {{69, 99, 43}, {43, 59, 99}},       {{74, 154, 81}, {74, 97, 154}},   {{109, 162, 62}, {61, 89, 140}},
+    {{131, 182, 85}, {99, 151, 197}},   {{128, 87, 63}, {58, 76, 105}},   {{146, 100, 73}, {58, 60, 105}},
+    {{105, 72, 58}, {36, 52, 71}},      {{170, 120, 91}, {74, 97, 154}},  {{122, 158, 212}, {32, 82, 116}},
     {{151, 182, 228}, {105, 178, 199}},
 };
 
@@ -43,8 +43,8 @@ std::array<uint8_t, 4> nightRecolorPixel(uint8_t r, uint8_t g, uint8_t b, uint8_
 
 void nightRecolorImageData(ImageData& image, bool transparentGrass) {
   for (size_t i = 0; i + 3 < image.data.size(); i += 4) {
-    const auto p = nightRecolorPixel(image.data[i], image.data[i + 1], image.data[i + 2], image.data[i + 3],
-                                     transparentGrass);
+    const auto p =
+        nightRecolorPixel(image.data[i], image.data[i + 1], image.data[i + 2], image.data[i + 3], transparentGrass);
     std::copy(p.begin(), p.end(), image.data.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }

@@ -25,7 +25,8 @@ struct KernelColors {
 };
 
 KernelColors kernelColors(const RenderPopcorn& p) {
-  if (p.type == "golden") return {p.isCaramelizedGolden ? "#f4b942" : "#f0b428", p.isCaramelizedGolden ? "#8a4a17" : "#ffe27a"};
+  if (p.type == "golden")
+    return {p.isCaramelizedGolden ? "#f4b942" : "#f0b428", p.isCaramelizedGolden ? "#8a4a17" : "#ffe27a"};
   if (p.type == "butter") return {"#dda15e", nullptr};
   if (p.type == "caramel") return {"#bc6c25", nullptr};
   if (p.type == "cheese") return {"#e9a319", nullptr};
@@ -121,8 +122,8 @@ void PlayerRenderer::drawPigeon(CanvasContext ctx, const RenderContext& c) {
   int w = 0, h = 0;
   const CanvasImageSource sheet = tintedSheet(c.spriteSheet, tint, w, h);
   const char* filter = c.currentMap == map_id::kCastle ? "brightness(0.8) hue-rotate(-10deg) saturate(0.9)" : nullptr;
-  drawBird(ctx, sheet, w, h, c.animFrame, playerAnimRow(c.currentAnim), c.playerX, pose.bodyY, pose.shadowY, c.facingRight,
-           c.flyHeight, shadow, filter);
+  drawBird(ctx, sheet, w, h, c.animFrame, playerAnimRow(c.currentAnim), c.playerX, pose.bodyY, pose.shadowY,
+           c.facingRight, c.flyHeight, shadow, filter);
   ctx.restore();
 }
 
@@ -300,7 +301,8 @@ void PlayerRenderer::drawMessageList(CanvasContext ctx, const RenderContext& c, 
     ctx.setLineWidth(3);
     ctx.setStrokeStyle(killFeed ? std::string("#000000") : alphaColor(0, 0, 0, a));
     ctx.strokeText(it->text, std::round(right), std::round(centre));
-    ctx.setFillStyle(killFeed ? (it->color.empty() ? std::string("#ffe9a8") : it->color) : alphaColor(255, 255, 100, a));
+    ctx.setFillStyle(killFeed ? (it->color.empty() ? std::string("#ffe9a8") : it->color)
+                              : alphaColor(255, 255, 100, a));
     ctx.fillText(it->text, std::round(right), std::round(centre));
     ctx.setGlobalAlpha(1);
   }

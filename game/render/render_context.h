@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "game/browser/canvas_types.h"
 #include "game/base/json.h"
 #include "game/base/player_anim.h"
 #include "game/base/vec2.h"
+#include "game/browser/canvas_types.h"
 #include "game/input/movement_mode.h"
 #include "game/render/ambient_records.h"
 #include "game/render/sprite_frame.h"

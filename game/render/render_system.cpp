@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/browser/timers.h"
 #include "game/base/js_text.h"
+#include "game/browser/timers.h"
 #include "game/diagnostics/profiler.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
@@ -369,9 +369,8 @@ void RenderSystem::renderSunflowers(CanvasContext ctx, const RenderContext& c) {
   const QuadtreeRange range{(cull_.left + cull_.right) / 2, (cull_.top + cull_.bottom) / 2,
                             (cull_.right - cull_.left) / 2 + 40, (cull_.bottom - cull_.top) / 2 + 80};
   sunflowerIndex_->query(range, sunflowerHits_);
-  std::sort(sunflowerHits_.begin(), sunflowerHits_.end(), [](const SunflowerRef& a, const SunflowerRef& b) {
-    return a.y != b.y ? a.y < b.y : a.x < b.x;
-  });
+  std::sort(sunflowerHits_.begin(), sunflowerHits_.end(),
+            [](const SunflowerRef& a, const SunflowerRef& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
   for (const SunflowerRef& r : sunflowerHits_) sunflowerSway_.draw(ctx, list[r.index], c);
 }
 
@@ -580,8 +579,8 @@ void RenderSystem::renderMapObjects(CanvasContext ctx, double minY, double maxY,
       sceneryView_.reset();  // its selection points into the old list
       sceneryBase_ = bucket->all;
     }
-    const auto& selected = sceneryView_.select(bucket->ysortObjects, {camX_, camY_, camX_ + c.width / zoom, camY_ + c.height / zoom},
-                                               margin);
+    const auto& selected = sceneryView_.select(bucket->ysortObjects,
+                                               {camX_, camY_, camX_ + c.width / zoom, camY_ + c.height / zoom}, margin);
     auto it = std::lower_bound(selected.begin(), selected.end(), minY,
                                [](const MapObject* o, double y) { return mapObjectSortY(*o) < y; });
     for (; it != selected.end() && mapObjectSortY(**it) < maxY; ++it) renderMapObject(ctx, **it, c, 0, bucket);
@@ -638,8 +637,8 @@ bool RenderSystem::spriteSource(const MapObject& o, int mapId, CanvasImageSource
   return true;
 }
 
-void RenderSystem::drawSnapped(CanvasContext ctx, CanvasImageSource source, double sx, double sy, double sw,
-                               double sh, double left, double top, double width, double height) {
+void RenderSystem::drawSnapped(CanvasContext ctx, CanvasImageSource source, double sx, double sy, double sw, double sh,
+                               double left, double top, double width, double height) {
   const double x0 = std::floor((left - camX_) * scale_), y0 = std::floor((top - camY_) * scale_);
   const double x1 = std::ceil((left + width - camX_) * scale_), y1 = std::ceil((top + height - camY_) * scale_);
   ctx.save();
@@ -669,8 +668,13 @@ void RenderSystem::renderMapObjectVisual(CanvasContext ctx, const MapObject& o, 
     const double sx = std::min(g.sx + frame * g.sw, std::max(0.0, imageW - g.sw));
     ++stats_.objectsDrawn;
     if (o.flipX || o.flipY || snapping_) {
-      SpriteSliceKey key{path, static_cast<int>(sx), static_cast<int>(g.sy), static_cast<int>(std::ceil(g.sw)),
-                         static_cast<int>(std::ceil(g.sh)), o.flipX, o.flipY};
+      SpriteSliceKey key{path,
+                         static_cast<int>(sx),
+                         static_cast<int>(g.sy),
+                         static_cast<int>(std::ceil(g.sw)),
+                         static_cast<int>(std::ceil(g.sh)),
+                         o.flipX,
+                         o.flipY};
       const CanvasId slice = slices_.get(key, source);
       if (!slice) return;
       if (snapping_) {
@@ -769,8 +773,13 @@ bool RenderSystem::buildChunk(BackgroundChunk& chunk, const MapObjectBucket& buc
     const double sx = std::min(g.sx, std::max(0.0, imageW - g.sw));
     const double left = g.left - chunk.x, top = g.top - chunk.y;
     if (o.flipX || o.flipY) {
-      SpriteSliceKey key{path, static_cast<int>(sx), static_cast<int>(g.sy), static_cast<int>(std::ceil(g.sw)),
-                         static_cast<int>(std::ceil(g.sh)), o.flipX, o.flipY};
+      SpriteSliceKey key{path,
+                         static_cast<int>(sx),
+                         static_cast<int>(g.sy),
+                         static_cast<int>(std::ceil(g.sw)),
+                         static_cast<int>(std::ceil(g.sh)),
+                         o.flipX,
+                         o.flipY};
       if (const CanvasId slice = slices_.get(key, source)) {
         c.drawImage(slice, 0, 0, key.sw, key.sh, left, top, g.width, g.height);
       }

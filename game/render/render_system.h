@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "game/base/random.h"
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
-#include "game/base/random.h"
 #include "game/render/background_chunk_cache.h"
 #include "game/render/canvas_caches.h"
 #include "game/render/map_background_renderer.h"
@@ -42,9 +42,9 @@ struct RenderServices {
   Canvas2D& canvas;
   CanvasId target;  // the game canvas (bound without alpha)
   Images& images;
-  MapObjectStore& mapObjects;      // the world's lists of the loaded maps, drawn and collided alike
-  Timers* timers = nullptr;        // the frame clock; without it every frame counts 1/60 s
-  Profiler* profiler = nullptr;    // sections around the named passes while it is on
+  MapObjectStore& mapObjects;             // the world's lists of the loaded maps, drawn and collided alike
+  Timers* timers = nullptr;               // the frame clock; without it every frame counts 1/60 s
+  Profiler* profiler = nullptr;           // sections around the named passes while it is on
   const MapViewHost* mapViews = nullptr;  // the state the visibility rules read; else the context's state
   InitialMapData* mapData = nullptr;      // default INITIAL_MAP_DATA()
   uint64_t seed = 0x51574942u;            // the renderer's own chance (grass tufts, sand grains)
@@ -179,8 +179,8 @@ class RenderSystem {
   void drawMushroom(CanvasContext ctx, const MapObject& o);
   void drawFireflies(CanvasContext ctx, const MapObject& o, double t);
   // Draws a world rectangle of `source` in screen space with its corners rounded outward.
-  void drawSnapped(CanvasContext ctx, CanvasImageSource source, double sx, double sy, double sw, double sh,
-                   double left, double top, double width, double height);
+  void drawSnapped(CanvasContext ctx, CanvasImageSource source, double sx, double sy, double sw, double sh, double left,
+                   double top, double width, double height);
   bool buildChunk(BackgroundChunk& chunk, const MapObjectBucket& bucket, int mapId);
   void enforceChunkBudget();
   // The image a map sprite is drawn from this frame (recoloured on the night forest).

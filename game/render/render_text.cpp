@@ -137,8 +137,8 @@ void RenderText::drawDirectCanvasText(CanvasContext ctx, std::string_view text, 
 }
 
 void RenderText::drawDirectCanvasOutlinedText(CanvasContext ctx, std::string_view text, double x, double y,
-                                              std::string_view color, std::string_view outlineColor,
-                                              double strokeWidth, const CanvasTextOptions& o) {
+                                              std::string_view color, std::string_view outlineColor, double strokeWidth,
+                                              const CanvasTextOptions& o) {
   ctx.save();
   ctx.setImageSmoothingEnabled(false);
   const double rx = std::round(x), ry = std::round(y);

@@ -104,7 +104,8 @@ bool WeatherOverlays::renderSandstorm(CanvasContext ctx, const RenderContext& c)
 
 bool WeatherOverlays::renderSnow(CanvasContext ctx, const RenderContext& c) {
   if (c.currentMap != map_id::kFloor6) return false;
-  const int frame = static_cast<int>(positiveMod(std::floor(c.time / FLOOR6_SNOW_FRAME_DURATION), FLOOR6_SNOW_FRAME_COUNT));
+  const int frame =
+      static_cast<int>(positiveMod(std::floor(c.time / FLOOR6_SNOW_FRAME_DURATION), FLOOR6_SNOW_FRAME_COUNT));
   const PatternId pattern = patternFor(snow_, frame);
   const double w = c.width, h = c.height, t = c.time, cx = c.cameraX, cy = c.cameraY;
   ctx.save();
@@ -123,7 +124,8 @@ bool WeatherOverlays::renderSnow(CanvasContext ctx, const RenderContext& c) {
 
 bool WeatherOverlays::renderRain(CanvasContext ctx, const RenderContext& c) {
   if (c.currentMap != map_id::kFloor7) return false;
-  const int frame = static_cast<int>(positiveMod(std::floor(c.time / FLOOR7_RAIN_FRAME_DURATION), FLOOR7_RAIN_FRAME_COUNT));
+  const int frame =
+      static_cast<int>(positiveMod(std::floor(c.time / FLOOR7_RAIN_FRAME_DURATION), FLOOR7_RAIN_FRAME_COUNT));
   if (!patternFor(rain_, frame)) return false;
   fillLayer(ctx, rain_, 2 * c.time, 24 * c.time, 0.2, c.width, c.height);
   return true;

@@ -4,21 +4,21 @@
 #include <exception>
 
 #include "game/base/js_text.h"
-#include "game/state/saved_state.h"
 #include "game/browser/web_storage.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_fingerprint.h"
 #include "game/persistence/save_snapshot.h"
 #include "game/persistence/save_text.h"
+#include "game/state/saved_state.h"
 
 namespace qwib {
 
 namespace {
 
-constexpr const char* kShapeKeys[] = {"resources", "player",  "playTime", "evolutionCount",
-                                      "totalPopcornCollected", "fishInventory", "aquarium", "expedition",
-                                      "sparrow",   "seagull", "upgrades", "sunflowerUpgrades"};
+constexpr const char* kShapeKeys[] = {
+    "resources",  "player",  "playTime", "evolutionCount", "totalPopcornCollected", "fishInventory", "aquarium",
+    "expedition", "sparrow", "seagull",  "upgrades",       "sunflowerUpgrades"};
 
 double saveVersionOf(const Json& save) {
   auto it = save.find("saveVersion");

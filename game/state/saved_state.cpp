@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "game/base/js_text.h"
-#include "game/base/random.h"
 #include "game/base/numbers.h"
+#include "game/base/random.h"
 
 namespace qwib {
 namespace {

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "game/base/json.h"
+#include "game/base/state_record.h"
 #include "game/companions/collared_dove_state.h"
 #include "game/companions/red_panda_state.h"
 #include "game/companions/seagull_state.h"
 #include "game/companions/sparrow_state.h"
-#include "game/base/json.h"
-#include "game/base/state_record.h"
 #include "game/economy/resources_state.h"
 #include "game/fishing/aquarium_state.h"
 #include "game/fishing/fishing_state.h"
@@ -206,7 +206,7 @@ struct StateEnvironment {
   // The game's generator; null: one seeded from nowMs (reproducible for a given time).
   Random* random = nullptr;
   std::string language = "en";  // the current language
-  Json audio;                    // the sound manager's settings; null: its defaults
+  Json audio;                   // the sound manager's settings; null: its defaults
   bool steamAvailable = false;
 };
 

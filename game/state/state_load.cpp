@@ -5,8 +5,8 @@
 #include <type_traits>
 
 #include "game/base/amounts.h"
-#include "game/base/random.h"
 #include "game/base/numbers.h"
+#include "game/base/random.h"
 #include "game/expedition/expedition_state.h"
 #include "game/fishing/fish_inventory_state.h"
 #include "game/ui/settings_state.h"
@@ -14,8 +14,8 @@
 namespace qwib {
 namespace {
 
-constexpr const char* kCommunityGoalMetrics[] = {"fishCaught",      "goldenPopcornCollected", "oreMined",
-                                                 "twigsCollected",  "witchesDefeated",        "floor5EnemiesDefeated"};
+constexpr const char* kCommunityGoalMetrics[] = {"fishCaught",     "goldenPopcornCollected", "oreMined",
+                                                 "twigsCollected", "witchesDefeated",        "floor5EnemiesDefeated"};
 constexpr const char* kDesertStages[] = {"inactive", "pending_meadow_dialogue", "travel_to_desert", "completed"};
 constexpr const char* kArchivistTree = "d_unlock_archivist_tree";
 constexpr const char* kDesertTree = "d_unlock_desert_tree";
@@ -44,8 +44,8 @@ bool takeMissing(GameState& state, std::string_view key) {
 }
 
 SparrowKeys sparrowKeys(GameState& s) {
-  return {s.sparrowCount,         s.sparrowPrestigeCount,      s.sparrowResonanceXP,       s.sparrowTotalEnergyDrained,
-          s.isDrainingSparrow,    s.sparrowAutoMitosisEnabled, s.sparrowAutoReqwibEnabled, s.sparrowSeedFeedRatePercent};
+  return {s.sparrowCount,      s.sparrowPrestigeCount,      s.sparrowResonanceXP,       s.sparrowTotalEnergyDrained,
+          s.isDrainingSparrow, s.sparrowAutoMitosisEnabled, s.sparrowAutoReqwibEnabled, s.sparrowSeedFeedRatePercent};
 }
 
 ActiveFishKeys activeFishKeys(GameState& s) { return {s.activeFishIds, s.activeFishBuffs, s.activeFishId}; }
@@ -88,8 +88,7 @@ void normalizeTreeViewAndReturnMaps(GameState& state) {
   const double field = state.sunflowerFieldReturnMap;
   if (!(field == kMeadowMap || field == kDesertMeadowMap || (field == kEchoFieldMap && archivist)))
     state.sunflowerFieldReturnMap = kMeadowMap;
-  if (!(state.nestReturnMap == kMeadowMap || state.nestReturnMap == kDesertMeadowMap))
-    state.nestReturnMap = kMeadowMap;
+  if (!(state.nestReturnMap == kMeadowMap || state.nestReturnMap == kDesertMeadowMap)) state.nestReturnMap = kMeadowMap;
 }
 
 void fillSeedTabFlag(GameState& state) {
@@ -126,7 +125,7 @@ void normalizeDesert(GameState& state) {
   const std::string& stage = state.desertMapTutorialStage;
   const bool known = std::find(std::begin(kDesertStages), std::end(kDesertStages), stage) != std::end(kDesertStages);
   if (!known || missing(state, "desertMapTutorialStage")) {
-    state.desertMapTutorialStage = state.hasSeenDesertMapIntro   ? "completed"
+    state.desertMapTutorialStage = state.hasSeenDesertMapIntro  ? "completed"
                                    : state.hasUnlockedDesertMap ? "pending_meadow_dialogue"
                                                                 : "inactive";
   }
@@ -195,7 +194,8 @@ LoadReport normalizeLoadedState(GameState& state, const LoadOptions& options) {
     std::function<void()> echoField;
     if (hooks.normalizeEchoField) echoField = [&] { hooks.normalizeEchoField(state); };
     ensureAquariumState(state.aquarium,
-                        {takeMissing(state, "aquarium"), state.resources, state.legacyRecoverySnapshots, echoField}, now);
+                        {takeMissing(state, "aquarium"), state.resources, state.legacyRecoverySnapshots, echoField},
+                        now);
   }
   boundSnapshotList(state);
   // 12
@@ -232,9 +232,9 @@ LoadReport normalizeLoadedState(GameState& state, const LoadOptions& options) {
   run(hooks.reconcileParrotProgressAndEquipment, state);
   if (constructor && reworkReset) report.saveImmediately = true;
   if (constructor)
-    cleanupFishInventory({state.fishInventory, activeFishKeys(state), state.fishBuffThirdSlotUnlocked,
-                          state.legacyRecoverySnapshots},
-                         now, options.shinyBuffDurationMs);
+    cleanupFishInventory(
+        {state.fishInventory, activeFishKeys(state), state.fishBuffThirdSlotUnlocked, state.legacyRecoverySnapshots},
+        now, options.shinyBuffDurationMs);
   // 17
   if (!constructor && options.skipTimeCatchup) {
     run(hooks.clearPendingOfflineSummary, state);

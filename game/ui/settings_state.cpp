@@ -11,8 +11,11 @@
 namespace qwib {
 namespace {
 
-constexpr const char* kBooleanKeys[] = {"useScientific",       "disableChat", "disableCustomCursor",
-                                        "disableFloatTextNotifications", "hideFishCaughtNotification",
+constexpr const char* kBooleanKeys[] = {"useScientific",
+                                        "disableChat",
+                                        "disableCustomCursor",
+                                        "disableFloatTextNotifications",
+                                        "hideFishCaughtNotification",
                                         "hideParrotAggroRadius"};
 constexpr const char* kLegacyBadgeKey = "seedTwigCurrencyBadgeMode";
 
@@ -43,7 +46,8 @@ Json normalizeAudio(const Json& stored, const Json& current) {
   for (const char* key : {"musicVolume", "sfxVolume"}) {
     const Json value = out.contains(key) ? out[key] : Json();
     double volume = value.is_number() ? value.get<double>() : NAN;
-    if (!std::isfinite(volume)) volume = current.contains(key) && current[key].is_number() ? current[key].get<double>() : 0;
+    if (!std::isfinite(volume))
+      volume = current.contains(key) && current[key].is_number() ? current[key].get<double>() : 0;
     out[key] = std::clamp(std::isfinite(volume) ? volume : 0.0, 0.0, 1.0);
   }
   return out;

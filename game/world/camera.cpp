@@ -42,12 +42,18 @@ double inRoom(double follow, double roomStart, double roomSize, double view) {
 
 std::string_view cameraModeName(CameraMode mode) {
   switch (mode) {
-    case CameraMode::ManualPan: return "manual-pan";
-    case CameraMode::MineSecretEntry: return "mine-secret-entry";
-    case CameraMode::MineCentered: return "mine-centered";
-    case CameraMode::FixedStage: return "fixed-stage";
-    case CameraMode::SecretRoomBounds: return "secret-room-bounds";
-    case CameraMode::WorldClamp: return "world-clamp";
+    case CameraMode::ManualPan:
+      return "manual-pan";
+    case CameraMode::MineSecretEntry:
+      return "mine-secret-entry";
+    case CameraMode::MineCentered:
+      return "mine-centered";
+    case CameraMode::FixedStage:
+      return "fixed-stage";
+    case CameraMode::SecretRoomBounds:
+      return "secret-room-bounds";
+    case CameraMode::WorldClamp:
+      return "world-clamp";
   }
   return "world-clamp";
 }
@@ -92,7 +98,8 @@ CameraPlacement placeCamera(const CameraInput& in) {
       out.y = centredOn(468, viewH);
       break;
     case CameraMode::SecretRoomBounds: {
-      const CameraRect room = in.secretRoom.value_or(CameraRect{0, 0, DEFAULT_WORLD_SIZE.width, DEFAULT_WORLD_SIZE.height});
+      const CameraRect room =
+          in.secretRoom.value_or(CameraRect{0, 0, DEFAULT_WORLD_SIZE.width, DEFAULT_WORLD_SIZE.height});
       out.x = inRoom(followX, room.x, room.width, viewW);
       out.y = inRoom(followY, room.y, room.height, viewH);
       break;

@@ -3,21 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/base/js_text.h"
 #include "game/browser/browser.h"
 #include "game/browser/media.h"
 #include "game/browser/timers.h"
-#include "game/base/js_text.h"
 #include "game/world/camera.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
 
 CameraController::CameraController(Browser& browser, Host host)
-    : wheelZoomController(WheelZoomAccess{[this] { return host_.view().zoom; },
-                                          [this](double z) { host_.view().zoom = z; },
-                                          [this] { return getZoomLimits(); },
-                                          [this] { return host_.view().currentMap; },
-                                          [this] { return host_.view().isTransitioning; }}),
+    : wheelZoomController(
+          WheelZoomAccess{[this] { return host_.view().zoom; }, [this](double z) { host_.view().zoom = z; },
+                          [this] { return getZoomLimits(); }, [this] { return host_.view().currentMap; },
+                          [this] { return host_.view().isTransitioning; }}),
       browser_(browser),
       host_(std::move(host)) {}
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "game/world/zoom.h"
 #include "game/base/vec2.h"
+#include "game/world/zoom.h"
 #include "game/world/zoom_wheel_controller.h"
 
 namespace qwib {

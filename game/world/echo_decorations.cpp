@@ -24,19 +24,17 @@ struct Entry {
   double left, top;
 };
 
-const Entry kField[] = {{kRedTree, 8, 12},     {kSmallPine, 150, 10},  {kMushroomTree, 908, 20},
-                        {kMushrooms, 982, 168}, {kGreyBush, 8, 552},    {kPebbles, 26, 708},
-                        {kBareTree, 978, 532},  {kStump, 978, 688},     {kMushrooms, 30, 154},
-                        {kPebbles, 838, 14},    {kSmallPine, 154, 642}, {kStump, 84, 688},
-                        {kRedTree, 834, 650},   {kMushrooms, 870, 570}, {kPebbles, 224, 716}};
+const Entry kField[] = {{kRedTree, 8, 12},     {kSmallPine, 150, 10},  {kMushroomTree, 908, 20}, {kMushrooms, 982, 168},
+                        {kGreyBush, 8, 552},   {kPebbles, 26, 708},    {kBareTree, 978, 532},    {kStump, 978, 688},
+                        {kMushrooms, 30, 154}, {kPebbles, 838, 14},    {kSmallPine, 154, 642},   {kStump, 84, 688},
+                        {kRedTree, 834, 650},  {kMushrooms, 870, 570}, {kPebbles, 224, 716}};
 
-const Entry kUpgrades[] = {{kMushroomTree, 100, 450}, {kMushrooms, 234, 566},   {kSmallPine, 580, 250},
-                           {kPebbles, 540, 410},      {kBareTree, 110, 990},    {kStump, 205, 1080},
-                           {kGreyBush, 700, 1360},    {kMushrooms, 835, 1490},  {kRedTree, 2980, 380},
-                           {kPebbles, 3140, 548},     {kMushroomTree, 2200, 1100}, {kSmallPine, 3740, 740},
-                           {kGreyBush, 2740, 130},    {kStump, 3700, 970},      {kRedTree, 3650, 220},
-                           {kMushrooms, 3780, 342},   {kBareTree, 1040, 1700},  {kRedTree, 2090, 1720},
-                           {kGreyBush, 3040, 1700}};
+const Entry kUpgrades[] = {
+    {kMushroomTree, 100, 450}, {kMushrooms, 234, 566}, {kSmallPine, 580, 250},      {kPebbles, 540, 410},
+    {kBareTree, 110, 990},     {kStump, 205, 1080},    {kGreyBush, 700, 1360},      {kMushrooms, 835, 1490},
+    {kRedTree, 2980, 380},     {kPebbles, 3140, 548},  {kMushroomTree, 2200, 1100}, {kSmallPine, 3740, 740},
+    {kGreyBush, 2740, 130},    {kStump, 3700, 970},    {kRedTree, 3650, 220},       {kMushrooms, 3780, 342},
+    {kBareTree, 1040, 1700},   {kRedTree, 2090, 1720}, {kGreyBush, 3040, 1700}};
 
 }  // namespace
 

@@ -25,17 +25,16 @@ struct Pond {
 };
 
 const std::vector<Vec2> kMainTrail = {{1472, 5248}, {1472, 4800}, {1152, 4352}, {1344, 3904},
-                                    {1792, 3520}, {1600, 3008}, {1216, 2688}, {1024, 2176},
-                                    {1472, 1664}, {1536, 1088}, {1408, 448},  {704, 288}};
+                                      {1792, 3520}, {1600, 3008}, {1216, 2688}, {1024, 2176},
+                                      {1472, 1664}, {1536, 1088}, {1408, 448},  {704, 288}};
 const std::vector<std::vector<Vec2>> kSideTrails = {
     {{1152, 4352}, {576, 4224}, {448, 3712}, {704, 3264}, {1216, 2688}},
     {{1792, 3520}, {2240, 3584}, {2432, 3008}, {2304, 2496}, {1984, 2240}, {1472, 1664}},
     {{1024, 2176}, {576, 1920}, {512, 1408}, {832, 1088}, {1536, 1088}}};
-const Clearing kClearings[] = {{1472, 5248, 256}, {1408, 448, 352}, {704, 288, 192}, {1472, 1664, 192},
+const Clearing kClearings[] = {{1472, 5248, 256}, {1408, 448, 352},  {704, 288, 192},  {1472, 1664, 192},
                                {1216, 2688, 192}, {1792, 3520, 192}, {1152, 4352, 192}};
-const Pond kPonds[] = {{608, 4832, 400, 256}, {2176, 4352, 432, 384}, {832, 3648, 288, 384},
-                       {1856, 2752, 352, 320}, {640, 2496, 320, 256}, {960, 1536, 288, 320},
-                       {2240, 1280, 384, 448}};
+const Pond kPonds[] = {{608, 4832, 400, 256}, {2176, 4352, 432, 384}, {832, 3648, 288, 384}, {1856, 2752, 352, 320},
+                       {640, 2496, 320, 256}, {960, 1536, 288, 320},  {2240, 1280, 384, 448}};
 constexpr Vec2 kIsland{2240, 1280};
 constexpr double kIslandRadius = 112;
 
@@ -236,8 +235,8 @@ class Builder {
     if (x < -640 || x > W + 640 || y < -640 || y > H + 640) return;
     if (onTrail(x, y, 95) || inWater(x, y) || inWater(x, y - 56)) return;
     if (treeWithin(x, y, 68)) return;
-    trees_[bucketKey(static_cast<long long>(std::floor(x / 68)), static_cast<long long>(std::floor(y / 68)))]
-        .push_back({x, y});
+    trees_[bucketKey(static_cast<long long>(std::floor(x / 68)), static_cast<long long>(std::floor(y / 68)))].push_back(
+        {x, y});
     const bool edge = x < 96 || x > W - 96 || y < 128 || y > H - 100;
     const char* layer = edge ? "background" : "ysort";
     const double order = edge ? y + 704 : 0;
@@ -389,9 +388,12 @@ class Builder {
 
 std::string_view edenNightCellKindText(EdenNightCellKind kind) {
   switch (kind) {
-    case EdenNightCellKind::Water: return "water";
-    case EdenNightCellKind::Trail: return "trail";
-    case EdenNightCellKind::Forest: return "forest";
+    case EdenNightCellKind::Water:
+      return "water";
+    case EdenNightCellKind::Trail:
+      return "trail";
+    case EdenNightCellKind::Forest:
+      return "forest";
   }
   return "forest";
 }
@@ -418,8 +420,7 @@ bool isOnEdenNightTrail(double x, double y) {
 std::optional<Rect> getEdenNightWaterCellRect(int column, int row) {
   auto water = [](int c, int r) { return classify(c, r) == EdenNightCellKind::Water; };
   if (!water(column, row)) return std::nullopt;
-  Rect rect{kEdenNightCell * column, kEdenNightCell * row, kEdenNightCell * (column + 1),
-            kEdenNightCell * (row + 1)};
+  Rect rect{kEdenNightCell * column, kEdenNightCell * row, kEdenNightCell * (column + 1), kEdenNightCell * (row + 1)};
   if (!water(column - 1, row)) rect.left += 12;
   if (!water(column + 1, row)) rect.right -= 12;
   if (!water(column, row - 1)) rect.top += 12;

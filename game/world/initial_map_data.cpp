@@ -54,8 +54,8 @@ void InitialMapData::preloadInitialMapData(MapDataLoadDone done) {
       return;
     }
     if (!reply.ok) {
-      finish(MapDataLoadResult{nullptr, "Failed to load map data: " + std::to_string(reply.status) + " " +
-                                            reply.statusText});
+      finish(MapDataLoadResult{nullptr,
+                               "Failed to load map data: " + std::to_string(reply.status) + " " + reply.statusText});
       return;
     }
     try {

@@ -12,9 +12,9 @@ namespace {
 struct Pool {
   double column, row, rx, ry, wobble;
 };
-const Pool kPools[] = {{6.5, 9, 3, 2.2, 0.16}, {25, 12, 2.8, 3, 0.12},  {8, 20, 4.5, 3.2, 0.14},
+const Pool kPools[] = {{6.5, 9, 3, 2.2, 0.16},     {25, 12, 2.8, 3, 0.12},  {8, 20, 4.5, 3.2, 0.14},
                        {23.5, 26, 4.3, 3.5, 0.16}, {7, 37, 3.4, 4.2, 0.12}, {20, 40, 4.5, 3, 0.15},
-                       {10, 50, 3, 2.8, 0.13},   {22, 51, 3.4, 3, 0.15}};
+                       {10, 50, 3, 2.8, 0.13},     {22, 51, 3.4, 3, 0.15}};
 struct River {
   double c0, r0, c1, r1, width;
 };
@@ -87,8 +87,8 @@ class Cave {
           for (int dc = -1; dc <= 1; ++dc) all = all && isLavaCaveWalkable(c + dc, r + dr);
         }
         if (all) {
-          MapObject o = sprite("28_ground_" + cellSuffix(n, c, r), ground[0], ground[1], 32, 32, 2, 64.0 * c + 32,
-                               64.0 * r + 64);
+          MapObject o =
+              sprite("28_ground_" + cellSuffix(n, c, r), ground[0], ground[1], 32, 32, 2, 64.0 * c + 32, 64.0 * r + 64);
           o.layerOrder = -19000;
           o.seed = cellHashSeed(c, r, 23);
           out_.push_back(std::move(o));
@@ -101,11 +101,10 @@ class Cave {
           double onlyH[2], onlyV[2], neither[2];
           bool flipWhenOpen;  // the north quarters mirror the south edge pieces
         };
-        static const Quarter kQuarters[4] = {
-            {"nw", -1, -1, {160, 208}, {128, 160}, {144, 208}, true},
-            {"ne", 1, -1, {176, 208}, {208, 160}, {192, 208}, true},
-            {"sw", -1, 1, {160, 208}, {128, 176}, {144, 208}, false},
-            {"se", 1, 1, {176, 208}, {208, 176}, {192, 208}, false}};
+        static const Quarter kQuarters[4] = {{"nw", -1, -1, {160, 208}, {128, 160}, {144, 208}, true},
+                                             {"ne", 1, -1, {176, 208}, {208, 160}, {192, 208}, true},
+                                             {"sw", -1, 1, {160, 208}, {128, 176}, {144, 208}, false},
+                                             {"se", 1, 1, {176, 208}, {208, 176}, {192, 208}, false}};
         for (int q = 0; q < 4; ++q) {
           const Quarter& k = kQuarters[q];
           const bool h = isLavaCaveWalkable(c + k.dc, r), v = isLavaCaveWalkable(c, r + k.dr);
@@ -153,7 +152,7 @@ class Cave {
       o.seed = seedAt(s.x, s.y);
       out_.push_back(std::move(o));
     }
-    const Spot bubbles[] = {{"bubbles_north_west", 448, 608, 0, 100},  {"bubbles_north_east", 1568, 800, 32, 113},
+    const Spot bubbles[] = {{"bubbles_north_west", 448, 608, 0, 100},   {"bubbles_north_east", 1568, 800, 32, 113},
                             {"bubbles_middle_west", 512, 1312, 64, 97}, {"bubbles_middle_east", 1504, 1696, 0, 109},
                             {"bubbles_south_west", 640, 3232, 32, 103}, {"bubbles_south_east", 1408, 3296, 64, 117}};
     const Spot lines[] = {{"lava_line_north_west", 352, 576, 0, 100},    {"lava_line_north_east", 1536, 768, 32, 119},
@@ -179,8 +178,8 @@ class Cave {
       const Column& col = columns[i];
       const int pieces = static_cast<int>(std::ceil(col.endY / 100));
       for (int t = 0; t < pieces; ++t) {
-        MapObject o = makeSprite("28_falling_lava_" + std::to_string(i) + "_" + std::to_string(t), kFallingLavaSheet,
-                                 0, 0, 32, 64, 2, col.x, 128 + 100.0 * t, "foreground");
+        MapObject o = makeSprite("28_falling_lava_" + std::to_string(i) + "_" + std::to_string(t), kFallingLavaSheet, 0,
+                                 0, 32, 64, 2, col.x, 128 + 100.0 * t, "foreground");
         o.frameCount = 4, o.animSpeed = col.ms, o.layerOrder = -16000 + i;
         out_.push_back(std::move(o));
       }
@@ -218,9 +217,8 @@ class Cave {
       const double glowShift = m.glow ? 128 : 0;
       int count = 0;
       auto piece = [&](int column, int rowIndex, double sx, double sy) {
-        MapObject o = sprite("28_mountain_" + std::to_string(index) + "_" + std::to_string(count), sx,
-                             sy + glowShift, 16, 16, 2, left + 32.0 * column + 16, top + 32.0 * (rowIndex + 1),
-                             "ysort");
+        MapObject o = sprite("28_mountain_" + std::to_string(index) + "_" + std::to_string(count), sx, sy + glowShift,
+                             16, 16, 2, left + 32.0 * column + 16, top + 32.0 * (rowIndex + 1), "ysort");
         o.sortY = m.y;
         o.layerOrder = 40 + count;
         o.seed = cellHashSeed(index, count, 719);
@@ -244,7 +242,8 @@ class Cave {
         for (int column = first; column <= last; ++column) piece(column, row, surfaceX(column, first, last), 320);
         ++row;
       }
-      for (int column = 0; column < m.widthCells; ++column) piece(column, row, surfaceX(column, 0, m.widthCells - 1), 320);
+      for (int column = 0; column < m.widthCells; ++column)
+        piece(column, row, surfaceX(column, 0, m.widthCells - 1), 320);
       for (int column = 0; column < m.widthCells; ++column) piece(column, row + 1, cliffX(column), 336);
       for (int column = 0; column < m.widthCells; ++column) piece(column, row + 2, cliffX(column), 352);
       MapObject box = makeCollisionBox("28_mountain_" + std::to_string(index) + "_collision", m.x, m.y,
@@ -259,46 +258,59 @@ class Cave {
       const char* name;
       double sx, sy, w, h;
     };
-    const Kind kinds[] = {{"spikeWideA", 288, 384, 64, 64}, {"spikeWideB", 352, 384, 64, 64},
-                          {"spikeTall", 416, 384, 32, 64},  {"skullPile", 448, 384, 32, 64},
-                          {"boneA", 288, 448, 32, 32},      {"boneB", 320, 448, 32, 32},
-                          {"boneC", 352, 448, 32, 32},      {"boneD", 384, 448, 32, 32},
-                          {"boneE", 416, 448, 32, 32},      {"cageRound", 352, 480, 32, 64},
-                          {"cageHeavy", 384, 480, 32, 64},  {"cageNarrow", 416, 480, 32, 64},
-                          {"cageOpen", 448, 480, 32, 64},   {"cageLow", 480, 480, 32, 64},
-                          {"graveSkull", 512, 480, 32, 64}, {"ritualCircle", 480, 144, 96, 96}};
-    enum { SpikeWideA, SpikeWideB, SpikeTall, SkullPile, BoneA, BoneB, BoneC, BoneD, BoneE, CageRound, CageHeavy,
-           CageNarrow, CageOpen, CageLow, GraveSkull };
+    const Kind kinds[] = {
+        {"spikeWideA", 288, 384, 64, 64},  {"spikeWideB", 352, 384, 64, 64}, {"spikeTall", 416, 384, 32, 64},
+        {"skullPile", 448, 384, 32, 64},   {"boneA", 288, 448, 32, 32},      {"boneB", 320, 448, 32, 32},
+        {"boneC", 352, 448, 32, 32},       {"boneD", 384, 448, 32, 32},      {"boneE", 416, 448, 32, 32},
+        {"cageRound", 352, 480, 32, 64},   {"cageHeavy", 384, 480, 32, 64},  {"cageNarrow", 416, 480, 32, 64},
+        {"cageOpen", 448, 480, 32, 64},    {"cageLow", 480, 480, 32, 64},    {"graveSkull", 512, 480, 32, 64},
+        {"ritualCircle", 480, 144, 96, 96}};
+    enum {
+      SpikeWideA,
+      SpikeWideB,
+      SpikeTall,
+      SkullPile,
+      BoneA,
+      BoneB,
+      BoneC,
+      BoneD,
+      BoneE,
+      CageRound,
+      CageHeavy,
+      CageNarrow,
+      CageOpen,
+      CageLow,
+      GraveSkull
+    };
     struct Placement {
       int kind;
       double x, y;
       bool flip, solid;
     };
-    const Placement placements[] = {
-        {SpikeWideA, 700, 610, false, false},  {SpikeWideB, 1290, 720, true, false},
-        {SpikeTall, 300, 820, false, false},   {SpikeTall, 1710, 1060, true, false},
-        {BoneA, 520, 420, false, false},       {BoneD, 1480, 480, true, false},
-        {SpikeWideB, 760, 1360, false, false}, {SpikeWideA, 1130, 1530, true, false},
-        {BoneC, 720, 1470, false, false},      {BoneB, 930, 1470, true, false},
-        {BoneE, 1160, 1470, false, false},     {SkullPile, 1370, 1470, false, false},
-        {CageLow, 610, 1940, false, true},     {GraveSkull, 780, 1980, false, true},
-        {SkullPile, 1000, 2020, false, false}, {GraveSkull, 1220, 1980, true, true},
-        {CageHeavy, 1390, 1940, false, true},  {BoneE, 850, 2140, false, false},
-        {BoneA, 1150, 2140, true, false},      {SpikeWideA, 760, 2260, false, false},
-        {SpikeWideB, 1650, 2460, true, false}, {BoneB, 520, 2170, false, false},
-        {BoneD, 730, 2170, true, false},       {BoneC, 940, 2170, false, false},
-        {SpikeTall, 1670, 2860, true, false},  {BoneA, 780, 2880, false, false},
-        {SkullPile, 1000, 2880, false, false}, {BoneC, 1230, 2880, true, false},
-        {SpikeWideB, 410, 3160, false, false}, {SpikeWideA, 1610, 3200, true, false},
-        {CageNarrow, 760, 420, false, true},   {CageOpen, 1240, 420, false, true},
-        {CageRound, 640, 3440, false, true},   {GraveSkull, 800, 3480, false, true},
-        {GraveSkull, 1200, 3480, true, true},  {CageHeavy, 1360, 3440, false, true},
-        {SkullPile, 1000, 3410, false, false}};
+    const Placement placements[] = {{SpikeWideA, 700, 610, false, false},  {SpikeWideB, 1290, 720, true, false},
+                                    {SpikeTall, 300, 820, false, false},   {SpikeTall, 1710, 1060, true, false},
+                                    {BoneA, 520, 420, false, false},       {BoneD, 1480, 480, true, false},
+                                    {SpikeWideB, 760, 1360, false, false}, {SpikeWideA, 1130, 1530, true, false},
+                                    {BoneC, 720, 1470, false, false},      {BoneB, 930, 1470, true, false},
+                                    {BoneE, 1160, 1470, false, false},     {SkullPile, 1370, 1470, false, false},
+                                    {CageLow, 610, 1940, false, true},     {GraveSkull, 780, 1980, false, true},
+                                    {SkullPile, 1000, 2020, false, false}, {GraveSkull, 1220, 1980, true, true},
+                                    {CageHeavy, 1390, 1940, false, true},  {BoneE, 850, 2140, false, false},
+                                    {BoneA, 1150, 2140, true, false},      {SpikeWideA, 760, 2260, false, false},
+                                    {SpikeWideB, 1650, 2460, true, false}, {BoneB, 520, 2170, false, false},
+                                    {BoneD, 730, 2170, true, false},       {BoneC, 940, 2170, false, false},
+                                    {SpikeTall, 1670, 2860, true, false},  {BoneA, 780, 2880, false, false},
+                                    {SkullPile, 1000, 2880, false, false}, {BoneC, 1230, 2880, true, false},
+                                    {SpikeWideB, 410, 3160, false, false}, {SpikeWideA, 1610, 3200, true, false},
+                                    {CageNarrow, 760, 420, false, true},   {CageOpen, 1240, 420, false, true},
+                                    {CageRound, 640, 3440, false, true},   {GraveSkull, 800, 3480, false, true},
+                                    {GraveSkull, 1200, 3480, true, true},  {CageHeavy, 1360, 3440, false, true},
+                                    {SkullPile, 1000, 3410, false, false}};
     int index = 0;
     for (const Placement& p : placements) {
       const Kind& k = kinds[p.kind];
-      MapObject o = sprite("28_decor_" + std::to_string(index) + "_" + k.name, k.sx, k.sy, k.w, k.h, 2, p.x, p.y,
-                           "ysort");
+      MapObject o =
+          sprite("28_decor_" + std::to_string(index) + "_" + k.name, k.sx, k.sy, k.w, k.h, 2, p.x, p.y, "ysort");
       o.layerOrder = index;
       o.sortY = p.y;
       o.seed = cellHashSeed(static_cast<int32_t>(std::floor(p.x / 32)), static_cast<int32_t>(std::floor(p.y / 32)),

@@ -29,7 +29,6 @@ bool sourceInside(const MapObject& o, double minX, double minY, double maxX, dou
   return num(o.sx) >= minX && num(o.sy) >= minY && num(o.sx) + num(o.sw) <= maxX && num(o.sy) + num(o.sh) <= maxY;
 }
 
-
 bool spriteIsIgnoringCase(const MapObject& o, std::string_view fileName) {
   return o.spriteSrc && asciiLower(spriteFileName(*o.spriteSrc)) == asciiLower(fileName);
 }
@@ -98,8 +97,8 @@ void nestDuplicateBoxes(MapObjectList& nest) {
   std::vector<size_t> solidBoxes;
   for (MapObject& o : nest) {
     if (o.type == map_object_type::kCollisionBox && o.collision) {
-      const bool duplicate = std::any_of(solidBoxes.begin(), solidBoxes.end(),
-                                         [&](size_t i) { return sameExceptId(kept[i], o); });
+      const bool duplicate =
+          std::any_of(solidBoxes.begin(), solidBoxes.end(), [&](size_t i) { return sameExceptId(kept[i], o); });
       if (duplicate) continue;
       solidBoxes.push_back(kept.size());
     }
@@ -202,8 +201,8 @@ DeferredMapBuilds applyMapDataCorrectionsDeferred(MapObjectTable& table) {
   if (MapObjectList& echo = table[id::kEchoField]; echo.empty()) echo = buildEchoDecorations("field");
 
   MapObjectList& field = table[id::kSunflowerField];
-  const bool hasArchivist = std::any_of(field.begin(), field.end(),
-                                        [](const MapObject& o) { return o.sunflowerTreeView == "archivist"; });
+  const bool hasArchivist =
+      std::any_of(field.begin(), field.end(), [](const MapObject& o) { return o.sunflowerTreeView == "archivist"; });
   if (!hasArchivist) {
     MapObjectList trees = buildEchoDecorations("upgrades");
     field.insert(field.end(), std::make_move_iterator(trees.begin()), std::make_move_iterator(trees.end()));
@@ -222,7 +221,8 @@ DeferredMapBuilds applyMapDataCorrectionsDeferred(MapObjectTable& table) {
   DeferredMapBuilds deferred;
   ensureList(table, id::kFloor9);
   deferred[id::kFloor9] = {{}, [](MapObjectTable& t) { floor9(t); }};
-  deferred[id::kSecretRoom1] = {{}, [](MapObjectTable& t) { t[id::kSecretRoom1] = buildMineEntrance(t[id::kSecretRoom1]); }};
+  deferred[id::kSecretRoom1] = {
+      {}, [](MapObjectTable& t) { t[id::kSecretRoom1] = buildMineEntrance(t[id::kSecretRoom1]); }};
   const bool storedMineRoom = table.count(id::kMineRoom) > 0;
   ensureList(table, id::kMineRoom);
   deferred[id::kMineRoom] = {{id::kSecretRoom1}, [storedMineRoom](MapObjectTable& t) {

@@ -22,23 +22,38 @@ const std::unordered_map<std::string, std::string>& assetTable() {
     auto add = [&t](const std::string& relative) {
       t.emplace(std::string(kSourcePrefix) + relative, "assets/" + relative);
     };
-    for (const char* sheet :
-         {"tileset.png", "tileset2.png", "tileset3.png", "tileset7.png", "tileset8.png", "tileset9.png",
-          "tileset10.png", "tileset11.png", "tileset12.png", "tileset13.png", "tileset14.png",
-          "tilesetswamp.png", "snow-tileset.png", "Pyramid.png", "Graveyard.png", "hell-tileset.png",
-          "town-tileset-v1-4.png", "world_deco.png", "asset5.png", "asset6.png",
-          "aquarium-tileset.png", "aquarium-tileset-2.png", "animated_assets/Plants.png",
-          "animated_assets/waterfall/waterfall.png"}) {
+    for (const char* sheet : {"tileset.png",
+                              "tileset2.png",
+                              "tileset3.png",
+                              "tileset7.png",
+                              "tileset8.png",
+                              "tileset9.png",
+                              "tileset10.png",
+                              "tileset11.png",
+                              "tileset12.png",
+                              "tileset13.png",
+                              "tileset14.png",
+                              "tilesetswamp.png",
+                              "snow-tileset.png",
+                              "Pyramid.png",
+                              "Graveyard.png",
+                              "hell-tileset.png",
+                              "town-tileset-v1-4.png",
+                              "world_deco.png",
+                              "asset5.png",
+                              "asset6.png",
+                              "aquarium-tileset.png",
+                              "aquarium-tileset-2.png",
+                              "animated_assets/Plants.png",
+                              "animated_assets/waterfall/waterfall.png"}) {
       add(std::string("tileset/") + sheet);
     }
     add("expedition/floor4/fishfolk-village.png");
     for (int i = 1; i <= 22; ++i) {
-      add("tileset/animated_assets/seaweeds/seaweed-" + std::string(i < 10 ? "0" : "") +
-          std::to_string(i) + ".png");
+      add("tileset/animated_assets/seaweeds/seaweed-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png");
     }
     for (int i = 0; i <= 30; ++i) {
-      add("map-data/embedded/embedded-map-sprite-" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
-          ".png");
+      add("map-data/embedded/embedded-map-sprite-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png");
     }
     return t;
   }();
@@ -177,7 +192,6 @@ std::string mapTilesetUrl(std::string_view fileName) {
   return resolveMapAssetPath(std::string_view(path));
 }
 
-
 MapObjectTable decodeMapDataFile(const Json& file) {
   if (!file.is_object()) fail("the file is not a JSON object");
   const auto strings = file.find("strings");
@@ -206,8 +220,8 @@ MapObjectTable decodeMapDataFile(const Json& file) {
         if (!row[3].is_number()) fail("an object seed of map " + key + " is not a number");
         object.seed = row[3].get<double>();
       }
-      object.id = idPrefix + std::to_string(index) + "_" + js::numberToString(object.x) + "_" +
-                  js::numberToString(object.y);
+      object.id =
+          idPrefix + std::to_string(index) + "_" + js::numberToString(object.x) + "_" + js::numberToString(object.y);
       list.push_back(std::move(object));
     }
   }

@@ -12,7 +12,7 @@ double mapObjectSortY(const MapObject& o) { return o.sortY && std::isfinite(*o.s
 
 bool isExpeditionPortalType(std::string_view type) {
   static constexpr std::array<std::string_view, 7> kTypes = {
-      "enter_expedition", "enter_fish_market", "enter_aquarium", "return_hub",
+      "enter_expedition", "enter_fish_market", "enter_aquarium",    "return_hub",
       "next_floor",       "secret_room_enter", "secret_room_return"};
   for (std::string_view t : kTypes) {
     if (t == type) return true;
@@ -29,17 +29,16 @@ bool isHiddenMapObjectType(std::string_view type) {
 namespace {
 
 auto fieldsBeforeStats(const MapObject& o) {
-  return std::tie(o.type, o.layer, o.x, o.y, o.seed, o.spriteSrc, o.sx, o.sy, o.sw, o.sh, o.scale,
-                  o.collision, o.frameCount, o.animSpeed, o.enemyType);
+  return std::tie(o.type, o.layer, o.x, o.y, o.seed, o.spriteSrc, o.sx, o.sy, o.sw, o.sh, o.scale, o.collision,
+                  o.frameCount, o.animSpeed, o.enemyType);
 }
 
 auto fieldsAfterStats(const MapObject& o) {
-  return std::tie(o.flipX, o.flipY, o.layerOrder, o.sortY, o.lightRadius, o.lightIntensity,
-                  o.lightFlicker, o.lightFalloff, o.lightColor, o.lightShape, o.lightDirection,
-                  o.lightConeAngle, o.lightConeSoftness, o.roomDarkness, o.portalType, o.portalRadius,
-                  o.evolutionRequired, o.nestTierRequired, o.nestTierHiddenAt, o.sunflowerTreeView,
-                  o.fishMarketUnlockedRequired, o.nestWateringWellRequired, o.nestFishBreedingRequired,
-                  o.transparentGrassBackground, o.preserveSpriteColors, o.mapId);
+  return std::tie(o.flipX, o.flipY, o.layerOrder, o.sortY, o.lightRadius, o.lightIntensity, o.lightFlicker,
+                  o.lightFalloff, o.lightColor, o.lightShape, o.lightDirection, o.lightConeAngle, o.lightConeSoftness,
+                  o.roomDarkness, o.portalType, o.portalRadius, o.evolutionRequired, o.nestTierRequired,
+                  o.nestTierHiddenAt, o.sunflowerTreeView, o.fishMarketUnlockedRequired, o.nestWateringWellRequired,
+                  o.nestFishBreedingRequired, o.transparentGrassBackground, o.preserveSpriteColors, o.mapId);
 }
 
 }  // namespace
@@ -65,12 +64,10 @@ bool hasSource(const MapObject& object, double sx, double sy, double sw, double 
   return object.sx == sx && object.sy == sy && object.sw == sw && object.sh == sh;
 }
 
-bool hasSourceAt(const MapObject& object, double sx, double sy) {
-  return object.sx == sx && object.sy == sy;
-}
+bool hasSourceAt(const MapObject& object, double sx, double sy) { return object.sx == sx && object.sy == sy; }
 
-MapObject makeSprite(std::string id, std::string spriteSrc, double sx, double sy, double sw, double sh,
-                     double scale, double x, double y, std::string layer) {
+MapObject makeSprite(std::string id, std::string spriteSrc, double sx, double sy, double sw, double sh, double scale,
+                     double x, double y, std::string layer) {
   MapObject o;
   o.id = std::move(id);
   o.type = map_object_type::kSprite;

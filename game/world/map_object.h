@@ -6,12 +6,11 @@
 // Plain typed fields, because the renderer and the collision walk these lists
 // every frame. An empty optional (or a false flag) is a field the object lacks.
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace qwib {
 
@@ -90,8 +89,8 @@ bool hasSource(const MapObject& object, double sx, double sy, double sw, double 
 bool hasSourceAt(const MapObject& object, double sx, double sy);
 
 // Building blocks of generated content.
-MapObject makeSprite(std::string id, std::string spriteSrc, double sx, double sy, double sw, double sh,
-                     double scale, double x, double y, std::string layer = "background");
+MapObject makeSprite(std::string id, std::string spriteSrc, double sx, double sy, double sw, double sh, double scale,
+                     double x, double y, std::string layer = "background");
 // A box with its bottom centre at (x, y), scale 1.
 MapObject makeCollisionBox(std::string id, double x, double y, double width, double height, bool solid = true,
                            std::string layer = "background");

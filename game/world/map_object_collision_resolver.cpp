@@ -92,10 +92,18 @@ bool MapObjectCollisionResolver::resolve(CollisionEntity& e, double width, doubl
       if (fromTop < least) least = fromTop, side = 2;
       if (fromBottom < least) least = fromBottom, side = 3;
       switch (side) {
-        case 0: e.x -= least; break;
-        case 1: e.x += least; break;
-        case 2: e.y -= least; break;
-        default: e.y += least; break;
+        case 0:
+          e.x -= least;
+          break;
+        case 1:
+          e.x += least;
+          break;
+        case 2:
+          e.y -= least;
+          break;
+        default:
+          e.y += least;
+          break;
       }
       if (side < 2) {
         if (e.vx) e.vx = 0.0;

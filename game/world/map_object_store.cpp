@@ -123,7 +123,9 @@ void MapObjectStore::buildBucket(int mapId, const MapObjectList& objects, MapObj
       ysort.push_back(o);
     }
   }
-  auto byOrder = [](const MapObject& a, const MapObject& b) { return a.layerOrder.value_or(0) < b.layerOrder.value_or(0); };
+  auto byOrder = [](const MapObject& a, const MapObject& b) {
+    return a.layerOrder.value_or(0) < b.layerOrder.value_or(0);
+  };
   std::stable_sort(background.begin(), background.end(), byOrder);
   std::stable_sort(foreground.begin(), foreground.end(), byOrder);
   std::stable_sort(ysort.begin(), ysort.end(), [](const MapObject& a, const MapObject& b) {

@@ -22,9 +22,9 @@ struct MapObjectBucket {
   MapObjectListPtr all;  // background, ysort, foreground, each sorted
   size_t backgroundEnd = 0;
   size_t ysortEnd = 0;
-  std::vector<double> ysortKeys;  // sortY of each ysort object, ascending
+  std::vector<double> ysortKeys;               // sortY of each ysort object, ascending
   std::vector<const MapObject*> ysortObjects;  // the same objects, for view-narrowed selections
-  std::vector<uint8_t> visibilityRules;  // per object of `all`: 1 when a visibility rule may hide it
+  std::vector<uint8_t> visibilityRules;        // per object of `all`: 1 when a visibility rule may hide it
   MapObjectListPtr collision;
   MapObjectListPtr portals;
   MapObjectListPtr lights;

@@ -99,8 +99,8 @@ MapObjectListPtr MapObjectViews::getCollisionObjectsForMapView(int mapId) {
     return emptyList();
   }
   MapObjectListPtr base = store_.collisionObjects(mapId);
-  std::string key = std::to_string(mapId) + "|" + s.sunflowerTreeView.value_or("") + "|" + num(s.evolutionCount) +
-                    "|" + num(s.nestTier) + "|" + flag(s.wateringWell) + "|" + flag(s.fishBreeding) + "|" +
+  std::string key = std::to_string(mapId) + "|" + s.sunflowerTreeView.value_or("") + "|" + num(s.evolutionCount) + "|" +
+                    num(s.nestTier) + "|" + flag(s.wateringWell) + "|" + flag(s.fishBreeding) + "|" +
                     flag(s.fishMarketUnlocked) + "|" + flag(s.floorOneMineEntranceOpened) + "|" +
                     flag(s.lumberyardLevel > 0);
   if (auto it = collisionViewCache_.find(mapId);

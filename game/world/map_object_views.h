@@ -99,8 +99,7 @@ class MapObjectViews {
   MapObjectListPtr getCollisionObjectsForCurrentMapView();
   MapObjectList getExpeditionPortalObjectsForMap(int mapId,
                                                  std::optional<std::string_view> portalType = std::nullopt) const;
-  bool resolveEntityCollision(CollisionEntity& entity, double width, double height,
-                              MapObjectListPtr objects = nullptr);
+  bool resolveEntityCollision(CollisionEntity& entity, double width, double height, MapObjectListPtr objects = nullptr);
   void handleMapCollisions(MapCollisionActors& actors, MapObjectListPtr objects = nullptr);
 
   MapObjectCollisionResolver& mapObjectCollisionResolver() { return resolver_; }

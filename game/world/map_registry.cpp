@@ -97,9 +97,9 @@ std::vector<MapInfo> buildRegistry() {
   r.playerBounds = Rect{80, 132, 560, 465}, r.transitionTarget = true;
   add(r);
 
-  for (auto [id, role, color] : {std::tuple{14, "twig-nest-room", "#2b2b2a"},
-                                 std::tuple{15, "twig-nest-play-room", "#2b2b2a"},
-                                 std::tuple{16, "qwibout-arena", "#62abd4"}}) {
+  for (auto [id, role, color] :
+       {std::tuple{14, "twig-nest-room", "#2b2b2a"}, std::tuple{15, "twig-nest-play-room", "#2b2b2a"},
+        std::tuple{16, "qwibout-arena", "#62abd4"}}) {
     r = row(id, role);
     r.labelKey = "maps.nest", r.transitionColor = color, r.cameraMode = M::FixedStage;
     r.worldSize = MapWorldSize{1056, 792, false}, r.entryZoom = kDefaultZoom;
@@ -108,8 +108,8 @@ std::vector<MapInfo> buildRegistry() {
     add(r);
   }
 
-  for (auto [id, role, backdrop] : {std::tuple{5, "expedition-hub", "#000000"},
-                                    std::tuple{8, "expedition-sacrifice", "#070707"}}) {
+  for (auto [id, role, backdrop] :
+       {std::tuple{5, "expedition-hub", "#000000"}, std::tuple{8, "expedition-sacrifice", "#070707"}}) {
     r = row(id, role);
     r.backdropColor = backdrop;
     r.labelKey = "maps.expedition", r.transitionColor = "#34495e", r.cameraMode = M::FixedStage;
@@ -130,10 +130,10 @@ std::vector<MapInfo> buildRegistry() {
   add(r);
 
   // Floors 5 and 6 show the viewport colour while their floor patterns are missing.
-  for (auto [id, role, music, viewport] : {std::tuple{10, "expedition-run-3", "desert", ""},
-                                           std::tuple{11, "expedition-run-4", "waves", "#d6ba95"},
-                                           std::tuple{12, "expedition-run-5", "abyss", "#6da03f"},
-                                           std::tuple{13, "expedition-run-6", "freezing-winter", "#19222f"}}) {
+  for (auto [id, role, music, viewport] :
+       {std::tuple{10, "expedition-run-3", "desert", ""}, std::tuple{11, "expedition-run-4", "waves", "#d6ba95"},
+        std::tuple{12, "expedition-run-5", "abyss", "#6da03f"},
+        std::tuple{13, "expedition-run-6", "freezing-winter", "#19222f"}}) {
     r = row(id, role);
     r.transitionColor = "#34495e", r.musicTrack = music;
     if (*viewport) r.viewportColor = viewport;
@@ -226,8 +226,7 @@ Rect computeMineTreasureRoomBounds(std::span<const Vec2> stationCorners) {
 
 const std::array<int, 10> EXPEDITION_FLOOR_MAPS{32, 6, 7, 10, 11, 12, 13, 23, 27, 28};
 const std::array<int, 7> EXPEDITION_SECRET_ROOM_MAPS{17, 18, 19, 20, 21, 25, 26};
-const std::array<int, 17> EXPEDITION_RUN_MAPS{32, 6, 7, 10, 11, 12, 13, 23, 27, 28,
-                                              17, 18, 19, 20, 21, 25, 26};
+const std::array<int, 17> EXPEDITION_RUN_MAPS{32, 6, 7, 10, 11, 12, 13, 23, 27, 28, 17, 18, 19, 20, 21, 25, 26};
 
 const Rect EXPEDITION_RUN_BOUNDS{160, 160, 1840, 3680};
 const Rect FLOOR_2_RUN_BOUNDS{160, 160, 1840, 3680};
@@ -240,11 +239,9 @@ const std::vector<ExpeditionFloor>& EXPEDITION_FLOORS() {
       const char* title;
       int enemyCount;
     };
-    const Row rows[] = {{1, 6, "Garden of Eden", 12},   {2, 7, "Garden of Lilith", 14},
-                        {3, 10, "Scorched Dunes", 16},  {4, 11, "Tidebreak Strand", 18},
-                        {5, 12, "Ocean Depths", 20},    {6, 13, "Frozen Depths", 22},
-                        {7, 23, "Mirewood Swamp", 24},  {8, 27, "Graveyard", 0},
-                        {9, 28, "The Veil", 0}};
+    const Row rows[] = {{1, 6, "Garden of Eden", 12},    {2, 7, "Garden of Lilith", 14}, {3, 10, "Scorched Dunes", 16},
+                        {4, 11, "Tidebreak Strand", 18}, {5, 12, "Ocean Depths", 20},    {6, 13, "Frozen Depths", 22},
+                        {7, 23, "Mirewood Swamp", 24},   {8, 27, "Graveyard", 0},        {9, 28, "The Veil", 0}};
     std::vector<ExpeditionFloor> built;
     for (const Row& r : rows) {
       ExpeditionFloor f;
@@ -309,8 +306,7 @@ std::optional<MapCameraAnchor> getMapCameraAnchor(int mapId, double zoom) {
 std::optional<double> getFullOverviewZoom(int mapId, double viewW, double viewH) {
   const MapInfo* info = getMapInfo(mapId);
   if (!info || !info->allowFullOverview || !info->worldSize) return std::nullopt;
-  const double entry =
-      info->entryZoom && info->entryZoom->kind == Kind::Number ? info->entryZoom->value : 1.0;
+  const double entry = info->entryZoom && info->entryZoom->kind == Kind::Number ? info->entryZoom->value : 1.0;
   const double fitW = std::max(1.0, viewW) / (info->worldSize->width + 64);
   const double fitH = std::max(1.0, viewH) / (info->worldSize->height + 64);
   return std::min({1.0, entry, fitW, fitH});
@@ -339,9 +335,12 @@ std::optional<double> getMapEntryZoom(int mapId, double minZoom) {
   const MapInfo* info = getMapInfo(mapId);
   if (!info || !info->entryZoom) return std::nullopt;
   switch (info->entryZoom->kind) {
-    case Kind::Number: return std::max(minZoom, info->entryZoom->value);
-    case Kind::Default: return 1.0;
-    case Kind::Min: return minZoom;
+    case Kind::Number:
+      return std::max(minZoom, info->entryZoom->value);
+    case Kind::Default:
+      return 1.0;
+    case Kind::Min:
+      return minZoom;
   }
   return std::nullopt;
 }

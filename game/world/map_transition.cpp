@@ -60,7 +60,8 @@ ArrivalPoint arrivalPosition(const ArrivalInput& in) {
   if (from == kSecretRoom1 && to == kMineRoom) return {528, 680};
   if (from == kMineRoom && to == kSecretRoom1) return {511, 760};
   if (between(from, to, kSecretRoom1, kMineTreasureRoom)) {
-    if (to == kMineTreasureRoom && in.treasureSpawnX && in.treasureSpawnY) return {*in.treasureSpawnX, *in.treasureSpawnY};
+    if (to == kMineTreasureRoom && in.treasureSpawnX && in.treasureSpawnY)
+      return {*in.treasureSpawnX, *in.treasureSpawnY};
     return {clampEdge(528, 32, w - 32), to == kMineTreasureRoom ? 320.0 : 448.0};
   }
   if (to == kFishMarket) return {w / 2, std::max(16.0, h - 96)};
@@ -74,17 +75,30 @@ ArrivalPoint arrivalPosition(const ArrivalInput& in) {
   if (to == kCastle) return {400, 664};
   if (to == kNestWorkshop) return {320, 389.2, false, true};
   if (from == kNestWorkshop && to == kNest) return {448, 1730, false, true};
-  if (to == kBridge && in.direction > 0 && !between(from, to, kBridge, kAquarium)) return {clampEdge(420, 16, w - 32), 600};
+  if (to == kBridge && in.direction > 0 && !between(from, to, kBridge, kAquarium))
+    return {clampEdge(420, 16, w - 32), 600};
 
   p.x = in.direction > 0 ? 60 : in.screenWidth - 60;
   switch (to) {
     case kMeadow:
-    case kDesertMeadow: p.y = in.screenHeight / 2; break;
-    case kSunflowerField: p.y = sunflowerTreeViewY(in.sunflowerTreeView, h); break;
-    case kBridge: p.y = 600; break;
-    case kAquarium: p.y = std::max(16.0, h - 180); break;
-    case kNest: p.y = std::min(in.screenHeight / std::max(0.001, in.zoom) / 2, h / 2); break;
-    default: p.y = h / 2; break;
+    case kDesertMeadow:
+      p.y = in.screenHeight / 2;
+      break;
+    case kSunflowerField:
+      p.y = sunflowerTreeViewY(in.sunflowerTreeView, h);
+      break;
+    case kBridge:
+      p.y = 600;
+      break;
+    case kAquarium:
+      p.y = std::max(16.0, h - 180);
+      break;
+    case kNest:
+      p.y = std::min(in.screenHeight / std::max(0.001, in.zoom) / 2, h / 2);
+      break;
+    default:
+      p.y = h / 2;
+      break;
   }
   // Between the bridge and the aquarium the bird keeps its place across.
   if (between(from, to, kBridge, kAquarium)) p.x = keptX;

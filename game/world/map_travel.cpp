@@ -43,9 +43,9 @@ constexpr double kSlideEndGraceMs = 1000;
 constexpr double kArrowClickSuppressMs = 500;
 constexpr double kMessageMs = 2000;
 
-constexpr std::string_view kSlideClasses[] = {
-    "map-slide-out-left", "map-slide-out-right", "map-slide-out-up",  "map-slide-out-down",
-    "map-slide-in-left",  "map-slide-in-right",  "map-slide-in-top",  "map-slide-in-bottom"};
+constexpr std::string_view kSlideClasses[] = {"map-slide-out-left", "map-slide-out-right", "map-slide-out-up",
+                                              "map-slide-out-down", "map-slide-in-left",   "map-slide-in-right",
+                                              "map-slide-in-top",   "map-slide-in-bottom"};
 
 bool jsonTrue(const Json& record, const char* key) {
   if (!record.is_object()) return false;
@@ -158,8 +158,8 @@ void MapTravel::showTravelMessage(std::string_view key, bool centred) {
 bool MapTravel::handleMapArrowPress(ArrowSide side) {
   if (transitioning()) return false;
   const MapArrows arrows = computeMapArrows(host_.facts());
-  const MapArrow& arrow = arrows[static_cast<size_t>(std::find(kArrowSides.begin(), kArrowSides.end(), side) -
-                                                     kArrowSides.begin())];
+  const MapArrow& arrow =
+      arrows[static_cast<size_t>(std::find(kArrowSides.begin(), kArrowSides.end(), side) - kArrowSides.begin())];
   if (!arrow.visible) return false;
   if (arrow.locked) {
     if (!arrow.lockMessageKey.empty()) showTravelMessage(arrow.lockMessageKey, arrow.centredLockMessage);
@@ -178,7 +178,9 @@ bool MapTravel::handleMapArrowPress(ArrowSide side) {
   return arrow.target && startMapTransition(arrow.direction, *arrow.target);
 }
 
-void MapTravel::tryTransitionMap(int direction) { handleMapArrowPress(direction > 0 ? ArrowSide::Right : ArrowSide::Left); }
+void MapTravel::tryTransitionMap(int direction) {
+  handleMapArrowPress(direction > 0 ? ArrowSide::Right : ArrowSide::Left);
+}
 
 // --- the transition ---
 
@@ -201,16 +203,19 @@ bool MapTravel::startMapTransition(int direction, int target) {
   const double relativeY = before.worldHeight > 0 ? state.playerY / before.worldHeight : 0.5;
 
   // 2. What leaving and entering change.
-  if (from == map_id::kEchoField || target == map_id::kEchoField) host_.clearImmediateInput(state.playerX, state.playerY);
+  if (from == map_id::kEchoField || target == map_id::kEchoField)
+    host_.clearImmediateInput(state.playerX, state.playerY);
   const std::string visitedKey = "visited_map" + std::to_string(target);
   if (!state.clickedMapArrows || !state.clickedMapArrows->is_object()) state.clickedMapArrows = Json::object();
   const bool firstVisit = !jsonTrue(*state.clickedMapArrows, visitedKey.c_str());
   (*state.clickedMapArrows)[visitedKey] = true;
   if (target == map_id::kNest && (from == map_id::kMeadow || from == map_id::kDesertMeadow)) state.nestReturnMap = from;
   if (target == map_id::kNest && state.nest.is_object()) state.nest["unlocked"] = true;
-  if (target == map_id::kSunflowerField &&
-      (from == map_id::kMeadow || from == map_id::kDesertMeadow || from == map_id::kEchoField || from == map_id::kBridge)) {
-    state.sunflowerTreeView = from == map_id::kEchoField ? "archivist" : from == map_id::kDesertMeadow ? "desert" : "base";
+  if (target == map_id::kSunflowerField && (from == map_id::kMeadow || from == map_id::kDesertMeadow ||
+                                            from == map_id::kEchoField || from == map_id::kBridge)) {
+    state.sunflowerTreeView = from == map_id::kEchoField      ? "archivist"
+                              : from == map_id::kDesertMeadow ? "desert"
+                                                              : "base";
   }
   if (target == map_id::kMeadow || target == map_id::kDesertMeadow || target == map_id::kEchoField)
     state.sunflowerFieldReturnMap = target;
@@ -281,7 +286,7 @@ void MapTravel::beginTransition() {
 }
 
 void MapTravel::runSlide(bool vertical, std::string_view out, std::string_view in, std::string_view wind,
-                    double durationMs) {
+                         double durationMs) {
   const int generation = transitionGeneration_;
   slide_.vertical = vertical;
   slide_.out = out;
@@ -402,9 +407,12 @@ void MapTravel::startTreeViewSlide(const MapArrow& arrow) {
     if (leavingArchivist) state.playerX = 350;
     state.playerY = sunflowerTreeViewY(view, host_.view().worldHeight);
   }
-  if (view == "desert") state.sunflowerFieldReturnMap = map_id::kDesertMeadow;
-  else if (view == "archivist") state.sunflowerFieldReturnMap = map_id::kEchoField;
-  else state.sunflowerFieldReturnMap = map_id::kMeadow;
+  if (view == "desert")
+    state.sunflowerFieldReturnMap = map_id::kDesertMeadow;
+  else if (view == "archivist")
+    state.sunflowerFieldReturnMap = map_id::kEchoField;
+  else
+    state.sunflowerFieldReturnMap = map_id::kMeadow;
   if (view != "base") {
     host_.cancelWheelZoom();
     host_.view().zoom = 1;
@@ -443,7 +451,8 @@ void MapTravel::closeFastTravelPanel() {
 void MapTravel::chooseFastTravelDestination(int mapId) {
   if (transitioning()) return;
   const std::vector<FastTravelDestination> open = fastTravelDestinations(host_.facts());
-  const bool listed = std::any_of(open.begin(), open.end(), [&](const FastTravelDestination& d) { return d.mapId == mapId; });
+  const bool listed =
+      std::any_of(open.begin(), open.end(), [&](const FastTravelDestination& d) { return d.mapId == mapId; });
   if (!listed) {
     renderFastTravelPanel();
     return;
@@ -459,7 +468,8 @@ void MapTravel::chooseFastTravelDestination(int mapId) {
 void MapTravel::updateMusic() {
   const bool castleMusic = false;  // the expedition manager's castle rule comes with the expedition
   currentMusicTrack =
-      chooseMusic(host_.view().currentMap, host_.isStartScreenOpen(), host_.record().sunflowerTreeView, castleMusic).track;
+      chooseMusic(host_.view().currentMap, host_.isStartScreenOpen(), host_.record().sunflowerTreeView, castleMusic)
+          .track;
 }
 
 }  // namespace qwib

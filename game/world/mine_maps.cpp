@@ -88,23 +88,22 @@ MapObjectList buildMineEntrance(const MapObjectList& map17Objects) {
       if (isT(o, 516, 681, 128, 512)) o.layerOrder = 1100;
       if (isT(o, 512, 675, 96, 512)) o.layerOrder = 1101;
     }
-    const Piece pieces[] = {
-        {"rock-face", 0, 0, 0, 288, 32, 64, 5, 1000},
-        {"rock-left", -102, 8, 0, 288, 32, 64, 2, 1001},
-        {"rock-right", 94, 6, 0, 288, 32, 64, 2, 1002, "background", std::nullopt, true},
-        {"tunnel", 0, -8, 128, 128, 32, 32, 3, 1003},
-        {"post-left", -43, -12, 130, 514, 7, 28, 3, 1004},
-        {"post-right", 43, -12, 130, 514, 7, 28, 3, 1005},
-        {"lintel", 0, -96, 171, 162, 74, 12, 2, 1006},
-        {"rail-0", 0, -10, 128, 428, 32, 20, 2, 1007},
-        {"rail-1", 0, 30, 128, 428, 32, 20, 2, 1008},
-        {"rail-2", 0, 70, 128, 428, 32, 20, 2, 1009},
-        {"loose-rock", 116, 98, 32, 288, 32, 32, 2, 1010},
-        {"pickaxe", 132, 64, 0, 352, 32, 32, 2, 1011},
-        {"cart", -138, 64, 192, 440, 32, 40, 2, 1012, "ysort", 760.0},
-        {"cart-load", -138, 36, 32, 288, 32, 32, 2, 1013, "ysort", 760.0},
-        {"torch-0", -58, -40, 0, 0, 32, 32, 2, 1014, "background", std::nullopt, false, true},
-        {"torch-1", 62, -40, 0, 0, 32, 32, 2, 1015, "background", std::nullopt, false, true}};
+    const Piece pieces[] = {{"rock-face", 0, 0, 0, 288, 32, 64, 5, 1000},
+                            {"rock-left", -102, 8, 0, 288, 32, 64, 2, 1001},
+                            {"rock-right", 94, 6, 0, 288, 32, 64, 2, 1002, "background", std::nullopt, true},
+                            {"tunnel", 0, -8, 128, 128, 32, 32, 3, 1003},
+                            {"post-left", -43, -12, 130, 514, 7, 28, 3, 1004},
+                            {"post-right", 43, -12, 130, 514, 7, 28, 3, 1005},
+                            {"lintel", 0, -96, 171, 162, 74, 12, 2, 1006},
+                            {"rail-0", 0, -10, 128, 428, 32, 20, 2, 1007},
+                            {"rail-1", 0, 30, 128, 428, 32, 20, 2, 1008},
+                            {"rail-2", 0, 70, 128, 428, 32, 20, 2, 1009},
+                            {"loose-rock", 116, 98, 32, 288, 32, 32, 2, 1010},
+                            {"pickaxe", 132, 64, 0, 352, 32, 32, 2, 1011},
+                            {"cart", -138, 64, 192, 440, 32, 40, 2, 1012, "ysort", 760.0},
+                            {"cart-load", -138, 36, 32, 288, 32, 32, 2, 1013, "ysort", 760.0},
+                            {"torch-0", -58, -40, 0, 0, 32, 32, 2, 1014, "background", std::nullopt, false, true},
+                            {"torch-1", 62, -40, 0, 0, 32, 32, 2, 1015, "background", std::nullopt, false, true}};
     for (const Piece& p : pieces) {
       MapObject o = makeSprite(std::string(kMineEntranceIdPrefix) + p.name, p.torch ? kMineTorchSheet : minesheet(),
                                p.sx, p.sy, p.w, p.h, p.scale, kEntranceX + p.dx, kEntranceY + p.dy, p.layer);
@@ -122,8 +121,8 @@ MapObjectList buildMineEntrance(const MapObjectList& map17Objects) {
 namespace {
 
 // The wall pieces of the secret room that also frame the mine room.
-constexpr double kWallSources[16][2] = {{0, 32},   {32, 32},  {64, 32},  {96, 32},  {128, 32},  {160, 32},
-                                        {192, 32}, {224, 32}, {0, 64},   {32, 64},  {64, 64},   {96, 64},
+constexpr double kWallSources[16][2] = {{0, 32},   {32, 32},  {64, 32},   {96, 32},  {128, 32}, {160, 32},
+                                        {192, 32}, {224, 32}, {0, 64},    {32, 64},  {64, 64},  {96, 64},
                                         {32, 96},  {64, 96},  {192, 288}, {224, 288}};
 
 bool isWallSource(const MapObject& o) {
@@ -140,9 +139,9 @@ MapObjectList buildMineRoom(const MapObjectList& map17Objects) {
   int index = 0;
   for (double y = 96; y <= 864; y += 64) {
     for (double x = -96; x <= 1120; x += 64) {
-      MapObject o = makeSprite("25_tile_" + std::to_string(index) + "_" + js::numberToString(x) + "_" +
-                                   js::numberToString(y),
-                               minesheet(), 0, 160, 32, 32, 2, x, y);
+      MapObject o =
+          makeSprite("25_tile_" + std::to_string(index) + "_" + js::numberToString(x) + "_" + js::numberToString(y),
+                     minesheet(), 0, 160, 32, 32, 2, x, y);
       o.layerOrder = -10000 + index;
       room.push_back(std::move(o));
       ++index;
@@ -231,8 +230,8 @@ void regenerateOreFloor(MapObjectList& objects, int mapId) {
     if (o.id.starts_with(tilePrefix) || o.id.starts_with("25_ore_spawn_floor_decor_")) return true;
     if (!spriteIs(o, "tileset12.png")) return false;
     if (!o.collision && o.scale == 2 && isOreFloorSource(o) && onOreGrid(o)) return true;
-    const bool edgeWall = hasSourceAt(o, 0, 32) || hasSourceAt(o, 32, 32) || hasSourceAt(o, 64, 32) ||
-                          hasSourceAt(o, 192, 288);
+    const bool edgeWall =
+        hasSourceAt(o, 0, 32) || hasSourceAt(o, 32, 32) || hasSourceAt(o, 64, 32) || hasSourceAt(o, 192, 288);
     return edgeWall && !(o.x > -64 && o.x < 1184 && o.y > 0 && o.y < 864);
   });
   MapObjectList floor = generateOreFloor(mapId);

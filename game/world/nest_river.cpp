@@ -63,8 +63,8 @@ MapObjectList extendNestRiver(double worldWidth, double viewWidth, double viewHe
     const char* name;
     double left, right;
   };
-  const Blocker blockers[] = {{"west", viewLeft - 64, b - 56}, {"east", b + 56, viewRight + 64},
-                              {"bridge_locked", b - 56, b + 56}};
+  const Blocker blockers[] = {
+      {"west", viewLeft - 64, b - 56}, {"east", b + 56, viewRight + 64}, {"bridge_locked", b - 56, b + 56}};
   for (const Blocker& k : blockers) {
     MapObject box = makeCollisionBox(std::string("nest_river_blocker_") + k.name, (k.left + k.right) / 2, 1384,
                                      k.right - k.left, 336);
@@ -76,15 +76,18 @@ MapObjectList extendNestRiver(double worldWidth, double viewWidth, double viewHe
   for (int l = 0; l < 13; ++l) {
     const double y = 1008 + 32.0 * (l + 1);
     const std::string suffix = std::to_string(l);
-    MapObject deck = makeSprite("nest_river_bridge_deck_" + suffix, town, 1248, l == 0 ? 576 : l == 12 ? 656 : 608,
+    MapObject deck = makeSprite("nest_river_bridge_deck_" + suffix, town, 1248,
+                                l == 0    ? 576
+                                : l == 12 ? 656
+                                          : 608,
                                 64, 16, 2, b, y);
     deck.layerOrder = 340;
     deck.nestTierRequired = 3;
     out.push_back(std::move(deck));
     for (int side : {-1, 1}) {
       const std::string which = side < 0 ? "left_" : "right_";
-      MapObject rail = makeSprite("nest_river_bridge_rail_" + which + suffix, town, 1070, 360, 4, 16, 2, b + 60 * side,
-                                  y - 12);
+      MapObject rail =
+          makeSprite("nest_river_bridge_rail_" + which + suffix, town, 1070, 360, 4, 16, 2, b + 60 * side, y - 12);
       rail.layerOrder = 341;
       rail.flipX = side > 0;
       rail.nestTierRequired = 3;

@@ -97,8 +97,7 @@ void PlayerMotion::step(PlayerMotionState& m, Vec2& position, const PlayerStepIn
   position.y += m.velocityY * dt;
 }
 
-void PlayerMotion::applyBounds(PlayerMotionState& m, Vec2& p, int mapId, double worldWidth,
-                               double worldHeight) {
+void PlayerMotion::applyBounds(PlayerMotionState& m, Vec2& p, int mapId, double worldWidth, double worldHeight) {
   Rect bounds;
   if (auto own = getPlayerBounds(mapId)) {
     bounds = *own;

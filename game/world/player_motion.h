@@ -30,11 +30,11 @@ struct PlayerMotionState {
 
 // What scales the bird's acceleration and top speed this step.
 struct PlayerSpeedFactors {
-  double upgradeSpeed = 1;  // the product of the speed upgrade effects
-  bool swiftWings = false;     // d_swift_wings: × 1.3
-  bool platinumWings = false;  // d_platinum_wings: × 1.15
+  double upgradeSpeed = 1;       // the product of the speed upgrade effects
+  bool swiftWings = false;       // d_swift_wings: × 1.3
+  bool platinumWings = false;    // d_platinum_wings: × 1.15
   bool hyperMetabolism = false;  // d_hyper_metabolism: the speed buff adds to the top speed
-  double fishSpeed = 1;        // the fish "speed_mult"
+  double fishSpeed = 1;          // the fish "speed_mult"
 };
 
 struct PlayerStepInput {
@@ -60,8 +60,7 @@ class PlayerMotion {
   // The bounds after movement: the map's player bounds, else a margin of 4 px on the
   // nest and 32 px elsewhere, bouncing back at 0.3 of the speed; then the bridge's
   // deck, the aquarium floor, the castle hall and the run floors.
-  static void applyBounds(PlayerMotionState& motion, Vec2& position, int mapId, double worldWidth,
-                          double worldHeight);
+  static void applyBounds(PlayerMotionState& motion, Vec2& position, int mapId, double worldWidth, double worldHeight);
 };
 
 // The bridge crossing timer behind the hat requirement `bestBridgeCrossingMs`: leaving

@@ -61,10 +61,14 @@ MapArrow rightArrow(const TravelFacts& f) {
       const int back = f.nestReturnMap == kDesertMeadow && f.desertTreeOwned ? kDesertMeadow : kMeadow;
       return to(back, std::string(returnLabel(back)), 1, key);
     }
-    case kExpeditionHub: return to(kNest, "maps.nest", 1, key);
-    case kSacrificeRoom: return to(kExpeditionHub, "maps.expedition", 1, key);
-    case kMineTreasureRoom: return to(kSecretRoom1, "ui.back", 1, key);
-    default: return {};
+    case kExpeditionHub:
+      return to(kNest, "maps.nest", 1, key);
+    case kSacrificeRoom:
+      return to(kExpeditionHub, "maps.expedition", 1, key);
+    case kMineTreasureRoom:
+      return to(kSecretRoom1, "ui.back", 1, key);
+    default:
+      return {};
   }
 }
 
@@ -85,8 +89,10 @@ MapArrow leftArrow(const TravelFacts& f) {
       }
       return a;
     }
-    case kBridge: return to(kSunflowerField, "maps.sunflowerField", -1);
-    case kCastle: return to(kBridge, "maps.bridge", -1);
+    case kBridge:
+      return to(kSunflowerField, "maps.sunflowerField", -1);
+    case kCastle:
+      return to(kBridge, "maps.bridge", -1);
     case kNest:
       return lockedUnless(to(kExpeditionHub, "maps.expedition", -1, "left_expedition"), f.expeditionUnlocked,
                           "ui.nest2Complete", "messages.needNest2Complete");
@@ -94,7 +100,8 @@ MapArrow leftArrow(const TravelFacts& f) {
     case kNestWorkshop:
       if (f.arcadeMatchActive) return {};
       return to(kNest, "maps.nest", -1, "left_nest");
-    case kExpeditionHub: return to(kSacrificeRoom, "misc.sacrificeRoomLabel", -1, "left_sacrifice_room");
+    case kExpeditionHub:
+      return to(kSacrificeRoom, "misc.sacrificeRoomLabel", -1, "left_sacrifice_room");
     case kSecretRoom1: {
       if (!f.floorOneMineEntranceOpened) return {};
       MapArrow a = to(kMineTreasureRoom, "maps.mineTreasureRoom", -1, "left_mine_treasure_room");
@@ -105,7 +112,8 @@ MapArrow leftArrow(const TravelFacts& f) {
       }
       return a;
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -128,20 +136,26 @@ MapArrow upArrow(const TravelFacts& f) {
       if (!f.archivistTreeOwned || !f.echoAccessOwned) return {};
       return to(kEchoField, "maps.echoField", 1);
     case kSunflowerField:
-      if (f.sunflowerTreeView == "base" && f.desertTreeOwned) return treeView("desert", "maps.desert", 1, "up_desert_tree");
+      if (f.sunflowerTreeView == "base" && f.desertTreeOwned)
+        return treeView("desert", "maps.desert", 1, "up_desert_tree");
       if (f.sunflowerTreeView == "desert" && f.archivistTreeOwned)
         return treeView("archivist", "misc.archivistBranchTitle", 1);
       return {};
-    case kAquarium: return to(kBridge, "maps.bridge", 1);
-    case kMineRoom: return to(kSecretRoom1, "misc.returnToSurface", 1);
-    default: return {};
+    case kAquarium:
+      return to(kBridge, "maps.bridge", 1);
+    case kMineRoom:
+      return to(kSecretRoom1, "misc.returnToSurface", 1);
+    default:
+      return {};
   }
 }
 
 MapArrow downArrow(const TravelFacts& f) {
   switch (f.currentMap) {
-    case kDesertMeadow: return to(kMeadow, "maps.meadow", -1);
-    case kEchoField: return to(kDesertMeadow, "maps.desert", -1);
+    case kDesertMeadow:
+      return to(kMeadow, "maps.meadow", -1);
+    case kEchoField:
+      return to(kDesertMeadow, "maps.desert", -1);
     case kSunflowerField:
       if (f.sunflowerTreeView == "desert") {
         MapArrow a = treeView("base", "maps.sunflowerField", -1);
@@ -153,7 +167,8 @@ MapArrow downArrow(const TravelFacts& f) {
     case kBridge:
       return lockedUnless(to(kAquarium, "maps.aquarium", -1), f.aquariumUnlocked, "misc.needEvolution5",
                           "misc.needEvolution5");
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -161,10 +176,14 @@ MapArrow downArrow(const TravelFacts& f) {
 
 std::string_view arrowElementId(ArrowSide side) {
   switch (side) {
-    case ArrowSide::Right: return "map-arrow-right";
-    case ArrowSide::Left: return "map-arrow-left";
-    case ArrowSide::Up: return "map-arrow-up";
-    case ArrowSide::Down: return "map-arrow-down";
+    case ArrowSide::Right:
+      return "map-arrow-right";
+    case ArrowSide::Left:
+      return "map-arrow-left";
+    case ArrowSide::Up:
+      return "map-arrow-up";
+    case ArrowSide::Down:
+      return "map-arrow-down";
   }
   return "map-arrow-right";
 }

@@ -39,7 +39,8 @@ struct TravelFacts {
 };
 
 enum class ArrowSide { Right, Left, Up, Down };
-inline constexpr std::array<ArrowSide, 4> kArrowSides{ArrowSide::Right, ArrowSide::Left, ArrowSide::Up, ArrowSide::Down};
+inline constexpr std::array<ArrowSide, 4> kArrowSides{ArrowSide::Right, ArrowSide::Left, ArrowSide::Up,
+                                                      ArrowSide::Down};
 std::string_view arrowElementId(ArrowSide side);  // "map-arrow-right", ...
 
 struct MapArrow {
@@ -49,13 +50,13 @@ struct MapArrow {
   std::optional<int> target;
   std::optional<std::string> treeView;  // the tree view it slides to
   std::string labelKey;
-  bool upperCase = false;        // the label in capitals
-  std::string lockKey;           // shown instead of the label while locked
-  std::string lockMessageKey;    // the message a click on the locked arrow shows
+  bool upperCase = false;      // the label in capitals
+  std::string lockKey;         // shown instead of the label while locked
+  std::string lockMessageKey;  // the message a click on the locked arrow shows
   bool centredLockMessage = false;
-  std::string clickKey;          // recorded in clickedMapArrows when used; may be empty
-  bool isNew = false;            // the "new-unlock" mark
-  int direction = 1;             // of the transition it starts
+  std::string clickKey;  // recorded in clickedMapArrows when used; may be empty
+  bool isNew = false;    // the "new-unlock" mark
+  int direction = 1;     // of the transition it starts
 };
 
 using MapArrows = std::array<MapArrow, 4>;  // by kArrowSides order

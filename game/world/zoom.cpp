@@ -17,12 +17,8 @@ double round1(double x) { return js::mathRound(x * 10) / 10; }
 double ceilTenth(double x) { return std::ceil(x * 10 - kEpsilon) / 10; }
 double floorTenth(double x) { return std::floor(x * 10 + kEpsilon) / 10; }
 
-double fitRatio(const ZoomView& v) {
-  return std::max(v.screenWidth / v.worldWidth, v.screenHeight / v.worldHeight);
-}
-double fillRatio(const ZoomView& v) {
-  return std::min(v.screenWidth / v.worldWidth, v.screenHeight / v.worldHeight);
-}
+double fitRatio(const ZoomView& v) { return std::max(v.screenWidth / v.worldWidth, v.screenHeight / v.worldHeight); }
+double fillRatio(const ZoomView& v) { return std::min(v.screenWidth / v.worldWidth, v.screenHeight / v.worldHeight); }
 
 // The minimum before any map's own rule: the whole world fits, the desert a little
 // further out, maps with a full overview that overview.
@@ -103,9 +99,7 @@ bool wheelZoomDisabledOn(int mapId) {
          mapId == map_id::kSacrificeRoom;
 }
 
-int wheelZoomSteps(double deltaY) {
-  return std::clamp(static_cast<int>(std::floor(std::abs(deltaY) / 120)) + 1, 1, 3);
-}
+int wheelZoomSteps(double deltaY) { return std::clamp(static_cast<int>(std::floor(std::abs(deltaY) / 120)) + 1, 1, 3); }
 
 std::vector<double> wheelZoomLevels(int mapId, const ZoomLimits& limits) {
   std::vector<double> levels;
@@ -137,7 +131,8 @@ double nextWheelZoom(int mapId, const ZoomLimits& limits, double reference, doub
   for (size_t i = 1; i < levels.size(); ++i) {
     if (std::abs(levels[i] - reference) < std::abs(levels[nearest] - reference)) nearest = i;
   }
-  const long index = std::clamp(static_cast<long>(nearest) + direction * steps, 0L, static_cast<long>(levels.size()) - 1);
+  const long index =
+      std::clamp(static_cast<long>(nearest) + direction * steps, 0L, static_cast<long>(levels.size()) - 1);
   return levels[static_cast<size_t>(index)];
 }
 

@@ -21,8 +21,7 @@ GeneratedContext build_generated_context(const EmbeddedPage& page) {
   main.minHeight = 540;
   config.windows.push_back(main);
 
-  config.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                  "icons/icon.ico"};
+  config.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"};
 
   context.page = &page;
   for (std::size_t i = 0; i < page.scriptHashCount; ++i) context.scriptHashes.emplace_back(page.scriptHashes[i]);

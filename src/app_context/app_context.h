@@ -12,9 +12,9 @@ namespace qwib::host {
 
 struct WindowConfig {
   std::string label;
-  std::string url;    // a page of the embedded files
+  std::string url;  // a page of the embedded files
   std::string title;
-  int width = 0;      // inner size, logical pixels
+  int width = 0;  // inner size, logical pixels
   int height = 0;
   int minWidth = 0;
   int minHeight = 0;
@@ -27,7 +27,7 @@ struct AppConfig {
   std::string productName;
   std::string version;
   std::string identifier;
-  std::vector<WindowConfig> windows;        // the first is "main"
+  std::vector<WindowConfig> windows;  // the first is "main"
   std::vector<std::string> icons;
   std::optional<std::string> webViewRuntimeFolder;  // none: the installed web view
 };
@@ -35,8 +35,8 @@ struct AppConfig {
 struct GeneratedContext {
   AppConfig config;
   const EmbeddedPage* page = nullptr;
-  std::vector<std::string> scriptHashes;    // of the page's inline scripts
-  std::vector<uint8_t> windowIcon;          // 16 x 16 RGBA
+  std::vector<std::string> scriptHashes;  // of the page's inline scripts
+  std::vector<uint8_t> windowIcon;        // 16 x 16 RGBA
 };
 
 GeneratedContext build_generated_context(const EmbeddedPage& page);

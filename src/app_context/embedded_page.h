@@ -11,7 +11,7 @@ struct EmbeddedFile {
   const char* path;
   const unsigned char* data;  // Brotli stream
   std::size_t compressedSize;
-  std::size_t size;           // decompressed
+  std::size_t size;  // decompressed
 };
 
 struct EmbeddedPage {

@@ -12,8 +12,8 @@ PageFiles::PageFiles(const EmbeddedPage& page) : page_(page), csp_(contentSecuri
 std::optional<ServedFile> PageFiles::serve(std::string_view path) const {
   // The table is sorted by path.
   const EmbeddedFile* end = page_.files + page_.fileCount;
-  const EmbeddedFile* it = std::lower_bound(page_.files, end, path,
-                                            [](const EmbeddedFile& f, std::string_view p) { return std::string_view(f.path) < p; });
+  const EmbeddedFile* it = std::lower_bound(
+      page_.files, end, path, [](const EmbeddedFile& f, std::string_view p) { return std::string_view(f.path) < p; });
   if (it != end && path == it->path) {
     const EmbeddedFile& file = *it;
     ServedFile out;
@@ -36,17 +36,28 @@ std::string mimeTypeFor(std::string_view path) {
     const char* ext;
     const char* type;
   } kTypes[] = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-      {".json", "application/json"},          {".wasm", "application/wasm"},
-      {".png", "image/png"},                  {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},                {".gif", "image/gif"},
-      {".webp", "image/webp"},                {".svg", "image/svg+xml"},
-      {".ico", "image/x-icon"},               {".woff2", "font/woff2"},
-      {".woff", "font/woff"},                 {".ttf", "font/ttf"},
-      {".otf", "font/otf"},                   {".mp3", "audio/mpeg"},
-      {".ogg", "audio/ogg"},                  {".wav", "audio/wav"},
-      {".txt", "text/plain; charset=utf-8"},  {".map", "application/json"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"},
+      {".wasm", "application/wasm"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".webp", "image/webp"},
+      {".svg", "image/svg+xml"},
+      {".ico", "image/x-icon"},
+      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},
+      {".ttf", "font/ttf"},
+      {".otf", "font/otf"},
+      {".mp3", "audio/mpeg"},
+      {".ogg", "audio/ogg"},
+      {".wav", "audio/wav"},
+      {".txt", "text/plain; charset=utf-8"},
+      {".map", "application/json"},
       {".bin", "application/octet-stream"},
   };
   auto slash = path.rfind('/');

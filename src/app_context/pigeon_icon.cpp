@@ -26,6 +26,7 @@ constexpr PaletteEntry kPalette[] = {
     {'F', 0xe0, 0x60, 0x7a},  // feet
 };
 
+// clang-format off
 constexpr const char* kSmall[16] = {
     "................",
     "..........KKKK..",
@@ -44,7 +45,9 @@ constexpr const char* kSmall[16] = {
     "......FF.FF.....",
     "................",
 };
+// clang-format on
 
+// clang-format off
 constexpr const char* kLarge[32] = {
     "................................",
     "................................",
@@ -79,6 +82,7 @@ constexpr const char* kLarge[32] = {
     "................................",
     "................................",
 };
+// clang-format on
 
 void put(std::vector<uint8_t>& out, std::size_t pixel, char key) {
   for (const auto& p : kPalette) {

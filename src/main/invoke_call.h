@@ -19,8 +19,8 @@ class InvokeReply {
 
 struct InvokeCall {
   std::string command;
-  Json args;                              // the named arguments; anything but an object has no members
-  std::shared_ptr<HostWindow> window;     // the calling page's window; null when it is no window's own view
+  Json args;                           // the named arguments; anything but an object has no members
+  std::shared_ptr<HostWindow> window;  // the calling page's window; null when it is no window's own view
   std::shared_ptr<InvokeReply> reply;
 };
 

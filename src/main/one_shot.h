@@ -17,7 +17,7 @@ struct OneShotShared {
   std::mutex m;
   std::condition_variable cv;
   std::optional<T> value;
-  bool done = false;          // a value was sent or the sender was dropped
+  bool done = false;  // a value was sent or the sender was dropped
   bool receiverAlive = true;
   std::function<void(std::optional<T>)> continuation;
 };

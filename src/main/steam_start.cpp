@@ -9,9 +9,12 @@ namespace qwib::host {
 
 const char* steamInitFailureReason(SteamInitResult result) {
   switch (result) {
-    case SteamInitResult::Failed: return "Some other failure";
-    case SteamInitResult::VersionMismatch: return "Steam client appears to be out of date";
-    default: return "We cannot connect to Steam, steam probably isn't running";
+    case SteamInitResult::Failed:
+      return "Some other failure";
+    case SteamInitResult::VersionMismatch:
+      return "Steam client appears to be out of date";
+    default:
+      return "We cannot connect to Steam, steam probably isn't running";
   }
 }
 
@@ -33,8 +36,8 @@ std::unique_ptr<SharedSteamState> init_steam_state(uint32_t appId, std::shared_p
   }
   client->enableManualDispatch();
   auto statsReady = state.stats_ready;
-  state.stats_callback = client->registerCallback(
-      kSteamUserStatsReceived, [statsReady, writeError](const SteamCallbackData& data) {
+  state.stats_callback =
+      client->registerCallback(kSteamUserStatsReceived, [statsReady, writeError](const SteamCallbackData& data) {
         on_user_stats_received(*statsReady, data.resultCode, writeError);
       });
   client->requestCurrentStats();

@@ -9,7 +9,6 @@
 
 namespace qwib::host {
 
-
 // The reason printed for a failed start.
 const char* steamInitFailureReason(SteamInitResult result);
 

@@ -20,8 +20,7 @@ struct TaskRuntime::Impl {
   explicit Impl(unsigned blockingThreads) : blocking(blockingThreads) {}
 };
 
-TaskRuntime::TaskRuntime(unsigned workers, unsigned blockingThreads)
-    : impl_(std::make_unique<Impl>(blockingThreads)) {
+TaskRuntime::TaskRuntime(unsigned workers, unsigned blockingThreads) : impl_(std::make_unique<Impl>(blockingThreads)) {
   for (unsigned i = 0; i < workers; ++i) impl_->workers.emplace_back([this] { impl_->io.run(); });
 }
 

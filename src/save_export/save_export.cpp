@@ -1,7 +1,5 @@
 #include "src/save_export/save_export.h"
 
-#include "src/main/utf8_text.h"
-
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+
+#include "src/main/utf8_text.h"
 
 namespace qwib::host {
 namespace fs = std::filesystem;
@@ -110,7 +110,8 @@ HostResult<std::string> write_save_export(const fs::path& directory, const std::
                                           std::string_view payload) {
   std::error_code ec;
   fs::create_directories(directory, ec);
-  if (ec || !fs::is_directory(directory, ec)) return HostResult<std::string>::failure(export_error::kDirectoryUnavailable);
+  if (ec || !fs::is_directory(directory, ec))
+    return HostResult<std::string>::failure(export_error::kDirectoryUnavailable);
 
   for (int i = 0; i < kNameAttempts; ++i) {
     std::string name = i == 0 ? stem + ".qwib" : stem + "_" + std::to_string(i) + ".qwib";

@@ -12,10 +12,10 @@ namespace qwib::host {
 
 enum class SteamInitResult {
   Ok,
-  Failed,                   // a generic failure
-  NoSteamClient,            // the Steam client is not running
-  VersionMismatch,          // the Steam client is older than the interfaces asked for
-  Other,                    // anything else that kept the session from starting
+  Failed,           // a generic failure
+  NoSteamClient,    // the Steam client is not running
+  VersionMismatch,  // the Steam client is older than the interfaces asked for
+  Other,            // anything else that kept the session from starting
 };
 
 struct SteamInitOutcome {
@@ -29,7 +29,7 @@ inline constexpr int kSteamWebApiTicketResponse = 168;
 
 struct SteamCallbackData {
   int kind = 0;
-  int resultCode = 0;     // EResult
+  int resultCode = 0;  // EResult
   std::vector<uint8_t> payload;
 };
 

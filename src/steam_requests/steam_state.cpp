@@ -140,19 +140,44 @@ void on_user_stats_received(std::atomic<bool>& stats_ready, int resultCode, cons
 std::string describeSteamResult(int resultCode) {
   const char* name = nullptr;
   switch (resultCode) {
-    case 2: name = "generic failure"; break;
-    case 3: name = "no connection"; break;
-    case 5: name = "invalid password"; break;
-    case 6: name = "logged in elsewhere"; break;
-    case 8: name = "invalid parameter"; break;
-    case 9: name = "file not found"; break;
-    case 10: name = "busy"; break;
-    case 15: name = "access denied"; break;
-    case 16: name = "timeout"; break;
-    case 20: name = "service unavailable"; break;
-    case 21: name = "not logged on"; break;
-    case 25: name = "limit exceeded"; break;
-    default: break;
+    case 2:
+      name = "generic failure";
+      break;
+    case 3:
+      name = "no connection";
+      break;
+    case 5:
+      name = "invalid password";
+      break;
+    case 6:
+      name = "logged in elsewhere";
+      break;
+    case 8:
+      name = "invalid parameter";
+      break;
+    case 9:
+      name = "file not found";
+      break;
+    case 10:
+      name = "busy";
+      break;
+    case 15:
+      name = "access denied";
+      break;
+    case 16:
+      name = "timeout";
+      break;
+    case 20:
+      name = "service unavailable";
+      break;
+    case 21:
+      name = "not logged on";
+      break;
+    case 25:
+      name = "limit exceeded";
+      break;
+    default:
+      break;
   }
   std::string text = "EResult " + std::to_string(resultCode);
   if (name) text += std::string(" (") + name + ")";

@@ -33,7 +33,7 @@ using TicketResult = std::variant<TicketPending, TicketFailed, TicketReady>;
 
 struct WebApiTicketRequest {
   std::vector<OneShotSender<std::optional<std::string>>> waiters;  // 1 to 16
-  SteamClock::time_point deadline;                                  // creation + 5 s
+  SteamClock::time_point deadline;                                 // creation + 5 s
   std::shared_ptr<Guarded<TicketResult>> result;
   std::shared_ptr<void> response_callback;
   uint32_t ticket = 0;

@@ -24,7 +24,8 @@ std::string channelScript(const std::string& token) {
   var parse = JSON.parse;
   var invoke = function (cmd, args) {
     try {
-      return post({ token: ")JS" + token + R"JS(", cmd: cmd, args: args === undefined ? {} : args })
+      return post({ token: ")JS" +
+         token + R"JS(", cmd: cmd, args: args === undefined ? {} : args })
         .then(function (text) { return parse(text); });
     } catch (e) {
       return Promise.reject(e);
@@ -84,8 +85,7 @@ struct ChannelTarget {
   std::string label;
 };
 
-gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                         gpointer data) {
+gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* target = static_cast<ChannelTarget*>(data);
   WebShell::Impl& shell = *target->shell;
   auto it = shell.windows.find(target->label);
@@ -117,7 +117,8 @@ gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   call.reply = std::make_shared<GtkInvokeReply>(reply, jsc_value_get_context(value));
   auto answer = call.reply;
   std::string command = call.command;
-  if (!shell.handlers.invoke || !shell.handlers.invoke(std::move(call))) answer->reject("command " + command + " is not a host command");
+  if (!shell.handlers.invoke || !shell.handlers.invoke(std::move(call)))
+    answer->reject("command " + command + " is not a host command");
   return TRUE;
 }
 
@@ -132,9 +133,9 @@ void WebShell::Impl::attachInvokeChannel(GtkHostWindow& window, WebKitUserConten
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
   auto* target = new ChannelTarget{this, window.label()};
-  g_signal_connect_data(manager, "script-message-with-reply-received::qwib", G_CALLBACK(onScriptMessage), target,
-                        [](gpointer data, GClosure*) { delete static_cast<ChannelTarget*>(data); },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      manager, "script-message-with-reply-received::qwib", G_CALLBACK(onScriptMessage), target,
+      [](gpointer data, GClosure*) { delete static_cast<ChannelTarget*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace qwib::host

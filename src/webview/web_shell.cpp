@@ -22,9 +22,7 @@ gboolean runClosure(gpointer data) {
 
 void deleteClosure(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
-std::string userDir(const char* (*xdg)(), const char* leaf) {
-  return std::string(xdg()) + "/" + leaf;
-}
+std::string userDir(const char* (*xdg)(), const char* leaf) { return std::string(xdg()) + "/" + leaf; }
 
 bool isAllowedNavigation(const char* uri) {
   return uri && (g_str_has_prefix(uri, kAppOrigin) || std::strcmp(uri, "about:blank") == 0 ||
@@ -122,9 +120,9 @@ void onDestroy(GtkWidget*, gpointer data) {
 
 void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto& shell = *static_cast<WebShell::Impl*>(data);
-  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED            ? "the web process crashed"
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "the web process crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the web process ran out of memory"
-                                                                        : "the web process was ended";
+                                                                         : "the web process was ended";
   std::string line = formatRuntimeFailure("web-process", why);
   (void)!::write(2, line.data(), line.size());
   // A page that is saving for a close is not brought back: the watchdog ends it.
@@ -214,8 +212,8 @@ HostStatus WebShell::build() {
   std::string dataDir = userDir(g_get_user_data_dir, "qwib");
   std::string cacheDir = userDir(g_get_user_cache_dir, "qwib");
   if (g_mkdir_with_parents(dataDir.c_str(), 0700) != 0) return "cannot create the data directory " + dataDir;
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", dataDir.c_str(), "base-cache-directory", cacheDir.c_str(), nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", dataDir.c_str(),
+                                                                   "base-cache-directory", cacheDir.c_str(), nullptr);
   impl_->webContext = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   if (!impl_->webContext) return std::string("cannot create the web context");
@@ -275,8 +273,9 @@ HostStatus WebShell::createWindow(const WindowConfig& config) {
 
   auto* signals = new WindowSignals{impl_.get(), config.label};
   g_signal_connect(widget, "delete-event", G_CALLBACK(onDelete), signals);
-  g_signal_connect_data(widget, "destroy", G_CALLBACK(onDestroy), signals,
-                        [](gpointer data, GClosure*) { delete static_cast<WindowSignals*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      widget, "destroy", G_CALLBACK(onDestroy), signals,
+      [](gpointer data, GClosure*) { delete static_cast<WindowSignals*>(data); }, GConnectFlags(0));
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), impl_.get());
   g_signal_connect(view, "create", G_CALLBACK(onCreateWebView), impl_.get());
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), impl_.get());
@@ -309,9 +308,7 @@ HostStatus WebShell::run(ShellHandlers handlers) {
   return impl_->setupError;
 }
 
-void WebShell::closeOnReadable(int fd) {
-  g_unix_fd_add(fd, G_IO_IN, onTerminationSignal, impl_.get());
-}
+void WebShell::closeOnReadable(int fd) { g_unix_fd_add(fd, G_IO_IN, onTerminationSignal, impl_.get()); }
 
 std::shared_ptr<HostWindow> WebShell::findWindow(std::string_view label) {
   auto it = impl_->windows.find(label);

@@ -24,10 +24,10 @@ struct ShellOptions {
 };
 
 struct ShellHandlers {
-  std::function<bool(InvokeCall)> invoke;                         // false: not a command
+  std::function<bool(InvokeCall)> invoke;  // false: not a command
   std::function<void(HostWindow&, WindowEvent&)> windowEvent;
   std::function<void(RunEvent)> runEvent;
-  std::function<HostStatus()> setup;                              // once, when the loop is ready
+  std::function<HostStatus()> setup;  // once, when the loop is ready
 };
 
 class WebShell : public HostApp {

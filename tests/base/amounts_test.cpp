@@ -62,9 +62,8 @@ TEST(ToStoredAmount, TurnsInfinityIntoTheTopTextAndEverythingNotPositiveIntoZero
 }
 
 TEST(ToStoredAmount, ReadsJsonNumbersAndTextsAndZeroesTheRest) {
-  const Json values = Json::parse(
-      R"([7, 2.5, "1e+30", "  9  ", null, true, {"a": 1}, [1], -3])", nullptr, false,
-      /*ignore_comments=*/false);
+  const Json values = Json::parse(R"([7, 2.5, "1e+30", "  9  ", null, true, {"a": 1}, [1], -3])", nullptr, false,
+                                  /*ignore_comments=*/false);
   ASSERT_FALSE(values.is_discarded());
   const std::vector<Json> expected = {7, 2.5, "1e+30", 9, 0, 0, 0, 0, 0};
   ASSERT_EQ(values.size(), expected.size());
@@ -215,8 +214,8 @@ class Resources : public ::testing::Test {
 };
 
 TEST_F(Resources, BigKeysAreTheEightUnboundedCurrencies) {
-  for (const char* key : {"popcorn", "goldenPopcorn", "echoPopcorn", "goldenFeathers",
-                          "sunflowerSeeds", "monetariaMoneta", "twigs", "bruteOre"}) {
+  for (const char* key : {"popcorn", "goldenPopcorn", "echoPopcorn", "goldenFeathers", "sunflowerSeeds",
+                          "monetariaMoneta", "twigs", "bruteOre"}) {
     EXPECT_TRUE(isBigResource(key)) << key;
   }
   for (const char* key : {"wood", "fish", "Popcorn", ""}) EXPECT_FALSE(isBigResource(key)) << key;
@@ -416,9 +415,8 @@ TEST(FormatHoursMinutes, ShowsHoursOnlyFromAnHour) {
     double seconds;
     const char* expected;
   };
-  const Case cases[] = {{59, "0m"},     {0, "0m"},        {60, "1m"},         {3599, "59m"},
-                        {3600, "1h0m"}, {7322, "2h2m"},   {90061, "25h1m"},   {59.9, "0m"},
-                        {3660.5, "1h1m"}};
+  const Case cases[] = {{59, "0m"},     {0, "0m"},        {60, "1m"},   {3599, "59m"},   {3600, "1h0m"},
+                        {7322, "2h2m"}, {90061, "25h1m"}, {59.9, "0m"}, {3660.5, "1h1m"}};
   for (const Case& c : cases) EXPECT_EQ(formatHoursMinutes(c.seconds), c.expected) << c.seconds;
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -62,15 +62,14 @@ TEST(DecimalParse, ReadsTheNonFiniteNamesAndExponentsPastTheLimit) {
 }
 
 TEST(DecimalParse, RejectsTextThatIsNoNumberAndNamesIt) {
-  const char* bad[] = {"", "   ", "abc", "1e", "1e+", "--1", "+-1", "1.2.3", ".", "e5",
-                       "1x", "Inf", "infinity", "0x10", "1 2", "1,000", "NaNa", "- 1"};
+  const char* bad[] = {"",   "   ", "abc", "1e",       "1e+",  "--1", "+-1",   "1.2.3", ".",
+                       "e5", "1x",  "Inf", "infinity", "0x10", "1 2", "1,000", "NaNa",  "- 1"};
   for (const char* text : bad) {
     try {
       Decimal::parse(text);
       ADD_FAILURE() << "parsed: \"" << text << "\"";
     } catch (const DecimalParseError& error) {
-      EXPECT_NE(std::string(error.what()).find("\"" + std::string(text) + "\""), std::string::npos)
-          << error.what();
+      EXPECT_NE(std::string(error.what()).find("\"" + std::string(text) + "\""), std::string::npos) << error.what();
     }
   }
   EXPECT_THROW(Decimal("12abc"), std::runtime_error);
@@ -177,10 +176,9 @@ TEST(DecimalArithmetic, KeepsTheLargerWhenTheOtherIsBeyondItsPrecision) {
 }
 
 TEST(DecimalArithmetic, NormalisesTheMantissaAfterEveryOperation) {
-  const Decimal results[] = {Decimal(5) * Decimal(2), Decimal(9.5) + Decimal(0.5),
-                             Decimal(1.1) - Decimal(1), Decimal(1) / Decimal(3),
-                             d("9e99") * d("9e99"), d("1e10") / d("9e10"), Decimal(1000).sqrt(),
-                             Decimal(2).pow(0.5), Decimal::pow10(2.5)};
+  const Decimal results[] = {Decimal(5) * Decimal(2), Decimal(9.5) + Decimal(0.5), Decimal(1.1) - Decimal(1),
+                             Decimal(1) / Decimal(3), d("9e99") * d("9e99"),       d("1e10") / d("9e10"),
+                             Decimal(1000).sqrt(),    Decimal(2).pow(0.5),         Decimal::pow10(2.5)};
   for (const Decimal& r : results) {
     double m = std::fabs(r.mantissa());
     EXPECT_TRUE(m >= 1 && m < 10) << r.toString() << " mantissa " << r.mantissa();
@@ -311,10 +309,9 @@ TEST(DecimalRounding, RoundsFractionsAndLeavesLargeValuesAlone) {
 }
 
 TEST(DecimalCompare, OrdersValuesOfEveryMagnitudeAndSign) {
-  const std::vector<Decimal> ascending = {
-      d("-Infinity"), d("-1e1000"), d("-2e20"), Decimal(-5), d("-1e-5"), d("-1e-400"),
-      Decimal(0),     d("1e-400"),  d("1e-5"),  Decimal(1),  Decimal(1.0000001),
-      d("1e20"),      d("1e1000"),  d("1.5e1000"), d("Infinity")};
+  const std::vector<Decimal> ascending = {d("-Infinity"),     d("-1e1000"), d("-2e20"),  Decimal(-5),   d("-1e-5"),
+                                          d("-1e-400"),       Decimal(0),   d("1e-400"), d("1e-5"),     Decimal(1),
+                                          Decimal(1.0000001), d("1e20"),    d("1e1000"), d("1.5e1000"), d("Infinity")};
   for (size_t i = 0; i < ascending.size(); ++i) {
     for (size_t j = 0; j < ascending.size(); ++j) {
       int expected = i < j ? -1 : (i > j ? 1 : 0);
@@ -428,12 +425,11 @@ TEST(DecimalSeries, SumsMatchAddingItemsOneByOne) {
     double start, step;
     int owned;
   };
-  const Case cases[] = {{3, 10, 2, 0}, {1, 10, 2, 3}, {5, 1, 1.15, 10}, {12, 250, 1.07, 40},
-                        {1, 5, 3, 0},  {0, 5, 3, 2}};
+  const Case cases[] = {{3, 10, 2, 0},       {1, 10, 2, 3}, {5, 1, 1.15, 10},
+                        {12, 250, 1.07, 40}, {1, 5, 3, 0},  {0, 5, 3, 2}};
   for (const Case& c : cases) {
     EXPECT_NEAR(Decimal::sumGeometricSeries(c.n, c.start, c.step, c.owned).toNumber(),
-                geometricByHand(c.n, c.start, c.step, c.owned),
-                1e-12 * geometricByHand(c.n, c.start, c.step, c.owned))
+                geometricByHand(c.n, c.start, c.step, c.owned), 1e-12 * geometricByHand(c.n, c.start, c.step, c.owned))
         << c.n << " " << c.start << " " << c.step << " " << c.owned;
     EXPECT_DOUBLE_EQ(Decimal::sumArithmeticSeries(c.n, c.start, c.step, c.owned).toNumber(),
                      arithmeticByHand(c.n, c.start, c.step, c.owned));
@@ -449,18 +445,17 @@ TEST(DecimalSeries, AffordIsTheLargestCountWhoseSumFits) {
     double resources, start, step;
     int owned;
   };
-  const Case cases[] = {{70, 10, 2, 0},    {69.99, 10, 2, 0}, {0, 10, 2, 0},       {9, 10, 2, 0},
-                        {1e6, 15, 1.15, 0}, {1e6, 15, 1.15, 30}, {123456, 250, 1.07, 5},
-                        {60, 10, 10, 0},    {59, 10, 10, 0}};
+  const Case cases[] = {{70, 10, 2, 0},         {69.99, 10, 2, 0},  {0, 10, 2, 0},
+                        {9, 10, 2, 0},          {1e6, 15, 1.15, 0}, {1e6, 15, 1.15, 30},
+                        {123456, 250, 1.07, 5}, {60, 10, 10, 0},    {59, 10, 10, 0}};
   for (const Case& c : cases) {
-    int geometric = static_cast<int>(
-        Decimal::affordGeometricSeries(c.resources, c.start, c.step, c.owned).toNumber());
+    int geometric = static_cast<int>(Decimal::affordGeometricSeries(c.resources, c.start, c.step, c.owned).toNumber());
     EXPECT_LE(geometricByHand(geometric, c.start, c.step, c.owned), c.resources)
         << "geometric " << c.resources << " " << c.start << " " << c.step << " " << c.owned;
     EXPECT_GT(geometricByHand(geometric + 1, c.start, c.step, c.owned), c.resources)
         << "geometric " << c.resources << " " << c.start << " " << c.step << " " << c.owned;
-    int arithmetic = static_cast<int>(
-        Decimal::affordArithmeticSeries(c.resources, c.start, c.step, c.owned).toNumber());
+    int arithmetic =
+        static_cast<int>(Decimal::affordArithmeticSeries(c.resources, c.start, c.step, c.owned).toNumber());
     EXPECT_LE(arithmeticByHand(arithmetic, c.start, c.step, c.owned), c.resources)
         << "arithmetic " << c.resources << " " << c.start << " " << c.step << " " << c.owned;
     EXPECT_GT(arithmeticByHand(arithmetic + 1, c.start, c.step, c.owned), c.resources)

@@ -49,8 +49,8 @@ void expectSameDouble(double expected, double actual, const std::string& what) {
   if (std::isnan(expected)) {
     EXPECT_TRUE(std::isnan(actual)) << what << " gave " << actual;
   } else {
-    EXPECT_EQ(bitsOf(expected), bitsOf(actual)) << what << ": expected " << numberToString(expected) << " got "
-                                                << numberToString(actual);
+    EXPECT_EQ(bitsOf(expected), bitsOf(actual))
+        << what << ": expected " << numberToString(expected) << " got " << numberToString(actual);
   }
 }
 
@@ -109,7 +109,8 @@ TEST(JsTextTest, ToExponentialMatchesEngine) {
 
 TEST(JsTextTest, MathRoundMatchesEngine) {
   for (const Json& row : family("numbers")) {
-    expectSameDouble(fromBits(row["round"]), mathRound(fromBits(row["x"])), "Math.round(" + row["string"].get<std::string>() + ")");
+    expectSameDouble(fromBits(row["round"]), mathRound(fromBits(row["x"])),
+                     "Math.round(" + row["string"].get<std::string>() + ")");
   }
 }
 

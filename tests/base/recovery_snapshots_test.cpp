@@ -11,8 +11,7 @@ TEST(ParrotRecoverySnapshots, KeepTheLastEightWithoutADuplicateTest) {
     appendParrotRecoverySnapshot(list, "unsupported-artifacts", Json::object({{"artifacts", Json::array()}}), i);
   ASSERT_EQ(list->size(), PARROT_RECOVERY_SNAPSHOT_CAP);
   EXPECT_EQ(list->front()["capturedAt"], 2);
-  EXPECT_EQ(list->back(),
-            Json::parse(R"({"capturedAt": 9, "reason": "unsupported-artifacts", "artifacts": []})"));
+  EXPECT_EQ(list->back(), Json::parse(R"({"capturedAt": 9, "reason": "unsupported-artifacts", "artifacts": []})"));
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -125,10 +125,8 @@ BENCHMARK(BM_DecimalToNumber);
 
 int writeData(const char* path) {
   // The seed as text: JSON readers in JavaScript would round a 64-bit number.
-  qwib::Json data = {{"generator", "splitmix64"},
-                     {"seed", "0x5157494244454331"},
-                     {"count", kCount},
-                     {"values", decimalBenchTexts()}};
+  qwib::Json data = {
+      {"generator", "splitmix64"}, {"seed", "0x5157494244454331"}, {"count", kCount}, {"values", decimalBenchTexts()}};
   std::ofstream out(path);
   out << data.dump(1) << '\n';
   if (!out) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "game/state/saved_state.h"
 #include "game/data/fish_ids.h"
+#include "game/state/saved_state.h"
 
 namespace qwib::bench {
 
@@ -21,7 +21,8 @@ Json lateGameState() {
     inventory.push_back({{"fishId", id}, {"count", 1000 + i * 37}});
     inventory.push_back({{"fishId", toShinyFishId(id)}, {"count", 1 + i % 5}});
     discovered[id] = true;
-    records[id] = {{"maxWeightKg", 1.25 + i * 0.37}, {"minWeightKg", 0.11 + i * 0.01}, {"caughtAt", kBenchNowMs - i * 6e4}};
+    records[id] = {
+        {"maxWeightKg", 1.25 + i * 0.37}, {"minWeightKg", 0.11 + i * 0.01}, {"caughtAt", kBenchNowMs - i * 6e4}};
     housed[id] = i % 3 != 0;
     researched[id] = i % 11;
   }
@@ -51,8 +52,8 @@ Json lateGameState() {
                     {"collectedResources", {{"twigs", 1e6 + i}, {"seeds", 5e5 + i}, {"shinies", i}}},
                     {"endedAt", kBenchNowMs - i * 3.6e6}});
   }
-  state["expedition"] = {{"saveVersion", 3}, {"highestFloorReached", 9}, {"totalEnemiesDefeated", 125000},
-                         {"runHistory", runs}};
+  state["expedition"] = {
+      {"saveVersion", 3}, {"highestFloorReached", 9}, {"totalEnemiesDefeated", 125000}, {"runHistory", runs}};
   Json snapshots = Json::array();
   for (int i = 0; i < 12; ++i) {
     snapshots.push_back(

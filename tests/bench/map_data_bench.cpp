@@ -19,7 +19,8 @@ using namespace qwib;
 const std::string& mapDataText() {
   static const std::string text = [] {
     const char* env = std::getenv("QWIB_MAP_DATA");
-    std::ifstream in(env ? std::string(env) : std::string(QWIB_SOURCE_DIR) + "/build/web/dist/assets/initial-map-data.json");
+    std::ifstream in(env ? std::string(env)
+                         : std::string(QWIB_SOURCE_DIR) + "/build/web/dist/assets/initial-map-data.json");
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

@@ -109,7 +109,9 @@ void BM_RenderFrame(benchmark::State& st, const std::string& scene) {
 
 BENCHMARK_CAPTURE(BM_RenderFrame, meadow, std::string("meadow"))->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, nest, std::string("nest"))->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RenderFrame, sunflower_field, std::string("sunflower-field"))->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, sunflower_field, std::string("sunflower-field"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, castle, std::string("castle"))->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, bridge, std::string("bridge"))->UseManualTime()->Unit(benchmark::kMicrosecond);
 

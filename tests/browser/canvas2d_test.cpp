@@ -101,68 +101,68 @@ TEST(Canvas2D, RecordsEveryCallExactlyThroughTheBuffer) {
 
   EXPECT_FALSE(r.backend.malformed);
   EXPECT_EQ(r.backend.calls(CanvasId{}), (Calls{
-      "createLinearGradient(gradient 1, 0, 0, 0, 180)",
-      "addColorStop(gradient 1, 0, \"#4ba6dd\")",
-      "addColorStop(gradient 1, 1, \"rgba(0, 0, 0, 0.5)\")",
-      "createRadialGradient(gradient 2, 5, 5, 0, 5, 5, 10)",
-      "createPattern(pattern 1, canvas 2, \"repeat-x\")",
-  }));
+                                             "createLinearGradient(gradient 1, 0, 0, 0, 180)",
+                                             "addColorStop(gradient 1, 0, \"#4ba6dd\")",
+                                             "addColorStop(gradient 1, 1, \"rgba(0, 0, 0, 0.5)\")",
+                                             "createRadialGradient(gradient 2, 5, 5, 0, 5, 5, 10)",
+                                             "createPattern(pattern 1, canvas 2, \"repeat-x\")",
+                                         }));
   EXPECT_EQ(r.backend.calls(off), (Calls{"createCanvas(2, 8, 4)"}));
   EXPECT_EQ(r.backend.calls(r.main), (Calls{
-      "save()",
-      "setTransform(1, 0, 0, 1, 0.5, -2)",
-      "transform(2, 0, 0, 2, 0, 0)",
-      "translate(10, 20)",
-      "scale(-1, 1)",
-      "rotate(0.25)",
-      "resetTransform()",
-      "globalAlpha = 0.5",
-      "globalCompositeOperation = \"destination-out\"",
-      "imageSmoothingEnabled = false",
-      "fillStyle = gradient 1",
-      "fillStyle = \"#ff0000\"",
-      "strokeStyle = gradient 2",
-      "strokeStyle = pattern 1",
-      "fillStyle = pattern 1",
-      "strokeStyle = \"#101018\"",
-      "lineWidth = 3",
-      "lineCap = \"round\"",
-      "lineJoin = \"round\"",
-      "miterLimit = 4",
-      "setLineDash([4, 2])",
-      "lineDashOffset = 1",
-      "font = \"bold 16px \\\"Tiny5\\\"\"",
-      "textAlign = \"center\"",
-      "textBaseline = \"middle\"",
-      "shadowColor = \"rgba(0,0,0,0.35)\"",
-      "shadowBlur = 2",
-      "shadowOffsetX = 2",
-      "shadowOffsetY = 3",
-      "filter = \"hue-rotate(34deg) saturate(1.28)\"",
-      "fillRect(0, 0, 320, 180)",
-      "strokeRect(1, 1, 10, 10)",
-      "clearRect(2, 2, 3, 3)",
-      "beginPath()",
-      "moveTo(0, 0)",
-      "lineTo(4, 4)",
-      "rect(1, 2, 3, 4)",
-      "roundRect(0, 0, 28, 28, 4)",
-      "arc(5, 5, 3, 0, 3.5, true)",
-      "arcTo(0, 0, 5, 5, 2)",
-      "ellipse(5, 5, 3, 2, 0, 0, 6.25, false)",
-      "quadraticCurveTo(1, 2, 3, 4)",
-      "bezierCurveTo(1, 2, 3, 4, 5, 6)",
-      "closePath()",
-      "fill(\"evenodd\")",
-      "stroke()",
-      "clip(\"nonzero\")",
-      "drawImage(image 1, 3, 4)",
-      "drawImage(canvas 2, 3, 4, 16, 8)",
-      "drawImage(image 1, 0, 16, 16, 16, 10, 20, 32, 32)",
-      "fillText(\"BOSS ✓\", 12.5, 30)",
-      "strokeText(\"x\\\"y\", 1, 2, 40)",
-      "restore()",
-  }));
+                                         "save()",
+                                         "setTransform(1, 0, 0, 1, 0.5, -2)",
+                                         "transform(2, 0, 0, 2, 0, 0)",
+                                         "translate(10, 20)",
+                                         "scale(-1, 1)",
+                                         "rotate(0.25)",
+                                         "resetTransform()",
+                                         "globalAlpha = 0.5",
+                                         "globalCompositeOperation = \"destination-out\"",
+                                         "imageSmoothingEnabled = false",
+                                         "fillStyle = gradient 1",
+                                         "fillStyle = \"#ff0000\"",
+                                         "strokeStyle = gradient 2",
+                                         "strokeStyle = pattern 1",
+                                         "fillStyle = pattern 1",
+                                         "strokeStyle = \"#101018\"",
+                                         "lineWidth = 3",
+                                         "lineCap = \"round\"",
+                                         "lineJoin = \"round\"",
+                                         "miterLimit = 4",
+                                         "setLineDash([4, 2])",
+                                         "lineDashOffset = 1",
+                                         "font = \"bold 16px \\\"Tiny5\\\"\"",
+                                         "textAlign = \"center\"",
+                                         "textBaseline = \"middle\"",
+                                         "shadowColor = \"rgba(0,0,0,0.35)\"",
+                                         "shadowBlur = 2",
+                                         "shadowOffsetX = 2",
+                                         "shadowOffsetY = 3",
+                                         "filter = \"hue-rotate(34deg) saturate(1.28)\"",
+                                         "fillRect(0, 0, 320, 180)",
+                                         "strokeRect(1, 1, 10, 10)",
+                                         "clearRect(2, 2, 3, 3)",
+                                         "beginPath()",
+                                         "moveTo(0, 0)",
+                                         "lineTo(4, 4)",
+                                         "rect(1, 2, 3, 4)",
+                                         "roundRect(0, 0, 28, 28, 4)",
+                                         "arc(5, 5, 3, 0, 3.5, true)",
+                                         "arcTo(0, 0, 5, 5, 2)",
+                                         "ellipse(5, 5, 3, 2, 0, 0, 6.25, false)",
+                                         "quadraticCurveTo(1, 2, 3, 4)",
+                                         "bezierCurveTo(1, 2, 3, 4, 5, 6)",
+                                         "closePath()",
+                                         "fill(\"evenodd\")",
+                                         "stroke()",
+                                         "clip(\"nonzero\")",
+                                         "drawImage(image 1, 3, 4)",
+                                         "drawImage(canvas 2, 3, 4, 16, 8)",
+                                         "drawImage(image 1, 0, 16, 16, 16, 10, 20, 32, 32)",
+                                         "fillText(\"BOSS ✓\", 12.5, 30)",
+                                         "strokeText(\"x\\\"y\", 1, 2, 40)",
+                                         "restore()",
+                                     }));
   EXPECT_EQ(r.backend.boundAlpha.at(r.main.value), false);
   EXPECT_EQ(r.canvas.size(r.main).width, 320);
 }
@@ -227,7 +227,7 @@ TEST(Canvas2D, PropertiesAreRecordedOnlyWhenTheyChange) {
   c.setFillStyle("#000000");  // the default
   c.setGlobalAlpha(2);        // out of range: the browser ignores it
   c.setLineWidth(-1);
-  c.setFilter("blur(2px)");   // no colour function: rejected
+  c.setFilter("blur(2px)");  // no colour function: rejected
   c.setFilter("sepia(");
   const double badDash[] = {1, -1};
   c.setLineDash(badDash);
@@ -242,9 +242,8 @@ TEST(Canvas2D, PropertiesAreRecordedOnlyWhenTheyChange) {
   c.setGlobalAlpha(0.25);   // no longer in force after restore
   c.restore();              // nothing saved: not recorded
   r.canvas.flush();
-  EXPECT_EQ(r.backend.calls(r.main), (Calls{
-      "font = \"12px Tiny5\"", "save()", "font = \"20px Tiny5\"", "globalAlpha = 0.25", "restore()",
-      "globalAlpha = 0.25"}));
+  EXPECT_EQ(r.backend.calls(r.main), (Calls{"font = \"12px Tiny5\"", "save()", "font = \"20px Tiny5\"",
+                                            "globalAlpha = 0.25", "restore()", "globalAlpha = 0.25"}));
 }
 
 TEST(Canvas2D, ResizeResetsTheStateAndReleaseEndsTheCanvas) {
@@ -298,7 +297,7 @@ TEST(Canvas2D, GetImageDataFlushesAndReadsWhatWasPut) {
   ImageData got = c.getImageData(0, 0, 3, 2);
   EXPECT_EQ(r.backend.replays, 1);
   EXPECT_EQ(got.width, 3);
-  EXPECT_EQ(got.data, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+  EXPECT_EQ(got.data, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0,   0, 0, 0, 0,  //
                                             0, 0, 0, 0, 1, 2, 3, 255, 4, 5, 6, 128}));
   EXPECT_EQ(r.backend.calls(off).back(), "putImageData(2x1, 1, 1)");
 }
@@ -314,7 +313,8 @@ TEST(Canvas2D, WithoutANativeFilterDrawImageUsesAFilteredCopyKeptPerSourceAndFil
   r.canvas.flush();
 
   CanvasId copy{2};
-  EXPECT_EQ(r.backend.calls(r.main), (Calls{"drawImage(canvas 2, 5, 6)", "drawImage(canvas 2, 0, 0, 2, 1, 7, 8, 4, 2)"}));
+  EXPECT_EQ(r.backend.calls(r.main),
+            (Calls{"drawImage(canvas 2, 5, 6)", "drawImage(canvas 2, 0, 0, 2, 1, 7, 8, 4, 2)"}));
   EXPECT_EQ(r.backend.bitmap(copy), (std::vector<uint8_t>{0, 255, 255, 255, 245, 235, 225, 255}));
   EXPECT_EQ(r.backend.reads, 1);
 

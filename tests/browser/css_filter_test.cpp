@@ -23,8 +23,10 @@ TEST(CssFilter, ParsesTheColourFunctionsAsABrowserDoes) {
       {"  NONE ", {}},
       {"hue-rotate(34deg) saturate(1.28)", {{F::HueRotate, 34}, {F::Saturate, 1.28}}},
       {"sepia(90%)brightness(1.08)", {{F::Sepia, 0.9}, {F::Brightness, 1.08}}},
-      {"hue-rotate(-0.5turn) hue-rotate(100grad) hue-rotate(0)", {{F::HueRotate, -180}, {F::HueRotate, 90}, {F::HueRotate, 0}}},
-      {"invert() opacity( 50% ) grayscale(.5) contrast(1e1)", {{F::Invert, 1}, {F::Opacity, 0.5}, {F::Grayscale, 0.5}, {F::Contrast, 10}}},
+      {"hue-rotate(-0.5turn) hue-rotate(100grad) hue-rotate(0)",
+       {{F::HueRotate, -180}, {F::HueRotate, 90}, {F::HueRotate, 0}}},
+      {"invert() opacity( 50% ) grayscale(.5) contrast(1e1)",
+       {{F::Invert, 1}, {F::Opacity, 0.5}, {F::Grayscale, 0.5}, {F::Contrast, 10}}},
       {"Brightness(0) INVERT(1)", {{F::Brightness, 0}, {F::Invert, 1}}},
   };
   for (const Case& c : cases) {
@@ -36,9 +38,9 @@ TEST(CssFilter, ParsesTheColourFunctionsAsABrowserDoes) {
       EXPECT_NEAR(parsed->steps[i].amount, c.steps[i].amount, 1e-12) << c.text;
     }
   }
-  for (const char* bad : {"", "saturate(-1)", "hue-rotate(10)", "hue-rotate(10%)", "saturate(1px)", "blur(2px)",
-                          "saturate(1", "saturate(1,2)", "drop-shadow(0 0 1px red)", "saturate(1.)", "sepia(x)",
-                          "url(#f)", "none saturate(1)"}) {
+  for (const char* bad :
+       {"", "saturate(-1)", "hue-rotate(10)", "hue-rotate(10%)", "saturate(1px)", "blur(2px)", "saturate(1",
+        "saturate(1,2)", "drop-shadow(0 0 1px red)", "saturate(1.)", "sepia(x)", "url(#f)", "none saturate(1)"}) {
     EXPECT_FALSE(parseCssFilter(bad)) << bad;
   }
 }

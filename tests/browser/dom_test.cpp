@@ -1,7 +1,6 @@
-#include "game/browser/fake/fake_dom.h"
-
 #include <gtest/gtest.h>
 
+#include "game/browser/fake/fake_dom.h"
 #include "game/browser/markup.h"
 
 namespace qwib {
@@ -16,12 +15,13 @@ Markup raw(std::string_view html) {
 class FakeDomTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dom.appendHtml(dom.body(),
-                   "<div id=\"panel\" data-panel=\"flock\">"
-                   "<button id=\"feed\" data-action=\"feed\" data-seed-kind=\"golden\"><span class=\"icon\">*</span> Feed</button>"
-                   "<div data-action=\"pet\" data-bird-name=\"Bo\"><span>Pet</span></div>"
-                   "<p>plain <em>text</em></p>"
-                   "</div><p>outside</p>");
+    dom.appendHtml(
+        dom.body(),
+        "<div id=\"panel\" data-panel=\"flock\">"
+        "<button id=\"feed\" data-action=\"feed\" data-seed-kind=\"golden\"><span class=\"icon\">*</span> Feed</button>"
+        "<div data-action=\"pet\" data-bird-name=\"Bo\"><span>Pet</span></div>"
+        "<p>plain <em>text</em></p>"
+        "</div><p>outside</p>");
     dom.addEventListener("click", [this](DomEvent& e) { seen.push_back(e); });
   }
   FakeDom::Node& childOf(std::string_view path) {
@@ -41,10 +41,10 @@ TEST_F(FakeDomTest, AnEventIsAttributedToTheNearestElementWithAnIdOrAnAction) {
     std::string targetId;
     std::vector<std::pair<std::string, std::string>> data;
   } cases[] = {
-      {"feed/0", "feed", {{"action", "feed"}, {"seedKind", "golden"}}},   // the icon inside the button
-      {"feed/1", "feed", {{"action", "feed"}, {"seedKind", "golden"}}},   // the button's text node
-      {"panel/1/0", "", {{"action", "pet"}, {"birdName", "Bo"}}},         // an action without an id
-      {"panel/2/1", "panel", {{"panel", "flock"}}},                       // up to the panel
+      {"feed/0", "feed", {{"action", "feed"}, {"seedKind", "golden"}}},  // the icon inside the button
+      {"feed/1", "feed", {{"action", "feed"}, {"seedKind", "golden"}}},  // the button's text node
+      {"panel/1/0", "", {{"action", "pet"}, {"birdName", "Bo"}}},        // an action without an id
+      {"panel/2/1", "panel", {{"panel", "flock"}}},                      // up to the panel
   };
   for (const auto& c : cases) {
     DomEvent init;
@@ -68,17 +68,21 @@ TEST_F(FakeDomTest, CaptureSeesEventsThatDoNotBubbleAndCanStopTheRest) {
   int bubbled = 0;
   int captured = 0;
   dom.addEventListener("error", [&](DomEvent&) { ++bubbled; });
-  dom.addEventListener("error", [&](DomEvent&) { ++captured; }, true);
+  dom.addEventListener(
+      "error", [&](DomEvent&) { ++captured; }, true);
   DomEvent error;
   error.type = "error";
   dom.dispatch(childOf("feed/0"), error);
   EXPECT_EQ(captured, 1);
   EXPECT_EQ(bubbled, 0);
 
-  dom.addEventListener("click", [](DomEvent& e) {
-    e.preventDefault();
-    e.stopPropagation();
-  }, true);
+  dom.addEventListener(
+      "click",
+      [](DomEvent& e) {
+        e.preventDefault();
+        e.stopPropagation();
+      },
+      true);
   auto out = dom.click("feed");
   ASSERT_TRUE(out);
   EXPECT_TRUE(out->defaultPrevented);

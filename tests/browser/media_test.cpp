@@ -1,8 +1,8 @@
-#include "game/browser/fake/fake_media.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "game/browser/fake/fake_media.h"
 
 namespace qwib {
 namespace {

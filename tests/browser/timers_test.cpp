@@ -1,10 +1,9 @@
-#include "game/browser/fake/fake_timers.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "game/browser/fake/fake_timers.h"
 #include "game/browser/timers_logic_ticker.h"
 
 namespace qwib {
@@ -31,8 +30,8 @@ TEST(FakeTimers, FiresDueTimersInTimeOrderAsTheClockAdvances) {
     t.setTimeout(5, [&] { log.push_back("nested@" + std::to_string(int(t.now()))); });
   });
   t.advance(50);
-  EXPECT_EQ(log, (std::vector<std::string>{"nested@1005", "b10@1010", "c10@1010", "i@1012", "i@1024", "a30@1030",
-                                           "i@1036"}));
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"nested@1005", "b10@1010", "c10@1010", "i@1012", "i@1024", "a30@1030", "i@1036"}));
   EXPECT_EQ(t.now(), 1050);
   EXPECT_EQ(t.wallClockMs(), 5050);
   EXPECT_EQ(t.pendingTimers(), 0u);

@@ -73,10 +73,10 @@ TEST(SparrowState, ClampsCountsAndDerivesTheBestLevel) {
   };
   for (const Case& c : cases) {
     GameState state = loaded(c.state);
-    ensureSparrowState(state.sparrow, {state.sparrowCount, state.sparrowPrestigeCount, state.sparrowResonanceXP,
-                                       state.sparrowTotalEnergyDrained, state.isDrainingSparrow,
-                                       state.sparrowAutoMitosisEnabled, state.sparrowAutoReqwibEnabled,
-                                       state.sparrowSeedFeedRatePercent});
+    ensureSparrowState(state.sparrow,
+                       {state.sparrowCount, state.sparrowPrestigeCount, state.sparrowResonanceXP,
+                        state.sparrowTotalEnergyDrained, state.isDrainingSparrow, state.sparrowAutoMitosisEnabled,
+                        state.sparrowAutoReqwibEnabled, state.sparrowSeedFeedRatePercent});
     EXPECT_EQ(state.sparrowCount, c.count) << c.state;
     EXPECT_EQ(state.sparrowSeedFeedRatePercent, c.rate) << c.state;
     EXPECT_EQ(state.sparrow.maxLevelReached, c.best) << c.state;
@@ -96,9 +96,9 @@ TEST(SeagullState, KeepsAValidSeedAndDerivesAMissingOne) {
   EXPECT_EQ(ensuredSeagull(R"({"seagull": {"randomSeed": 77.9}})").randomSeed, 77);
   EXPECT_EQ(ensuredSeagull(R"({"seagull": {"randomSeed": -1}})").randomSeed, 4294967295.0);
   const double derived = static_cast<double>(js::toUint32(1234567) ^ js::toUint32(4 * 2654435761.0));
-  EXPECT_EQ(ensuredSeagull(R"({"seagull": {"randomSeed": 0, "lastResolvedAt": 1234567, "migrationCount": 4}})")
-                .randomSeed,
-            derived);
+  EXPECT_EQ(
+      ensuredSeagull(R"({"seagull": {"randomSeed": 0, "lastResolvedAt": 1234567, "migrationCount": 4}})").randomSeed,
+      derived);
   // A derivation that comes out 0 takes the fixed seed.
   EXPECT_EQ(ensuredSeagull(R"({"seagull": {"lastResolvedAt": 2654435761}})").randomSeed, SEAGULL_DEFAULT_RANDOM_SEED);
 }

@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "game/diagnostics/analytics.h"
+#include "game/browser/web_storage.h"
+#include "game/core/bootstrap.h"
 #include "game/core/game.h"
-#include "game/economy/currency_rates.h"
-#include "game/headless/fake_page.h"
-#include "game/diagnostics/profiler.h"
 #include "game/core/update_step_table.h"
 #include "game/core/update_steps.h"
 #include "game/core/update_steps_throttles.h"
-#include "game/browser/web_storage.h"
-#include "game/core/bootstrap.h"
+#include "game/diagnostics/analytics.h"
+#include "game/diagnostics/profiler.h"
+#include "game/economy/currency_rates.h"
+#include "game/headless/fake_page.h"
 #include "game/platform/bootstrap_presence.h"
 #include "game/world/map_registry.h"
 
@@ -27,7 +27,8 @@ struct LogRig {
   double now = 1000;
   std::unique_ptr<AnalyticsLog> log = fresh();
   std::unique_ptr<AnalyticsLog> fresh() {
-    return std::make_unique<AnalyticsLog>(web, [this] { return now; }, [this] { return now - 400; });
+    return std::make_unique<AnalyticsLog>(
+        web, [this] { return now; }, [this] { return now - 400; });
   }
   Json stored() { return Json::parse(storage.area(StorageArea::Local).items[std::string(AnalyticsLog::kStorageKey)]); }
 };
@@ -37,7 +38,8 @@ TEST(AnalyticsLog, EventsCarryTimeAndSessionSecondsAndStopAtTwoThousand) {
   rig.log->recordAnalyticsEvent("evolution_reached", Json{{"evolution", 2}});
   rig.log->recordAnalyticsEvent("plain");
   const Json stored = rig.stored();
-  EXPECT_EQ(stored[0], (Json{{"name", "evolution_reached"}, {"at", 1000}, {"sessionSeconds", 1}, {"data", {{"evolution", 2}}}}));
+  EXPECT_EQ(stored[0],
+            (Json{{"name", "evolution_reached"}, {"at", 1000}, {"sessionSeconds", 1}, {"data", {{"evolution", 2}}}}));
   EXPECT_FALSE(stored[1].contains("data"));
   for (int i = 0; i < 1999; ++i) rig.log->recordAnalyticsEvent("e" + std::to_string(i));
   const Json full = rig.stored();

@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "game/render/game_assets.h"
-#include "game/headless/fake_page.h"
-#include "game/state/game_save_store.h"
 #include "game/base/js_text.h"
 #include "game/diagnostics/profiler.h"
+#include "game/headless/fake_page.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_text.h"
 #include "game/platform/achievement_manager.h"
+#include "game/render/game_assets.h"
+#include "game/state/game_save_store.h"
 
 namespace qwib {
 namespace {
@@ -47,9 +47,7 @@ struct Rig {
   void storeSave(const Json& state) {
     page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = encodeSaveText(js::stringify(state));
   }
-  Json storedSave() {
-    return parseSaveJson(page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)]);
-  }
+  Json storedSave() { return parseSaveJson(page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)]); }
   void key(const char* type, const char* code, const char* key) {
     DomEvent e;
     e.type = type;
@@ -210,8 +208,9 @@ TEST(GameText, HoldsEverySchemaFieldWithItsRounding) {
   game.cameraX = 0.05;
 
   const Json text = Json::parse(game.renderGameToText());
-  const char* const keys[] = {"coordinateSystem", "map", "camera", "player", "qwibsmith", "modes", "resources",
-                              "companions", "multiplayer", "matchmaking", "minigame", "expedition"};
+  const char* const keys[] = {"coordinateSystem", "map",         "camera",    "player",
+                              "qwibsmith",        "modes",       "resources", "companions",
+                              "multiplayer",      "matchmaking", "minigame",  "expedition"};
   ASSERT_EQ(text.size(), std::size(keys));
   size_t i = 0;
   for (const auto& [key, value] : text.items()) EXPECT_EQ(key, keys[i++]);
@@ -231,9 +230,9 @@ TEST(GameText, HoldsEverySchemaFieldWithItsRounding) {
         "fishCaught"}},
       {"companions",
        {"sparrowUnlocked", "sparrowLevel", "seagullUnlocked", "daveUnlocked", "daveState", "daveLevel", "daveXp",
-        "daveXpNeeded", "daveSeedTrainingLevel", "daveSeedTrainingCost", "daveSweepSize",
-        "daveGoldenPopcornFlatBonus", "parrotSkillPoints", "daveXpGainMultiplier", "daveXpPerSecond",
-        "davePickupsPerSecond", "daveSpeedMultiplier", "daveGoldenPopcornMultiplier"}},
+        "daveXpNeeded", "daveSeedTrainingLevel", "daveSeedTrainingCost", "daveSweepSize", "daveGoldenPopcornFlatBonus",
+        "parrotSkillPoints", "daveXpGainMultiplier", "daveXpPerSecond", "davePickupsPerSecond", "daveSpeedMultiplier",
+        "daveGoldenPopcornMultiplier"}},
       {"matchmaking", {"windowVisible", "windowFocused", "windowBounds"}},
       {"expedition", {"inRun", "currentFloor", "enemyCount", "enemies", "lootDropCount", "parrotHealth"}},
   };
@@ -329,9 +328,8 @@ TEST(GameSave, AnUnreadableSaveIsKeptAndNeverOverwritten) {
 }
 
 size_t unreadableCopies(const std::map<std::string, std::string, std::less<>>& items) {
-  return static_cast<size_t>(std::count_if(items.begin(), items.end(), [](const auto& item) {
-    return item.first.rfind(kUnreadableSaveKeyPrefix, 0) == 0;
-  }));
+  return static_cast<size_t>(std::count_if(
+      items.begin(), items.end(), [](const auto& item) { return item.first.rfind(kUnreadableSaveKeyPrefix, 0) == 0; }));
 }
 
 TEST(GameSave, AnUnreadableSaveIsCopiedOnceHoweverOftenThePageLoads) {
@@ -426,7 +424,9 @@ TEST(GameResize, TheInterfaceScaleFollowsTheLargerOfViewportAndScreen) {
     double scale;
     const char* css;
   };
-  const Case cases[] = {{{3840, 2160}, 2, "2.000"}, {{1600, 900}, 1, "1.000"}, {{2560, 1080}, 1, "1.000"},
+  const Case cases[] = {{{3840, 2160}, 2, "2.000"},
+                        {{1600, 900}, 1, "1.000"},
+                        {{2560, 1080}, 1, "1.000"},
                         {{2560, 1440}, 1.333, "1.333"}};
   for (const Case& c : cases) {
     Rig rig;

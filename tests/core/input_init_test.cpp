@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "game/core/game.h"
-#include "game/headless/fake_page.h"
 #include "game/base/json.h"
+#include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
+#include "game/headless/fake_page.h"
 
 namespace qwib {
 namespace {
@@ -136,7 +136,7 @@ TEST(InputInit, CursorModeFollowsThePointerAfterTheNextFrame) {
   Game& game = rig.g();
   rig.mouse("mousemove", 100, 400, "game-canvas");
   rig.mouse("mousemove", 1200, 400, "game-canvas");  // coalesced: the last point counts
-  EXPECT_EQ(game.input().mouseX(), 528);  // the pointer starts on the bird
+  EXPECT_EQ(game.input().mouseX(), 528);             // the pointer starts on the bird
   rig.page.timers.runFrame();
   const Vec2 last = rig.world(1200, 400);
   EXPECT_EQ(game.input().mouseX(), last.x);
@@ -185,7 +185,7 @@ TEST(InputInit, TheMobileModeFollowsTheSettingAndTheDevice) {
       {"auto", 5, "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7)", true},  // an iPad asking for the desktop site
       {"auto", 1, "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7)", false},
       {"auto", 0, "Mozilla/5.0 (Linux; Android 14; Pixel 8)", false},  // no touch points
-      {"auto", 10, "Mozilla/5.0 (X11; Linux x86_64)", false},           // a touch laptop
+      {"auto", 10, "Mozilla/5.0 (X11; Linux x86_64)", false},          // a touch laptop
       {"mobile", 0, "Mozilla/5.0 (X11; Linux x86_64)", true},
       {"desktop", 5, "Mozilla/5.0 (Linux; Android 14; Pixel 8)", false},
   };

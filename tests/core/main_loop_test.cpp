@@ -1,6 +1,8 @@
 // The logic tick and the frame loop on a fake clock, driving a scripted host:
 // step sizes by backlog, the step caps, the fixed-step carry of a run, the hidden
 // cadence, the autosave crossings, frame pacing and how failures stop the loops.
+#include "game/core/main_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 
 #include "game/browser/fake/fake_media.h"
 #include "game/browser/fake/fake_timers.h"
-#include "game/core/main_loop.h"
 #include "game/diagnostics/profiler.h"
 #include "game/platform/runtime_failure.h"
 
@@ -404,9 +405,12 @@ TEST(MainLoopAdvanceTime, RealTimeBetweenTheTicksChangesNoStep) {
     size_t stepsInTen;
   };
   const Case cases[] = {
-      {0.4, false, 60, 600}, {3, false, 60, 600}, {40, false, 60, 600},
+      {0.4, false, 60, 600},
+      {3, false, 60, 600},
+      {40, false, 60, 600},
       // A run steps 16 ms exactly: 10 s are 625 steps, however they fall per call.
-      {0.4, true, 0, 625}, {40, true, 0, 625},
+      {0.4, true, 0, 625},
+      {40, true, 0, 625},
   };
   for (const Case& c : cases) {
     FakeTimers fake;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "game/core/game.h"
-#include "game/headless/fake_page.h"
 #include "game/base/json.h"
+#include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
+#include "game/headless/fake_page.h"
 #include "game/persistence/local_storage_save_provider.h"
 
 namespace qwib {
@@ -87,15 +87,22 @@ TEST(ProfilerKeys, CtrlBTogglesOnceAndCtrlShiftBTakesTheSnapshotWhileOn) {
   const Case cases[] = {
       {"Ctrl+B shows the overlay", {ctrlB}, true, 0},
       {"a second Ctrl+B hides it", {ctrlB, ctrlB}, false, 0},
-      {"a held Ctrl+B toggles once", {ctrlB, {.repeat = true, .handled = false}, {.repeat = true, .handled = false}},
-       true, 0},
+      {"a held Ctrl+B toggles once",
+       {ctrlB, {.repeat = true, .handled = false}, {.repeat = true, .handled = false}},
+       true,
+       0},
       {"Ctrl+Shift+B while on writes the snapshot and leaves the overlay on", {ctrlB, ctrlShiftB, ctrlShiftB}, true, 2},
       {"Ctrl+Shift+B while off shows the overlay, as Ctrl+B does", {ctrlShiftB}, true, 0},
-      {"a held Ctrl+Shift+B writes one snapshot", {ctrlB, ctrlShiftB, {.shift = true, .repeat = true, .handled = false}},
-       true, 1},
+      {"a held Ctrl+Shift+B writes one snapshot",
+       {ctrlB, ctrlShiftB, {.shift = true, .repeat = true, .handled = false}},
+       true,
+       1},
       {"with Alt or Meta the keys are the browser's",
-       {{.alt = true, .handled = false}, {.meta = true, .handled = false}, {.shift = true, .alt = true, .handled = false}},
-       false, 0},
+       {{.alt = true, .handled = false},
+        {.meta = true, .handled = false},
+        {.shift = true, .alt = true, .handled = false}},
+       false,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

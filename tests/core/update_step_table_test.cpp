@@ -52,8 +52,8 @@ struct TableRig {
 
 TEST(UpdateStepTable, StepsRunInTheStepsOrderWhateverTheOrderOfRegistration) {
   TableRig rig;
-  Recorder popcorn("popcorn", rig.log), player("player", rig.log), frame("frame", rig.log),
-      save("save", rig.log), fog("fog", rig.log);
+  Recorder popcorn("popcorn", rig.log), player("player", rig.log), frame("frame", rig.log), save("save", rig.log),
+      fog("fog", rig.log);
   rig.table.add(UpdateStepId::Popcorn, popcorn);
   rig.table.add(UpdateStepId::Player, player);
   rig.table.add(UpdateStepId::CastleGate, fog);

@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
+#include "game/base/js_text.h"
 #include "game/browser/canvas2d.h"
 #include "game/browser/fake/fake_canvas_backend.h"
-#include "game/base/js_text.h"
 
 namespace qwib {
 namespace {
@@ -22,7 +22,9 @@ struct Rig {
     ++clockReads;
     return t;
   }};
-  Rig() { profiler.setHiddenQuery([this] { return hidden; }); }
+  Rig() {
+    profiler.setHiddenQuery([this] { return hidden; });
+  }
 
   // A logic tick of `ms` with no sections.
   void tick(double ms) {
@@ -117,9 +119,10 @@ TEST(Profiler, NestedSectionsGiveSelfTimesToTheSpike) {
   EXPECT_DOUBLE_EQ(spike.simulatedMs, 32);
   std::vector<std::pair<std::string, double>> parts;
   for (const auto& p : spike.sections) parts.emplace_back(p.name, p.selfMs);
-  EXPECT_EQ(parts, (std::vector<std::pair<std::string, double>>{
-                       {"Player", 2}, {"Player.Collision", 1}, {"Popcorn", 0.5}, {"Uninstrumented", 0.5},
-                       {"NeverClosed", 0}}));
+  EXPECT_EQ(
+      parts,
+      (std::vector<std::pair<std::string, double>>{
+          {"Player", 2}, {"Player.Collision", 1}, {"Popcorn", 0.5}, {"Uninstrumented", 0.5}, {"NeverClosed", 0}}));
 
   std::vector<std::pair<std::string, double>> rows;
   for (const auto& row : s.sections) rows.emplace_back(row.phase + " " + row.name, row.summary.max);

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "game/base/js_text.h"
-#include "game/state/saved_state.h"
 #include "game/data/fish_ids.h"
 #include "game/fishing/aquarium_state.h"
 #include "game/fishing/fish_inventory_state.h"
+#include "game/state/saved_state.h"
 
 namespace qwib {
 namespace {
@@ -19,10 +19,10 @@ GameState loaded(const std::string& text) { return stateFromJson(Json::parse(tex
 
 // The normalisers over a loaded state, as the load sequence calls them.
 void ensureAquariumIn(GameState& state, double nowMs, std::function<void()> echoField = {}) {
-  ensureAquariumState(state.aquarium,
-                      {isStateKeyMissing(state, "aquarium"), state.resources, state.legacyRecoverySnapshots,
-                       std::move(echoField)},
-                      nowMs);
+  ensureAquariumState(
+      state.aquarium,
+      {isStateKeyMissing(state, "aquarium"), state.resources, state.legacyRecoverySnapshots, std::move(echoField)},
+      nowMs);
 }
 ActiveFishKeys activeFish(GameState& s) { return {s.activeFishIds, s.activeFishBuffs, s.activeFishId}; }
 FishInventoryKeys fishInventory(GameState& s) {
@@ -62,7 +62,9 @@ TEST(AquariumState, TheSameLostContentIsSnapshottedOnce) {
 TEST(AquariumState, RunsTheEchoFieldBetweenEchoPopcornAndFeathers) {
   GameState state = loaded(R"({"resources": {"echoPopcorn": "5e3", "goldenFeathers": "7e3"}})");
   Json seen;
-  ensureAquariumIn(state, kNow, [&] { seen = Json::array({state.resources.echoPopcorn, state.resources.goldenFeathers}); });
+  ensureAquariumIn(state, kNow, [&] {
+    seen = Json::array({state.resources.echoPopcorn, state.resources.goldenFeathers});
+  });
   EXPECT_EQ(seen, Json::parse(R"([5000, "7e3"])"));
   EXPECT_EQ(state.resources.goldenFeathers, 7000);
 }
@@ -87,8 +89,8 @@ TEST(FishInventoryCleanup, ActiveListAndShinyTimers) {
        Json::object({{"huchen__shiny", {{"activatedAt", kNow}}}}), "huchen", false},
       // An expired shiny whose normal buff is active already leaves its slot.
       {(R"({"activeFishIds": ["huchen", "huchen__shiny", "perch_gold__shiny"], "activeFishBuffs":
-           {"huchen__shiny": {"activatedAt": )" + expired + R"(}, "perch_gold__shiny": {"activatedAt": )" + running +
-        R"(, "note": "kept"}}})"),
+           {"huchen__shiny": {"activatedAt": )" +
+        expired + R"(}, "perch_gold__shiny": {"activatedAt": )" + running + R"(, "note": "kept"}}})"),
        Json::array({"huchen", "perch_gold__shiny"}),
        Json::object({{"perch_gold__shiny", {{"activatedAt", kNow - kHour}, {"note", "kept"}}}}), "perch_gold__shiny",
        false},
@@ -110,7 +112,8 @@ TEST(FishInventoryCleanup, ActiveListAndShinyTimers) {
 
 TEST(FishInventoryCleanup, AShinyExpiresWithTheGivenDuration) {
   GameState state = loaded(R"({"activeFishIds": ["huchen__shiny"], "activeFishBuffs":
-      {"huchen__shiny": {"activatedAt": )" + at(kNow - 30 * kHour) + "}}}");
+      {"huchen__shiny": {"activatedAt": )" +
+                           at(kNow - 30 * kHour) + "}}}");
   cleanupFishInventory(fishInventory(state), kNow, 36 * kHour);
   EXPECT_EQ(state.activeFishIds, Json::array({"huchen__shiny"}));
   EXPECT_TRUE(normalizeExpiredActiveFishBuffs(activeFish(state), kNow + 6 * kHour, 36 * kHour));

@@ -15,15 +15,15 @@
 #include <string>
 #include <string_view>
 
-#include "game/browser/fake/fake_storage.h"
-#include "game/state/game_save_store.h"
 #include "game/base/js_text.h"
 #include "game/base/random.h"
-#include "game/state/saved_state.h"
-#include "game/state/state_load.h"
+#include "game/browser/fake/fake_storage.h"
 #include "game/browser/web_storage.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_text.h"
+#include "game/state/game_save_store.h"
+#include "game/state/saved_state.h"
+#include "game/state/state_load.h"
 
 namespace qwib::fuzz {
 

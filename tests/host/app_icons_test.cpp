@@ -105,9 +105,9 @@ TEST(AppIcons, IcnsHoldsPngsOfTheirTypesSizes) {
   ASSERT_GE(icns.size(), 8u);
   EXPECT_EQ(std::string(icns.begin(), icns.begin() + 4), "icns");
   EXPECT_EQ(be(icns, 4), icns.size());
-  const std::map<std::string, uint32_t> kTypeSize = {
-      {"icp4", 16}, {"icp5", 32}, {"icp6", 64}, {"ic07", 128}, {"ic08", 256}, {"ic09", 512},
-      {"ic10", 1024}, {"ic11", 32}, {"ic12", 64}, {"ic13", 256}, {"ic14", 512}};
+  const std::map<std::string, uint32_t> kTypeSize = {{"icp4", 16},  {"icp5", 32},  {"icp6", 64},   {"ic07", 128},
+                                                     {"ic08", 256}, {"ic09", 512}, {"ic10", 1024}, {"ic11", 32},
+                                                     {"ic12", 64},  {"ic13", 256}, {"ic14", 512}};
   std::set<std::string> types;
   std::size_t at = 8;
   while (at < icns.size()) {

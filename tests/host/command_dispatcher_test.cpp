@@ -102,8 +102,8 @@ TEST_F(Dispatcher, WindowStateAndActions) {
   ASSERT_TRUE(call("desktop_window_state", Json::object()));
   EXPECT_EQ(reply->value.dump(), R"({"fullscreen":true,"maximized":false,"customChromeSupported":true})");
 
-  for (const char* action : {"enable-chrome", "restore-chrome", "toggle-maximize", "toggle-maximize",
-                             "start-dragging", "close"}) {
+  for (const char* action :
+       {"enable-chrome", "restore-chrome", "toggle-maximize", "toggle-maximize", "start-dragging", "close"}) {
     ASSERT_TRUE(call("desktop_window_action", {{"action", action}}));
     EXPECT_TRUE(reply->resolved) << action;
     EXPECT_EQ(reply->value, nullptr);

@@ -44,7 +44,10 @@ TEST(FailureLog, PageCannotForgeLinesOrDriveTheTerminal) {
       {"logic\n[Qwib] x", "m", "[Qwib] logic\\u000A[Qwib] x failed: m\n"},
       // Escapes, carriage returns, tabs and other controls are shown, not sent.
       {"render", "\x1b[2J\rhidden\tx\x7f", "[Qwib] render failed: \\u001B[2J\\u000Dhidden\\u0009x\\u007F\n"},
-      {"p", "c1:\xC2\x9B" "31m", "[Qwib] p failed: c1:\\u009B31m\n"},
+      {"p",
+       "c1:\xC2\x9B"
+       "31m",
+       "[Qwib] p failed: c1:\\u009B31m\n"},
       // Bytes that are no UTF-8 become U+FFFD.
       {"p", "bad\xFF", "[Qwib] p failed: bad\xEF\xBF\xBD\n"},
   };

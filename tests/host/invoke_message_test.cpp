@@ -34,10 +34,12 @@ TEST(InvokeMessage, LoneSurrogatesBecomeReplacementCharacters) {
     const char* escaped;
     const char* text;
   } cases[] = {
-      {R"(a\ud83d)", "a\xEF\xBF\xBD"},                   // a pair cut after its first half
-      {R"(\ude00b)", "\xEF\xBF\xBD" "b"},                // a second half alone
-      {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},           // a whole pair stays
-      {R"(\\ud83d)", "\\ud83d"},                         // an escaped backslash, no escape
+      {R"(a\ud83d)", "a\xEF\xBF\xBD"},  // a pair cut after its first half
+      {R"(\ude00b)",
+       "\xEF\xBF\xBD"
+       "b"},                                    // a second half alone
+      {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},  // a whole pair stays
+      {R"(\\ud83d)", "\\ud83d"},                // an escaped backslash, no escape
       {R"(\ud83d\n)", "\xEF\xBF\xBD\n"},
   };
   for (const auto& c : cases) {
@@ -57,10 +59,10 @@ TEST(InvokeMessage, OnlyTheChannelsSecretMatches) {
   ASSERT_TRUE(carried.ok());
   EXPECT_TRUE(invokeTokenMatches(carried.value().token, token));
   // No token, another type, a prefix, one digit off: refused. Nothing matches an empty secret.
-  for (const std::string& text : {std::string(R"({"cmd":"x"})"), std::string(R"({"token":7,"cmd":"x"})"),
-                                  R"({"token":")" + token.substr(0, 31) + R"(","cmd":"x"})",
-                                  R"({"token":")" + token.substr(0, 31) + (token[31] == '0' ? "1" : "0") +
-                                      R"(","cmd":"x"})"}) {
+  for (const std::string& text :
+       {std::string(R"({"cmd":"x"})"), std::string(R"({"token":7,"cmd":"x"})"),
+        R"({"token":")" + token.substr(0, 31) + R"(","cmd":"x"})",
+        R"({"token":")" + token.substr(0, 31) + (token[31] == '0' ? "1" : "0") + R"(","cmd":"x"})"}) {
     auto m = parseInvokeMessage(text);
     ASSERT_TRUE(m.ok()) << text;
     EXPECT_FALSE(invokeTokenMatches(m.value().token, token)) << text;

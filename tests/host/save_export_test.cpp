@@ -57,8 +57,9 @@ TEST(SaveExport, DownloadDirectoryFromUserDirs) {
   const char* h = home.path().c_str();
   EXPECT_EQ(downloadDirectoryFor(h, nullptr), home.path() / "Downloads");
 
-  home.write(".config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                       "XDG_DOWNLOAD_DIR=\"$HOME/Transfers/New\"\n");
+  home.write(".config/user-dirs.dirs",
+             "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+             "XDG_DOWNLOAD_DIR=\"$HOME/Transfers/New\"\n");
   EXPECT_EQ(downloadDirectoryFor(h, nullptr), home.path() / "Transfers/New");
 
   TempDir config;

@@ -26,7 +26,9 @@ TEST(SteamAppId, ParsesTrimmedUnsignedDecimal) {
       {"0", 0u},
       {"007", 7u},
       {"4294967295", 4294967295u},
-      {"\xC2\xA0" "55\xE2\x80\x83", 55u},  // no-break space, em space
+      {"\xC2\xA0"
+       "55\xE2\x80\x83",
+       55u},  // no-break space, em space
       {"4294967296", std::nullopt},
       {"99999999999999999999", std::nullopt},
       {"", std::nullopt},
@@ -37,8 +39,10 @@ TEST(SteamAppId, ParsesTrimmedUnsignedDecimal) {
       {"12 34", std::nullopt},
       {"1234a", std::nullopt},
       {"0x10", std::nullopt},
-      {"\xEF\xBB\xBF" "1234", std::nullopt},  // a byte-order mark is no space
-      {"12\xFF", std::nullopt},             // not UTF-8
+      {"\xEF\xBB\xBF"
+       "1234",
+       std::nullopt},            // a byte-order mark is no space
+      {"12\xFF", std::nullopt},  // not UTF-8
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parseSteamAppId(c.text), c.id) << "text: " << c.text;
@@ -51,7 +55,8 @@ TEST(SteamAppId, CandidatesInOrderSkippingUnknownDirectories) {
     std::optional<fs::path> exe;
     std::vector<fs::path> expected;
   } cases[] = {
-      {fs::path("/home/p/game"), fs::path("/opt/qwib/bin/qwib"),
+      {fs::path("/home/p/game"),
+       fs::path("/opt/qwib/bin/qwib"),
        {"/home/p/game/steam_appid.txt", "/home/p/steam_appid.txt", "/opt/qwib/bin/steam_appid.txt",
         "/opt/qwib/steam_appid.txt"}},
       {std::nullopt, fs::path("/opt/qwib/qwib"), {"/opt/qwib/steam_appid.txt", "/opt/steam_appid.txt"}},
@@ -91,7 +96,9 @@ TEST(SteamAppId, FirstReadableNumberWins) {
   EXPECT_EQ(chosen.file, own);
 
   // A file that holds no number, or no UTF-8, passes the turn on.
-  dir.write("run/here/steam_appid.txt", "\xEF\xBB\xBF" "10");
+  dir.write("run/here/steam_appid.txt",
+            "\xEF\xBB\xBF"
+            "10");
   EXPECT_EQ(chooseSteamAppId(candidates, 999).id, 20u);
   dir.write("run/steam_appid.txt", "2\xC3\x28");
   EXPECT_EQ(chooseSteamAppId(candidates, 999).id, 30u);
@@ -126,10 +133,12 @@ TEST(SteamAppId, OnlySmallReadableRegularFilesAreRead) {
   };
   // Root reads files whatever their mode.
   if (geteuid() != 0) {
-    cases.push_back({"unreadable", [](const fs::path& p) {
+    cases.push_back({"unreadable",
+                     [](const fs::path& p) {
                        std::ofstream(p) << "10";
                        fs::permissions(p, fs::perms::none);
-                     }, 20});
+                     },
+                     20});
   }
   for (const auto& c : cases) {
     TempDir dir;

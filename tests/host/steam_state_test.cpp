@@ -56,7 +56,8 @@ TEST(SteamStart, FailedStartPrintsTheReasonAndCarriesOn) {
 TEST(SteamStart, NotRunningClientIsTheDefault) {
   Lines lines;
   auto shared = init_steam_state(7, makeNotRunningSteamClient(), lines.outSink(), lines.errSink());
-  EXPECT_EQ(lines.err, "[Steam] Could not initialise (App ID 7): We cannot connect to Steam, steam probably isn't running\n");
+  EXPECT_EQ(lines.err,
+            "[Steam] Could not initialise (App ID 7): We cannot connect to Steam, steam probably isn't running\n");
 }
 
 TEST(SteamStart, SuccessfulStartUsesManualDispatchAndAsksForStats) {
@@ -65,8 +66,8 @@ TEST(SteamStart, SuccessfulStartUsesManualDispatchAndAsksForStats) {
   auto shared = init_steam_state(12, client, lines.outSink(), lines.errSink());
   EXPECT_EQ(lines.out, "[Steam] Initialised successfully - App ID 12\n");
   EXPECT_EQ(lines.err, "");
-  EXPECT_EQ(client->calls(), (std::vector<std::string>{"init", "manual-dispatch", "register:1101", "request-stats",
-                                                       "run-callbacks"}));
+  EXPECT_EQ(client->calls(),
+            (std::vector<std::string>{"init", "manual-dispatch", "register:1101", "request-stats", "run-callbacks"}));
   EXPECT_EQ(client->interfaceVersions(), steamInterfaceVersions());
   auto state = shared->lock();
   EXPECT_TRUE(state->client && state->callback_runner && state->stats_requested);

@@ -135,7 +135,7 @@ TEST(I18nCheck, APackMayLackExactlyWhatItLeavesToEnglish) {
 
 TEST(I18nCheck, WhatAPackMayHoldBeyondEnglish) {
   Sources s;
-  s.edit("es.json", "/monster/evoCinematic", "Mmm.");  // an extra key of its coverage
+  s.edit("es.json", "/monster/evoCinematic", "Mmm.");                 // an extra key of its coverage
   s.edit("de.json", "/fish/eel", Json::parse(R"({"name": "Aal"})"));  // an entry of a completed section
   // A supplement may give a pack texts of a section the pack itself leaves to English.
   s.edit("supplements/features/10-extra.json", "/en/currencySources.seeds", "Seeds from the field");

@@ -62,7 +62,7 @@ TEST(Localization, ChoosesTheStoredLanguageThenTheBrowsersThenEnglish) {
     std::string documentLang;
   };
   const Case cases[] = {
-      {"de", "fr-FR", "de", "de"},   {"xx", "pt-BR", "pt", "pt"}, {std::nullopt, "en-GB", "en", "en"},
+      {"de", "fr-FR", "de", "de"},      {"xx", "pt-BR", "pt", "pt"},    {std::nullopt, "en-GB", "en", "en"},
       {std::nullopt, "ja", "en", "en"}, {std::nullopt, "", "en", "en"}, {std::nullopt, "zh-TW", "zh", "zh-Hant"},
   };
   for (const Case& c : cases) {
@@ -180,8 +180,7 @@ TEST(Localization, FormattedMarkupTextsEscapeTheirValues) {
   const std::string name = "<b>Bob</b> & {name}";
   FormattedText note = p.loc.formatText("misc.note", {{"name", name}});
   EXPECT_TRUE(note.markup);
-  EXPECT_EQ(note.text,
-            "Hello<br><span style=\"color: #94d2bd\">&lt;b&gt;Bob&lt;/b&gt; &amp; {name}</span>");
+  EXPECT_EQ(note.text, "Hello<br><span style=\"color: #94d2bd\">&lt;b&gt;Bob&lt;/b&gt; &amp; {name}</span>");
   FormattedText greet = p.loc.formatText("misc.greet", {{"name", name}, {"unused", "x"}});
   EXPECT_FALSE(greet.markup);
   EXPECT_EQ(greet.text, "Hi <b>Bob</b> & {name}") << "a plain text is escaped where it is inserted";

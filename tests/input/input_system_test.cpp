@@ -22,9 +22,14 @@ TEST(KeyNames, UseTheLayoutIndependentCode) {
     const char* name;
   };
   // A French layout's Z sits on the physical W: the code wins.
-  const Case cases[] = {{"KeyW", "z", "w"},         {"Digit3", "\"", "3"},      {"Numpad7", "7", "7"},
-                        {"ArrowLeft", "ArrowLeft", "arrowleft"}, {"Space", " ", " "},
-                        {"Escape", "Escape", "escape"}, {"F10", "F10", "f10"}, {"Tab", "Tab", "tab"},
+  const Case cases[] = {{"KeyW", "z", "w"},
+                        {"Digit3", "\"", "3"},
+                        {"Numpad7", "7", "7"},
+                        {"ArrowLeft", "ArrowLeft", "arrowleft"},
+                        {"Space", " ", " "},
+                        {"Escape", "Escape", "escape"},
+                        {"F10", "F10", "f10"},
+                        {"Tab", "Tab", "tab"},
                         {"NumpadEnter", "Enter", "enter"},  // not one digit: the key
                         {"", "Unidentified", "unidentified"}};
   for (const Case& c : cases) EXPECT_EQ(normalizeKeyName(c.code, c.key), c.name) << c.code;
@@ -56,13 +61,10 @@ TEST(MovementInputTest, WasdSumsAndNormalisesLettersAndArrows) {
     std::vector<const char*> keys;
     double x, y;
   };
-  const Case cases[] = {{{"w"}, 0, -1},
-                        {{"arrowdown"}, 0, 1},
-                        {{"w", "d"}, kHalf, -kHalf},
-                        {{"arrowleft", "s"}, -kHalf, kHalf},
-                        {{"a", "d"}, 0, 0},
-                        {{"w", "arrowup"}, 0, -1},  // the same direction twice is still one
-                        {{"x"}, 0, 0}};
+  const Case cases[] = {
+      {{"w"}, 0, -1},     {{"arrowdown"}, 0, 1},     {{"w", "d"}, kHalf, -kHalf}, {{"arrowleft", "s"}, -kHalf, kHalf},
+      {{"a", "d"}, 0, 0}, {{"w", "arrowup"}, 0, -1},  // the same direction twice is still one
+      {{"x"}, 0, 0}};
   for (const Case& c : cases) {
     InputSystem input;
     for (const char* k : c.keys) input.press(k);
@@ -156,8 +158,7 @@ struct PageRig {
   FakeDom dom;
   InputSystem input;
   PageRig() {
-    dom.appendHtml(dom.body(),
-                   "<div id=\"game-area\"><canvas id=\"game-canvas\"></canvas></div><input id=\"name\">");
+    dom.appendHtml(dom.body(), "<div id=\"game-area\"><canvas id=\"game-canvas\"></canvas></div><input id=\"name\">");
     input.attach(dom, [](double x, double y) { return std::optional<Vec2>(Vec2{x / 2, y / 2}); });
   }
   DomEvent send(std::string_view target, DomEvent e) { return dom.dispatch(*dom.find(target), std::move(e)); }
@@ -234,8 +235,11 @@ TEST(MobileJoystickTest, AppearsAfterTheHoldAndSteersByOffsetOverForty) {
     bool moving;
   };
   // 5 px or less is no push; 0.08 is the least length that moves the bird.
-  const Case cases[] = {{5, 0, 0, 0, false}, {20, 0, 0.5, 0, true}, {0, 40, 0, 1, true},
-                        {-120, 0, -1, 0, true}, {24, -32, 0.6, -0.8, true}};
+  const Case cases[] = {{5, 0, 0, 0, false},
+                        {20, 0, 0.5, 0, true},
+                        {0, 40, 0, 1, true},
+                        {-120, 0, -1, 0, true},
+                        {24, -32, 0.6, -0.8, true}};
   for (const Case& c : cases) {
     MobileJoystick j;
     ASSERT_TRUE(j.press(1, MobileJoystick::PressMode::Joystick, 300, 300, 800, 600, 1000));

@@ -30,7 +30,7 @@ std::string item(const char* id, const char* name, const char* extra = "") {
 std::vector<IdRef> refs(std::initializer_list<IdRef> list) { return list; }
 
 TEST(ParrotState, PotionThresholdSnapsToFivesWithinRange) {
-  const std::pair<const char*, double> cases[] = {{"33", 35}, {"0", 30},  {"\"x\"", 30}, {"99", 95},
+  const std::pair<const char*, double> cases[] = {{"33", 35}, {"0", 30},    {"\"x\"", 30}, {"99", 95},
                                                   {"2", 5},   {"47.5", 50}, {"0.3", 30}};
   for (const auto& [stored, expected] : cases) {
     const GameState state = ensuredParrot(std::string(R"({"autoPotionHealthThreshold": )") + stored + "}");
@@ -79,9 +79,9 @@ TEST(ParrotState, StacksMergeAndReferencesFollowTheSurvivor) {
 }
 
 TEST(ParrotState, UnknownAndUnreadableItemsGoToASnapshot) {
-  const GameState state = ensuredParrot(R"({"artifactInventory": [)" + item("x", "Old Boot") + "," +
-                                        R"({"name": "Forest Egg"}, )" + item("e", "Forest Egg") +
-                                        R"(], "equippedArtifacts": ["x", "e", null], "potionSlot": "x"})");
+  const GameState state =
+      ensuredParrot(R"({"artifactInventory": [)" + item("x", "Old Boot") + "," + R"({"name": "Forest Egg"}, )" +
+                    item("e", "Forest Egg") + R"(], "equippedArtifacts": ["x", "e", null], "potionSlot": "x"})");
   const ParrotState& p = state.parrot;
   ASSERT_EQ(p.artifactInventory.size(), 1u);
   EXPECT_EQ(p.equippedArtifacts, refs({nullptr, "e", nullptr}));
@@ -89,8 +89,7 @@ TEST(ParrotState, UnknownAndUnreadableItemsGoToASnapshot) {
   ASSERT_TRUE(p.legacyRecoverySnapshots);
   const Json& snapshot = p.legacyRecoverySnapshots->back();
   EXPECT_EQ(snapshot["reason"], "unsupported-artifacts");
-  EXPECT_EQ(snapshot["artifacts"],
-            Json::parse(R"([{"instanceId": "x", "name": "Old Boot"}, {"name": "Forest Egg"}])"));
+  EXPECT_EQ(snapshot["artifacts"], Json::parse(R"([{"instanceId": "x", "name": "Old Boot"}, {"name": "Forest Egg"}])"));
 }
 
 TEST(ParrotState, GrantsTheArchivistsBookWhenOwed) {
@@ -117,7 +116,8 @@ TEST(ParrotState, GrantsTheArchivistsBookWhenOwed) {
   }
   // Owned already: not granted twice.
   const GameState owned = ensured(R"({"expedition": {"archivistEncounterVersion": 1, "archivistDefeated": true},
-      "parrot": {"artifactInventory": [)" + item("b", "Archivist's Book") + "]}}");
+      "parrot": {"artifactInventory": [)" +
+                                  item("b", "Archivist's Book") + "]}}");
   EXPECT_EQ(owned.parrot.artifactInventory.size(), 1u);
 }
 

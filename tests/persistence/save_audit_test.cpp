@@ -92,7 +92,7 @@ TEST(SaveAudit, PathsFollowTheWritersKeyOrder) {
   state["a"]["x"][2] = kNaN;
   state["1"] = kNaN;
   EXPECT_EQ(auditSaveNumbers(state), (std::vector<std::string>{"state.1 (non-finite)", "state.2 (non-finite)",
-                                                                "state.b (non-finite)", "state.a.x[2] (non-finite)"}));
+                                                               "state.b (non-finite)", "state.a.x[2] (non-finite)"}));
 }
 
 Json nested(int depth) {

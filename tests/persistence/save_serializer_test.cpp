@@ -155,10 +155,18 @@ TEST_F(SaveSerializerTest, EveryFailureDisablesWithItsReason) {
   const Case cases[] = {
       {"error event", [](FakeWorkers& w) { w.queueError(1); }, "save_worker_failed"},
       {"messageerror", [](FakeWorkers& w) { w.queueMessageError(1); }, "save_worker_message_failed"},
-      {"unreadable reply", [](FakeWorkers& w) { w.queueMessage(1, "\xFF\x00 not cbor"); }, "save_worker_message_failed"},
-      {"reply of the wrong shape", [](FakeWorkers& w) { w.queueMessage(1, cbor({{"json", 1}, {"encoded", ""}})); },
+      {"unreadable reply", [](FakeWorkers& w) { w.queueMessage(1, "\xFF\x00 not cbor"); },
        "save_worker_message_failed"},
-      {"worker's own error", [](FakeWorkers& w) { w.queueMessage(1, cbor({{"error", "oops"}})); }, "oops"},
+      {"reply of the wrong shape",
+       [](FakeWorkers& w) {
+         w.queueMessage(1, cbor({{"json", 1}, {"encoded", ""}}));
+       },
+       "save_worker_message_failed"},
+      {"worker's own error",
+       [](FakeWorkers& w) {
+         w.queueMessage(1, cbor({{"error", "oops"}}));
+       },
+       "oops"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,8 +175,12 @@ TEST_F(SaveSerializerTest, EveryFailureDisablesWithItsReason) {
     FakeTimeouts t;
     SaveSerializer s(&w, t);
     Outcome out;
-    ASSERT_TRUE(s.serialize(state, [&](SerializedSave) { ++out.calls; },
-                            [&](const std::string& r) { out.failed = r; ++out.calls; }));
+    ASSERT_TRUE(s.serialize(
+        state, [&](SerializedSave) { ++out.calls; },
+        [&](const std::string& r) {
+          out.failed = r;
+          ++out.calls;
+        }));
     c.act(w);
     w.deliver();
     EXPECT_EQ(out.failed, c.reason);

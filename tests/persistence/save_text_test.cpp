@@ -74,7 +74,12 @@ TEST(SaveText, LegacyTextWithLatin1FallsBackToCharacters) {
 }
 
 TEST(SaveText, IllFormedUtf8IsWrittenAsReplacementCharacters) {
-  EXPECT_EQ(decodeSaveText(encodeSaveText("a\xFF" "b\xED\xA0\x80" "c\xE2\x82")), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "c\xEF\xBF\xBD");
+  EXPECT_EQ(decodeSaveText(encodeSaveText("a\xFF"
+                                          "b\xED\xA0\x80"
+                                          "c\xE2\x82")),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+            "c\xEF\xBF\xBD");
 }
 
 TEST(SaveText, ReadsBase64ByTheBrowsersRules) {
@@ -138,11 +143,17 @@ TEST(SaveText, LimitsLeaveRoomForRealSaves) {
 TEST(SaveText, ReadsOwnTextsThatHoldLoneSurrogates) {
   // The writer escapes a lone surrogate as a browser does; the reader keeps the
   // save and makes that one character U+FFFD.
-  Json state = {{"name", "ab\xED\xA0\x80" "c"}, {"pair", "\xF0\x9F\x90\xA6"}, {"text", "\\ud800"}};
+  Json state = {{"name",
+                 "ab\xED\xA0\x80"
+                 "c"},
+                {"pair", "\xF0\x9F\x90\xA6"},
+                {"text", "\\ud800"}};
   const std::string json = js::stringify(state);
   ASSERT_NE(json.find("\\ud800"), std::string::npos);
   const Json read = parseSaveJson(encodeSaveText(json));
-  EXPECT_EQ(read["name"], "ab\xEF\xBF\xBD" "c");
+  EXPECT_EQ(read["name"],
+            "ab\xEF\xBF\xBD"
+            "c");
   EXPECT_EQ(read["pair"], "\xF0\x9F\x90\xA6");
   EXPECT_EQ(read["text"], "\\ud800") << "an escaped backslash is not an escape";
 }

@@ -56,10 +56,10 @@ TEST(PortalFrame, ItchFrameAndWrapperReferrer) {
       {true, "itch", std::nullopt, true, false},
       {true, "itch", "null", true, false},
       {true, "itch", "https://html-classic.itch.zone", false, true},
-      {false, "itch", std::nullopt, false, false},                       // not framed
-      {true, "kongregate", std::nullopt, false, false},                  // another source
-      {true, nullptr, "https://html-classic.itch.zone", false, true},    // foreign frame, wrapper referrer
-      {true, "itch", "http://127.0.0.1:8080", false, false},             // loopback: frame-ready only
+      {false, "itch", std::nullopt, false, false},                     // not framed
+      {true, "kongregate", std::nullopt, false, false},                // another source
+      {true, nullptr, "https://html-classic.itch.zone", false, true},  // foreign frame, wrapper referrer
+      {true, "itch", "http://127.0.0.1:8080", false, false},           // loopback: frame-ready only
       {true, nullptr, "https://evil.example", false, false},
   };
   for (const auto& c : cases) {

@@ -23,8 +23,9 @@ struct Page {
     browser.dom = &dom;
     browser.hostChannel = &host;
     browser.windows = &windows;
-    dom.appendHtml(dom.body(), "<div id=\"game-container\"><button id=\"shop\">Shop</button></div>"
-                               "<svg id=\"art\"></svg><canvas id=\"game-canvas\"></canvas>");
+    dom.appendHtml(dom.body(),
+                   "<div id=\"game-container\"><button id=\"shop\">Shop</button></div>"
+                   "<svg id=\"art\"></svg><canvas id=\"game-canvas\"></canvas>");
     dom.appendText(dom.body(), "text");
   }
 };
@@ -51,9 +52,9 @@ TEST(RuntimeFailure, MessageIsTheStackElseNameAndMessageElseTheText) {
 TEST(RuntimeFailure, TruncatesByUtf16CodeUnitsWithoutSplittingACharacter) {
   EXPECT_EQ(truncateUtf16("abc", 32), "abc");
   EXPECT_EQ(truncateUtf16(std::string(40, 'p'), 32), std::string(32, 'p'));
-  EXPECT_EQ(truncateUtf16("ãçé", 2), "ãç");             // one unit each
-  EXPECT_EQ(truncateUtf16("a🐦b", 3), "a🐦");           // the bird is two units
-  EXPECT_EQ(truncateUtf16("a🐦b", 2), "a");             // half a pair is left out
+  EXPECT_EQ(truncateUtf16("ãçé", 2), "ãç");  // one unit each
+  EXPECT_EQ(truncateUtf16("a🐦b", 3), "a🐦");  // the bird is two units
+  EXPECT_EQ(truncateUtf16("a🐦b", 2), "a");   // half a pair is left out
   std::string long5000(5000, 'm');
   EXPECT_EQ(truncateUtf16(long5000, kFailureMessageLimit).size(), 4096u);
 }
@@ -145,7 +146,8 @@ TEST(RuntimeFailure, LanguageComesFromTheDocumentElseTheBrowser) {
     if (*c.documentLanguage) page.dom.documentElement().setAttribute("lang", c.documentLanguage);
     page.dom.setBrowserLanguage(c.browserLanguage);
     showRuntimeFailure(page.browser, "startup", FailureValue::fromText("x"));
-    EXPECT_EQ(page.dom.find("runtime-failure-title")->textContent(), c.title) << c.documentLanguage << "/" << c.browserLanguage;
+    EXPECT_EQ(page.dom.find("runtime-failure-title")->textContent(), c.title)
+        << c.documentLanguage << "/" << c.browserLanguage;
   }
   Page pt;
   pt.dom.documentElement().setAttribute("lang", "pt");

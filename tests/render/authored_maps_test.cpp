@@ -84,7 +84,8 @@ struct ShownMap : MapViewHost {
     visible_ = views.getVisibleObjectsForMapView(state.currentMapId);
     for (const MapObject& o : *visible_) {
       if (o.type != map_object_type::kSprite) continue;
-      if (state.currentMapId == map_id::kSunflowerField && o.sunflowerTreeView.value_or("desert") != *state.sunflowerTreeView)
+      if (state.currentMapId == map_id::kSunflowerField &&
+          o.sunflowerTreeView.value_or("desert") != *state.sunflowerTreeView)
         continue;
       const Image* sheet = sheetOf(o);
       EXPECT_NE(sheet, nullptr) << o.id << " " << o.spriteSrc.value_or("");
@@ -100,7 +101,7 @@ struct MapCase {
   std::optional<std::string> treeView;
 };
 
-const MapCase kAuthoredMaps[] = {{map_id::kMeadow, std::nullopt},       {map_id::kSunflowerField, "desert"},
+const MapCase kAuthoredMaps[] = {{map_id::kMeadow, std::nullopt},        {map_id::kSunflowerField, "desert"},
                                  {map_id::kSunflowerField, "archivist"}, {map_id::kBridge, std::nullopt},
                                  {map_id::kCastle, std::nullopt},        {map_id::kNest, std::nullopt},
                                  {map_id::kExpeditionHub, std::nullopt}, {map_id::kDesertMeadow, std::nullopt}};
@@ -193,7 +194,8 @@ Image composeGround(const ShownMap& shown, MapObjectViews& views) {
     const double scale = o->scale.value_or(1);
     for (int y = static_cast<int>(std::max(0.0, r.top)); y < std::min<double>(out.height(), r.bottom); ++y) {
       for (int x = static_cast<int>(std::max(0.0, r.left)); x < std::min<double>(out.width(), r.right); ++x) {
-        int u = static_cast<int>(std::floor((x - r.left) / scale)), v = static_cast<int>(std::floor((y - r.top) / scale));
+        int u = static_cast<int>(std::floor((x - r.left) / scale)),
+            v = static_cast<int>(std::floor((y - r.top) / scale));
         if (o->flipX) u = static_cast<int>(*o->sw) - 1 - u;
         if (o->flipY) v = static_cast<int>(*o->sh) - 1 - v;
         out.blend(x, y, sheet->at(static_cast<int>(o->sx.value_or(0)) + u, static_cast<int>(o->sy.value_or(0)) + v));
@@ -207,7 +209,8 @@ TEST(AuthoredMaps, TheDesertsGrassPatchShowsNoRepeat) {
   ShownMap shown(map_id::kDesertMeadow, std::nullopt);
   MapObjectViews views(shown, shown.rig.mapObjects, shown.rig.mapData.get());
   const Image ground = composeGround(shown, views);
-  const spritebuild::Palette palette = spritebuild::Palette::parse(readText(QWIB_SOURCE_DIR "/assets/sprites/palette.txt"));
+  const spritebuild::Palette palette =
+      spritebuild::Palette::parse(readText(QWIB_SOURCE_DIR "/assets/sprites/palette.txt"));
   // The patch: where its grass fill lies, less its rim.
   const spritebuild::Rgba fill = palette["grass3"];
   int left = ground.width(), top = ground.height(), right = -1, bottom = -1;

@@ -76,7 +76,8 @@ TEST(CanvasChunkBudget, NeverReleasesAProtectedEntryEvenOverTheLimit) {
 TEST(CanvasLruCache, EvictsOldestFirstButNeverTheOneJustSet) {
   Canvases c;
   CanvasLruCache cache(c.canvas, 3, 1000);
-  const CanvasId a = c.canvas.createCanvas(10, 10), b = c.canvas.createCanvas(10, 10), d = c.canvas.createCanvas(10, 10);
+  const CanvasId a = c.canvas.createCanvas(10, 10), b = c.canvas.createCanvas(10, 10),
+                 d = c.canvas.createCanvas(10, 10);
   cache.set("a", a);
   cache.set("b", b);
   cache.set("d", d);
@@ -94,9 +95,7 @@ TEST(CanvasLruCache, EvictsOldestFirstButNeverTheOneJustSet) {
   EXPECT_FALSE(c.canvas.exists(big));
 }
 
-MapObject boxAt(double x, double y, double h = 32) {
-  return makeSprite("s", "t.png", 0, 0, 16, h, 2, x, y);
-}
+MapObject boxAt(double x, double y, double h = 32) { return makeSprite("s", "t.png", 0, 0, 16, h, 2, x, y); }
 
 TEST(SortedSceneryView, SelectsWhatTouchesTheWidenedViewAndReusesItWhileInside) {
   // Sorted by y; the tall one's box reaches 500 pixels above its foot.

@@ -103,8 +103,9 @@ TEST(ManagedImages, ANewLoadCancelsTheOldSourcesRetries) {
 TEST(InstallImageRetry, RetriesMarkupImagesThatAreNotManaged) {
   FakeTimers timers;
   FakeDom dom;
-  dom.appendHtml(dom.body(), "<img id=\"icon\" src=\"icons/a.png\"><img id=\"own\" src=\"b.png\" "
-                             "data-qwib-asset-managed-retry=\"1\">");
+  dom.appendHtml(dom.body(),
+                 "<img id=\"icon\" src=\"icons/a.png\"><img id=\"own\" src=\"b.png\" "
+                 "data-qwib-asset-managed-retry=\"1\">");
   installImageRetry(dom, timers);
   DomEvent error;
   error.type = "error";

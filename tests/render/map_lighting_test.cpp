@@ -21,9 +21,9 @@ TEST(MapLighting, DarknessByMapAndByTheLightingSettings) {
     int map;
     double ambient;
   };
-  const Case cases[] = {{map_id::kMeadow, 0.16},        {map_id::kDesertMeadow, 0.16}, {map_id::kBridge, 0.2},
-                        {map_id::kMineRoom, 0.14},      {map_id::kExpeditionHub, 0.28}, {map_id::kFloor3, 0.34},
-                        {map_id::kSecretRoom2, 0.34},   {map_id::kCastle, 0.24},        {map_id::kNest, 0.24}};
+  const Case cases[] = {{map_id::kMeadow, 0.16},      {map_id::kDesertMeadow, 0.16},  {map_id::kBridge, 0.2},
+                        {map_id::kMineRoom, 0.14},    {map_id::kExpeditionHub, 0.28}, {map_id::kFloor3, 0.34},
+                        {map_id::kSecretRoom2, 0.34}, {map_id::kCastle, 0.24},        {map_id::kNest, 0.24}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(mapDarkness(c.map, nullptr), c.ambient) << c.map;
   MapObject settings;
   settings.type = "lighting_settings";
@@ -75,7 +75,8 @@ TEST(MapLighting, HoleGradientStops) {
   struct Case {
     double falloff, s1, s2;
   };
-  const Case cases[] = {{1, 0.32, 0.82}, {2, 0.23, 0.53}, {0.2, 0.45, 0.92}, {1.4, 0.18 / 1.4 + 0.14, 0.58 / 1.4 + 0.24}};
+  const Case cases[] = {
+      {1, 0.32, 0.82}, {2, 0.23, 0.53}, {0.2, 0.45, 0.92}, {1.4, 0.18 / 1.4 + 0.14, 0.58 / 1.4 + 0.24}};
   for (const Case& c : cases) {
     EXPECT_NEAR(holeStops(c.falloff).s1, c.s1, 1e-12) << c.falloff;
     EXPECT_NEAR(holeStops(c.falloff).s2, c.s2, 1e-12) << c.falloff;

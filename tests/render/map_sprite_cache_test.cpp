@@ -52,7 +52,9 @@ TEST(SpriteSliceCache, KeepsFiveHundredTwelvePiecesOldestInsertedFirstAHitRefres
   const ImageId sheet = images.load("sheet.png", nullptr);
   images.completeAll();
   SpriteSliceCache slices(canvas, RenderSystem::MAX_CUSTOM_MAP_SPRITE_SLICES);
-  auto key = [](int i, bool flip = false) { return SpriteSliceKey{"sheet.png", (i % 32) * 32, (i / 32) * 32, 32, 32, flip, false}; };
+  auto key = [](int i, bool flip = false) {
+    return SpriteSliceKey{"sheet.png", (i % 32) * 32, (i / 32) * 32, 32, 32, flip, false};
+  };
   CanvasId firstPiece;
   for (int i = 0; i < 512; ++i) {
     const CanvasId piece = slices.get(key(i), sheet);

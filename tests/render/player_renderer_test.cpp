@@ -26,7 +26,10 @@ TEST(PigeonTint, GreyPlumageTakesTheColourAndTheCollarShiftsItsHue) {
   const Case cases[] = {
       {{128, 128, 128, 255}, {120, 100, 100, 0}, {1, 255, 1, 255}, "grey becomes fully saturated green"},
       {{128, 128, 128, 255}, {0, 0, 50, 0}, {64, 64, 64, 255}, "brightness 50 halves the lightness"},
-      {{146, 157, 179, 255}, {0, 0, 100, 0}, {163, 163, 163, 255}, "the bluish grey (below 25 % saturation) counts as plumage"},
+      {{146, 157, 179, 255},
+       {0, 0, 100, 0},
+       {163, 163, 163, 255},
+       "the bluish grey (below 25 % saturation) counts as plumage"},
       {{200, 100, 100, 255}, {0, 0, 100, 180}, {100, 200, 200, 255}, "the collar turns half way round"},
       {{200, 100, 100, 255}, {0, 0, 150, 0}, {216, 144, 144, 255}, "its lightness is scaled by at most 1.2"},
       {{200, 100, 100, 255}, {0, 0, 50, 0}, {177, 63, 63, 255}, "and by at least 0.8"},
@@ -74,9 +77,9 @@ TEST(PigeonPose, BobShadowShrinkAndFadeFollowTheFlyingHeight) {
   const Case cases[] = {
       {0, 400, 1, 0.5},
       {1, 399, 1 - 0.2 / 24, 0.5 - 0.3 / 24},  // no bob at one pixel or lower
-      {12, 400 - 12 + 2, 0.9, 0.35},  // half way: 90 % and 0.35
-      {24, 400 - 24 + 2, 0.8, 0.2},   // full height: 80 % and 0.2
-      {40, 400 - 40 + 2, 0.8, 0.2},   // beyond it the shadow stays so
+      {12, 400 - 12 + 2, 0.9, 0.35},           // half way: 90 % and 0.35
+      {24, 400 - 24 + 2, 0.8, 0.2},            // full height: 80 % and 0.2
+      {40, 400 - 40 + 2, 0.8, 0.2},            // beyond it the shadow stays so
   };
   for (const Case& k : cases) {
     c.flyHeight = k.fly;

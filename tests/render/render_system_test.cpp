@@ -40,9 +40,9 @@ struct DesertRig : test::RenderRig {
   }
   static std::unique_ptr<InitialMapData> makeData() {
     auto data = test::preloadedMapData();
-    data->set(map_id::kDesertMeadow, {sprite("bg", "assets/bg.png", 300, 300),
-                                      sprite("behind", "assets/tree.png", 700, 350, 32, 32, "ysort"),
-                                      sprite("front", "assets/tree.png", 760, 500, 16, 16, "ysort")});
+    data->set(map_id::kDesertMeadow,
+              {sprite("bg", "assets/bg.png", 300, 300), sprite("behind", "assets/tree.png", 700, 350, 32, 32, "ysort"),
+               sprite("front", "assets/tree.png", 760, 500, 16, 16, "ysort")});
     return data;
   }
 };
@@ -64,8 +64,8 @@ TEST(RenderSystem, PassesRunInOrder) {
   const int message = findCall(calls, "fillText(\"hello room\"", lighting);
   const int veil = findCall(calls, "fillStyle = \"#d4b067\"", message);
   const int sand = findCall(calls, "fillStyle = pattern", veil);
-  const std::vector<int> order{clear, world, background, bgSprite, popcorn, behind, pigeon, front,
-                               screen, lighting, message, veil, sand};
+  const std::vector<int> order{clear, world,  background, bgSprite, popcorn, behind, pigeon,
+                               front, screen, lighting,   message,  veil,    sand};
   for (size_t i = 0; i < order.size(); ++i) ASSERT_GE(order[i], 0) << "pass " << i << " missing";
   for (size_t i = 1; i < order.size(); ++i) EXPECT_LT(order[i - 1], order[i]) << "pass " << i << " out of order";
   EXPECT_EQ(calls.back(), "resetTransform()");
@@ -185,7 +185,8 @@ TEST(RenderSystem, BridgeQualityProfilesAndTheSampledBirdClock) {
   EXPECT_EQ(RenderSystem::bridgeProfile("ultra").birdStride, 2);  // unknown: balanced
   test::RenderRig rig;
   std::vector<double> seen;
-  for (int frame = 1; frame <= 7; ++frame) seen.push_back(rig.renderer->getSampledBridgeTime("birds", frame, frame * 0.1, 3));
+  for (int frame = 1; frame <= 7; ++frame)
+    seen.push_back(rig.renderer->getSampledBridgeTime("birds", frame, frame * 0.1, 3));
   // Low quality: the first sample, then only frames 3 and 6 refresh.
   const std::vector<double> want{0.1, 0.1, 0.3, 0.3, 0.3, 0.6, 0.6};
   for (size_t i = 0; i < want.size(); ++i) EXPECT_DOUBLE_EQ(seen[i], want[i]) << i;
@@ -222,9 +223,9 @@ TEST(RenderSystem, TheSunflowerFieldShowsOnlyTheCurrentTreeViewAndTheCastleHides
 TEST(RenderSystem, EveryShippedMapDrawsFromItsRealObjects) {
   test::RenderRig rig(test::preloadedMapData(test::compiledAssetMapData()));
   // Serve every sheet the maps name, at their real sizes as far as drawing cares.
-  for (const char* sheet : {"tileset.png", "tileset2.png", "tileset3.png", "tileset9.png", "tileset10.png",
-                            "town-tileset-v1-4.png", "world_deco.png", "world_deco_meadow_strip.png", "asset5.png",
-                            "asset6.png"}) {
+  for (const char* sheet :
+       {"tileset.png", "tileset2.png", "tileset3.png", "tileset9.png", "tileset10.png", "town-tileset-v1-4.png",
+        "world_deco.png", "world_deco_meadow_strip.png", "asset5.png", "asset6.png"}) {
     rig.serve(std::string("assets/tileset/") + sheet, 2048, 2048);
   }
   for (int map : {map_id::kMeadow, map_id::kSunflowerField, map_id::kBridge, map_id::kCastle, map_id::kNest,

@@ -27,9 +27,8 @@ inline MapDataFetchReply okMapDataReply(std::string body) {
 // Map data preloaded from a text (by default an empty table).
 inline std::unique_ptr<InitialMapData> preloadedMapData(
     std::string text = R"({"strings": [""], "palette": [], "objects": {}})") {
-  auto data = std::make_unique<InitialMapData>([text](const std::string&, int, std::function<void(MapDataFetchReply)> done) {
-    done(okMapDataReply(text));
-  });
+  auto data = std::make_unique<InitialMapData>(
+      [text](const std::string&, int, std::function<void(MapDataFetchReply)> done) { done(okMapDataReply(text)); });
   data->preloadInitialMapData([](const MapDataLoadResult&) {});
   return data;
 }
@@ -52,7 +51,8 @@ struct RenderRig {
     backend.addElement("game-canvas", width, height);
     main = canvas.bindElement("game-canvas", false);
     mapData = std::move(data);
-    renderer = std::make_unique<RenderSystem>(RenderServices{canvas, main, images, mapObjects, nullptr, nullptr, nullptr, mapData.get()});
+    renderer = std::make_unique<RenderSystem>(
+        RenderServices{canvas, main, images, mapObjects, nullptr, nullptr, nullptr, mapData.get()});
     context.width = width;
     context.height = height;
   }

@@ -23,7 +23,9 @@ namespace {
 
 constexpr double kNow = 1700000000000;
 
-std::string fixturePath(const std::string& name) { return std::string(QWIB_SOURCE_DIR) + "/tests/fixtures/saves/" + name; }
+std::string fixturePath(const std::string& name) {
+  return std::string(QWIB_SOURCE_DIR) + "/tests/fixtures/saves/" + name;
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,7 +79,6 @@ TEST_P(LoadFixtures, NormalizeToGoldenTextAndAreStable) {
 INSTANTIATE_TEST_SUITE_P(Saves, LoadFixtures, ::testing::ValuesIn(kFixtures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-
 LoadOptions plainOptions(Random& random, LoadEntry entry = LoadEntry::Constructor) {
   LoadOptions options = fixtureOptions(random);
   options.entry = entry;
@@ -120,15 +121,17 @@ TEST(LoadSequence, RunsTheHooksOfEachEntryInOrder) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {LoadEntry::Constructor, false,
-       {"intro", "tutorials", "fishing", "apply", "hats", "echo", "market", "pause", "managers", "parrot",
+      {LoadEntry::Constructor,
+       false,
+       {"intro", "tutorials", "fishing", "apply", "hats", "echo", "market", "pause", "managers", "parrot", "offline"}},
+      {LoadEntry::ApplyLoadedState,
+       false,
+       {"pause", "intro", "tutorials", "fishing", "apply", "hats", "echo", "mine", "entrance", "managers", "parrot",
         "offline"}},
-      {LoadEntry::ApplyLoadedState, false,
-       {"pause", "intro", "tutorials", "fishing", "apply", "hats", "echo", "mine", "entrance", "managers",
-        "parrot", "offline"}},
-      {LoadEntry::ApplyLoadedState, true,
-       {"pause", "intro", "tutorials", "fishing", "apply", "hats", "echo", "mine", "entrance", "managers",
-        "parrot", "clearSummary", "notice"}},
+      {LoadEntry::ApplyLoadedState,
+       true,
+       {"pause", "intro", "tutorials", "fishing", "apply", "hats", "echo", "mine", "entrance", "managers", "parrot",
+        "clearSummary", "notice"}},
   };
   for (const Case& c : cases) {
     calls.clear();
@@ -209,13 +212,13 @@ TEST(LoadSequence, TreeViewReturnMapsAndDesertStage) {
           {"d_unlock_archivist_tree": 1}})",
        "archivist", 30, 0, "inactive", false},
       // Without the desert, a return to the desert meadow falls back to the meadow.
-      {R"({"sunflowerFieldReturnMap": 9, "nestReturnMap": 9, "desertMapTutorialStage": "travel_to_desert"})", "base",
-       0, 0, "travel_to_desert", false},
+      {R"({"sunflowerFieldReturnMap": 9, "nestReturnMap": 9, "desertMapTutorialStage": "travel_to_desert"})", "base", 0,
+       0, "travel_to_desert", false},
       {R"({"sunflowerFieldReturnMap": 9, "nestReturnMap": 9, "sunflowerUpgrades": {"d_unlock_desert_tree": 1},
           "desertMapTutorialStage": "?"})",
        "base", 9, 9, "pending_meadow_dialogue", true},
-      {R"({"hasSeenDesertMapIntro": true, "hasUnlockedDesertMap": true, "desertMapTutorialStage": "inactive"})",
-       "base", 0, 0, "completed", true},
+      {R"({"hasSeenDesertMapIntro": true, "hasUnlockedDesertMap": true, "desertMapTutorialStage": "inactive"})", "base",
+       0, 0, "completed", true},
   };
   for (const Case& c : cases) {
     Random random(1);
@@ -334,19 +337,32 @@ TEST(LoadSequence, RecordsOfTheWrongTypeTakeTheirDefaultAndUsableOnesKeepUnknown
     bool keepsUnknownKeys;
   };
   const Case cases[] = {
-      {"/settings", false, true},           {"/nest", false, true},
-      {"/expedition", false, true},         {"/hatUnlockProgress", false, true},
-      {"/aquariumTutorial", false, true},   {"/achievements", false, true},
-      {"/echoGrove", false, true},          {"/clickedMapArrows", false, true},
-      {"/desertMineProgress", false, true}, {"/player/customization", false, true},
-      {"/activeFishBuffs", false, false},   {"/communityGoalPending", false, false},
-      {"/mine", false, true},               {"/parrot", false, false},
-      {"/seagull", false, true},            {"/aquarium", false, true},
-      {"/fishing", false, true},            {"/collaredDove", false, true},
-      {"/fishInventory", true, false},      {"/activeFishIds", true, false},
-      {"/fishWeightRecords", true, false},  {"/discoveredFish", true, false},
-      {"/discoveredShinyFish", true, false}, {"/lockedFish", true, false},
-      {"/mine/collapseRewardsClaimed", true, false}, {"/fishing/baitInventory", true, false},
+      {"/settings", false, true},
+      {"/nest", false, true},
+      {"/expedition", false, true},
+      {"/hatUnlockProgress", false, true},
+      {"/aquariumTutorial", false, true},
+      {"/achievements", false, true},
+      {"/echoGrove", false, true},
+      {"/clickedMapArrows", false, true},
+      {"/desertMineProgress", false, true},
+      {"/player/customization", false, true},
+      {"/activeFishBuffs", false, false},
+      {"/communityGoalPending", false, false},
+      {"/mine", false, true},
+      {"/parrot", false, false},
+      {"/seagull", false, true},
+      {"/aquarium", false, true},
+      {"/fishing", false, true},
+      {"/collaredDove", false, true},
+      {"/fishInventory", true, false},
+      {"/activeFishIds", true, false},
+      {"/fishWeightRecords", true, false},
+      {"/discoveredFish", true, false},
+      {"/discoveredShinyFish", true, false},
+      {"/lockedFish", true, false},
+      {"/mine/collapseRewardsClaimed", true, false},
+      {"/fishing/baitInventory", true, false},
   };
   auto normalized = [](const Json& loaded) {
     Random random(3);

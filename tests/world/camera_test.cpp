@@ -26,12 +26,18 @@ TEST(CameraModes, EachKindOfMapGetsItsMode) {
     int map;
     CameraMode mode;
   } cases[] = {
-      {map_id::kMeadow, CameraMode::FixedStage},        {map_id::kCastle, CameraMode::FixedStage},
-      {map_id::kSunflowerField, CameraMode::ManualPan}, {map_id::kNest, CameraMode::ManualPan},
-      {map_id::kFloor1, CameraMode::ManualPan},         {map_id::kSecretRoom1, CameraMode::MineSecretEntry},
-      {map_id::kMineRoom, CameraMode::MineCentered},    {map_id::kSecretRoom3, CameraMode::FixedStage},
-      {map_id::kSecretRoom2, CameraMode::SecretRoomBounds}, {map_id::kMineTreasureRoom, CameraMode::ManualPan},
-      {map_id::kBridge, CameraMode::WorldClamp},        {map_id::kNoMap, CameraMode::WorldClamp},
+      {map_id::kMeadow, CameraMode::FixedStage},
+      {map_id::kCastle, CameraMode::FixedStage},
+      {map_id::kSunflowerField, CameraMode::ManualPan},
+      {map_id::kNest, CameraMode::ManualPan},
+      {map_id::kFloor1, CameraMode::ManualPan},
+      {map_id::kSecretRoom1, CameraMode::MineSecretEntry},
+      {map_id::kMineRoom, CameraMode::MineCentered},
+      {map_id::kSecretRoom3, CameraMode::FixedStage},
+      {map_id::kSecretRoom2, CameraMode::SecretRoomBounds},
+      {map_id::kMineTreasureRoom, CameraMode::ManualPan},
+      {map_id::kBridge, CameraMode::WorldClamp},
+      {map_id::kNoMap, CameraMode::WorldClamp},
   };
   for (const auto& c : cases) EXPECT_EQ(cameraModeFor(c.map), c.mode) << c.map;
   EXPECT_EQ(cameraModeName(CameraMode::SecretRoomBounds), "secret-room-bounds");

@@ -13,8 +13,8 @@ namespace qwib {
 namespace {
 
 std::string smallFile() {
-  const Json palette = Json::array({Json::array({0, 1, 1, 0, 0, 32, 32, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1,
-                                                 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0})});
+  const Json palette = Json::array({Json::array(
+      {0, 1, 1, 0, 0, 32, 32, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0})});
   const Json file = {{"strings", Json::array({"collision_box", ""})},
                      {"palette", palette},
                      {"objects", {{"5", Json::array({Json::array({-96, 352, 0, 0.5})})}}}};
@@ -50,9 +50,9 @@ TEST(InitialMapData, AccessBeforePreloadThrows) {
   ScriptedFetch fetch;
   InitialMapData data(fetch.fn());
   const std::function<void()> accesses[] = {
-      [&] { data.get(5); },      [&] { data.get("5"); },       [&] { data.has(5); },
-      [&] { data.keys(); },      [&] { data.erase(5); },       [&] { data.set(5, {}); },
-      [&] { data.table(); },     [&] { data.getMutable(5); },  [&] { data.has("abc"); },
+      [&] { data.get(5); },  [&] { data.get("5"); },      [&] { data.has(5); },
+      [&] { data.keys(); },  [&] { data.erase(5); },      [&] { data.set(5, {}); },
+      [&] { data.table(); }, [&] { data.getMutable(5); }, [&] { data.has("abc"); },
   };
   for (const auto& access : accesses) {
     try {

@@ -15,7 +15,9 @@ MapObject wall(double left, double top, double right, double bottom) {
   return makeCollisionBox("wall", (left + right) / 2, bottom, right - left, bottom - top);
 }
 
-MapObjectListPtr list(std::initializer_list<MapObject> objects) { return std::make_shared<const MapObjectList>(objects); }
+MapObjectListPtr list(std::initializer_list<MapObject> objects) {
+  return std::make_shared<const MapObjectList>(objects);
+}
 
 // Entity boxes are 10 x 10 unless said otherwise; (x, y) are the feet.
 TEST(MapCollision, PushOutByLeastPenetration) {
@@ -77,9 +79,8 @@ TEST(MapCollision, OverlapsAreResolvedInListOrderWithinOnePass) {
 TEST(MapCollision, StopsAfterFourPasses) {
   // Each wall catches the box only where the previous one pushed it, and comes earlier in the
   // list, so every push needs a pass of its own. A fifth pass would move it to 31.9375.
-  const MapObjectListPtr walls =
-      list({wall(26.75, -500, 26.9375, 500), wall(21.5, -500, 21.875, 500), wall(16, -500, 16.75, 500),
-            wall(10, -500, 11.5, 500), wall(-20, -500, 6, 500)});
+  const MapObjectListPtr walls = list({wall(26.75, -500, 26.9375, 500), wall(21.5, -500, 21.875, 500),
+                                       wall(16, -500, 16.75, 500), wall(10, -500, 11.5, 500), wall(-20, -500, 6, 500)});
   MapObjectCollisionResolver resolver;
   CollisionEntity e{5, 0};
   EXPECT_TRUE(resolver.resolve(e, 10, 10, walls));
@@ -168,15 +169,12 @@ TEST(MapObjectViews, VisibilityRules) {
   const MapObject hiddenAt = withField([](MapObject& o) { o.nestTierHiddenAt = 3; });
   const MapObject market = withField([](MapObject& o) { o.fishMarketUnlockedRequired = true; });
   const MapObject well = withField([](MapObject& o) { o.nestWateringWellRequired = true; });
-  const MapObject wellSprite = withField([](MapObject& o) {
-    o.sx = 704, o.sy = 288, o.sw = 64, o.sh = 32, o.mapId = 4;
-  });
-  const MapObject wellSpriteElsewhere = withField([](MapObject& o) {
-    o.sx = 704, o.sy = 288, o.sw = 64, o.sh = 32, o.mapId = 0;
-  });
-  const MapObject pond = withField([](MapObject& o) {
-    o.spriteSrc = "assets/tileset/town-tileset-v1-4.png", o.sx = 1184, o.sy = 576, o.y = 1100;
-  });
+  const MapObject wellSprite =
+      withField([](MapObject& o) { o.sx = 704, o.sy = 288, o.sw = 64, o.sh = 32, o.mapId = 4; });
+  const MapObject wellSpriteElsewhere =
+      withField([](MapObject& o) { o.sx = 704, o.sy = 288, o.sw = 64, o.sh = 32, o.mapId = 0; });
+  const MapObject pond = withField(
+      [](MapObject& o) { o.spriteSrc = "assets/tileset/town-tileset-v1-4.png", o.sx = 1184, o.sy = 576, o.y = 1100; });
   struct Case {
     const char* what;
     const MapObject* object;
@@ -277,7 +275,7 @@ TEST(MapObjectViews, PortalsAndTheirRadius) {
   MapObject gated = makePortal("gated", "next_floor", 0, 0, 140, 70);
   gated.evolutionRequired = 5;
   host.store.setMapObjects(5, {makePortal("hub", "enter_expedition", 528, 300, 140, 70), gated,
-                          makeSprite("s", "x.png", 0, 0, 1, 1, 1, 0, 0)});
+                               makeSprite("s", "x.png", 0, 0, 1, 1, 1, 0, 0)});
   MapObjectViews views(host, host.store, nullptr);
   EXPECT_EQ(views.getExpeditionPortalObjectsForMap(5).size(), 1u);
   EXPECT_EQ(views.getExpeditionPortalObjectsForMap(5, "enter_expedition").size(), 1u);
@@ -289,9 +287,14 @@ TEST(MapObjectViews, PortalsAndTheirRadius) {
     double expected;
   };
   const Case cases[] = {
-      {70, 140, 1, 70},   {5, 140, 1, 12},  {std::nullopt, 140, 1, 70},  {0, 100, 2, 100},
+      {70, 140, 1, 70},
+      {5, 140, 1, 12},
+      {std::nullopt, 140, 1, 70},
+      {0, 100, 2, 100},
       {std::nullopt, 0, 1, 70},  // a stored size of 0 counts as absent
-      {std::nullopt, std::nullopt, std::nullopt, 70}, {std::nullopt, 100, 0.01, 12}, {-3, 300, 0.05, 15},
+      {std::nullopt, std::nullopt, std::nullopt, 70},
+      {std::nullopt, 100, 0.01, 12},
+      {-3, 300, 0.05, 15},
   };
   for (const Case& c : cases) {
     MapObject p;

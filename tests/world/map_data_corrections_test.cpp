@@ -109,8 +109,7 @@ TEST(MapDataCorrections, MissingListsAreCreatedAndDecorated) {
   EXPECT_EQ(echo[2].x, 908 + 544 + 64);  // a left beyond 528 is spread over the wider field
   EXPECT_EQ(echo[4].y, 552 + 408 + 128);
 
-  const size_t archivist =
-      countIf(map(1), [](const MapObject& o) { return o.sunflowerTreeView == "archivist"; });
+  const size_t archivist = countIf(map(1), [](const MapObject& o) { return o.sunflowerTreeView == "archivist"; });
   EXPECT_EQ(archivist, 19u);
   EXPECT_TRUE(byId(map(1), "echo-upgrades-18"));
 
@@ -198,8 +197,7 @@ TEST(MapDataCorrections, MineRoomIsBuiltFromTheSecretRoomWithAFreshOreFloor) {
   EXPECT_TRUE(at(mine, 480, 32)) << "the top wall tile already there is kept";
   EXPECT_FALSE(byId(mine, "25_top_wall_0"));
   EXPECT_TRUE(byId(mine, "25_top_wall_1"));
-  const size_t ore =
-      countIf(mine, [](const MapObject& o) { return o.id.starts_with("25_ore_spawn_floor_tile_"); });
+  const size_t ore = countIf(mine, [](const MapObject& o) { return o.id.starts_with("25_ore_spawn_floor_tile_"); });
   EXPECT_EQ(ore, 50u * 36u);
 }
 

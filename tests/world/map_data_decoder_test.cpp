@@ -13,8 +13,7 @@ namespace {
 // strings: 0 "sprite_custom", 1 "ysort", 2 a sprite path, 3 "", then the texts the columns test.
 Json strings() {
   return Json::array({"sprite_custom", "ysort", "/src/assets/tileset/tileset8.png", "", "cone", "radial", "spot",
-                      "return_hub", "teleport", "archivist", "nowhere", "#ffcc88", "goblin",
-                      "{\"hp\":5}", "{bad"});
+                      "return_hub", "teleport", "archivist", "nowhere", "#ffcc88", "goblin", "{\"hp\":5}", "{bad"});
 }
 
 // A palette row holding only empty texts and zeros, with the given columns set.
@@ -31,8 +30,8 @@ Json row(std::initializer_list<std::pair<int, double>> set = {}) {
 }
 
 MapObject decodeOne(const Json& paletteRow, Json objectRow = Json::array({10, 20, 0, 0.5})) {
-  Json file = {{"strings", strings()}, {"palette", Json::array({paletteRow})},
-               {"objects", {{"5", Json::array({objectRow})}}}};
+  Json file = {
+      {"strings", strings()}, {"palette", Json::array({paletteRow})}, {"objects", {{"5", Json::array({objectRow})}}}};
   MapObjectTable table = decodeMapDataFile(file);
   return table.at(5).at(0);
 }
@@ -175,8 +174,7 @@ TEST(MapDataDecoder, MalformedFilesThrow) {
        {{"strings", strings()}, {"palette", Json::array({row({{12, 14}})})}, {"objects", {{"1", {{0, 0, 0}}}}}}},
       {"short palette row",
        {{"strings", strings()}, {"palette", Json::array({Json::array({0, 1})})}, {"objects", {{"1", {{0, 0, 0}}}}}}},
-      {"short object row",
-       {{"strings", strings()}, {"palette", Json::array({row()})}, {"objects", {{"1", {{0, 0}}}}}}},
+      {"short object row", {{"strings", strings()}, {"palette", Json::array({row()})}, {"objects", {{"1", {{0, 0}}}}}}},
       {"no objects", {{"strings", strings()}, {"palette", Json::array()}}},
   };
   for (const Case& c : cases) EXPECT_THROW(decodeMapDataFile(c.file), std::runtime_error) << c.what;
@@ -191,8 +189,10 @@ TEST(MapDataDecoder, AssetPaths) {
       {"/src/assets/tileset/tileset8.png", "assets/tileset/tileset8.png"},
       {"/src/assets/tileset/tileset8.png?v=3", "assets/tileset/tileset8.png"},
       {"/src/assets/tileset/meadow-grass.png", "/src/assets/tileset/meadow-grass.png"},
-      {"/src/assets/expedition/floor8/mausoleum-portal.png?v=2", "/src/assets/expedition/floor8/mausoleum-portal.png?v=2"},
-      {"/src/assets/map-data/embedded/embedded-map-sprite-30.png", "assets/map-data/embedded/embedded-map-sprite-30.png"},
+      {"/src/assets/expedition/floor8/mausoleum-portal.png?v=2",
+       "/src/assets/expedition/floor8/mausoleum-portal.png?v=2"},
+      {"/src/assets/map-data/embedded/embedded-map-sprite-30.png",
+       "assets/map-data/embedded/embedded-map-sprite-30.png"},
       {"/src/assets/expedition/floor4/fishfolk-village.png", "assets/expedition/floor4/fishfolk-village.png"},
       {"https://example.org/a.png", "https://example.org/a.png"},
   };

@@ -12,7 +12,8 @@ namespace {
 TEST(MapRegistry, HoldsTheRowsInTheirOrderWithUniqueIds) {
   const auto& rows = MapRegistry();
   ASSERT_EQ(rows.size(), 28u);
-  const int order[] = {30, 0, 1, 2, 3, 9, 4, 22, 24, 31, 14, 15, 16, 5, 8, 7, 32, 10, 11, 12, 13, 23, 27, 28, 17, 19, 25, 26};
+  const int order[] = {30, 0, 1,  2,  3,  9,  4,  22, 24, 31, 14, 15, 16, 5,
+                       8,  7, 32, 10, 11, 12, 13, 23, 27, 28, 17, 19, 25, 26};
   std::set<int> seen;
   for (size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].id, order[i]) << "row " << i;
@@ -32,10 +33,10 @@ TEST(MapRegistry, AccessorDefaultsForMapsWithAndWithoutRows) {
     bool overworld;
   };
   const Case cases[] = {
-      {0, "#5e9d58", 42, {16, 32}, true, true},     {4, "#5a4a35", 40, {4, 4}, true, true},
-      {26, "#34495e", 40, {16, 32}, true, false},   {6, "#34495e", 40, {16, 32}, false, false},
-      {24, "#19222f", 40, {16, 32}, false, true},   {5, "#34495e", 40, {16, 32}, false, false},
-      {99, "#34495e", 40, {16, 32}, false, false},  {30, "#813fa0", 42, {16, 32}, true, true},
+      {0, "#5e9d58", 42, {16, 32}, true, true},    {4, "#5a4a35", 40, {4, 4}, true, true},
+      {26, "#34495e", 40, {16, 32}, true, false},  {6, "#34495e", 40, {16, 32}, false, false},
+      {24, "#19222f", 40, {16, 32}, false, true},  {5, "#34495e", 40, {16, 32}, false, false},
+      {99, "#34495e", 40, {16, 32}, false, false}, {30, "#813fa0", 42, {16, 32}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mapId);
@@ -81,7 +82,7 @@ TEST(MapRegistry, CameraAnchorStopsAboveItsMaxZoom) {
 TEST(MapRegistry, FullOverviewZoom) {
   EXPECT_EQ(getFullOverviewZoom(31, 1920, 1080), 1.0);
   EXPECT_NEAR(*getFullOverviewZoom(30, 800, 600), 600.0 / 1264, 1e-12);
-  EXPECT_EQ(getFullOverviewZoom(30, 8000, 6000), 0.9);  // capped by the entry zoom
+  EXPECT_EQ(getFullOverviewZoom(30, 8000, 6000), 0.9);            // capped by the entry zoom
   EXPECT_NEAR(*getFullOverviewZoom(31, 0, 0), 1.0 / 704, 1e-15);  // views count as at least 1 pixel
   EXPECT_EQ(getFullOverviewZoom(0, 800, 600), std::nullopt);
 }
@@ -94,12 +95,12 @@ TEST(MapRegistry, WorldSizes) {
   };
   const double sqrt2 = std::sqrt(2.0);
   const Case cases[] = {
-      {2, 4000, 900, MapSize{4000, 1400}},      {3, 4000, 900, MapSize{1600, 1152}},
-      {1, 1000, 3000, MapSize{4000, 3000}},     {0, 2000, 2000, MapSize{1056, 792}},
-      {4, 100, 100, MapSize{1600, 2112}},       {22, 100, 2000, MapSize{3000, 2000}},
-      {28, 0, 0, MapSize{2000, 4000}},          {32, 0, 0, MapSize{2000 * sqrt2, 4000 * sqrt2}},
-      {9, 1056, 792, std::nullopt},             {6, 1056, 792, std::nullopt},
-      {26, 0, 0, MapSize{1056, 1400}},          {31, 0, 0, MapSize{640, 512}},
+      {2, 4000, 900, MapSize{4000, 1400}},  {3, 4000, 900, MapSize{1600, 1152}},
+      {1, 1000, 3000, MapSize{4000, 3000}}, {0, 2000, 2000, MapSize{1056, 792}},
+      {4, 100, 100, MapSize{1600, 2112}},   {22, 100, 2000, MapSize{3000, 2000}},
+      {28, 0, 0, MapSize{2000, 4000}},      {32, 0, 0, MapSize{2000 * sqrt2, 4000 * sqrt2}},
+      {9, 1056, 792, std::nullopt},         {6, 1056, 792, std::nullopt},
+      {26, 0, 0, MapSize{1056, 1400}},      {31, 0, 0, MapSize{640, 512}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mapId);
@@ -121,11 +122,16 @@ TEST(MapRegistry, EntryZoomsAndTheMobileFloor) {
     std::optional<double> mobileFloor;
   };
   const Case cases[] = {
-      {30, 0.5, 0.9, false, std::nullopt},  {30, 0.95, 0.95, false, std::nullopt},
-      {0, 0.5, 1.0, true, std::nullopt},    {9, 0.4, 0.4, false, std::nullopt},
-      {31, 0.6, 0.6, false, std::nullopt},  {1, 0.5, std::nullopt, false, std::nullopt},
-      {5, 0.5, std::nullopt, false, 0.7},   {8, 0.8, std::nullopt, false, 0.8},
-      {6, 0.5, std::nullopt, false, 0.7},   {32, 0.5, std::nullopt, false, 0.7},
+      {30, 0.5, 0.9, false, std::nullopt},
+      {30, 0.95, 0.95, false, std::nullopt},
+      {0, 0.5, 1.0, true, std::nullopt},
+      {9, 0.4, 0.4, false, std::nullopt},
+      {31, 0.6, 0.6, false, std::nullopt},
+      {1, 0.5, std::nullopt, false, std::nullopt},
+      {5, 0.5, std::nullopt, false, 0.7},
+      {8, 0.8, std::nullopt, false, 0.8},
+      {6, 0.5, std::nullopt, false, 0.7},
+      {32, 0.5, std::nullopt, false, 0.7},
       {17, 0.5, std::nullopt, false, std::nullopt},  // a secret room is no floor map
   };
   for (const Case& c : cases) {
@@ -178,8 +184,8 @@ TEST(MapRegistry, ExpeditionListsAndFloorKeys) {
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const std::pair<double, int> secret[] = {{0, 17},  {nan, 17}, {1, 17},   {1.9, 17}, {2, 18}, {3, 19},
-                                           {4, 20},  {5, 21},   {9, 21},   {-3, 17},  {inf, 21}, {-inf, 17}};
+  const std::pair<double, int> secret[] = {{0, 17}, {nan, 17}, {1, 17}, {1.9, 17}, {2, 18},   {3, 19},
+                                           {4, 20}, {5, 21},   {9, 21}, {-3, 17},  {inf, 21}, {-inf, 17}};
   for (auto [floor, room] : secret) EXPECT_EQ(getSecretRoomMapForFloor(floor), room) << floor;
 
   EXPECT_EQ(getFloorKey(3, false), 3);

@@ -1,5 +1,3 @@
-#include "tools/mapbuild/map_source.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include "game/world/map_data_decoder.h"
 #include "game/world/map_registry.h"
 #include "game/world/nest_river.h"
+#include "tools/mapbuild/map_source.h"
 
 namespace qwib {
 namespace {
@@ -46,7 +45,8 @@ TEST(Mapbuild, EveryStatementRoundTripsThroughTheDecoder) {
       "collision area=0,0,100,50 nestTier=3\n"
       "collision solid=false at=10,10 size=4,4 hiddenAtNestTier=2 fishMarket\n"
       "fishing at=300,300 size=64,32\n"
-      "light at=50,60 radius=80 intensity=0.5 color=#ffcc88 flicker=0.1 falloff=1.5 shape=cone direction=90 cone=40 softness=0.2\n"
+      "light at=50,60 radius=80 intensity=0.5 color=#ffcc88 flicker=0.1 falloff=1.5 shape=cone direction=90 cone=40 "
+      "softness=0.2\n"
       "portal type=return_hub at=528,700 radius=70\n"
       "lighting darkness=0.35\n");
   const MapObjectList& m = table.at(7);
@@ -104,14 +104,14 @@ TEST(Mapbuild, TilesFillAnAreaAndShareThePalette) {
 
 TEST(Mapbuild, SourceErrorsNameTheFileAndLine) {
   const char* bad[] = {
-      "sprite tile=grass_a at=1,2\n",                       // no map line first
-      "map 1\nsprite tile=nope at=1,2\n",                   // unknown tile
-      "map 1\nsprite tile=grass_a\n",                       // no position
-      "map 1\nsprite tile=grass_a at=1\n",                  // one number
-      "map 1\nsprite tile=grass_a at=1,2 colour=red\n",     // unknown option
-      "map 1\nportal type=teleport at=1,2\n",               // unknown portal type
-      "map 1\ncollision at=1,2\n",                          // no size
-      "map 1\nsprite rect=0,0,32,32 at=1,2\n",              // rect without sheet
+      "sprite tile=grass_a at=1,2\n",                    // no map line first
+      "map 1\nsprite tile=nope at=1,2\n",                // unknown tile
+      "map 1\nsprite tile=grass_a\n",                    // no position
+      "map 1\nsprite tile=grass_a at=1\n",               // one number
+      "map 1\nsprite tile=grass_a at=1,2 colour=red\n",  // unknown option
+      "map 1\nportal type=teleport at=1,2\n",            // unknown portal type
+      "map 1\ncollision at=1,2\n",                       // no size
+      "map 1\nsprite rect=0,0,32,32 at=1,2\n",           // rect without sheet
       "map 1\nlighting darkness=0.1\nlighting darkness=0.2\n",
       "map 1\nwall at=1,2\n",
       "map 1\nmap 2\n",
@@ -150,8 +150,8 @@ TEST(Mapbuild, TheShippedMapsCompile) {
     }
   }
   const auto& hub = table.at(5);
-  EXPECT_EQ(std::count_if(hub.begin(), hub.end(), [](const MapObject& o) { return o.portalType == "enter_expedition"; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(hub.begin(), hub.end(), [](const MapObject& o) { return o.portalType == "enter_expedition"; }), 1);
 }
 
 }  // namespace

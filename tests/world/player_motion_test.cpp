@@ -119,13 +119,11 @@ TEST(BridgeCrossing, TimesASideToSideCrossing) {
     std::optional<double> recorded;
   };
   const Step steps[] = {
-      {50, 0, std::nullopt},     // left zone
-      {200, 100, std::nullopt},  // into the middle: the clock starts at 100
-      {500, 900, std::nullopt},
-      {1000, 2100.4, 2000},      // the right zone: recorded, rounded
-      {500, 2200, std::nullopt}, // starts again from the right
-      {600, 2300, std::nullopt},
-      {1000, 2400, std::nullopt},  // back to the side it started from: stops, no record
+      {50, 0, std::nullopt},                                  // left zone
+      {200, 100, std::nullopt},                               // into the middle: the clock starts at 100
+      {500, 900, std::nullopt},  {1000, 2100.4, 2000},        // the right zone: recorded, rounded
+      {500, 2200, std::nullopt},                              // starts again from the right
+      {600, 2300, std::nullopt}, {1000, 2400, std::nullopt},  // back to the side it started from: stops, no record
   };
   BridgeCrossingTracker tracker;
   for (const Step& s : steps) EXPECT_EQ(tracker.update(map_id::kBridge, s.x, 1056, s.at), s.recorded) << s.at;

@@ -6,18 +6,18 @@
 #include <memory>
 #include <string>
 
+#include "game/base/js_text.h"
 #include "game/browser/media.h"
 #include "game/core/game.h"
-#include "game/headless/fake_page.h"
-#include "game/base/js_text.h"
 #include "game/diagnostics/profiler.h"
-#include "game/state/saved_state.h"
+#include "game/headless/fake_page.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_text.h"
 #include "game/render/render_system.h"
+#include "game/state/saved_state.h"
 #include "game/world/initial_map_data.h"
-#include "tests/render/render_test_rig.h"
 #include "game/world/map_registry.h"
+#include "tests/render/render_test_rig.h"
 
 namespace qwib {
 namespace {

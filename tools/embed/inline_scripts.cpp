@@ -42,7 +42,14 @@ void compress(uint32_t h[8], const uint8_t* block) {
     b = a;
     a = t1 + t2;
   }
-  h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += k;
+  h[0] += a;
+  h[1] += b;
+  h[2] += c;
+  h[3] += d;
+  h[4] += e;
+  h[5] += f;
+  h[6] += g;
+  h[7] += k;
 }
 
 bool startsWithNoCase(std::string_view s, std::size_t at, std::string_view word) {
@@ -66,7 +73,9 @@ bool hasSrcAttribute(std::string_view attrs) {
   while (i < attrs.size()) {
     while (i < attrs.size() && (std::isspace(static_cast<unsigned char>(attrs[i])) || attrs[i] == '/')) ++i;
     std::size_t nameStart = i;
-    while (i < attrs.size() && !std::isspace(static_cast<unsigned char>(attrs[i])) && attrs[i] != '=' && attrs[i] != '/') ++i;
+    while (i < attrs.size() && !std::isspace(static_cast<unsigned char>(attrs[i])) && attrs[i] != '=' &&
+           attrs[i] != '/')
+      ++i;
     std::string name(attrs.substr(nameStart, i - nameStart));
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (name == "src") return true;

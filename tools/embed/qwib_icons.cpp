@@ -93,7 +93,8 @@ Bytes encodeIconBitmap(const Bytes& rgba, int size) {
   for (int y = size - 1; y >= 0; --y) {
     Bytes row(maskStride, 0);
     for (int x = 0; x < size; ++x) {
-      if (rgba[(static_cast<std::size_t>(y) * size + x) * 4 + 3] == 0) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      if (rgba[(static_cast<std::size_t>(y) * size + x) * 4 + 3] == 0)
+        row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     }
     out.insert(out.end(), row.begin(), row.end());
   }
@@ -140,7 +141,7 @@ bool encodeIcns(Bytes& out) {
     const char* type;
     int size;
   } const entries[] = {
-      {"icp4", 16}, {"icp5", 32},  {"icp6", 64},  {"ic07", 128}, {"ic08", 256}, {"ic09", 512},
+      {"icp4", 16},   {"icp5", 32}, {"icp6", 64}, {"ic07", 128}, {"ic08", 256}, {"ic09", 512},
       {"ic10", 1024}, {"ic11", 32}, {"ic12", 64}, {"ic13", 256}, {"ic14", 512},
   };
   Bytes body;

@@ -131,8 +131,7 @@ std::optional<I18nLayout> readLayout(const fs::path& file, std::vector<std::stri
 }
 
 // Reports every node that is neither a record nor a text or list of texts.
-bool checkTree(const Json& node, const std::string& where, const std::string& path,
-               std::vector<std::string>& faults) {
+bool checkTree(const Json& node, const std::string& where, const std::string& path, std::vector<std::string>& faults) {
   if (isTranslationLeaf(node)) return true;
   if (!node.is_object()) {
     faults.push_back(where + ": " + (path.empty() ? "(top)" : path) + ": not a text or a list of texts");
@@ -470,8 +469,9 @@ std::vector<std::string> checkTranslations(const I18nSources& sources) {
         continue;
       }
       if (enLeaf->is_string() != own->second->is_string()) {
-        faults.push_back(where + ": " + key + (enLeaf->is_string() ? ": a list here, a text in English"
-                                                                   : ": a text here, a list in English"));
+        faults.push_back(
+            where + ": " + key +
+            (enLeaf->is_string() ? ": a list here, a text in English" : ": a text here, a list in English"));
         continue;
       }
       std::set<std::string> mine = placeholdersOf(*own->second);

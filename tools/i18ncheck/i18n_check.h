@@ -42,7 +42,7 @@ struct I18nLayout {
 struct I18nSources {
   std::map<std::string, TranslationBundle> bundles;  // by language code
   std::optional<I18nLayout> layout;
-  std::vector<std::string> faults;                   // files that could not be read
+  std::vector<std::string> faults;  // files that could not be read
 };
 
 I18nSources readI18nSources(const std::filesystem::path& dir);

@@ -4,6 +4,4 @@
 
 #include "tools/mapbuild/map_source.h"
 
-int main(int argc, char** argv) {
-  return qwib::mapbuild::runMapbuild(std::vector<std::string>(argv + 1, argv + argc));
-}
+int main(int argc, char** argv) { return qwib::mapbuild::runMapbuild(std::vector<std::string>(argv + 1, argv + argc)); }

@@ -45,8 +45,7 @@ uint32_t mix(uint32_t a, uint32_t b, uint32_t c) {
 
 class Parser {
  public:
-  Parser(std::string_view text, std::string fileName, const TileIndex& tiles)
-      : text_(text), tiles_(tiles) {
+  Parser(std::string_view text, std::string fileName, const TileIndex& tiles) : text_(text), tiles_(tiles) {
     out_.file = std::move(fileName);
   }
 
@@ -54,7 +53,8 @@ class Parser {
     size_t start = 0;
     while (start <= text_.size()) {
       const size_t end = text_.find('\n', start);
-      const std::string_view line = text_.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+      const std::string_view line =
+          text_.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
       ++lineNo_;
       statement(words(line));
       if (end == std::string_view::npos) break;
@@ -150,7 +150,8 @@ class Parser {
     size_t start = 0;
     while (true) {
       const size_t comma = text.find(',', start);
-      out.push_back(number(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start), what));
+      out.push_back(
+          number(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start), what));
       if (comma == std::string_view::npos) break;
       start = comma + 1;
     }
@@ -247,7 +248,8 @@ class Parser {
       size_t start = 0;
       while (true) {
         const size_t bar = tile->find('|', start);
-        out.push_back(tileSource(o, std::string_view(*tile).substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
+        out.push_back(tileSource(
+            o, std::string_view(*tile).substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
         if (bar == std::string::npos) break;
         start = bar + 1;
       }
@@ -389,7 +391,7 @@ class Parser {
 
   void portal(const Options& o) {
     static const std::set<std::string, std::less<>> kTypes = {
-        "enter_expedition", "enter_fish_market", "enter_aquarium", "return_hub",
+        "enter_expedition", "enter_fish_market", "enter_aquarium",    "return_hub",
         "next_floor",       "secret_room_enter", "secret_room_return"};
     Appearance a;
     a.type = "expedition_portal";
@@ -446,9 +448,9 @@ class Compiler {
       Json rows = Json::array();
       uint32_t index = 0;
       for (const PlacedObject& p : source->objects) {
-        const double seed = p.seed ? *p.seed
-                                   : std::round(mix(static_cast<uint32_t>(mapId), index, 0x5eed) / 4294967296.0 * 10000) /
-                                         10000;
+        const double seed =
+            p.seed ? *p.seed
+                   : std::round(mix(static_cast<uint32_t>(mapId), index, 0x5eed) / 4294967296.0 * 10000) / 10000;
         rows.push_back(Json::array({value(p.x), value(p.y), paletteIndex(p.look), value(seed)}));
         ++index;
       }
@@ -474,15 +476,39 @@ class Compiler {
   }
 
   size_t paletteIndex(const Appearance& a) {
-    Json row = Json::array({text(a.type), text(a.layer), text(a.spriteSrc), value(a.sx), value(a.sy), value(a.sw),
-                            value(a.sh), value(a.scale), a.collision ? 1 : 0, value(a.frameCount), value(a.animSpeed),
-                            text(a.enemyType), text(a.enemyStats), a.flipX ? 1 : 0, value(a.layerOrder),
-                            value(a.lightRadius), value(a.lightIntensity), value(a.lightFlicker),
-                            value(a.lightFalloff), text(a.lightColor), text(a.lightShape), value(a.lightDirection),
-                            value(a.lightConeAngle), value(a.lightConeSoftness), value(a.roomDarkness),
-                            text(a.portalType), value(a.portalRadius), value(a.evolutionRequired),
-                            value(a.nestTierRequired), text(a.sunflowerTreeView), value(a.nestTierHiddenAt),
-                            a.fishMarketUnlockedRequired ? 1 : 0, a.flipY ? 1 : 0});
+    Json row = Json::array({text(a.type),
+                            text(a.layer),
+                            text(a.spriteSrc),
+                            value(a.sx),
+                            value(a.sy),
+                            value(a.sw),
+                            value(a.sh),
+                            value(a.scale),
+                            a.collision ? 1 : 0,
+                            value(a.frameCount),
+                            value(a.animSpeed),
+                            text(a.enemyType),
+                            text(a.enemyStats),
+                            a.flipX ? 1 : 0,
+                            value(a.layerOrder),
+                            value(a.lightRadius),
+                            value(a.lightIntensity),
+                            value(a.lightFlicker),
+                            value(a.lightFalloff),
+                            text(a.lightColor),
+                            text(a.lightShape),
+                            value(a.lightDirection),
+                            value(a.lightConeAngle),
+                            value(a.lightConeSoftness),
+                            value(a.roomDarkness),
+                            text(a.portalType),
+                            value(a.portalRadius),
+                            value(a.evolutionRequired),
+                            value(a.nestTierRequired),
+                            text(a.sunflowerTreeView),
+                            value(a.nestTierHiddenAt),
+                            a.fishMarketUnlockedRequired ? 1 : 0,
+                            a.flipY ? 1 : 0});
     const std::string key = row.dump();
     auto [it, added] = paletteKeys_.emplace(key, palette_.size());
     if (added) palette_.push_back(std::move(row));

@@ -2,13 +2,12 @@
 // The readable map sources (assets/maps/*.map) and their compilation into the
 // compact map data file the page fetches: a text table, a palette of 33-number
 // appearance rows and per-map object rows [x, y, paletteIndex, seed].
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tools/mapbuild/tile_index.h"
 

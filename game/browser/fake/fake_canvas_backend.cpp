@@ -106,7 +106,8 @@ void FakeCanvasBackend::apply(const CanvasCommand& c) {
       if (it == bitmaps_.end()) break;
       Bitmap& b = it->second;
       int x0 = std::max(0, int(c.numbers[0])), y0 = std::max(0, int(c.numbers[1]));
-      int x1 = std::min(b.width, int(c.numbers[0] + c.numbers[2])), y1 = std::min(b.height, int(c.numbers[1] + c.numbers[3]));
+      int x1 = std::min(b.width, int(c.numbers[0] + c.numbers[2])),
+          y1 = std::min(b.height, int(c.numbers[1] + c.numbers[3]));
       for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) std::memset(b.rgba.data() + (size_t(y) * b.width + x) * 4, 0, 4);
       break;

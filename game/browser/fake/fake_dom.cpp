@@ -6,9 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "game/browser/markup.h"
 #include "game/base/ascii.h"
 #include "game/base/utf8.h"
+#include "game/browser/markup.h"
 
 namespace qwib {
 
@@ -16,10 +16,9 @@ namespace {
 
 using Node = FakeDom::Node;
 
-
 bool isVoid(std::string_view tag) {
-  static constexpr std::string_view kVoid[] = {"area", "base", "br",   "col",   "embed", "hr",  "img",
-                                                "input", "link", "meta", "source", "track", "wbr"};
+  static constexpr std::string_view kVoid[] = {"area",  "base", "br",   "col",    "embed", "hr", "img",
+                                               "input", "link", "meta", "source", "track", "wbr"};
   return std::find(std::begin(kVoid), std::end(kVoid), tag) != std::end(kVoid);
 }
 
@@ -37,11 +36,16 @@ std::string decodeEntities(std::string_view s) {
       continue;
     }
     std::string_view name = s.substr(i + 1, semi - i - 1);
-    if (name == "amp") out += '&';
-    else if (name == "lt") out += '<';
-    else if (name == "gt") out += '>';
-    else if (name == "quot") out += '"';
-    else if (name == "apos") out += '\'';
+    if (name == "amp")
+      out += '&';
+    else if (name == "lt")
+      out += '<';
+    else if (name == "gt")
+      out += '>';
+    else if (name == "quot")
+      out += '"';
+    else if (name == "apos")
+      out += '\'';
     else if (name.size() > 1 && name[0] == '#') {
       bool hex = name[1] == 'x' || name[1] == 'X';
       appendUtf8(out, static_cast<unsigned>(std::stoul(std::string(name.substr(hex ? 2 : 1)), nullptr, hex ? 16 : 10)));
@@ -92,8 +96,8 @@ std::vector<std::string> classList(const Node& node) {
 }
 
 bool bubbles(std::string_view type) {
-  static constexpr std::string_view kNoBubble[] = {"focus", "blur", "load", "error", "mouseenter", "mouseleave",
-                                                   "pointerenter", "pointerleave", "scroll"};
+  static constexpr std::string_view kNoBubble[] = {"focus",      "blur",         "load",         "error", "mouseenter",
+                                                   "mouseleave", "pointerenter", "pointerleave", "scroll"};
   return std::find(std::begin(kNoBubble), std::end(kNoBubble), type) == std::end(kNoBubble);
 }
 
@@ -362,8 +366,10 @@ bool FakeDom::hasClass(std::string_view id, std::string_view name) {
 bool FakeDom::setStyle(std::string_view id, std::string_view property, std::string_view value) {
   Node* node = find(id);
   if (!node) return false;
-  if (value.empty()) node->style.erase(std::string(property));
-  else node->style[std::string(property)] = std::string(value);
+  if (value.empty())
+    node->style.erase(std::string(property));
+  else
+    node->style[std::string(property)] = std::string(value);
   return true;
 }
 
@@ -374,15 +380,15 @@ bool FakeDom::focus(std::string_view id) {
   return true;
 }
 
-std::string FakeDom::activeElementId() {
-  return focused_ ? focused_->attribute("id").value_or("") : "";
-}
+std::string FakeDom::activeElementId() { return focused_ ? focused_->attribute("id").value_or("") : ""; }
 
 bool FakeDom::setInert(std::string_view id, bool inert) {
   Node* node = find(id);
   if (!node) return false;
-  if (inert) node->setAttribute("inert", "");
-  else node->removeAttribute("inert");
+  if (inert)
+    node->setAttribute("inert", "");
+  else
+    node->removeAttribute("inert");
   if (inert && focused_ && contains(*node, focused_)) focused_ = nullptr;
   return true;
 }

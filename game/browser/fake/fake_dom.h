@@ -16,9 +16,9 @@ class FakeDom final : public Dom {
  public:
   struct Node {
     bool isText = false;
-    std::string text;     // text nodes
-    std::string tag;      // elements, lower-case
-    bool html = true;     // false inside <svg> and <math>
+    std::string text;  // text nodes
+    std::string tag;   // elements, lower-case
+    bool html = true;  // false inside <svg> and <math>
     std::vector<std::pair<std::string, std::string>> attributes;
     std::map<std::string, std::string> style;
     Node* parent = nullptr;

@@ -5,8 +5,7 @@
 
 namespace qwib {
 
-void FakeHostChannel::invoke(std::string_view command, const Json& args, ReplyHandler onReply,
-                             ErrorHandler onError) {
+void FakeHostChannel::invoke(std::string_view command, const Json& args, ReplyHandler onReply, ErrorHandler onError) {
   calls_.push_back(Call{std::string(command), args, std::move(onReply), std::move(onError)});
 }
 

@@ -11,9 +11,9 @@ class FakeStorage final : public Storage {
  public:
   struct Area {
     std::map<std::string, std::string, std::less<>> items;
-    bool missing = false;      // as if the browser had no such storage
+    bool missing = false;  // as if the browser had no such storage
     bool failReads = false;
-    bool failWrites = false;   // setItem throws, as on a full quota
+    bool failWrites = false;  // setItem throws, as on a full quota
     bool failRemoves = false;
   };
 

@@ -156,8 +156,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qwib_dom_dispatch(int capture, uint8_t* stri
     event.repeat = flags & 1;
     event.isPrimary = flags & 2;
     const int touches = static_cast<int>(extra[3]);
-    for (int t = 0; t < touches; ++t)
-      event.touches.push_back({extra[4 + 3 * t], extra[5 + 3 * t], extra[6 + 3 * t]});
+    for (int t = 0; t < touches; ++t) event.touches.push_back({extra[4 + 3 * t], extra[5 + 3 * t], extra[6 + 3 * t]});
     std::free(extra);
   }
   if (!qwib::g_dom || s.size() < 5) return 0;

@@ -8,8 +8,8 @@ void qwib_images_init(void (*done)(void* owner, int image, int token, int ok, in
 void qwib_image_set_source(int image, const char* url, int token);
 void qwib_image_release(int image);
 // Later: done(owner, request, status, text, length); `text` is malloc'd for C++ to free.
-void qwib_fetch_text(int request, const char* url, void (*done)(void* owner, int request, int status, char* text, int length),
-                     void* owner);
+void qwib_fetch_text(int request, const char* url,
+                     void (*done)(void* owner, int request, int status, char* text, int length), void* owner);
 }
 
 namespace qwib {
@@ -53,8 +53,10 @@ void WebImagesImpl::imageDone(int image, int token, bool ok, int width, int heig
   auto it = handles_.find(image);
   if (it == handles_.end() || it->second.token != token) return;  // released or superseded
   ImageInfo& info = it->second.info;
-  if (ok) info = {ImageState::Loaded, width, height, info.loads + 1};
-  else info.state = ImageState::Failed;
+  if (ok)
+    info = {ImageState::Loaded, width, height, info.loads + 1};
+  else
+    info.state = ImageState::Failed;
   if (it->second.onDone) {
     Callback cb = it->second.onDone;  // the callback may release the handle
     cb(ImageEvent{ImageId{image}, ok, ok ? width : 0, ok ? height : 0});

@@ -68,9 +68,7 @@ double WebMediaImpl::devicePixelRatio() { return qwib_media_pixel_ratio(); }
 
 double WebMediaImpl::maxTouchPoints() { return qwib_media_max_touch_points(); }
 
-std::string WebMediaImpl::userAgent() {
-  return takeText(qwib_media_user_agent()).value_or("");
-}
+std::string WebMediaImpl::userAgent() { return takeText(qwib_media_user_agent()).value_or(""); }
 ViewSize WebMediaImpl::viewport() { return size(0); }
 ViewSize WebMediaImpl::documentClientSize() { return size(1); }
 ViewSize WebMediaImpl::screenSize() { return size(2); }

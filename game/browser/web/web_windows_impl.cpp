@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/browser/web/web_js_strings.h"
 #include "game/base/js_text.h"
+#include "game/browser/web/web_js_strings.h"
 
 extern "C" {
 void qwib_window_listen(const char* type);

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "game/state/saved_state.h"
-#include "game/state/state_load.h"
 #include "game/persistence/save_snapshot.h"
 #include "game/persistence/save_text.h"
+#include "game/state/saved_state.h"
+#include "game/state/state_load.h"
 #include "tests/bench/late_game_state.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "game/base/json.h"
 #include "game/browser/canvas2d.h"
 #include "game/browser/web/web_canvas_backend.h"
 #include "game/browser/web/web_fonts_impl.h"
 #include "game/browser/web/web_images_impl.h"
-#include "game/base/json.h"
 
 namespace {
 

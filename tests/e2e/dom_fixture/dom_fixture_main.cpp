@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "game/base/js_text.h"
+#include "game/base/json.h"
 #include "game/browser/markup.h"
 #include "game/browser/timers_logic_ticker.h"
 #include "game/browser/web/web_dom_impl.h"
 #include "game/browser/web/web_media_impl.h"
 #include "game/browser/web/web_timers_impl.h"
 #include "game/browser/web/web_windows_impl.h"
-#include "game/base/js_text.h"
-#include "game/base/json.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ int g_feeds = 0;
 qwib::Json record(const qwib::DomEvent& e) {
   qwib::Json data = qwib::Json::object();
   for (const auto& [k, v] : e.data) data[k] = v;
-  return {{"type", e.type},     {"targetId", e.targetId}, {"data", data},         {"key", e.key},
-          {"code", e.code},     {"clientX", e.clientX},   {"clientY", e.clientY}, {"button", e.button},
-          {"buttons", e.buttons}, {"altKey", e.altKey},   {"ctrlKey", e.ctrlKey}, {"shiftKey", e.shiftKey},
+  return {{"type", e.type},       {"targetId", e.targetId}, {"data", data},         {"key", e.key},
+          {"code", e.code},       {"clientX", e.clientX},   {"clientY", e.clientY}, {"button", e.button},
+          {"buttons", e.buttons}, {"altKey", e.altKey},     {"ctrlKey", e.ctrlKey}, {"shiftKey", e.shiftKey},
           {"metaKey", e.metaKey}};
 }
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "game/base/json.h"
 #include "game/browser/canvas2d.h"
 #include "game/browser/canvas_commands.h"
 #include "game/browser/web/web_canvas_backend.h"
 #include "game/browser/web/web_fonts_impl.h"
 #include "game/browser/web/web_images_impl.h"
-#include "game/base/json.h"
 #include "game/render/render_system.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
@@ -100,11 +100,16 @@ std::string drawScene(const std::string& name, bool chunking) {
   g->renderer->render(g->context);
   g->canvas.flush();
   const auto& s = g->renderer->lastFrameStats();
-  Json out = {{"objectsDrawn", s.objectsDrawn}, {"chunksDrawn", s.chunksDrawn},      {"chunksBuilt", s.chunksBuilt},
-              {"bandsDrawnByObject", s.bandsDrawnByObject}, {"lightsDrawn", s.lightsDrawn},
-              {"commands", g->backend.lastCommands},        {"imagesLoading", g->renderer->customMapImages().loading()},
-              {"player", {(g->context.playerX - g->context.cameraX) * g->context.zoom,
-                          (g->context.playerY - g->context.cameraY) * g->context.zoom}}};
+  Json out = {{"objectsDrawn", s.objectsDrawn},
+              {"chunksDrawn", s.chunksDrawn},
+              {"chunksBuilt", s.chunksBuilt},
+              {"bandsDrawnByObject", s.bandsDrawnByObject},
+              {"lightsDrawn", s.lightsDrawn},
+              {"commands", g->backend.lastCommands},
+              {"imagesLoading", g->renderer->customMapImages().loading()},
+              {"player",
+               {(g->context.playerX - g->context.cameraX) * g->context.zoom,
+                (g->context.playerY - g->context.cameraY) * g->context.zoom}}};
   return out.dump();
 }
 
@@ -171,8 +176,8 @@ void start() {
     if (!ok) g->error += "Tiny5 failed; ";
     arrived();
   });
-  g->mapData = std::make_unique<InitialMapData>(
-      [](const std::string& url, int, std::function<void(MapDataFetchReply)> done) {
+  g->mapData =
+      std::make_unique<InitialMapData>([](const std::string& url, int, std::function<void(MapDataFetchReply)> done) {
         g->images.fetchText(url, [done](const TextResponse& r) {
           MapDataFetchReply reply;
           reply.ok = r.ok();
@@ -185,8 +190,8 @@ void start() {
     if (!r.error.empty()) g->error += "map data: " + r.error + "; ";
     arrived();
   });
-  g->renderer = std::make_unique<RenderSystem>(RenderServices{g->canvas, g->scene, g->images, g->mapObjects,
-                                                              nullptr, nullptr, nullptr, g->mapData.get()});
+  g->renderer = std::make_unique<RenderSystem>(
+      RenderServices{g->canvas, g->scene, g->images, g->mapObjects, nullptr, nullptr, nullptr, g->mapData.get()});
   g->renderer->resize(1280, 720);
 }
 

@@ -21,9 +21,10 @@ struct SceneLists {
 };
 
 inline const std::vector<std::string>& renderSceneNames() {
-  static const std::vector<std::string> names = {"meadow", "castle", "bridge", "desert-sandstorm", "desert", "night", "nest",
-                                                 "sunflower-field", "meadow-zoom", "castle-zoom",
-                                                 "pigeon",         "pigeon-hidden", "nest-silo", "hub-wall", "field-desert", "lights"};
+  static const std::vector<std::string> names = {"meadow",      "castle",      "bridge",       "desert-sandstorm",
+                                                 "desert",      "night",       "nest",         "sunflower-field",
+                                                 "meadow-zoom", "castle-zoom", "pigeon",       "pigeon-hidden",
+                                                 "nest-silo",   "hub-wall",    "field-desert", "lights"};
   return names;
 }
 
@@ -82,13 +83,16 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     const char* kinds[] = {"plain", "butter", "caramel", "cheese", "rainbow", "red", "plain", "butter", "plain"};
     int id = 1;
     for (int i = 0; i < 9; ++i) {
-      c.popcorns.push_back({id++, 380.0 + 38 * (i % 5) + 9 * (i / 5), 470.0 + 46 * (i / 5) + 7 * (i % 2), kinds[i], false});
+      c.popcorns.push_back(
+          {id++, 380.0 + 38 * (i % 5) + 9 * (i / 5), 470.0 + 46 * (i / 5) + 7 * (i % 2), kinds[i], false});
     }
     c.popcorns.push_back({id++, 700, 360, "plain", false});
     c.popcorns.push_back({id++, 300, 560, "butter", false});
-    lists.butterflies = {{260, 300, 0, 0, "#f4a261", 0.7}, {760, 250, 0, 0, "#94d2bd", 2.1}, {640, 620, 0, 0, "#e9c46a", 1.2}};
+    lists.butterflies = {
+        {260, 300, 0, 0, "#f4a261", 0.7}, {760, 250, 0, 0, "#94d2bd", 2.1}, {640, 620, 0, 0, "#e9c46a", 1.2}};
     for (int i = 0; i < 30; ++i) {
-      lists.dust.push_back({1056 * sceneHash(i, 1), 792 * sceneHash(i, 2), 0, 0, i % 3 ? 2.0 : 4.0, 0.2 + 0.3 * sceneHash(i, 3)});
+      lists.dust.push_back(
+          {1056 * sceneHash(i, 1), 792 * sceneHash(i, 2), 0, 0, i % 3 ? 2.0 : 4.0, 0.2 + 0.3 * sceneHash(i, 3)});
     }
     c.multiplayerMessages.push_back({"Pip joined the room", 2.5, ""});
     c.localChatMessage = ChatBubble{"", "bubble_white_01_12", 2, 1};
@@ -127,7 +131,8 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.flyHeight = 18;
     c.currentAnim = PlayerAnim::Flight;
     c.animFrame = 1;
-    for (int i = 0; i < 8; ++i) c.popcorns.push_back({i + 1, 420.0 + 61 * (i % 4), 520.0 + 52 * (i / 4), "golden", i % 3 == 0});
+    for (int i = 0; i < 8; ++i)
+      c.popcorns.push_back({i + 1, 420.0 + 61 * (i % 4), 520.0 + 52 * (i / 4), "golden", i % 3 == 0});
     c.isDesertSandstormActive = name == "desert-sandstorm";
     c.desertSandstormAlpha = c.isDesertSandstormActive ? 1 : 0;
   } else if (name == "night") {

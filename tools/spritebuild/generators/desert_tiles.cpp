@@ -313,15 +313,18 @@ void generateDesertTiles(GenContext& ctx) {
         if (y >= foot && hash01(x, y, 98) < (y - foot) / 7.0) continue;
         Rgba c;
         if (y > foot - 3) {
-          c = rampAt({p["sand3"], p["sand4"], p["sand5"]}, 0.55 + (periodicNoise(x, y, 4, w, 94) - 0.5) * 0.6, x, y, 0.3);
+          c = rampAt({p["sand3"], p["sand4"], p["sand5"]}, 0.55 + (periodicNoise(x, y, 4, w, 94) - 0.5) * 0.6, x, y,
+                     0.3);
         } else {
           // Strata: wavy bands lit on their upper edges, cracked here and there.
           const double band = (y + 3 * periodicNoise(x, 1, 25, w, 93)) / 8;
           const double in = band - std::floor(band);
           const double n = periodicNoise(x, y, 5, w, 92);
           c = rock[1 + (n > 0.5) + (static_cast<int>(band) % 2 == 0)];
-          if (in > 0.86) c = rock[0];
-          else if (in < 0.14) c = rock[4];
+          if (in > 0.86)
+            c = rock[0];
+          else if (in < 0.14)
+            c = rock[4];
           if (periodicHash(x, static_cast<int>(band), w, 91) < 0.04 && in < 0.86) c = rock[0];
           if (y < top + 1.5) c = rock[4];
         }

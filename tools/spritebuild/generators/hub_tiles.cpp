@@ -67,9 +67,12 @@ Image backWall(const Palette& p) {
         const double h = hash01(x, y, 57);
         c = st[hash01(block, course, 58) < 0.35 ? 0 : 1];
         if (h < 0.05) c = st[0];
-        if (iy == 9 || ix == 15) c = p["ink"];
-        else if (iy == 0 && ix < 14) c = st[2];
-        else if (ix == 0) c = st[2];
+        if (iy == 9 || ix == 15)
+          c = p["ink"];
+        else if (iy == 0 && ix < 14)
+          c = st[2];
+        else if (ix == 0)
+          c = st[2];
         // Higher courses lie further from the light.
         if (y < 20 && c == st[1] && hash01(x, y, 59) < (20 - y) / 24.0) c = st[0];
       } else if (y < 62) {
@@ -275,7 +278,8 @@ void generateHubTiles(GenContext& ctx) {
     outline(stairs, p["ink"]);
     ctx.addTile("hub_stairs", 96, 192, stairs, 1, 0, "leading up");
   }
-  ctx.addTile("hub_back_wall", 192, 128, backWall(p), 1, 0, "the hall's back wall; repeats to the right, 11 across the hall");
+  ctx.addTile("hub_back_wall", 192, 128, backWall(p), 1, 0,
+              "the hall's back wall; repeats to the right, 11 across the hall");
   {
     Image sack(32, 32);
     groundShadow(sack, 16, 28, 12, 2, p["shadow"]);

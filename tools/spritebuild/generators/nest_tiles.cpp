@@ -174,15 +174,19 @@ Image siloRuin(const Palette& p) {
   const Ramp wood = woodRamp(p);
   groundShadow(img, 48, 58, 47, 5, p["shadow"]);
   const double cx = 48, cy = 44, rx = 42, ry = 14;
-  auto half = [&](double x) { return ry * std::sqrt(std::max(0.0, 1 - ((x + 0.5 - cx) / rx) * ((x + 0.5 - cx) / rx))); };
+  auto half = [&](double x) {
+    return ry * std::sqrt(std::max(0.0, 1 - ((x + 0.5 - cx) / rx) * ((x + 0.5 - cx) / rx)));
+  };
   // Standing height of the broken wall: high at the back left, low at the front right.
   auto jag = [&](int x, uint32_t seed) { return (hash01(x / 3, 0, seed) - 0.5) * 5; };
   auto course = [&](int x, int y, int shade) {
     const int row = y / 4, in = y % 4;
     const int inx = (x + (row % 2) * 3) % 7;
     int k = shade;
-    if (in == 3 || inx == 6) k = 0;
-    else if (in == 0) k = std::min(5, shade + 1);
+    if (in == 3 || inx == 6)
+      k = 0;
+    else if (in == 0)
+      k = std::min(5, shade + 1);
     if (hash01((x + (row % 2) * 3) / 7, row, 61) < 0.2 && k > 0 && in > 0) k = std::max(1, k - 1);
     return stone[k];
   };
@@ -203,7 +207,8 @@ Image siloRuin(const Palette& p) {
     // The near wall's outer face, lit from the left.
     const int frontTop = static_cast<int>(frontY - (13 - 8 * t + jag(x, 64)));
     const int shade = t < 0.3 ? 4 : t < 0.7 ? 3 : 2;
-    for (int y = std::max(0, frontTop); y < static_cast<int>(frontY) + 3 && y < 64; ++y) img.set(x, y, course(x, y, shade));
+    for (int y = std::max(0, frontTop); y < static_cast<int>(frontY) + 3 && y < 64; ++y)
+      img.set(x, y, course(x, y, shade));
     if (frontTop >= 0) img.set(x, frontTop, stone[5]);
   }
   // Roof beams fallen into the ruin.
@@ -211,7 +216,8 @@ Image siloRuin(const Palette& p) {
   for (int i = 0; i < 3; ++i) drawLine(img, 52, 40 + i, 76, 34 + i, i == 0 ? wood[3] : wood[1]);
   // Stones that fell out of the wall.
   const double rubble[][3] = {{8, 56, 4}, {15, 60, 3}, {80, 57, 5}, {89, 54, 3}, {72, 61, 3}, {28, 61, 2.5}};
-  for (const auto& r : rubble) shadeBall(img, r[0], r[1], r[2], r[2] * 0.7, ramp(p, {"stone1", "stone2", "stone3", "stone4"}));
+  for (const auto& r : rubble)
+    shadeBall(img, r[0], r[1], r[2], r[2] * 0.7, ramp(p, {"stone1", "stone2", "stone3", "stone4"}));
   outline(img, p["ink_soft"]);
   return img;
 }
@@ -331,7 +337,8 @@ void generateNestTiles(GenContext& ctx) {
   ctx.addTile("nest_shrub_flowers", 288, 96, drawBush(p, shrub));
   ctx.addTile("nest_grass", 320, 96, drawGrassTuft(p, 32, 32, rampOf(p, "field", 0, 5), 16, 33));
 
-  ctx.addTile("grain_silo_ruin", 0, 192, siloRuin(p), 1, 0, "where the grain silo stands, at (320, 1000); the game adds its solid box");
+  ctx.addTile("grain_silo_ruin", 0, 192, siloRuin(p), 1, 0,
+              "where the grain silo stands, at (320, 1000); the game adds its solid box");
 
   // The watering well, shown by the nest's rules when it is unlocked.
   ctx.addTile("watering_well_base", 704, 288, well(p, false), 1, 0, "the low well");

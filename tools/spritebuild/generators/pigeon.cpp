@@ -4,7 +4,6 @@
 #include <string>
 
 #include "game/base/player_anim.h"
-
 #include "tools/spritebuild/generators/generators.h"
 #include "tools/spritebuild/paint.h"
 
