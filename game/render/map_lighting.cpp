@@ -221,7 +221,8 @@ void MapLighting::drawLight(CanvasContext mask, CanvasContext glow, const LightS
     target.setGlobalAlpha(alpha);
     target.drawImage(image, x, y, w, h);
     // A pixel of margin for the edges' smoothing.
-    const BufferRect r{std::max(0, static_cast<int>(std::floor(x)) - 1), std::max(0, static_cast<int>(std::floor(y)) - 1),
+    const BufferRect r{std::max(0, static_cast<int>(std::floor(x)) - 1),
+                       std::max(0, static_cast<int>(std::floor(y)) - 1),
                        std::min(bufferW_, static_cast<int>(std::ceil(x + w)) + 1),
                        std::min(bufferH_, static_cast<int>(std::ceil(y + h)) + 1)};
     if (r.x1 <= r.x0 || r.y1 <= r.y0) return std::nullopt;
@@ -234,21 +235,21 @@ void MapLighting::drawLight(CanvasContext mask, CanvasContext glow, const LightS
     holeKey.stop1 = s.s1;
     holeKey.stop2 = s.s2;
     const CanvasId hole = sprite(holeKey, [&](CanvasContext g, double mid) {
-                                   const GradientId grad = canvas_.createRadialGradient(mid, mid, 0, mid, mid, Rs);
-                                   canvas_.addColorStop(grad, 0, black(1));
-                                   canvas_.addColorStop(grad, s.s1, black(0.9));
-                                   canvas_.addColorStop(grad, s.s2, black(0.45));
-                                   canvas_.addColorStop(grad, 1, black(0));
-                                   g.setFillStyle(grad);
-                                   if (l.cone) {
-                                     sectorPath(g, mid, mid, Rs, direction, half);
-                                   } else {
-                                     g.beginPath();
-                                     g.arc(mid, mid, Rs, 0, 2 * std::numbers::pi);
-                                   }
-                                   g.fill();
-                                   canvas_.releaseGradient(grad);
-                                 });
+      const GradientId grad = canvas_.createRadialGradient(mid, mid, 0, mid, mid, Rs);
+      canvas_.addColorStop(grad, 0, black(1));
+      canvas_.addColorStop(grad, s.s1, black(0.9));
+      canvas_.addColorStop(grad, s.s2, black(0.45));
+      canvas_.addColorStop(grad, 1, black(0));
+      g.setFillStyle(grad);
+      if (l.cone) {
+        sectorPath(g, mid, mid, Rs, direction, half);
+      } else {
+        g.beginPath();
+        g.arc(mid, mid, Rs, 0, 2 * std::numbers::pi);
+      }
+      g.fill();
+      canvas_.releaseGradient(grad);
+    });
     stamp(mask, hole, R, Rs, a);
     if (l.cone && l.softness > 0.01) {
       const double haloR = R * (1 + 0.18 * l.softness), Hs = step(haloR);
