@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lists every include in game/ that reaches a higher layer, and fails on one.
 # Layers, bottom up: base, browser, the areas and features (every other folder),
-# state, core, then the runners (headless, app). A file includes its own layer and
+# state, core, then the runners (app: the entry points and the headless run). A file includes its own layer and
 # those below.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +13,7 @@ grep -rn --include='*.h' --include='*.cpp' -E '^\s*#\s*include "game/[a-z0-9_]+/
       if (layer == "browser") return 1
       if (layer == "state") return 3
       if (layer == "core") return 4
-      if (layer == "headless" || layer == "app") return 5
+      if (layer == "app") return 5
       return 2
     }
     {

@@ -14,7 +14,7 @@
 #include "game/diagnostics/analytics.h"
 #include "game/diagnostics/profiler.h"
 #include "game/economy/currency_rates.h"
-#include "game/headless/fake_page.h"
+#include "game/app/headless/fake_page.h"
 #include "game/platform/bootstrap_presence.h"
 #include "game/world/map_registry.h"
 

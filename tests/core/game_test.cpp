@@ -12,7 +12,7 @@
 
 #include "game/base/js_text.h"
 #include "game/diagnostics/profiler.h"
-#include "game/headless/fake_page.h"
+#include "game/app/headless/fake_page.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_text.h"
 #include "game/platform/achievement_manager.h"

@@ -10,7 +10,7 @@
 #include "game/base/json.h"
 #include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
-#include "game/headless/fake_page.h"
+#include "game/app/headless/fake_page.h"
 #include "game/persistence/local_storage_save_provider.h"
 
 namespace qwib {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/headless/fake_page.h"
+#include "game/app/headless/fake_page.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {

@@ -10,7 +10,7 @@
 #include "game/browser/media.h"
 #include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
-#include "game/headless/fake_page.h"
+#include "game/app/headless/fake_page.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_text.h"
 #include "game/render/render_system.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/headless/headless_run.h"
+#include "game/app/headless/headless_run.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

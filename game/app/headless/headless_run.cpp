@@ -1,4 +1,4 @@
-#include "game/headless/headless_run.h"
+#include "game/app/headless/headless_run.h"
 
 #include <chrono>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "game/base/js_text.h"
 #include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
-#include "game/headless/fake_page.h"
+#include "game/app/headless/fake_page.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_text.h"

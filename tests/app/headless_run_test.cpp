@@ -1,6 +1,6 @@
 // qwib-headless runs the game itself: --advance moves the game clock through
 // advanceTime on the fake browser, --text prints render_game_to_text.
-#include "game/headless/headless_run.h"
+#include "game/app/headless/headless_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/headless/fake_page.h"
+#include "game/app/headless/fake_page.h"
 
 #include "game/browser/web_storage.h"
 #include "game/core/game.h"
