@@ -110,7 +110,8 @@ try {
         key = next;
       }
     }
-    await new Promise((r) => setTimeout(r, 100));
+    // Steer again once the page has drawn a few more frames.
+    await page.waitForFunction((n) => window.frameLog.frames.length >= n, count + 6, { timeout: 60000 });
   }
   if (key) await page.keyboard.up(key);
   const log = await page.evaluate(() => { window.frameLog.on = false; return window.frameLog; });
