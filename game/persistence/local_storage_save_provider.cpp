@@ -5,14 +5,16 @@
 
 namespace qwib {
 
-std::optional<std::string> LocalStorageSaveProvider::read(std::string_view key) {
+SaveRead LocalStorageSaveProvider::read(std::string_view key, const WriteContext* /*context*/) {
   StorageRead result = storage_.getItem(StorageArea::Local, key);
   if (!result.ok) throw SaveError("save_read_failed");
-  return std::move(result.value);
+  return SaveRead::stored(std::move(result.value));
 }
 
-void LocalStorageSaveProvider::write(std::string_view key, std::string_view text) {
+Pending<Done> LocalStorageSaveProvider::write(std::string_view key, std::string_view text,
+                                              const WriteContext* /*context*/) {
   if (!storage_.setItem(StorageArea::Local, key, text)) throw SaveError("save_write_failed");
+  return Pending<Done>::resolved({});
 }
 
 }  // namespace qwib

@@ -2,16 +2,17 @@
 
 namespace qwib {
 
-void TimedSaveProvider::write(std::string_view key, std::string_view text) {
+Pending<Done> TimedSaveProvider::write(std::string_view key, std::string_view text, const WriteContext* context) {
   const double started = clock_();
   ++writes_;
   try {
-    inner_.write(key, text);
+    Pending<Done> result = inner_.write(key, text, context);
+    lastWriteMs_ = clock_() - started;
+    return result;
   } catch (...) {
     lastWriteMs_ = clock_() - started;
     throw;
   }
-  lastWriteMs_ = clock_() - started;
 }
 
 }  // namespace qwib

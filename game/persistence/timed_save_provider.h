@@ -2,11 +2,9 @@
 // A save provider that times every write of the provider it wraps, so the save
 // path can report how long the store took (the profiler's save record).
 #include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "game/persistence/local_storage_save_provider.h"
+#include "game/persistence/save_provider.h"
 
 namespace qwib {
 
@@ -16,9 +14,10 @@ class TimedSaveProvider final : public SaveProvider {
 
   TimedSaveProvider(SaveProvider& inner, Clock clock) : inner_(inner), clock_(std::move(clock)) {}
 
-  std::optional<std::string> read(std::string_view key) override { return inner_.read(key); }
-  // Timed also when the store refuses the text (the time was spent all the same).
-  void write(std::string_view key, std::string_view text) override;
+  SaveRead read(std::string_view key, const WriteContext* context) override { return inner_.read(key, context); }
+  // Timed also when the store refuses the text (the time was spent all the same); a write that answers
+  // later counts the time until it was handed over.
+  Pending<Done> write(std::string_view key, std::string_view text, const WriteContext* context) override;
 
   // Writes attempted so far, and the duration of the last one.
   int writes() const { return writes_; }

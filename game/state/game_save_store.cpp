@@ -35,7 +35,14 @@ GameSaveStore::GameSaveStore(SaveProvider& provider, WebStorage& storage, std::f
 LoadedSave GameSaveStore::load() {
   std::optional<std::string> text;
   try {
-    text = provider_.read(kSaveStorageKey);
+    SaveRead read = provider_.read(kSaveStorageKey, nullptr);
+    // An answer still to come cannot be waited for here: loading defaults would let the next save
+    // overwrite what is stored, so it counts as a failed read.
+    if (read.isPending()) {
+      enterRecovery("read-failed", std::nullopt, std::nullopt);
+      return {nullptr, "read-failed"};
+    }
+    text = std::move(read.text);
   } catch (const SaveError&) {
     enterRecovery("read-failed", std::nullopt, std::nullopt);
     return {nullptr, "read-failed"};
@@ -131,7 +138,9 @@ Json persistableStateJson(const GameState& state) {
 bool GameSaveStore::write(const GameState& state) {
   if (readOnly_ || suspended_) return false;
   try {
-    provider_.write(kSaveStorageKey, serializeSaveSnapshot(persistableStateJson(state)).encoded);
+    Pending<Done> written =
+        provider_.write(kSaveStorageKey, serializeSaveSnapshot(persistableStateJson(state)).encoded, nullptr);
+    if (written.isRejected()) std::rethrow_exception(written.error());
   } catch (const SaveError& e) {
     setLastError(e.code());
     return false;

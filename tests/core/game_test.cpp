@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "game/app/headless/fake_page.h"
 #include "game/base/js_text.h"
 #include "game/diagnostics/profiler.h"
-#include "game/app/headless/fake_page.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_text.h"
 #include "game/platform/achievement_manager.h"
@@ -325,6 +325,31 @@ TEST(GameSave, AnUnreadableSaveIsKeptAndNeverOverwritten) {
     }
     EXPECT_TRUE(kept) << text;
   }
+}
+
+// A provider whose read answers later: the page cannot wait for it at load.
+class LateProvider final : public SaveProvider {
+ public:
+  SaveRead read(std::string_view, const WriteContext*) override { return SaveRead::later({}); }
+  Pending<Done> write(std::string_view, std::string_view, const WriteContext*) override {
+    ++writes;
+    return Pending<Done>::resolved({});
+  }
+  int writes = 0;
+};
+
+TEST(GameSave, AReadStillPendingAtLoadIsAFailedReadAndNothingIsWrittenOverIt) {
+  Rig rig;
+  LateProvider provider;
+  GameOptions options;
+  options.profiler = &rig.profiler;
+  options.saveProvider = &provider;
+  rig.game = std::make_unique<Game>(rig.page.browser, std::move(options));
+  rig.game->start();
+  ASSERT_TRUE(rig.page.finishLoading(*rig.game));
+  EXPECT_TRUE(rig.game->saveStore().readOnly());
+  rig.game->save();
+  EXPECT_EQ(provider.writes, 0);
 }
 
 size_t unreadableCopies(const std::map<std::string, std::string, std::less<>>& items) {

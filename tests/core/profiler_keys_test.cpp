@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "game/app/headless/fake_page.h"
 #include "game/base/json.h"
 #include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
-#include "game/app/headless/fake_page.h"
 #include "game/persistence/local_storage_save_provider.h"
 
 namespace qwib {
@@ -20,10 +20,10 @@ namespace {
 class SlowStorageProvider final : public SaveProvider {
  public:
   SlowStorageProvider(FakePage& page, double writeMs) : page_(page), inner_(page.storage), writeMs_(writeMs) {}
-  std::optional<std::string> read(std::string_view key) override { return inner_.read(key); }
-  void write(std::string_view key, std::string_view text) override {
+  SaveRead read(std::string_view key, const WriteContext* context) override { return inner_.read(key, context); }
+  Pending<Done> write(std::string_view key, std::string_view text, const WriteContext* context) override {
     page_.timers.setNow(page_.timers.now() + writeMs_);
-    inner_.write(key, text);
+    return inner_.write(key, text, context);
   }
 
  private:
