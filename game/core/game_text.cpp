@@ -1,14 +1,12 @@
 // The game's visible state as one JSON text, for automation (render_game_to_text),
-// and the collared dove's debugging hook. Numbers are rounded to 1 decimal unless
+// and the collared dove's debugging hooks. Numbers are rounded to 1 decimal unless
 // noted; systems this build lacks report their state's values or their defaults.
-#include <algorithm>
-#include <cmath>
 
 #include "game/base/js_text.h"
 #include "game/base/json_numbers.h"
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
-#include "game/companions/sparrow_state.h"
+#include "game/companions/collared_dove_stats.h"
 #include "game/core/game.h"
 #include "game/i18n/localization.h"
 #include "game/world/map_registry.h"
@@ -28,17 +26,6 @@ Json floored(const Json& amount) {
     return 0;
   }
 }
-
-constexpr const char* kInstincts[] = {"scavenger", "sweep", "gilded"};
-
-double* instinctField(DoveInstincts& instincts, std::string_view name) {
-  if (name == "scavenger") return &instincts.scavenger;
-  if (name == "sweep") return &instincts.sweep;
-  if (name == "gilded") return &instincts.gilded;
-  return nullptr;
-}
-
-double clampInstinct(double value) { return std::isfinite(value) ? std::clamp(std::floor(value), 0.0, 100.0) : 0; }
 
 }  // namespace
 
@@ -93,10 +80,7 @@ std::string Game::renderGameToText() {
                       {"fishCaught", round0(s.totalFishCaught)}};
 
   const CollaredDoveState& dove = s.collaredDove;
-  const double training = dove.seedTrainingLevel;
-  const bool doveMaxed = dove.reqwibCount >= 100;
-  const double seedSpeed = 1 + 0.02 * std::min(50.0, training);
-  const double travel = seedSpeed * (1 + 0.3 * dove.instincts.scavenger) * (doveMaxed ? 1.25 : 1);
+  const CollaredDoveStats dave = collaredDoveStats(dove);
   Json parrotSkillPoints = floored(s.parrot.skillPoints);
   out["companions"] = {
       {"sparrowUnlocked", s.sparrow.unlocked},
@@ -106,18 +90,18 @@ std::string Game::renderGameToText() {
       {"daveState", nullptr},
       {"daveLevel", round0(dove.level)},
       {"daveXp", round0(dove.xp)},
-      {"daveXpNeeded", round0(sparrowXpForLevel(dove.level))},
-      {"daveSeedTrainingLevel", round0(training)},
-      {"daveSeedTrainingCost", round0(std::floor(25000 * std::pow(4e10, training / 50)))},
-      {"daveSweepSize", round0(8 + 20 * dove.instincts.sweep)},
+      {"daveXpNeeded", round0(dave.xpNeeded)},
+      {"daveSeedTrainingLevel", round0(dove.seedTrainingLevel)},
+      {"daveSeedTrainingCost", round0(dave.seedTrainingCost)},
+      {"daveSweepSize", round0(dave.sweepSize)},
       {"daveGoldenPopcornFlatBonus", 0},
       {"parrotSkillPoints",
        parrotSkillPoints.is_number() ? Json(round0(parrotSkillPoints.get<double>())) : parrotSkillPoints},
-      {"daveXpGainMultiplier", round2(1 + 0.08 * training)},
+      {"daveXpGainMultiplier", round2(dave.xpGainMultiplier)},
       {"daveXpPerSecond", round2(rates_.rate("daveXP").toNumber())},
       {"davePickupsPerSecond", 0},
-      {"daveSpeedMultiplier", round2(travel)},
-      {"daveGoldenPopcornMultiplier", round2((1 + std::min(10.0, 0.01 * dove.level)) * (1 + dove.instincts.gilded))}};
+      {"daveSpeedMultiplier", round2(dave.speedMultiplier)},
+      {"daveGoldenPopcornMultiplier", round2(dave.goldenPopcornMultiplier)}};
 
   out["multiplayer"] = nullptr;
   out["matchmaking"] = {{"windowVisible", false},
@@ -135,39 +119,15 @@ std::string Game::renderGameToText() {
   return js::stringify(out);
 }
 
-Json Game::debugGetDaveReqwibState() const {
-  const CollaredDoveState& dove = state_.collaredDove;
-  Json instincts = Json::object();
-  instincts["scavenger"] = dove.instincts.scavenger;
-  instincts["sweep"] = dove.instincts.sweep;
-  instincts["gilded"] = dove.instincts.gilded;
-  Json out = Json::object();
-  out["level"] = dove.level;
-  out["reqwibCount"] = dove.reqwibCount;
-  out["unspentReqwibPoints"] = dove.unspentReqwibPoints;
-  out["instincts"] = std::move(instincts);
-  out["autoReqwibEnabled"] = dove.autoReqwibEnabled.value_or(false);
-  out["autoReqwibInstinct"] = dove.autoReqwibInstinct ? Json(*dove.autoReqwibInstinct) : Json(nullptr);
-  return out;
-}
+Json Game::debugGetDaveReqwibState() const { return collaredDoveReqwibJson(state_.collaredDove); }
 
 Json Game::debugSetDaveInstincts(const Json& instincts) {
-  if (instincts.is_object()) {
-    for (const char* name : kInstincts) {
-      auto it = instincts.find(name);
-      if (it != instincts.end() && it->is_number())
-        *instinctField(state_.collaredDove.instincts, name) = clampInstinct(it->get<double>());
-    }
-    requestSave();
-  }
+  if (setCollaredDoveInstincts(state_.collaredDove, instincts)) requestSave();
   return debugGetDaveReqwibState();
 }
 
 Json Game::debugAddDaveInstinctLevels(std::string_view instinct, double levels) {
-  if (double* field = instinctField(state_.collaredDove.instincts, instinct)) {
-    *field = clampInstinct(*field + (std::isfinite(levels) ? levels : 0));
-    requestSave();
-  }
+  if (addCollaredDoveInstinctLevels(state_.collaredDove, instinct, levels)) requestSave();
   return debugGetDaveReqwibState();
 }
 

@@ -1,0 +1,71 @@
+#include "game/companions/collared_dove_stats.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/companions/sparrow_state.h"
+
+namespace qwib {
+
+namespace {
+
+constexpr const char* kInstincts[] = {"scavenger", "sweep", "gilded"};
+
+double* instinctField(DoveInstincts& instincts, std::string_view name) {
+  if (name == "scavenger") return &instincts.scavenger;
+  if (name == "sweep") return &instincts.sweep;
+  if (name == "gilded") return &instincts.gilded;
+  return nullptr;
+}
+
+double clampInstinct(double value) { return std::isfinite(value) ? std::clamp(std::floor(value), 0.0, 100.0) : 0; }
+
+}  // namespace
+
+CollaredDoveStats collaredDoveStats(const CollaredDoveState& dove) {
+  const double training = dove.seedTrainingLevel;
+  const bool maxed = dove.reqwibCount >= 100;
+  const double seedSpeed = 1 + 0.02 * std::min(50.0, training);
+  CollaredDoveStats stats;
+  stats.xpNeeded = sparrowXpForLevel(dove.level);
+  stats.seedTrainingCost = std::floor(25000 * std::pow(4e10, training / 50));
+  stats.sweepSize = 8 + 20 * dove.instincts.sweep;
+  stats.xpGainMultiplier = 1 + 0.08 * training;
+  stats.speedMultiplier = seedSpeed * (1 + 0.3 * dove.instincts.scavenger) * (maxed ? 1.25 : 1);
+  stats.goldenPopcornMultiplier = (1 + std::min(10.0, 0.01 * dove.level)) * (1 + dove.instincts.gilded);
+  return stats;
+}
+
+Json collaredDoveReqwibJson(const CollaredDoveState& dove) {
+  Json instincts = Json::object();
+  instincts["scavenger"] = dove.instincts.scavenger;
+  instincts["sweep"] = dove.instincts.sweep;
+  instincts["gilded"] = dove.instincts.gilded;
+  Json out = Json::object();
+  out["level"] = dove.level;
+  out["reqwibCount"] = dove.reqwibCount;
+  out["unspentReqwibPoints"] = dove.unspentReqwibPoints;
+  out["instincts"] = std::move(instincts);
+  out["autoReqwibEnabled"] = dove.autoReqwibEnabled.value_or(false);
+  out["autoReqwibInstinct"] = dove.autoReqwibInstinct ? Json(*dove.autoReqwibInstinct) : Json(nullptr);
+  return out;
+}
+
+bool setCollaredDoveInstincts(CollaredDoveState& dove, const Json& instincts) {
+  if (!instincts.is_object()) return false;
+  for (const char* name : kInstincts) {
+    auto it = instincts.find(name);
+    if (it != instincts.end() && it->is_number())
+      *instinctField(dove.instincts, name) = clampInstinct(it->get<double>());
+  }
+  return true;
+}
+
+bool addCollaredDoveInstinctLevels(CollaredDoveState& dove, std::string_view instinct, double levels) {
+  double* field = instinctField(dove.instincts, instinct);
+  if (!field) return false;
+  *field = clampInstinct(*field + (std::isfinite(levels) ? levels : 0));
+  return true;
+}
+
+}  // namespace qwib
