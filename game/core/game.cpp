@@ -12,10 +12,10 @@
 #include "game/browser/timers.h"
 #include "game/browser/web_storage.h"
 #include "game/browser/windows.h"
-#include "game/companions/sparrow_state.h"
 #include "game/core/function_step.h"
 #include "game/core/game_world_host.h"
 #include "game/core/update_step_table.h"
+#include "game/cosmetics/hat_unlock_progress.h"
 #include "game/diagnostics/analytics.h"
 #include "game/diagnostics/profiler.h"
 #include "game/i18n/localization.h"
@@ -27,6 +27,7 @@
 #include "game/platform/runtime_failure.h"
 #include "game/render/game_assets.h"
 #include "game/render/render_system.h"
+#include "game/state/currency_holdings.h"
 #include "game/state/game_save_store.h"
 #include "game/state/state_load.h"
 #include "game/ui/settings_state.h"
@@ -505,53 +506,10 @@ void Game::reportCurrencyGain(std::string_view currencyKey, const AmountArg& amo
     return;
   }
   rates_.report(currencyKey, gain);
-  if (currencyKey != "seeds" || !(gain > Decimal(0))) return;
-  Json& progress = state_.hatUnlockProgress;
-  if (!progress.is_object()) return;
-  const Json held = progress.contains("totalSunflowerSeedsGained") ? progress["totalSunflowerSeedsGained"] : Json(0);
-  progress["totalSunflowerSeedsGained"] = addAmounts(held, floorAmount(gain));
+  if (currencyKey == "seeds") countSeedsTowardHats(state_.hatUnlockProgress, gain);
 }
 
-Decimal Game::currencyValue(std::string_view key) const {
-  const auto amount = [](const Json& value) {
-    try {
-      return toDecimal(value);
-    } catch (const DecimalParseError&) {
-      return Decimal(0);
-    }
-  };
-  const ResourcesState& r = state_.resources;
-  if (key == "popcorn") return amount(r.popcorn);
-  if (key == "goldenpopcorn") return amount(r.goldenPopcorn);
-  if (key == "echopopcorn") return amount(r.echoPopcorn);
-  if (key == "feathers") return amount(r.goldenFeathers);
-  if (key == "seeds") return amount(r.sunflowerSeeds);
-  if (key == "moneta") return amount(r.monetariaMoneta);
-  if (key == "bruteore") return amount(r.bruteOre);
-  if (key == "goldore") {
-    const Json* ore = state_.mine.keys.extra("goldOre");
-    return ore ? amount(*ore) : Decimal(0);
-  }
-  if (key == "fishcaught") return Decimal(state_.totalFishCaught);
-  if (key == "twigs" || key == "wood") {
-    if (!state_.nest.is_object()) return Decimal(0);
-    auto resources = state_.nest.find("resources");
-    if (resources == state_.nest.end() || !resources->is_object()) return Decimal(0);
-    auto value = resources->find(std::string(key));
-    return value == resources->end() ? Decimal(0) : amount(*value);
-  }
-  if (key == "sparrowXP") return Decimal(state_.sparrow.xp);
-  if (key == "sparrowTotalValue") {
-    // xp plus every level below the current one
-    const int level = std::max(1, static_cast<int>(std::floor(state_.sparrow.level)));
-    double total = state_.sparrow.xp;
-    for (int l = 1; l < level; ++l) total += sparrowXpForLevel(l);
-    return Decimal(total);
-  }
-  if (key == "daveXP") return Decimal(state_.collaredDove.xp);
-  if (key == "parrotsp") return amount(state_.parrot.skillPoints);
-  return Decimal(0);
-}
+Decimal Game::currencyValue(std::string_view key) const { return currencyHolding(state_, key); }
 
 void Game::sampleCurrencyRates(double spanSeconds) {
   rates_.sample(spanSeconds, [this](std::string_view key) { return currencyValue(key); });
