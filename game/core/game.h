@@ -33,6 +33,7 @@
 #include "game/world/camera_controller.h"
 #include "game/world/castle_fog_step.h"
 #include "game/world/map_travel.h"
+#include "game/world/player_render_track.h"
 #include "game/world/player_step.h"
 
 namespace qwib {
@@ -84,8 +85,8 @@ class Game final : public LoopHost {
  public:
   static constexpr double SAVE_INTERVAL = SaveThrottle::SAVE_INTERVAL;
   static constexpr double MAX_ZOOM = 2;
-  static constexpr double PLAYER_RENDER_INTERPOLATION_MS = 16;
-  static constexpr double PLAYER_RENDER_TELEPORT_DISTANCE = 128;
+  static constexpr double PLAYER_RENDER_INTERPOLATION_MS = PlayerRenderTrack::PLAYER_RENDER_INTERPOLATION_MS;
+  static constexpr double PLAYER_RENDER_TELEPORT_DISTANCE = PlayerRenderTrack::PLAYER_RENDER_TELEPORT_DISTANCE;
   static constexpr std::string_view kCanvasId = "game-canvas";
   static constexpr std::string_view kLoadingScreenId = "loading-screen";
   static constexpr std::string_view kStartScreenId = "start-screen";
@@ -311,13 +312,7 @@ class Game final : public LoopHost {
   RenderContext renderContextScratch_;
   int renderedMap_ = -1;  // the map whose background the renderer holds
   bool mobileLayout_ = false;
-  struct PlayerDrawTrack {
-    bool placed = false;
-    int map = -1;
-    double startX = 0, startY = 0;
-    double targetX = 0, targetY = 0;
-    double targetAtMs = 0;
-  } playerDraw_;
+  PlayerRenderTrack playerDraw_;
   int initCount_ = 0;
   bool loadingOverlayShown_ = false;
   double pageStartMs_ = 0;

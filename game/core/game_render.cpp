@@ -1,7 +1,6 @@
 // The drawn frame: the camera, the one reused render record, the renderer's
 // frame and the profiler's overlay.
 #include <algorithm>
-#include <cmath>
 
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
@@ -33,27 +32,7 @@ void fillRenderStateView(RenderStateView& v, const GameState& s) {
 }  // namespace
 
 Vec2 Game::getPlayerRenderPosition(double nowMs) {
-  const double px = state_.player.x;
-  const double py = state_.player.y;
-  PlayerDrawTrack& d = playerDraw_;
-  if (!d.placed || d.map != currentMap ||
-      std::hypot(px - d.targetX, py - d.targetY) > PLAYER_RENDER_TELEPORT_DISTANCE) {
-    d = PlayerDrawTrack{true, currentMap, px, py, px, py, nowMs};
-    return {px, py};
-  }
-  auto at = [&d](double now) {
-    const double t = std::clamp((now - d.targetAtMs) / PLAYER_RENDER_INTERPOLATION_MS, 0.0, 1.0);
-    return Vec2{d.startX + (d.targetX - d.startX) * t, d.startY + (d.targetY - d.startY) * t};
-  };
-  if (px != d.targetX || py != d.targetY) {
-    const Vec2 current = at(nowMs);
-    d.startX = current.x;
-    d.startY = current.y;
-    d.targetX = px;
-    d.targetY = py;
-    d.targetAtMs = nowMs;
-  }
-  return at(nowMs);
+  return playerDraw_.at(nowMs, currentMap, {state_.player.x, state_.player.y});
 }
 
 RenderSystem* Game::renderSystem() {
