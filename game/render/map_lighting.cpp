@@ -81,17 +81,8 @@ LightSpec computeLight(const MapObject& o, double t) {
   return l;
 }
 
-double ambientDarkness(int mapId) {
-  if (mapId == map_id::kMeadow || mapId == map_id::kDesertMeadow) return 0.16;
-  if (mapId == map_id::kBridge) return 0.2;
-  if (mapId == map_id::kMineRoom) return 0.14;
-  if (mapId == map_id::kExpeditionHub) return 0.28;
-  if (isExpeditionRunMap(mapId)) return 0.34;
-  return 0.24;
-}
-
 double mapDarkness(int mapId, const MapObject* settings) {
-  double d = ambientDarkness(mapId);
+  double d = getMapAmbientDarkness(mapId);
   if (settings && settings->roomDarkness && std::isfinite(*settings->roomDarkness)) d = *settings->roomDarkness;
   return std::clamp(d, 0.0, 0.96);
 }

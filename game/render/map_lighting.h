@@ -31,8 +31,6 @@ struct LightSpec {
 
 // A map light at time t (seconds): its defaults, clamps and flicker applied.
 LightSpec computeLight(const MapObject& light, double t);
-// The ambient darkness of a map without lighting settings.
-double ambientDarkness(int mapId);
 // The darkness a frame uses: the settings' roomDarkness when finite, else the ambient value, 0..0.96.
 double mapDarkness(int mapId, const MapObject* lightingSettings);
 

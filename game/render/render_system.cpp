@@ -555,14 +555,11 @@ void RenderSystem::renderMapObjects(CanvasContext ctx, double minY, double maxY,
                                     const RenderContext& c) {
   const MapObjectBucket* bucket = store_.bucket(mapId);
   if (!bucket || !bucket->all) return;
-  const double margin = (mapId == map_id::kTwigNestRoom || mapId == map_id::kTwigNestPlayRoom ||
-                         mapId == map_id::kQwiboutArena || isSecretRoomMap(mapId))
-                            ? 260
-                            : 150;
+  const double margin = getMapCullMargin(mapId);
   const double zoom = c.zoom > 0 ? c.zoom : 1;
   const Rect saved = cull_;
   cull_ = {camX_ - margin, camY_ - margin, camX_ + c.width / zoom + margin, camY_ + c.height / zoom + margin};
-  cullEnabled_ = mapId != map_id::kSecretRoom1;
+  cullEnabled_ = mapCullsObjects(mapId);
   const double shift = mapId == map_id::kAquarium ? std::max(0.0, std::floor(worldHeight_ - 1080)) : 0;
   const bool mineOpen = mapId == map_id::kSecretRoom1 && viewState_.floorOneMineEntranceOpened;
 

@@ -40,6 +40,7 @@ std::vector<MapInfo> buildRegistry() {
   r.worldSize = MapWorldSize{1056, 792, false}, r.entryZoom = kDefaultZoom;
   r.popcornClampPadding = 42, r.transitionTarget = true;
   r.backdropColor = "#5e9d58", r.popcornAndDust = true, r.butterflies = true;
+  r.ambientDarkness = 0.16;
   add(r);
 
   r = row(1, "sunflower-field");
@@ -53,6 +54,7 @@ std::vector<MapInfo> buildRegistry() {
   r.worldSize = MapWorldSize{3000, 1400, true}, r.entryZoom = kDefaultZoom;
   r.musicTrack = "bridge", r.transitionTarget = true;
   r.backdropColor = "#62abd4";
+  r.ambientDarkness = 0.2;
   add(r);
 
   r = row(3, "castle");
@@ -68,6 +70,7 @@ std::vector<MapInfo> buildRegistry() {
   r.entryZoom = kMinZoom, r.musicTrack = "desert", r.popcornClampPadding = 42;
   r.transitionTarget = true;
   r.backdropColor = "#edbe52", r.popcornAndDust = true, r.butterflies = true, r.desertWind = true;
+  r.ambientDarkness = 0.16;
   add(r);
 
   r = row(4, "nest");
@@ -105,6 +108,7 @@ std::vector<MapInfo> buildRegistry() {
     r.worldSize = MapWorldSize{1056, 792, false}, r.entryZoom = kDefaultZoom;
     r.transitionTarget = true;
     r.backdropColor = color;
+    r.cullMargin = 260;
     add(r);
   }
 
@@ -114,6 +118,7 @@ std::vector<MapInfo> buildRegistry() {
     r.backdropColor = backdrop;
     r.labelKey = "maps.expedition", r.transitionColor = "#34495e", r.cameraMode = M::FixedStage;
     r.worldSize = MapWorldSize{1056, 792, false};
+    if (id == map_id::kExpeditionHub) r.ambientDarkness = 0.28;
     add(r);
   }
 
@@ -160,6 +165,7 @@ std::vector<MapInfo> buildRegistry() {
   r = row(17, "expedition-secret-room-1");
   r.transitionColor = "#34495e", r.musicTrack = "cavewind", r.transitionTarget = true;
   r.backdropColor = "#2f2f2e";
+  r.cullObjects = false;
   add(r);
 
   r = row(19, "expedition-secret-room-3");
@@ -170,7 +176,7 @@ std::vector<MapInfo> buildRegistry() {
 
   r = row(25, "expedition-mine-room");
   r.transitionColor = "#34495e", r.musicTrack = "cavewind";
-  r.backdropColor = "#2f2f2e";
+  r.backdropColor = "#2f2f2e", r.ambientDarkness = 0.14;
   add(r);
 
   // The mine tree's stations widen these bounds once the mine supplies them.
@@ -411,6 +417,23 @@ bool mapShowsButterflies(int mapId) {
 bool mapShowsDesertWind(int mapId) {
   const MapInfo* info = getMapInfo(mapId);
   return info && info->desertWind;
+}
+
+double getMapCullMargin(int mapId) {
+  const MapInfo* info = getMapInfo(mapId);
+  if (info && info->cullMargin) return *info->cullMargin;
+  return isSecretRoomMap(mapId) ? 260 : 150;
+}
+
+bool mapCullsObjects(int mapId) {
+  const MapInfo* info = getMapInfo(mapId);
+  return !info || info->cullObjects;
+}
+
+double getMapAmbientDarkness(int mapId) {
+  const MapInfo* info = getMapInfo(mapId);
+  if (info && info->ambientDarkness) return *info->ambientDarkness;
+  return isExpeditionRunMap(mapId) ? 0.34 : 0.24;
 }
 
 bool isExpeditionFloorMap(int mapId) { return contains(EXPEDITION_FLOOR_MAPS, mapId); }

@@ -74,6 +74,11 @@ struct MapInfo {
   bool popcornAndDust = false;
   bool butterflies = false;
   bool desertWind = false;  // also the sunflower field seen from the desert
+  // How far past the view map objects are still drawn, whether they are culled at all, and the night
+  // mask's darkness without a room setting; unset: the rules of getMapCullMargin / getMapAmbientDarkness.
+  std::optional<double> cullMargin;
+  bool cullObjects = true;
+  std::optional<double> ambientDarkness;
 };
 
 namespace map_id {
@@ -172,6 +177,11 @@ std::optional<std::string_view> getMapViewportColor(int mapId);
 bool mapShowsPopcornAndDust(int mapId);
 bool mapShowsButterflies(int mapId);
 bool mapShowsDesertWind(int mapId);
+// 260 for the nest rooms, the arena and the secret rooms, else 150.
+double getMapCullMargin(int mapId);
+bool mapCullsObjects(int mapId);
+// The lighting mask's darkness when the map's room settings name none.
+double getMapAmbientDarkness(int mapId);
 bool isExpeditionFloorMap(int mapId);
 bool isSecretRoomMap(int mapId);
 bool isMineRoomMap(int mapId);  // the mine room and its treasure room

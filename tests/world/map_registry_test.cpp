@@ -258,3 +258,45 @@ TEST(MapRegistry, RenderFactsOfEveryMapId) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(MapRegistry, CullingAndAmbientDarknessOfEveryMapId) {
+  // Ids not listed: objects culled 150 px past the view, darkness 0.34 on the run's maps, else 0.24.
+  struct Facts {
+    int mapId;
+    double cullMargin;
+    bool culls;
+    double darkness;
+  };
+  const Facts listed[] = {
+      {map_id::kMeadow, 150, true, 0.16},
+      {map_id::kDesertMeadow, 150, true, 0.16},
+      {map_id::kBridge, 150, true, 0.2},
+      {map_id::kMineRoom, 260, true, 0.14},
+      {map_id::kExpeditionHub, 150, true, 0.28},
+      {map_id::kTwigNestRoom, 260, true, 0.24},
+      {map_id::kTwigNestPlayRoom, 260, true, 0.24},
+      {map_id::kQwiboutArena, 260, true, 0.24},
+      {map_id::kSecretRoom1, 260, false, 0.34},
+      {map_id::kSecretRoom2, 260, true, 0.34},
+      {map_id::kSecretRoom3, 260, true, 0.34},
+      {map_id::kSecretRoom4, 260, true, 0.34},
+      {map_id::kSecretRoom5, 260, true, 0.34},
+      {map_id::kMineTreasureRoom, 260, true, 0.34},
+  };
+  for (int id = -1; id <= 33; ++id) {
+    Facts want{id, 150, true, isExpeditionRunMap(id) ? 0.34 : 0.24};
+    for (const Facts& f : listed) {
+      if (f.mapId == id) want = f;
+    }
+    EXPECT_EQ(getMapCullMargin(id), want.cullMargin) << id;
+    EXPECT_EQ(mapCullsObjects(id), want.culls) << id;
+    EXPECT_EQ(getMapAmbientDarkness(id), want.darkness) << id;
+  }
+  EXPECT_EQ(getMapAmbientDarkness(map_id::kFloor1), 0.34);
+}
+
+}  // namespace
+}  // namespace qwib
