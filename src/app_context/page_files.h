@@ -30,9 +30,6 @@ class PageFiles {
   std::string csp_;
 };
 
-// By file extension; application/octet-stream when unknown.
-std::string mimeTypeFor(std::string_view path);
-
 // Scripts only from the app's own origin, the hashed inline scripts and WebAssembly;
 // workers also from blob: URLs (the save serializer is one); no plugins.
 std::string contentSecurityPolicyFor(const EmbeddedPage& page);

@@ -3,6 +3,7 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include "src/app_context/mime_types.h"
 #include "tools/embed/inline_scripts.h"
 
 namespace qwib::host {

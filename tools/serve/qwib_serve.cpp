@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "src/app_context/mime_types.h"
+
 namespace {
 
 struct Mount {
@@ -31,34 +33,6 @@ struct Mount {
 };
 
 std::vector<Mount> g_mounts;
-
-const char* mimeType(std::string_view path) {
-  static const std::pair<const char*, const char*> kTypes[] = {
-      {".html", "text/html; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},
-      {".wasm", "application/wasm"},
-      {".json", "application/json"},
-      {".png", "image/png"},
-      {".jpg", "image/jpeg"},
-      {".svg", "image/svg+xml"},
-      {".ico", "image/x-icon"},
-      {".woff2", "font/woff2"},
-      {".woff", "font/woff"},
-      {".ttf", "font/ttf"},
-      {".otf", "font/otf"},
-      {".mp3", "audio/mpeg"},
-      {".ogg", "audio/ogg"},
-      {".wav", "audio/wav"},
-      {".txt", "text/plain; charset=utf-8"},
-  };
-  for (const auto& [ext, type] : kTypes) {
-    std::string_view e(ext);
-    if (path.size() >= e.size() && path.substr(path.size() - e.size()) == e) return type;
-  }
-  return "application/octet-stream";
-}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -159,7 +133,7 @@ void handle(int fd) {
     if (file.empty() || !in || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
       respondStatus(fd, 404, "Not Found");
     } else {
-      std::string head = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + mimeType(file) +
+      std::string head = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + qwib::host::mimeTypeFor(file) +
                          "\r\nContent-Length: " + std::to_string(st.st_size) +
                          "\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n";
       sendAll(fd, head.data(), head.size());
