@@ -98,10 +98,9 @@ CameraPlacement placeCamera(const CameraInput& in) {
       out.y = centredOn(468, viewH);
       break;
     case CameraMode::SecretRoomBounds: {
-      const CameraRect room =
-          in.secretRoom.value_or(CameraRect{0, 0, DEFAULT_WORLD_SIZE.width, DEFAULT_WORLD_SIZE.height});
-      out.x = inRoom(followX, room.x, room.width, viewW);
-      out.y = inRoom(followY, room.y, room.height, viewH);
+      const Rect room = in.secretRoom.value_or(Rect{0, 0, DEFAULT_WORLD_SIZE.width, DEFAULT_WORLD_SIZE.height});
+      out.x = inRoom(followX, room.left, room.right - room.left, viewW);
+      out.y = inRoom(followY, room.top, room.bottom - room.top, viewH);
       break;
     }
     case CameraMode::FixedStage: {

@@ -6,18 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "game/base/rect.h"
+
 namespace qwib {
 
 enum class CameraMode { ManualPan, MineSecretEntry, MineCentered, FixedStage, SecretRoomBounds, WorldClamp };
 std::string_view cameraModeName(CameraMode mode);  // "manual-pan", "mine-secret-entry", ...
 CameraMode cameraModeFor(int mapId);
-
-struct CameraRect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-};
 
 struct CameraInput {
   int mapId = 0;
@@ -37,7 +32,7 @@ struct CameraInput {
   std::optional<double> fieldArrivalAnchorX;
   std::optional<double> fieldArrivalAnchorY;
   // The room a secret room holds the view in; default the 1056 x 792 world.
-  std::optional<CameraRect> secretRoom;
+  std::optional<Rect> secretRoom;
 };
 
 struct CameraPlacement {
