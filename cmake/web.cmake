@@ -123,6 +123,12 @@ qwib_page_module(qwib_dom_fixture ${CMAKE_SOURCE_DIR}/tests/e2e/dom_fixture/dom_
   ${CMAKE_BINARY_DIR}/e2e/dom createQwibDomFixture)
 configure_file(${CMAKE_SOURCE_DIR}/tests/e2e/dom_fixture/index.html ${CMAKE_BINARY_DIR}/e2e/dom/index.html COPYONLY)
 
+# The Decimal fixture of the browser tests: Decimal beside the peer library (never shipped).
+qwib_page_module(qwib_decimal_fixture ${CMAKE_SOURCE_DIR}/tests/e2e/decimal_fixture/decimal_fixture_main.cpp
+  ${CMAKE_BINARY_DIR}/e2e/decimal createQwibDecimalFixture)
+configure_file(${CMAKE_SOURCE_DIR}/tests/e2e/decimal_fixture/index.html ${CMAKE_BINARY_DIR}/e2e/decimal/index.html
+  COPYONLY)
+
 # The art: the sprite sheets drawn from assets/sprites and assets/tiles into dist/assets.
 file(GLOB_RECURSE QWIB_ART_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/assets/sprites/*.sprite ${CMAKE_SOURCE_DIR}/assets/sprites/palette.txt

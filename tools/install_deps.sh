@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   g++ make cmake pkg-config nodejs npm
   libgtest-dev libbenchmark-dev
-  emscripten nlohmann-json3-dev libbrotli-dev libpng-dev
+  emscripten nlohmann-json3-dev libbrotli-dev libpng-dev libfmt-dev libfast-float-dev
   chromium xvfb imagemagick
   libwebkit2gtk-4.1-dev libasio-dev libx11-dev x11-utils
   fonts-unifont

@@ -1,7 +1,9 @@
 #include "game/base/decimal.h"
 
+#include <fast_float/fast_float.h>
+
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -353,6 +355,11 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A double exponent beyond this is past the limit however the mantissa falls.
 constexpr double kExpClamp = 2e16;
+// pow(10, 0.5), the fraction products with halves leave; the same double as
+// std::pow gives (correctly rounded), for one library call less.
+constexpr double kSqrt10 = 0x1.94c583ada5b53p+1;
+// toFixed spells out at most this many integer digits; beyond, the exponent form.
+constexpr int64_t kMaxFixedExponent = 100000;
 
 #if defined(__wasm__)
 // A double as hi + lo, each with at most 26 significant bits (lo may be
@@ -575,7 +582,7 @@ Decimal Decimal::fromMantissaExponent(double mantissa, double exponent) {
   if (exponent < -kExpClamp) return Decimal();
   double whole = std::floor(exponent);
   double fraction = exponent - whole;
-  if (fraction != 0) mantissa *= std::pow(10.0, fraction);
+  if (fraction != 0) mantissa *= fraction == 0.5 ? kSqrt10 : std::pow(10.0, fraction);
   return normalize(mantissa, static_cast<int64_t>(whole));
 }
 
@@ -647,12 +654,17 @@ Decimal Decimal::parse(std::string_view text) {
   if (i != s.size()) throw DecimalParseError(text);
   if (digits.empty()) return Decimal();
 
-  std::string mantissaText(1, digits[0]);
+  // d.ddd…, at most kKeptDigits digits, read by fast_float (correctly rounded).
+  char mantissaText[kKeptDigits + 2];
+  size_t length = 0;
+  mantissaText[length++] = digits[0];
   if (digits.size() > 1) {
-    mantissaText += '.';
-    mantissaText.append(digits, 1, std::string::npos);
+    mantissaText[length++] = '.';
+    digits.copy(mantissaText + length, digits.size() - 1, 1);
+    length += digits.size() - 1;
   }
-  double mantissa = std::strtod(mantissaText.c_str(), nullptr);
+  double mantissa = 0;
+  fast_float::from_chars(mantissaText, mantissaText + length, mantissa);
   int64_t firstDigitExponent = integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1);
   return fromMantissaExponent(negative ? -mantissa : mantissa, static_cast<double>(firstDigitExponent + exponentPart));
 }
@@ -841,39 +853,54 @@ bool Decimal::equals(const Decimal& other) const { return !isNaN() && m_ == othe
 
 bool Decimal::lessThan(const Decimal& other) const { return !isNaN() && !other.isNaN() && cmp(other) < 0; }
 
+namespace {
+
+// One append: std::string's per-character calls are not inlined in WebAssembly.
+void appendExponent(std::string& text, int64_t e) {
+  char buf[24];
+  int at = sizeof buf;
+  uint64_t v = e < 0 ? static_cast<uint64_t>(-e) : static_cast<uint64_t>(e);
+  do {
+    buf[--at] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  buf[--at] = e < 0 ? '-' : '+';
+  buf[--at] = 'e';
+  text.append(buf + at, sizeof buf - static_cast<size_t>(at));
+}
+
+// The mantissa's own shortest digits followed by zeros up to e + 1 integer digits.
+std::string paddedDigits(double m, int64_t e) {
+  std::string text = js::numberToString(m);
+  text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
+  const size_t integerDigits = static_cast<size_t>(e) + 1 + (m < 0 ? 1 : 0);
+  if (text.size() < integerDigits) text.append(integerDigits - text.size(), '0');
+  return text;
+}
+
+}  // namespace
+
 std::string Decimal::toString() const {
   if (isNaN()) return "NaN";
   if (!isFinite()) return m_ > 0 ? "Infinity" : "-Infinity";
   if (m_ == 0) return "0";
   if (e_ > -7 && e_ < 16) return js::numberToString(toNumber());
-  if (e_ >= 16 && e_ < 21) {
-    // The mantissa's own shortest digits, as in the exponent form: going through the
-    // double m * 10^e would round once more, and a text read back and written again
-    // would creep by one unit in its last digit every time.
-    std::string text = m_ < 0 ? "-" : "";
-    for (char c : js::numberToString(std::fabs(m_)))
-      if (c != '.') text += c;
-    const size_t integerDigits = static_cast<size_t>(e_) + 1 + (m_ < 0 ? 1 : 0);
-    text.append(integerDigits - text.size(), '0');
-    return text;
-  }
+  // The mantissa's own shortest digits, as in the exponent form: going through the
+  // double m * 10^e would round once more, and a text read back and written again
+  // would creep by one unit in its last digit every time.
+  if (e_ >= 16 && e_ < 21) return paddedDigits(m_, e_);
   std::string text = js::numberToString(m_);
-  text += e_ < 0 ? "e-" : "e+";
-  text += std::to_string(e_ < 0 ? -e_ : e_);
+  appendExponent(text, e_);
   return text;
 }
 
 std::string Decimal::toFixed(int places) const {
   if (!isFinite()) return toString();
   if (e_ < 21) return js::toFixed(toNumber(), places);
+  // Spelling out a huge exponent would need as many bytes as it counts.
+  if (e_ > kMaxFixedExponent) return toString();
   places = places < 0 ? 0 : (places > 100 ? 100 : places);
-  std::string mantissa = js::numberToString(std::fabs(m_));
-  std::string text = m_ < 0 ? "-" : "";
-  for (char c : mantissa) {
-    if (c != '.') text += c;
-  }
-  size_t integerDigits = static_cast<size_t>(e_) + 1 + (m_ < 0 ? 1 : 0);
-  if (text.size() < integerDigits) text.append(integerDigits - text.size(), '0');
+  std::string text = paddedDigits(m_, e_);
   if (places > 0) {
     text += '.';
     text.append(static_cast<size_t>(places), '0');
@@ -886,11 +913,10 @@ std::string Decimal::toExponential(int places) const {
   if (e_ > -300 && e_ < 300) return js::toExponential(toNumber(), places);
   // The mantissa may round up to 10, which moves its own exponent to 1.
   std::string text = js::toExponential(m_, places);
-  size_t at = text.find('e');
-  int64_t total = e_ + std::stoll(text.substr(at + 1));
+  const size_t at = text.find('e');
+  const int64_t carry = text[at + 2] == '1' ? 1 : 0;  // the mantissa's exponent: "e+0" or "e+1"
   text.resize(at);
-  text += total < 0 ? "e-" : "e+";
-  text += std::to_string(total < 0 ? -total : total);
+  appendExponent(text, e_ + carry);
   return text;
 }
 

@@ -1,9 +1,12 @@
 #include "game/base/js_text.h"
 
+// {fmt} header-only, so the web build compiles it like any other source.
+#define FMT_HEADER_ONLY
+#include <fast_float/fast_float.h>
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -25,29 +28,21 @@ struct Digits {
   int exp10 = 0;  // exponent of the first digit
 };
 
-// Correctly rounded to `precision` significant digits (glibc and musl print exactly,
-// ties to even). The decimal point is whatever the locale says, so it is skipped
-// rather than parsed.
+// Correctly rounded to `precision` significant digits (exact ties to even).
 void formatScientific(double a, int precision, Digits& out) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, a);
+  const char* end = fmt::format_to(buf, "{:.{}e}", a, precision - 1);
   out.count = 0;
   const char* p = buf;
-  for (; *p != 'e' && *p != 'E' && *p != '\0'; ++p) {
-    if (*p >= '0' && *p <= '9') out.d[out.count++] = *p;
+  for (; p < end && *p != 'e'; ++p) {
+    if (*p != '.') out.d[out.count++] = *p;
   }
-  out.exp10 = (*p == '\0') ? 0 : std::atoi(p + 1);
+  // fmt writes the exponent's sign always and at least two digits.
+  int e = 0;
+  const bool negative = p + 1 < end && p[1] == '-';
+  for (p += 2; p < end; ++p) e = e * 10 + (*p - '0');
+  out.exp10 = negative ? -e : e;
 }
-
-// strtod of "d1..dn" "e" exponent: no decimal point, so no locale.
-double parseDigits(const char* digits, int count, long exponent) {
-  char buf[160];
-  std::memcpy(buf, digits, static_cast<size_t>(count));
-  std::snprintf(buf + count, sizeof buf - static_cast<size_t>(count), "e%ld", exponent);
-  return std::strtod(buf, nullptr);
-}
-
-double digitsValue(const Digits& g) { return parseDigits(g.d, g.count, static_cast<long>(g.exp10) - g.count + 1); }
 
 void stripTrailingZeros(Digits& g) {
   while (g.count > 1 && g.d[g.count - 1] == '0') --g.count;
@@ -85,121 +80,106 @@ void decompose(double a, uint64_t& mantissa, int& exponent) {
 }
 
 // The shortest digits that read back as `a`, the closest one when several are
-// that short. At most 15 significant digits every normal double's 15-digit
-// rounding is the only candidate; 16 digits may need the neighbour above when
-// `a` is a power of two (its lower gap is half the upper one).
+// that short: the digits of fmt's plain "{}" form, taken from the routine that
+// form prints (Dragonbox) rather than read back out of fmt's own layout.
 void shortestDigits(double a, Digits& g) {
-  if (a >= std::numeric_limits<double>::min()) {
-    formatScientific(a, 15, g);
-    if (digitsValue(g) == a) {
-      stripTrailingZeros(g);
-      return;
-    }
-    formatScientific(a, 16, g);
-    const double back = digitsValue(g);
-    if (back == a) {
-      stripTrailingZeros(g);
-      return;
-    }
-    if (back < a && (bitsOf(a) & ((uint64_t{1} << 52) - 1)) == 0) {
-      Digits up = g;
-      if (!incrementDigits(up.d, up.count) && digitsValue(up) == a) {
-        g = up;
-        stripTrailingZeros(g);
-        return;
-      }
-    }
-    formatScientific(a, 17, g);
-    stripTrailingZeros(g);
-    return;
-  }
-  // Subnormals carry fewer digits; rounding more finely never stops reading back.
-  int lo = 1;
-  int hi = 17;
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    formatScientific(a, mid, g);
-    if (digitsValue(g) == a) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  formatScientific(a, lo, g);
+  const auto decimal = fmt::detail::dragonbox::to_decimal(a);
+  char reversed[24];
+  int n = 0;
+  for (uint64_t v = decimal.significand; v != 0; v /= 10) reversed[n++] = static_cast<char>('0' + v % 10);
+  for (g.count = 0; n > 0;) g.d[g.count++] = reversed[--n];
+  g.exp10 = decimal.exponent + g.count - 1;
   stripTrailingZeros(g);
+}
+
+// The writers below fill a small buffer and append it once: std::string's
+// per-character calls are not inlined in the WebAssembly build.
+char* writeUnsigned(char* p, uint64_t v) {
+  char reversed[24];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (n > 0) *p++ = reversed[--n];
+  return p;
 }
 
 void appendUnsigned(std::string& out, uint64_t v) {
   char buf[24];
-  int n = 0;
-  do {
-    buf[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (n > 0) out.push_back(buf[--n]);
+  out.append(buf, static_cast<size_t>(writeUnsigned(buf, v) - buf));
+}
+
+char* writeExponent(char* p, int e) {
+  *p++ = 'e';
+  *p++ = e < 0 ? '-' : '+';
+  return writeUnsigned(p, static_cast<uint64_t>(e < 0 ? -static_cast<int64_t>(e) : e));
 }
 
 void appendExponent(std::string& out, int e) {
-  out.push_back('e');
-  out.push_back(e < 0 ? '-' : '+');
-  appendUnsigned(out, static_cast<uint64_t>(e < 0 ? -static_cast<int64_t>(e) : e));
+  char buf[24];
+  out.append(buf, static_cast<size_t>(writeExponent(buf, e) - buf));
 }
 
-void appendNumber(std::string& out, double x) {
-  if (std::isnan(x)) {
-    out += "NaN";
-    return;
-  }
+char* copy(char* p, const char* from, int count) {
+  std::memcpy(p, from, static_cast<size_t>(count));
+  return p + count;
+}
+
+char* fill(char* p, char c, int count) {
+  std::memset(p, c, static_cast<size_t>(count));
+  return p + count;
+}
+
+// String(x), at most 27 characters ("-0.000001234567890123456789" is the longest).
+char* writeNumber(char* p, double x) {
+  if (std::isnan(x)) return copy(p, "NaN", 3);
   if (x == 0) {
-    out.push_back('0');
-    return;
+    *p++ = '0';
+    return p;
   }
-  if (x < 0) out.push_back('-');
+  if (x < 0) *p++ = '-';
   const double a = std::fabs(x);
-  if (std::isinf(a)) {
-    out += "Infinity";
-    return;
-  }
-  if (a < kTwo53 && a == std::floor(a)) {
-    appendUnsigned(out, static_cast<uint64_t>(a));
-    return;
-  }
+  if (std::isinf(a)) return copy(p, "Infinity", 8);
+  if (a < kTwo53 && a == std::floor(a)) return writeUnsigned(p, static_cast<uint64_t>(a));
   Digits g;
   shortestDigits(a, g);
   const int k = g.count;
   const int n = g.exp10 + 1;
   if (k <= n && n <= 21) {
-    out.append(g.d, static_cast<size_t>(k));
-    out.append(static_cast<size_t>(n - k), '0');
-  } else if (0 < n && n <= 21) {
-    out.append(g.d, static_cast<size_t>(n));
-    out.push_back('.');
-    out.append(g.d + n, static_cast<size_t>(k - n));
-  } else if (-6 < n && n <= 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-n), '0');
-    out.append(g.d, static_cast<size_t>(k));
-  } else {
-    out.push_back(g.d[0]);
-    if (k > 1) {
-      out.push_back('.');
-      out.append(g.d + 1, static_cast<size_t>(k - 1));
-    }
-    appendExponent(out, n - 1);
+    p = copy(p, g.d, k);
+    return fill(p, '0', n - k);
   }
+  if (0 < n && n <= 21) {
+    p = copy(p, g.d, n);
+    *p++ = '.';
+    return copy(p, g.d + n, k - n);
+  }
+  if (-6 < n && n <= 0) {
+    p = copy(p, "0.", 2);
+    p = fill(p, '0', -n);
+    return copy(p, g.d, k);
+  }
+  *p++ = g.d[0];
+  if (k > 1) {
+    *p++ = '.';
+    p = copy(p, g.d + 1, k - 1);
+  }
+  return writeExponent(p, n - 1);
+}
+
+void appendNumber(std::string& out, double x) {
+  char buf[32];
+  out.append(buf, static_cast<size_t>(writeNumber(buf, x) - buf));
 }
 
 // Integer digits and `fraction` fraction digits of a (exact, ties to even).
 void formatFixed(double a, int fraction, std::string& whole, std::string& frac) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%.*f", fraction, a);
-  const char* p = buf;
-  whole.clear();
-  frac.clear();
-  for (; *p >= '0' && *p <= '9'; ++p) whole.push_back(*p);
-  for (; *p != '\0'; ++p) {
-    if (*p >= '0' && *p <= '9') frac.push_back(*p);
-  }
+  const char* end = fmt::format_to(buf, "{:.{}f}", a, fraction);
+  const char* point = std::find(static_cast<const char*>(buf), end, '.');
+  whole.assign(static_cast<const char*>(buf), point);
+  frac.assign(point < end ? point + 1 : end, end);
 }
 
 // True when a lies exactly halfway between two multiples of 10^-digits: its exact
@@ -279,6 +259,8 @@ double parseRadix(std::string_view digits, int bitsPerDigit) {
   return std::ldexp(static_cast<double>(top), static_cast<int>(dropped));
 }
 
+// The JavaScript decimal literal grammar is checked here; fast_float, whose own
+// grammar differs (it takes "inf", "nan"), only converts what passed.
 double parseDecimal(std::string_view s) {
   bool negative = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
@@ -287,49 +269,27 @@ double parseDecimal(std::string_view s) {
   }
   if (s == "Infinity") return negative ? -kInf : kInf;
   size_t i = 0;
-  std::string mantissa;
-  size_t fractionLength = 0;
-  while (i < s.size() && isDigit(s[i])) mantissa.push_back(s[i++]);
+  while (i < s.size() && isDigit(s[i])) ++i;
   const size_t wholeLength = i;
+  size_t fractionLength = 0;
   if (i < s.size() && s[i] == '.') {
     ++i;
     while (i < s.size() && isDigit(s[i])) {
-      mantissa.push_back(s[i++]);
+      ++i;
       ++fractionLength;
     }
   }
   if (wholeLength == 0 && fractionLength == 0) return kNaN;
-  int64_t exponent = 0;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
-    bool negativeExponent = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negativeExponent = s[i++] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     if (i == s.size() || !isDigit(s[i])) return kNaN;
-    while (i < s.size() && isDigit(s[i])) {
-      if (exponent < 1000000000) exponent = exponent * 10 + (s[i] - '0');
-      ++i;
-    }
-    if (negativeExponent) exponent = -exponent;
+    while (i < s.size() && isDigit(s[i])) ++i;
   }
   if (i != s.size()) return kNaN;
-  const size_t first = mantissa.find_first_not_of('0');
-  if (first == std::string::npos) return negative ? -0.0 : 0.0;
-  size_t last = mantissa.find_last_not_of('0');
-  // value = mantissa[first..last] × 10^scale
-  const int64_t scale =
-      exponent + static_cast<int64_t>(mantissa.size() - 1 - last) - static_cast<int64_t>(fractionLength);
-  const int64_t count = static_cast<int64_t>(last - first + 1);
   double value = 0;
-  if (scale + count > 400) {
-    value = kInf;
-  } else if (scale + count < -400) {
-    value = 0;
-  } else {
-    std::string text = mantissa.substr(first, static_cast<size_t>(count));
-    text += 'e';
-    text += std::to_string(scale);
-    value = std::strtod(text.c_str(), nullptr);
-  }
+  const auto result = fast_float::from_chars(s.data(), s.data() + s.size(), value);
+  if (result.ptr != s.data() + s.size()) return kNaN;
   return negative ? -value : value;
 }
 
@@ -594,9 +554,8 @@ class Writer {
 }  // namespace
 
 std::string numberToString(double x) {
-  std::string out;
-  appendNumber(out, x);
-  return out;
+  char buf[32];
+  return std::string(buf, writeNumber(buf, x));
 }
 
 std::string toFixed(double x, int digits) {

@@ -383,6 +383,13 @@ TEST(DecimalText, ToFixedPadsLargeIntegers) {
   EXPECT_EQ(d("Infinity").toFixed(2), "Infinity");
 }
 
+TEST(DecimalText, ToFixedSpellsOutAtMostAHundredThousandIntegerDigits) {
+  // Padding 1e15 zeros used to exhaust memory; past the bound the exponent form is given.
+  EXPECT_EQ(d("1e100000").toFixed(1), "1" + std::string(100000, '0') + ".0");
+  EXPECT_EQ(d("2.5e100001").toFixed(2), "2.5e+100001");
+  EXPECT_EQ(d("-3e1000000000000000").toFixed(0), "-3e+1000000000000000");
+}
+
 TEST(DecimalText, ToExponentialCarriesTheMantissaRoundingIntoTheExponent) {
   struct Case {
     Decimal value;

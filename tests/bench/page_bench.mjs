@@ -15,12 +15,18 @@ try {
   const page = await browser.newPage();
   await page.goto(`${server.url}page/decimal.html`);
   await page.waitForFunction(() => window.benchResults, null, { timeout: 300000 });
-  const results = await page.evaluate(() => window.benchResults);
-  console.log('Decimal in Chromium (ns per operation; ratio = ours / break_infinity.js)');
-  console.log('op       qwib (wasm)   break_infinity.js   ratio');
-  for (const [op, r] of Object.entries(results)) {
-    console.log(`${op.padEnd(8)} ${r.qwib.toFixed(2).padStart(11)}   ${r.breakInfinity.toFixed(2).padStart(17)}   ${(r.qwib / r.breakInfinity).toFixed(2).padStart(5)}`);
+  const { rows, numberText } = await page.evaluate(() => window.benchResults);
+  const ns = (s) => `${s.median.toFixed(1)} (${s.min.toFixed(1)})`.padStart(15);
+  console.log('Decimal in Chromium: ns per operation, median (min) of 7 alternating rounds');
+  console.log('speedup = peer median / ours median (above 1: ours is faster)');
+  console.log(`${'op'.padEnd(9)}${'data'.padEnd(7)}${'ours (wasm)'.padStart(15)}${'break_infinity'.padStart(15)}` +
+    `${'plain double'.padStart(15)}${'speedup'.padStart(9)}`);
+  for (const r of rows) {
+    console.log(`${r.op.padEnd(9)}${r.set.padEnd(7)}${ns(r.ours)}${ns(r.peer)}${ns(r.plain)}` +
+      `${(r.peer.median / r.ours.median).toFixed(2).padStart(9)}`);
   }
+  console.log(`number to text (String rules): ours ${ns(numberText.ours)}, browser String() ${ns(numberText.browser)}, ` +
+    `ours / browser ${(numberText.ours.median / numberText.browser.median).toFixed(2)}`);
 } finally {
   await browser.close();
   server.close();

@@ -1,51 +1,136 @@
-// Runs the same Decimal operations on the same data in our WebAssembly build
-// and in break_infinity.js, and publishes ns per operation as window.benchResults.
+// Runs the same Decimal operations on the same data in our WebAssembly build, in
+// break_infinity.js and on plain doubles, and publishes ns per operation as
+// window.benchResults. Both sides accumulate into a local and are called many times
+// with the same arguments until their times settle; then several rounds alternate
+// the sides and each side reports its minimum and median.
 (function () {
   var BreakDecimal = window.Decimal;
-  // A fixed data set spread over magnitudes 1e-10 .. 1e300, plus a few far beyond doubles.
-  function dataSet(n) {
-    var seed = 12345;
-    function next() { seed = (Math.imul(seed, 1103515245) + 12345) >>> 0; return seed / 4294967296; }
+  var SIZE = 1024;
+  var ROUNDS = 7;
+  var SAMPLE_MS = 15;
+
+  function generator(seed) {
+    return function () {
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      return seed / 4294967296;
+    };
+  }
+
+  // Mantissas in [1, 10) (signed in the mixed set) and exponents per data set. Each
+  // loop pairs value i with value i + 7, an odd step, so "far" pairs a low with a high.
+  function dataSet(name) {
+    var next = generator(12345);
     var mantissas = [], exponents = [];
-    for (var i = 0; i < n; i++) {
-      mantissas.push(1 + next() * 9);
-      exponents.push(i % 16 === 0 ? 1000 + Math.floor(next() * 100000) : Math.floor(-10 + next() * 310));
+    for (var i = 0; i < SIZE; i++) {
+      var m = 1 + next() * 9, e;
+      if (name === 'tiny') e = Math.floor(next() * 7) - 3;
+      else if (name === 'huge') e = Math.floor(1e6 + next() * 1e15);
+      else if (name === 'mixed') {
+        e = Math.floor(-10 + next() * 310);
+        if (next() < 0.5) m = -m;
+      } else if (name === 'equal') e = 42;
+      else e = (i & 1) ? Math.floor(next() * 10) : Math.floor(10 + next() * 290);  // far
+      mantissas.push(m);
+      exponents.push(e);
     }
     return { mantissas: mantissas, exponents: exponents };
   }
 
-  function timeIt(fn, iterations) {
-    fn(Math.min(iterations, 20000));  // warm-up
-    var t0 = performance.now();
-    fn(iterations);
-    return ((performance.now() - t0) * 1e6) / iterations;
+  // Doubles as the game prints them: fractions and integers over many magnitudes.
+  function textDoubles() {
+    var next = generator(777);
+    var out = [];
+    for (var i = 0; i < SIZE; i++) {
+      var x = (next() + next() / 4294967296) * Math.pow(10, Math.floor(next() * 50) - 25);
+      if (i % 4 === 0) x = Math.floor(next() * 1e9);
+      out.push(next() < 0.2 ? -x : x);
+    }
+    return out;
   }
 
-  function breakInfinity(op, data, iterations) {
-    var values = data.mantissas.map(function (m, i) { return BreakDecimal.fromMantissaExponent(m, data.exponents[i]); });
-    var n = values.length, sink = 0;
-    var body = {
-      add: function (k) { for (var i = 0; i < k; i++) sink += values[i % n].add(values[(i + 7) % n]).mantissa; },
-      mul: function (k) { for (var i = 0; i < k; i++) sink += values[i % n].mul(values[(i + 7) % n]).mantissa; },
-      pow: function (k) { for (var i = 0; i < k; i++) sink += values[i % n].pow(1.5 + (i & 7)).mantissa; },
-      log10: function (k) { for (var i = 0; i < k; i++) sink += values[i % n].log10(); },
-    }[op];
-    var ns = timeIt(body, iterations);
-    window.benchSink = sink;
-    return ns;
+  var peerBodies = {
+    add: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].add(v[(i + 7) % n]).mantissa; return s; },
+    mul: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].mul(v[(i + 7) % n]).mantissa; return s; },
+    pow: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].pow(1.5 + (i & 7)).mantissa; return s; },
+    log10: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].log10(); return s; },
+    cmp: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].cmp(v[(i + 7) % n]); return s; },
+    toString: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].toString().length; return s; },
+  };
+  var plainBodies = {
+    add: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n] + v[(i + 7) % n]; return s; },
+    mul: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n] * v[(i + 7) % n]; return s; },
+    pow: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += Math.pow(v[i % n], 1.5 + (i & 7)); return s; },
+    log10: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += Math.log10(v[i % n]); return s; },
+    cmp: function (v, k) {
+      var n = v.length, s = 0;
+      for (var i = 0; i < k; i++) { var a = v[i % n], b = v[(i + 7) % n]; s += a < b ? -1 : (a > b ? 1 : 0); }
+      return s;
+    },
+    toString: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += String(v[i % n]).length; return s; },
+  };
+
+  var sink = 0;
+  // A side is a function of the iteration count returning ns per operation.
+  function jsSide(body, values) {
+    return function (k) {
+      var t0 = performance.now();
+      sink += body(values, k);
+      return ((performance.now() - t0) * 1e6) / k;
+    };
+  }
+
+  // Iterations for one sample of about SAMPLE_MS (a few calls first, so a slow first call
+  // that still compiles does not set the count), then calls until three samples in a row
+  // agree within 5% (at most 60 calls).
+  function prepare(side) {
+    var k = 1000;
+    for (var w = 0; w < 5; w++) side(k);
+    while (Math.min(side(k), side(k)) * k < SAMPLE_MS * 1e6 && k < 1e8) k *= 2;
+    var last = [];
+    for (var i = 0; i < 60; i++) {
+      last.push(side(k));
+      if (last.length > 3) last.shift();
+      if (last.length === 3 && Math.max.apply(null, last) <= 1.05 * Math.min.apply(null, last)) break;
+    }
+    return k;
+  }
+
+  function stats(samples) {
+    var s = samples.slice().sort(function (a, b) { return a - b; });
+    return { min: s[0], median: s[(s.length - 1) >> 1] };
+  }
+
+  // Rounds alternate which side goes first.
+  function measure(sides) {
+    var counts = sides.map(prepare);
+    var samples = sides.map(function () { return []; });
+    for (var r = 0; r < ROUNDS; r++) {
+      for (var j = 0; j < sides.length; j++) {
+        var at = (r & 1) ? sides.length - 1 - j : j;
+        samples[at].push(sides[at](counts[at]));
+      }
+    }
+    return samples.map(stats);
   }
 
   createQwibBenchModule().then(function (module) {
-    var data = dataSet(1024);
-    var iterations = 2000000;
-    var results = {};
-    ['add', 'mul', 'pow', 'log10'].forEach(function (op) {
-      module.benchDecimal(op, data.mantissas, data.exponents, 20000);  // warm-up
-      results[op] = {
-        qwib: module.benchDecimal(op, data.mantissas, data.exponents, iterations),
-        breakInfinity: breakInfinity(op, data, iterations),
-      };
+    var rows = [];
+    ['tiny', 'huge', 'mixed', 'equal', 'far'].forEach(function (set) {
+      var data = dataSet(set);
+      module.setData(data.mantissas, data.exponents);
+      var peer = data.mantissas.map(function (m, i) { return BreakDecimal.fromMantissaExponent(m, data.exponents[i]); });
+      var plain = new Float64Array(data.mantissas.map(function (m, i) { return m * Math.pow(10, data.exponents[i]); }));
+      ['add', 'mul', 'pow', 'log10', 'cmp', 'toString'].forEach(function (op) {
+        var ours = function (k) { return module.benchDecimal(op, k); };
+        var r = measure([ours, jsSide(peerBodies[op], peer), jsSide(plainBodies[op], plain)]);
+        rows.push({ op: op, set: set, ours: r[0], peer: r[1], plain: r[2] });
+      });
     });
-    window.benchResults = results;
+    var doubles = textDoubles();
+    module.setDoubles(doubles);
+    var text = measure([function (k) { return module.benchDecimal('numberToString', k); },
+      jsSide(plainBodies.toString, new Float64Array(doubles))]);
+    window.benchSink = sink;
+    window.benchResults = { rows: rows, numberText: { ours: text[0], browser: text[1] } };
   });
 })();

@@ -1,5 +1,7 @@
-// The WebAssembly half of the page benchmark: Decimal operations over a data set
-// handed in from JavaScript, timed inside the module (ns per operation).
+// The WebAssembly half of the page benchmark: Decimal operations and number text over a
+// data set handed in from JavaScript, timed inside the module (ns per operation). The
+// page calls each timing many times, so V8 has optimised the loops before the rounds
+// that count; each call accumulates into a local and stores it once, as the peer's does.
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
@@ -8,35 +10,61 @@
 #include <vector>
 
 #include "game/base/decimal.h"
+#include "game/base/js_text.h"
 
 namespace {
 
 volatile double g_sink = 0;
+std::vector<qwib::Decimal> g_values;
+std::vector<double> g_doubles;
 
-double benchDecimal(const std::string& op, emscripten::val mantissas, emscripten::val exponents, int iterations) {
+void setData(emscripten::val mantissas, emscripten::val exponents) {
   std::vector<double> m = emscripten::vecFromJSArray<double>(mantissas);
   std::vector<double> e = emscripten::vecFromJSArray<double>(exponents);
-  std::vector<qwib::Decimal> values;
-  for (size_t i = 0; i < m.size(); ++i) values.push_back(qwib::Decimal::fromMantissaExponent(m[i], e[i]));
-  const size_t n = values.size();
+  g_values.clear();
+  for (size_t i = 0; i < m.size(); ++i) g_values.push_back(qwib::Decimal::fromMantissaExponent(m[i], e[i]));
+}
+
+void setDoubles(emscripten::val doubles) { g_doubles = emscripten::vecFromJSArray<double>(doubles); }
+
+// Each loop pairs value i with value i + 7 (mod n), as the page's loops do.
+template <class Body>
+double timed(int iterations, Body body) {
+  const double t0 = emscripten_get_now();
   double sink = 0;
-  double t0 = emscripten_get_now();
-  if (op == "add") {
-    for (int i = 0; i < iterations; ++i) sink += values[i % n].add(values[(i + 7) % n]).mantissa();
-  } else if (op == "mul") {
-    for (int i = 0; i < iterations; ++i) sink += values[i % n].mul(values[(i + 7) % n]).mantissa();
-  } else if (op == "pow") {
-    for (int i = 0; i < iterations; ++i) sink += values[i % n].pow(1.5 + (i & 7)).mantissa();
-  } else if (op == "log10") {
-    for (int i = 0; i < iterations; ++i) sink += values[i % n].log10();
-  }
-  double elapsed = emscripten_get_now() - t0;
+  for (int i = 0; i < iterations; ++i) sink += body(i);
+  const double elapsed = emscripten_get_now() - t0;
   g_sink = sink;
   return elapsed * 1e6 / iterations;
 }
 
+double benchDecimal(const std::string& op, int iterations) {
+  const auto& v = g_values;
+  const int n = static_cast<int>(v.size());
+  auto at = [&](int i) -> const qwib::Decimal& { return v[static_cast<size_t>(i % n)]; };
+  if (op == "add") return timed(iterations, [&](int i) { return at(i).add(at(i + 7)).mantissa(); });
+  if (op == "mul") return timed(iterations, [&](int i) { return at(i).mul(at(i + 7)).mantissa(); });
+  if (op == "pow") return timed(iterations, [&](int i) { return at(i).pow(1.5 + (i & 7)).mantissa(); });
+  if (op == "log10") return timed(iterations, [&](int i) { return at(i).log10(); });
+  if (op == "cmp") return timed(iterations, [&](int i) { return static_cast<double>(at(i).cmp(at(i + 7))); });
+  if (op == "toString") {
+    return timed(iterations, [&](int i) { return static_cast<double>(at(i).toString().size()); });
+  }
+  if (op == "numberToString") {
+    const int k = static_cast<int>(g_doubles.size());
+    return timed(iterations, [&](int i) {
+      return static_cast<double>(qwib::js::numberToString(g_doubles[static_cast<size_t>(i % k)]).size());
+    });
+  }
+  return -1;
+}
+
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(qwib_decimal_bench) { emscripten::function("benchDecimal", &benchDecimal); }
+EMSCRIPTEN_BINDINGS(qwib_decimal_bench) {
+  emscripten::function("setData", &setData);
+  emscripten::function("setDoubles", &setDoubles);
+  emscripten::function("benchDecimal", &benchDecimal);
+}
 
 int main() { return 0; }
