@@ -2,7 +2,7 @@
 // (IndexedDB and the localStorage mirror) and one writing tab per origin.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
+import { animationFrames, launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
 
 let server;
 
@@ -25,6 +25,15 @@ const dbRecord = (page, key) => page.evaluate((k) => new Promise((resolve, rejec
 
 const playTime = (page) => page.evaluate(() => window.game.playTime);
 
+// Saves and waits until the mirror holds that save (the database copy is written first, later).
+async function saveAndSettle(page) {
+  await page.evaluate(() => { window.advanceTime(1000); window.game.save(true); });
+  const record = await dbRecord(page, 'qwib_save');
+  await page.waitForFunction((payload) => localStorage.getItem('qwib_save') === payload, record.payload,
+    { timeout: PATIENCE_MS });
+  return record;
+}
+
 async function freshPage(browser) {
   const page = await browser.context.newPage();
   await page.goto(server.url);
@@ -41,10 +50,9 @@ describe('the persistence controller in Chromium', () => {
       const page = await freshPage(browser);
       assert.equal((await status(page)).enabled, true);
       await page.evaluate(() => window.advanceTime(5000));
-      await page.evaluate(() => window.game.save(true));
+      const record = await saveAndSettle(page);
       const before = await playTime(page);
       assert.ok(before > 0);
-      const record = await dbRecord(page, 'qwib_save');
       const mirror = await page.evaluate(() => ({
         text: localStorage.getItem('qwib_save'),
         marker: JSON.parse(localStorage.getItem('qwib_persistence_revision:qwib_save')),
@@ -65,8 +73,8 @@ describe('the persistence controller in Chromium', () => {
     const browser = await launchBrowser();
     try {
       const page = await freshPage(browser);
-      await page.evaluate(() => { window.advanceTime(7000); window.game.save(true); });
-      const text = await page.evaluate(() => localStorage.getItem('qwib_save'));
+      await page.evaluate(() => window.advanceTime(7000));
+      const text = (await saveAndSettle(page)).payload;
       const before = await playTime(page);
       // What the plain provider leaves: the text alone, no marker and no database copy.
       await page.evaluate(() => new Promise((resolve) => {
@@ -90,12 +98,14 @@ describe('the persistence controller in Chromium', () => {
     const browser = await launchBrowser();
     try {
       const first = await freshPage(browser);
-      await first.evaluate(() => { window.advanceTime(3000); window.game.save(true); });
-      const saved = await first.evaluate(() => localStorage.getItem('qwib_save'));
+      await saveAndSettle(first);
       const second = await freshPage(browser);
       assert.equal((await status(second)).anotherTabActive, true);
       assert.equal((await status(first)).anotherTabActive, false);
+      // The first page saved once more as it was hidden: what it holds now is the owner's save.
+      const saved = (await saveAndSettle(first)).payload;
       await second.evaluate(() => { window.advanceTime(9000); window.game.save(true); });
+      await animationFrames(second, 10);
       assert.equal(await second.evaluate(() => localStorage.getItem('qwib_save')), saved, 'the second page wrote');
 
       await second.evaluate(() => window.qwibModule.persistenceTakeOver());
@@ -105,8 +115,10 @@ describe('the persistence controller in Chromium', () => {
       await first.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).anotherTabActive,
         null, { timeout: PATIENCE_MS });
       assert.equal((await status(first)).runtimeWritesInvalidated, true);
+      const beforeLate = await first.evaluate(() => localStorage.getItem('qwib_save'));
       await first.evaluate(() => { window.advanceTime(1000); window.game.save(true); });
-      assert.equal(await first.evaluate(() => localStorage.getItem('qwib_save')), saved, 'the yielded page wrote');
+      await animationFrames(first, 10);
+      assert.equal(await first.evaluate(() => localStorage.getItem('qwib_save')), beforeLate, 'the yielded page wrote');
 
       // The panel reloads the page that took over; it then writes.
       await second.reload();
@@ -114,8 +126,7 @@ describe('the persistence controller in Chromium', () => {
       await second.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).preparation === 'ready',
         null, { timeout: PATIENCE_MS });
       assert.equal((await status(second)).anotherTabActive, false);
-      await second.evaluate(() => { window.advanceTime(2000); window.game.save(true); });
-      assert.notEqual(await second.evaluate(() => localStorage.getItem('qwib_save')), saved);
+      assert.notEqual((await saveAndSettle(second)).payload, saved);
       await first.close();
       await second.close();
     } finally {
