@@ -579,11 +579,13 @@ bool PersistenceController::pruneDerivedBackups(int stage) {
   }
   std::sort(others.begin(), others.end());
   for (const auto& [t, ns] : others) order.push_back(ns);
-  // Stage 0 is always the current namespace, present or not, so the stage numbers stay put.
-  if (order.empty() || order.front() != current) order.insert(order.begin(), current);
-  if (stage < 0 || stage >= static_cast<int>(order.size())) return false;
-  for (const std::string& key : groups[order[stage]]) ports_.storage->removeItem(StorageArea::Local, key);
-  return true;
+  // Each call removes the first namespace still holding backups, so the stages follow whatever is left.
+  if (stage < 0 || order.empty()) return false;
+  // A storage that refuses the removals has nothing to give: stop there rather than retry forever.
+  bool removed = false;
+  for (const std::string& key : groups[order.front()])
+    removed = ports_.storage->removeItem(StorageArea::Local, key) || removed;
+  return removed;
 }
 
 // ---- writes

@@ -289,7 +289,9 @@ TEST(SaveRecordStore, PreparationFailures) {
     EXPECT_TRUE(joined.isRejected()) << c.name;
     EXPECT_EQ(code(first.error()), c.expected) << c.name;
     EXPECT_THROW(page.store.assertReadable(), std::exception) << c.name;
-    EXPECT_TRUE(page.store.write("qwib_save", "lost?").isRejected()) << c.name;
+    Pending<bool> refused = page.store.write("qwib_save", "lost?");  // prepares again, and fails again
+    page.timers.advance(kSaveRecordOpenTimeoutMs);
+    EXPECT_TRUE(refused.isRejected()) << c.name;
     EXPECT_EQ(origin.storage.area(StorageArea::Local).items["qwib_save"], "kept") << c.name;
     EXPECT_EQ(page.db.openCount(), 0) << c.name << ": nothing left open";
 
