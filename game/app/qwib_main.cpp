@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,10 @@
 #include "game/browser/web/web_host_channel_impl.h"
 #include "game/browser/web/web_images_impl.h"
 #include "game/browser/web/web_js_strings.h"
+#include "game/browser/web/web_locks_impl.h"
 #include "game/browser/web/web_media_impl.h"
+#include "game/browser/web/web_page_events_impl.h"
+#include "game/browser/web/web_record_db_impl.h"
 #include "game/browser/web/web_storage_impl.h"
 #include "game/browser/web/web_timers_impl.h"
 #include "game/browser/web/web_windows_impl.h"
@@ -44,6 +48,9 @@
 #include "game/browser/web_storage.h"
 #include "game/core/bootstrap.h"
 #include "game/core/game.h"
+#include "game/persistence/page_persistence.h"
+#include "game/persistence/persistence_controller.h"
+#include "game/persistence/server_persistence.h"
 #include "game/platform/distribution.h"
 #include "game/platform/invoke_shell.h"
 #include "game/platform/page_startup.h"
@@ -84,6 +91,10 @@ qwib::WebMediaImpl g_media;
 qwib::WebHostChannelImpl g_hostChannel;
 qwib::WebWindowsImpl g_windows;
 qwib::WebWorkers g_workers;
+qwib::WebRecordDbImpl g_recordDb;
+qwib::WebLocksImpl g_locks{g_recordDb};
+qwib::WebPageEventsImpl g_pageEvents;
+qwib::WebRandomIdsImpl g_randomIds;
 qwib::Browser g_browser;
 qwib::Distribution g_distribution(g_dom);
 
@@ -96,6 +107,8 @@ struct PageDrawing {
 };
 PageDrawing* g_drawing = nullptr;
 qwib::PageBootstrap* g_bootstrap = nullptr;
+// Built when server persistence is supported outside portal builds; else the game's plain provider.
+qwib::PagePersistence* g_persistence = nullptr;
 
 qwib::Game* currentGame() { return g_bootstrap ? g_bootstrap->game() : nullptr; }
 
@@ -158,9 +171,17 @@ void startPage() {
     g_distribution.isKongregateDistribution();
     if (!g_bootstrap) {
       qwib::BootstrapPorts ports;
+      bool hostMode = qwib::isHostMode(g_browser);
+      if (!g_distribution.isKongregateDistribution() &&
+          qwib::isServerPersistenceSupported(hostMode, qwib::builtServerPersistenceSettings(),
+                                             g_browser.windows->locationHref())) {
+        g_persistence = new qwib::PagePersistence(g_browser, hostMode);
+        ports.prepareSaves = [] { return g_persistence->prepare(); };
+      }
       ports.constructGame = [] {
         qwib::GameOptions options;
         options.elementClientSize = &elementClientSize;
+        if (g_persistence) options.saveProvider = &g_persistence->controller();
         return std::make_unique<qwib::Game>(g_browser, std::move(options));
       };
       ports.publishGlobals = [](qwib::Game&) { qwib_publish_game_globals(); };
@@ -168,6 +189,34 @@ void startPage() {
     }
     g_bootstrap->bootstrapGame();
   });
+}
+
+// --- the persistence controller, for the browser tests and the save-safety panel to come ---
+
+std::optional<bool> g_takeOverResult;
+
+std::string persistenceStatusJs() {
+  qwib::Json j = qwib::Json::object();
+  j["enabled"] = g_persistence != nullptr;
+  if (g_persistence) {
+    qwib::PersistenceController& c = g_persistence->controller();
+    const qwib::PersistenceControllerStatus& s = c.getStatus();
+    j["anotherTabActive"] = s.anotherTabActive;
+    j["preparation"] = s.preparation;
+    j["error"] = s.error ? qwib::Json(*s.error) : qwib::Json(nullptr);
+    j["runtimeWritesInvalidated"] = c.runtimeWritesInvalidated();
+    j["activeSlot"] = c.getActiveSlot();
+    j["takeOver"] = g_takeOverResult ? qwib::Json(*g_takeOverResult) : qwib::Json(nullptr);
+  }
+  return qwib::js::stringify(j);
+}
+
+// The answer arrives later in persistenceStatus().takeOver.
+void persistenceTakeOverJs() {
+  if (!g_persistence) return;
+  g_takeOverResult.reset();
+  g_persistence->controller().takeOverTabOwnership().onSettled(
+      [](const qwib::Pending<bool>& r) { g_takeOverResult = r.isResolved() && r.value(); });
 }
 
 // --- the automation entry points (window.render_game_to_text, window.advanceTime) ---
@@ -295,6 +344,8 @@ EMSCRIPTEN_BINDINGS(qwib_game) {
 
 EMSCRIPTEN_BINDINGS(qwib_platform) {
   emscripten::function("startPage", &startPage);
+  emscripten::function("persistenceStatus", &persistenceStatusJs);
+  emscripten::function("persistenceTakeOver", &persistenceTakeOverJs);
   emscripten::function("showRuntimeFailure", &showRuntimeFailureJs);
   emscripten::function("logRuntimeFailure", &logRuntimeFailureJs);
   emscripten::function("invokeShell", &invokeShellJs);
@@ -317,6 +368,10 @@ int main() {
   g_browser.canvas = &g_drawing->canvas;
   g_browser.images = &g_drawing->images;
   g_browser.fonts = &g_drawing->fonts;
+  g_browser.recordDb = &g_recordDb;
+  g_browser.locks = &g_locks;
+  g_browser.pageEvents = &g_pageEvents;
+  g_browser.randomIds = &g_randomIds;
   qwib::webStorage().bind(g_browser.storage);
   qwib::setLocaleNumberFormatter(&browserLocaleNumber);
   return 0;

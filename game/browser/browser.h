@@ -14,6 +14,10 @@ class Windows;
 class Canvas2D;
 class Images;
 class Fonts;
+class RecordDb;
+class Locks;
+class PageEvents;
+class RandomIds;
 
 struct Browser {
   Storage* storage = nullptr;
@@ -26,6 +30,10 @@ struct Browser {
   Canvas2D* canvas = nullptr;  // the page's canvas element and offscreen canvases
   Images* images = nullptr;    // images by address, and small text files
   Fonts* fonts = nullptr;
+  RecordDb* recordDb = nullptr;
+  Locks* locks = nullptr;
+  PageEvents* pageEvents = nullptr;
+  RandomIds* randomIds = nullptr;
 };
 
 }  // namespace qwib

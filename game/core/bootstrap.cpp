@@ -74,8 +74,18 @@ void PageBootstrap::afterPreload() {
     fail(preloadError_);
     return;
   }
-  // The browser and portal path: no portal sign-in or server persistence exists in
-  // this build, so the save store is the browser's storage, ready at once.
+  if (ports_.prepareSaves) {
+    Pending<Done> prepared;
+    if (!guarded([this, &prepared] { prepared = ports_.prepareSaves(); })) return;
+    // A failed preparation still builds the game: its reads then fail into read-only recovery.
+    prepared.onSettled([this](const Pending<Done>&) { buildGame(); });
+    return;
+  }
+  buildGame();
+}
+
+void PageBootstrap::buildGame() {
+  if (failed_) return;
   QWIB_ASSERT(ports_.constructGame, "the bootstrap has no game constructor");
   if (!guarded([this] { game_ = ports_.constructGame(); })) return;
   if (!game_) return;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "game/base/pending.h"
 #include "game/core/game.h"
 #include "game/world/initial_map_data.h"
 
@@ -24,6 +25,8 @@ struct BootstrapPorts {
   MapDataFetch mapDataFetch;
   // Where the map data goes; null: the page's store (INITIAL_MAP_DATA).
   InitialMapData* mapData = nullptr;
+  // Readies the save store before the game is built (the persistence controller's prepare); empty: none.
+  std::function<Pending<Done>()> prepareSaves;
 };
 
 class PageBootstrap {
@@ -42,6 +45,7 @@ class PageBootstrap {
 
  private:
   void afterPreload();
+  void buildGame();
   // Runs a stage; a throw shows the "startup" overlay and stops the start.
   bool guarded(const std::function<void()>& stage);
   void fail(const std::string& message);

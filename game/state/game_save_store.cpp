@@ -141,6 +141,26 @@ bool GameSaveStore::write(const GameState& state) {
     Pending<Done> written =
         provider_.write(kSaveStorageKey, serializeSaveSnapshot(persistableStateJson(state)).encoded, nullptr);
     if (written.isRejected()) std::rethrow_exception(written.error());
+    if (!written.settled()) {
+      // The store answers later (IndexedDB): its refusal is reported when it comes.
+      std::shared_ptr<bool> alive = alive_;
+      written.onSettled([this, alive](const Pending<Done>& r) {
+        if (!*alive) return;
+        if (!r.isRejected()) {
+          setLastError("");
+          return;
+        }
+        try {
+          std::rethrow_exception(r.error());
+        } catch (const SaveError& e) {
+          setLastError(e.code());
+        } catch (const std::exception& e) {
+          setLastError(e.what()[0] ? e.what() : "save_write_failed");
+        } catch (...) {
+          setLastError("save_write_failed");
+        }
+      });
+    }
   } catch (const SaveError& e) {
     setLastError(e.code());
     return false;

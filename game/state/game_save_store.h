@@ -5,6 +5,7 @@
 // kept (one per distinct text) and the page plays without writing (read-only
 // recovery). A write that fails is reported until the next one succeeds.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ struct LoadedSave {
 class GameSaveStore {
  public:
   GameSaveStore(SaveProvider& provider, WebStorage& storage, std::function<double()> wallClockMs);
+  ~GameSaveStore() { *alive_ = false; }
+  GameSaveStore(const GameSaveStore&) = delete;
+  GameSaveStore& operator=(const GameSaveStore&) = delete;
 
   LoadedSave load();
   // The persistable form of the state, as its save text. False when nothing was
@@ -68,6 +72,8 @@ class GameSaveStore {
   int writes_ = 0;
   std::string lastError_;
   std::string unreadableBackupKey_;
+  // A write that answers later reports here only while the store lives.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The state as it is stored: no run in progress (a reloaded state never holds one).

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/app/headless/fake_page.h"
 #include "game/browser/web_storage.h"
 #include "game/core/bootstrap.h"
 #include "game/core/game.h"
@@ -14,7 +15,8 @@
 #include "game/diagnostics/analytics.h"
 #include "game/diagnostics/profiler.h"
 #include "game/economy/currency_rates.h"
-#include "game/app/headless/fake_page.h"
+#include "game/persistence/page_persistence.h"
+#include "game/persistence/persistence_controller.h"
 #include "game/platform/bootstrap_presence.h"
 #include "game/world/map_registry.h"
 
@@ -250,6 +252,41 @@ TEST(PageBootstrap, MapDataThatFailsToLoadEndsInTheStartupOverlay) {
   EXPECT_TRUE(rig.bootstrap.failed());
   EXPECT_EQ(rig.constructed, 0);
   EXPECT_TRUE(rig.page.dom.exists("runtime-failure"));
+}
+
+TEST(PageBootstrap, TheGameWaitsForTheSaveStore) {
+  FakePage page;
+  page.serveSheets();
+  Profiler profiler;
+  InitialMapData mapData{nullptr};
+  std::function<void(MapDataFetchReply)> mapReply;
+  page.recordDb.setDeferred(true);  // IndexedDB answers when the test says so
+  PagePersistence persistence(page.browser, false);
+  BootstrapPorts ports;
+  ports.prepareSaves = [&] { return persistence.prepare(); };
+  ports.constructGame = [&] {
+    GameOptions options;
+    options.profiler = &profiler;
+    options.saveProvider = &persistence.controller();
+    return std::make_unique<Game>(page.browser, options);
+  };
+  ports.mapDataFetch = [&](const std::string&, int, std::function<void(MapDataFetchReply)> done) {
+    mapReply = std::move(done);
+  };
+  ports.mapData = &mapData;
+  PageBootstrap bootstrap{page.browser, ports};
+  bootstrap.bootstrapGame();
+  page.images.completeAll();
+  MapDataFetchReply reply;
+  reply.ok = true;
+  reply.status = 200;
+  reply.body = R"({"strings": [""], "palette": [], "objects": {}})";
+  mapReply(reply);
+  EXPECT_EQ(bootstrap.game(), nullptr) << "built before the store was ready";
+  page.recordDb.answerAll();
+  ASSERT_NE(bootstrap.game(), nullptr);
+  EXPECT_EQ(persistence.controller().getStatus().preparation, "ready");
+  EXPECT_FALSE(persistence.controller().getStatus().anotherTabActive);
 }
 
 }  // namespace

@@ -154,10 +154,15 @@ describe('the game page', () => {
   test('a reload keeps the saved state', async () => {
     const page = await browser.context.newPage();
     await openGame(page);
-    // A save written by an earlier session, picked up by the next start.
-    await page.evaluate(() => {
+    // A save written by an earlier session of the plain provider (the text alone, no second copy),
+    // picked up by the next start.
+    await page.evaluate(() => new Promise((resolve) => {
       localStorage.setItem('qwib_save', JSON.stringify({ saveVersion: 14, resources: { popcorn: 12345 }, playTime: 50 }));
-    });
+      localStorage.removeItem('qwib_persistence_revision:qwib_save');
+      // Finishes once this page's connection closes, before the next page opens the database.
+      const del = indexedDB.deleteDatabase('qwib-local-persistence');
+      del.onsuccess = del.onerror = del.onblocked = () => resolve();
+    }));
     await page.reload();
     await openGame(page);
     assert.equal((await snapshot(page)).resources.popcorn, 12345);

@@ -67,6 +67,12 @@ describe('the save notice', () => {
         if (key === 'qwib_save' && window.qwibRefuseSaves) throw new DOMException('full', 'QuotaExceededError');
         return setItem.call(this, key, value);
       };
+      // The save's second copy: refused alike, so the write fails as a whole.
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        if (window.qwibRefuseSaves) throw new DOMException('full', 'QuotaExceededError');
+        return put.apply(this, args);
+      };
     });
     // The profile of the test before holds an unreadable save: start from none.
     await page.goto(server.url);

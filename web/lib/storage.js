@@ -25,6 +25,7 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // -2: the browser's quota is full.
   qwib_storage_set__deps: ['$qwibStorageArea', '$qwibTextFromWasm'],
   qwib_storage_set: function (area, keyPtr, keyLength, valuePtr, valueLength) {
     try {
@@ -33,7 +34,9 @@ mergeInto(LibraryManager.library, {
       storage.setItem(qwibTextFromWasm(keyPtr, keyLength), qwibTextFromWasm(valuePtr, valueLength));
       return 0;
     } catch (e) {
-      return -1;
+      var quota = false;
+      try { quota = e && (e.name === 'QuotaExceededError' || e.code === 22); } catch (e2) { quota = false; }
+      return quota ? -2 : -1;
     }
   },
 
@@ -46,6 +49,23 @@ mergeInto(LibraryManager.library, {
       return 0;
     } catch (e) {
       return -1;
+    }
+  },
+
+  // Every key as packed strings (0 when the area is missing or throws).
+  qwib_storage_keys__deps: ['$qwibStorageArea', '$qwibPackStrings'],
+  qwib_storage_keys: function (area) {
+    try {
+      var storage = qwibStorageArea(area);
+      if (!storage) return 0;
+      var keys = [];
+      for (var i = 0; i < storage.length; i++) {
+        var key = storage.key(i);
+        if (key !== null) keys.push(key);
+      }
+      return qwibPackStrings(keys);
+    } catch (e) {
+      return 0;
     }
   },
 });

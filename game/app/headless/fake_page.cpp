@@ -17,6 +17,10 @@ FakePage::FakePage() {
   browser.canvas = &canvas;
   browser.images = &images;
   browser.fonts = &fonts;
+  browser.recordDb = &recordDb;
+  browser.locks = &locks;
+  browser.pageEvents = &pageEvents;
+  browser.randomIds = &randomIds;
   dom.appendHtml(dom.body(),
                  "<div id=\"game-container\"><div id=\"game-area\"><canvas id=\"game-canvas\"></canvas></div>"
                  "<div id=\"ui-panel\"><div id=\"tab-content\"></div></div></div>");

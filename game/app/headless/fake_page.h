@@ -9,7 +9,11 @@
 #include "game/browser/fake/fake_fonts.h"
 #include "game/browser/fake/fake_host_channel.h"
 #include "game/browser/fake/fake_images.h"
+#include "game/browser/fake/fake_locks.h"
 #include "game/browser/fake/fake_media.h"
+#include "game/browser/fake/fake_page_events.h"
+#include "game/browser/fake/fake_random_ids.h"
+#include "game/browser/fake/fake_record_db.h"
 #include "game/browser/fake/fake_storage.h"
 #include "game/browser/fake/fake_timers.h"
 #include "game/browser/fake/fake_windows.h"
@@ -34,6 +38,12 @@ struct FakePage {
   FakeCanvasBackend canvasBackend{&images};
   Canvas2D canvas{canvasBackend, &images};
   FakeFonts fonts{&canvas};
+  FakeRecordDb::Data recordData;  // the origin's IndexedDB contents
+  FakeRecordDb recordDb{recordData};
+  FakeLocks::Registry lockRegistry;  // the origin's Web Locks
+  FakeLocks locks{lockRegistry};
+  FakePageEvents pageEvents;
+  FakeRandomIds randomIds;
   Browser browser;
 
   // Also binds the page's storage wrapper to `storage` for the page's life.

@@ -1,7 +1,10 @@
 #include "game/browser/web/web_storage_impl.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include "game/browser/web/web_js_strings.h"
 
 // Texts go over as pointer and byte length, so a NUL inside one stays in it.
 extern "C" {
@@ -10,6 +13,7 @@ extern "C" {
 int qwib_storage_get(int area, const char* key, int keyLength, char** out, int* outLength);
 int qwib_storage_set(int area, const char* key, int keyLength, const char* value, int valueLength);
 int qwib_storage_remove(int area, const char* key, int keyLength);
+uint8_t* qwib_storage_keys(int area);
 }
 
 namespace qwib {
@@ -32,7 +36,19 @@ StorageRead WebStorageImpl::getItem(StorageArea area, std::string_view key) {
 }
 
 bool WebStorageImpl::setItem(StorageArea area, std::string_view key, std::string_view value) {
-  return qwib_storage_set(static_cast<int>(area), key.data(), byteLength(key), value.data(), byteLength(value)) == 0;
+  return writeItem(area, key, value) == StorageWriteStatus::Ok;
+}
+
+StorageWriteStatus WebStorageImpl::writeItem(StorageArea area, std::string_view key, std::string_view value) {
+  int rc = qwib_storage_set(static_cast<int>(area), key.data(), byteLength(key), value.data(), byteLength(value));
+  if (rc == 0) return StorageWriteStatus::Ok;
+  return rc == -2 ? StorageWriteStatus::Quota : StorageWriteStatus::Failed;
+}
+
+std::vector<std::string> WebStorageImpl::keys(StorageArea area) {
+  uint8_t* block = qwib_storage_keys(static_cast<int>(area));
+  if (!block) return {};
+  return takePackedStrings(block);
 }
 
 bool WebStorageImpl::removeItem(StorageArea area, std::string_view key) {

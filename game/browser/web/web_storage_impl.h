@@ -9,6 +9,8 @@ class WebStorageImpl final : public Storage {
   StorageRead getItem(StorageArea area, std::string_view key) override;
   bool setItem(StorageArea area, std::string_view key, std::string_view value) override;
   bool removeItem(StorageArea area, std::string_view key) override;
+  StorageWriteStatus writeItem(StorageArea area, std::string_view key, std::string_view value) override;
+  std::vector<std::string> keys(StorageArea area) override;
 };
 
 }  // namespace qwib

@@ -1,0 +1,85 @@
+#pragma once
+// The page's one store of save records. Every record lives twice: in IndexedDB ("primary-saves" of
+// "qwib-local-persistence") and as a localStorage mirror with a marker holding its revision and
+// fingerprint. Reads are synchronous (the records as last loaded, and the mirror) and pick the better
+// copy; writes and removals go through one queue, strictly one after another.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/base/pending.h"
+#include "game/browser/record_db.h"
+
+namespace qwib {
+
+class Storage;
+class Timers;
+
+struct SaveRecord {
+  std::string key;
+  std::string payload;  // empty for a deletion
+  double updatedAt = 0;
+  std::optional<double> revision;  // none: an unversioned mirror copy
+  bool deleted = false;
+};
+
+inline constexpr std::string_view kSaveRecordDatabase = "qwib-local-persistence";
+inline constexpr std::string_view kSaveRecordObjectStore = "primary-saves";
+inline constexpr std::string_view kSaveRevisionMarkerPrefix = "qwib_persistence_revision:";
+inline constexpr double kSaveRecordOpenTimeoutMs = 2000;
+
+class SaveRecordStore {
+ public:
+  // Answers whether this tab may still write; checked at the head of the queue.
+  using OwnershipCheck = std::function<bool()>;
+
+  // db may be null (no IndexedDB). Storage is the raw browser storage: its failures must be seen.
+  SaveRecordStore(Storage& storage, RecordDb* db, Timers& timers);
+
+  // Opens the database and loads its records; concurrent calls share one attempt.
+  Pending<Done> prepare();
+  bool prepared() const { return prepared_; }
+  // Throws the last preparation failure, if any.
+  void assertReadable() const;
+
+  // The selected copy's payload; none for no record or a tombstone.
+  std::optional<std::string> read(std::string_view key);
+  std::vector<std::string> keys();
+  // Resolves true when either copy was stored; rejects with the error (its kind kept), or
+  // "save_writer_ownership_lost" when the check fails at the head of the queue.
+  Pending<bool> write(std::string_view key, std::string_view text, OwnershipCheck check = {});
+  Pending<Done> remove(std::string_view key, OwnershipCheck check = {});
+  // Reloads the database copy and finishes deletions left half done.
+  Pending<Done> refresh();
+  // Settles when every mutation queued so far has settled.
+  Pending<Done> flush();
+
+  static bool isManagedKey(std::string_view key);
+  static bool isPrimarySaveSlotKey(std::string_view key);
+  static std::string markerKey(std::string_view key);
+  // The record the two copies select (for the controller's lineage and tests).
+  std::optional<SaveRecord> selected(std::string_view key);
+
+ private:
+  Pending<Done> openAndLoad();
+  Pending<Done> loadRecords();
+  std::optional<SaveRecord> readMirror(std::string_view key);
+  Pending<Done> enqueue(std::function<Pending<Done>()> op);
+  Pending<Done> finishDeletion(const std::string& key);
+  double nextRevision(std::string_view key);
+
+  Storage& storage_;
+  RecordDb* db_;
+  Timers& timers_;
+  std::map<std::string, SaveRecord, std::less<>> records_;
+  std::optional<RecordDb::Handle> database_;
+  std::optional<Pending<Done>> preparePromise_;
+  bool prepared_ = false;
+  std::exception_ptr preparationFailure_;
+  Pending<Done> queueTail_ = Pending<Done>::resolved({});
+};
+
+}  // namespace qwib

@@ -1,0 +1,171 @@
+// Saves on a page served from the game's own host go through the persistence controller: two copies
+// (IndexedDB and the localStorage mirror) and one writing tab per origin.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { animationFrames, launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
+
+let server;
+
+before(async () => { server = await startServer(); });
+after(() => server?.close());
+
+const status = (page) => page.evaluate(() => JSON.parse(window.qwibModule.persistenceStatus()));
+
+// The database copy of a key, read straight from IndexedDB (after every transaction issued before).
+const dbRecord = (page, key) => page.evaluate((k) => new Promise((resolve, reject) => {
+  const open = indexedDB.open('qwib-local-persistence', 1);
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const db = open.result;
+    const get = db.transaction('primary-saves', 'readonly').objectStore('primary-saves').get(k);
+    get.onsuccess = () => { db.close(); resolve(get.result ?? null); };
+    get.onerror = () => { db.close(); reject(get.error); };
+  };
+}), key);
+
+const playTime = (page) => page.evaluate(() => window.game.playTime);
+
+// Saves and waits until the mirror holds that save (the database copy is written first, later).
+async function saveAndSettle(page) {
+  await page.evaluate(() => { window.advanceTime(1000); window.game.save(true); });
+  const record = await dbRecord(page, 'qwib_save');
+  await page.waitForFunction((payload) => localStorage.getItem('qwib_save') === payload, record.payload,
+    { timeout: PATIENCE_MS });
+  return record;
+}
+
+async function freshPage(browser) {
+  const page = await browser.context.newPage();
+  await page.goto(server.url);
+  await waitForGame(page);
+  await page.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).preparation === 'ready',
+    null, { timeout: PATIENCE_MS });
+  return page;
+}
+
+describe('the persistence controller in Chromium', () => {
+  test('progress survives a reload and both copies agree', async () => {
+    const browser = await launchBrowser();
+    try {
+      const page = await freshPage(browser);
+      assert.equal((await status(page)).enabled, true);
+      await page.evaluate(() => window.advanceTime(5000));
+      const record = await saveAndSettle(page);
+      const before = await playTime(page);
+      assert.ok(before > 0);
+      const mirror = await page.evaluate(() => ({
+        text: localStorage.getItem('qwib_save'),
+        marker: JSON.parse(localStorage.getItem('qwib_persistence_revision:qwib_save')),
+      }));
+      assert.ok(record, 'the database copy exists');
+      assert.equal(record.payload, mirror.text);
+      assert.equal(record.revision, mirror.marker.revision);
+      await page.reload();
+      await waitForGame(page);
+      assert.ok(Math.abs((await playTime(page)) - before) < 1, 'the saved play time came back');
+      await page.close();
+    } finally {
+      await browser.close();
+    }
+  });
+
+  test('a save left by the plain provider loads', async () => {
+    const browser = await launchBrowser();
+    try {
+      const page = await freshPage(browser);
+      await page.evaluate(() => window.advanceTime(7000));
+      const text = (await saveAndSettle(page)).payload;
+      const before = await playTime(page);
+      // What the plain provider leaves: the text alone, no marker and no database copy.
+      await page.evaluate(() => new Promise((resolve) => {
+        const text = localStorage.getItem('qwib_save');
+        localStorage.clear();
+        localStorage.setItem('qwib_save', text);
+        const del = indexedDB.deleteDatabase('qwib-local-persistence');
+        del.onsuccess = del.onerror = del.onblocked = () => resolve();
+      }));
+      await page.reload();
+      await waitForGame(page);
+      assert.ok(Math.abs((await playTime(page)) - before) < 1);
+      assert.equal(await page.evaluate(() => localStorage.getItem('qwib_save')), text);
+      await page.close();
+    } finally {
+      await browser.close();
+    }
+  });
+
+  test('two pages: the second stores nothing until it takes over, and the first then yields', async () => {
+    const browser = await launchBrowser();
+    try {
+      const first = await freshPage(browser);
+      await saveAndSettle(first);
+      const second = await freshPage(browser);
+      assert.equal((await status(second)).anotherTabActive, true);
+      assert.equal((await status(first)).anotherTabActive, false);
+      // The first page saved once more as it was hidden: what it holds now is the owner's save.
+      const saved = (await saveAndSettle(first)).payload;
+      await second.evaluate(() => { window.advanceTime(9000); window.game.save(true); });
+      await animationFrames(second, 10);
+      assert.equal(await second.evaluate(() => localStorage.getItem('qwib_save')), saved, 'the second page wrote');
+
+      await second.evaluate(() => window.qwibModule.persistenceTakeOver());
+      await second.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).takeOver !== null,
+        null, { timeout: PATIENCE_MS });
+      assert.equal((await status(second)).takeOver, true);
+      await first.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).anotherTabActive,
+        null, { timeout: PATIENCE_MS });
+      assert.equal((await status(first)).runtimeWritesInvalidated, true);
+      const beforeLate = await first.evaluate(() => localStorage.getItem('qwib_save'));
+      await first.evaluate(() => { window.advanceTime(1000); window.game.save(true); });
+      await animationFrames(first, 10);
+      assert.equal(await first.evaluate(() => localStorage.getItem('qwib_save')), beforeLate, 'the yielded page wrote');
+
+      // The panel reloads the page that took over; it then writes.
+      await second.reload();
+      await waitForGame(second);
+      await second.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).preparation === 'ready',
+        null, { timeout: PATIENCE_MS });
+      assert.equal((await status(second)).anotherTabActive, false);
+      assert.notEqual((await saveAndSettle(second)).payload, saved);
+      await first.close();
+      await second.close();
+    } finally {
+      await browser.close();
+    }
+  });
+
+  test('with localStorage full the save lands in IndexedDB and reloads', async () => {
+    const browser = await launchBrowser();
+    try {
+      const page = await browser.context.newPage();
+      await page.addInitScript(() => {
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (key, value) {
+          if (sessionStorage.getItem('fullQuota') === '1' && this === window.localStorage) {
+            throw new DOMException('full', 'QuotaExceededError');
+          }
+          return setItem.call(this, key, value);
+        };
+      });
+      await page.goto(server.url);
+      await waitForGame(page);
+      await page.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).preparation === 'ready',
+        null, { timeout: PATIENCE_MS });
+      await page.evaluate(() => { sessionStorage.setItem('fullQuota', '1'); window.advanceTime(6000); });
+      await page.evaluate(() => window.game.save(true));
+      const before = await playTime(page);
+      // The store's put was issued inside save(): a later transaction on the same store waits for it.
+      const record = await dbRecord(page, 'qwib_save');
+      assert.ok(record, 'stored in IndexedDB');
+      assert.notEqual(await page.evaluate(() => localStorage.getItem('qwib_save')), record.payload,
+        'the mirror was refused');
+      await page.evaluate(() => sessionStorage.removeItem('fullQuota'));
+      await page.reload();
+      await waitForGame(page);
+      assert.ok(Math.abs((await playTime(page)) - before) < 1, 'the database copy won');
+      await page.close();
+    } finally {
+      await browser.close();
+    }
+  });
+});

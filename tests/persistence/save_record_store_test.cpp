@@ -1,0 +1,383 @@
+#include "game/persistence/save_record_store.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/base/json.h"
+#include "game/browser/fake/fake_faults.h"
+#include "game/browser/fake/fake_record_db.h"
+#include "game/browser/fake/fake_storage.h"
+#include "game/browser/fake/fake_timers.h"
+#include "game/browser/storage_failure.h"
+#include "game/persistence/save_error.h"
+#include "game/persistence/save_fingerprint.h"
+
+namespace qwib {
+namespace {
+
+// One origin's storage and database, and the page that opens them; a new page reopens what the last left.
+struct Origin {
+  FakeStorage storage;
+  FakeRecordDb::Data data;
+};
+
+struct Page {
+  explicit Page(Origin& origin) : db(origin.data), storage(origin.storage) { timers.setWallClock(1'000'000); }
+  FakeRecordDb db;
+  FakeStorage& storage;
+  FakeTimers timers;
+  FakeFaults faults;
+  SaveRecordStore store{storage, &db, timers};
+
+  void prepare() {
+    Pending<Done> p = store.prepare();
+    ASSERT_TRUE(p.isResolved());
+  }
+  void withFaults() {
+    storage.setFaults(&faults);
+    db.setFaults(&faults);
+  }
+  ~Page() { storage.setFaults(nullptr); }
+};
+
+std::string code(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    return x.what();
+  }
+}
+
+std::string save(double playTime, double lastActiveAt = 0) {
+  Json j = {{"saveVersion", 14}, {"playTime", playTime}};
+  if (lastActiveAt) j["lastActiveAt"] = lastActiveAt;
+  return j.dump();
+}
+
+TEST(SaveRecordStore, WriteKeepsBothCopiesInAgreement) {
+  Origin origin;
+  Page page(origin);
+  page.prepare();
+  ASSERT_TRUE(page.store.write("qwib_save", "text-1").isResolved());
+  EXPECT_EQ(page.store.read("qwib_save"), "text-1");
+  EXPECT_EQ(origin.storage.area(StorageArea::Local).items["qwib_save"], "text-1");
+  Json marker = Json::parse(origin.storage.area(StorageArea::Local).items["qwib_persistence_revision:qwib_save"]);
+  EXPECT_EQ(marker["revision"], 1'000'000);
+  EXPECT_EQ(marker["payloadHash"], saveFingerprint("text-1"));
+  Json record = Json::parse(origin.data.stores["primary-saves"]["qwib_save"]);
+  EXPECT_EQ(record["payload"], "text-1");
+  EXPECT_EQ(record["revision"], 1'000'000);
+
+  Page next(origin);
+  next.prepare();
+  EXPECT_EQ(next.store.read("qwib_save"), "text-1");
+}
+
+TEST(SaveRecordStore, RevisionsKeepGrowingWhenTheClockIsSetBack) {
+  Origin origin;
+  Page page(origin);
+  page.prepare();
+  page.store.write("qwib_save", "a");
+  page.timers.setWallClock(5);
+  page.store.write("qwib_save", "b");
+  EXPECT_EQ(page.store.selected("qwib_save")->revision, 1'000'001);
+  Page next(origin);
+  next.timers.setWallClock(3);
+  next.prepare();
+  EXPECT_EQ(next.store.read("qwib_save"), "b");
+}
+
+TEST(SaveRecordStore, WithoutIndexedDbTheMirrorAloneServes) {
+  Origin origin;
+  Page page(origin);
+  page.db.setAvailable(false);
+  page.prepare();
+  EXPECT_TRUE(page.store.write("qwib_save", "only-mirror").isResolved());
+  EXPECT_EQ(page.store.read("qwib_save"), "only-mirror");
+  EXPECT_TRUE(origin.data.stores.empty());
+}
+
+TEST(SaveRecordStore, FullMirrorStillStoresInIndexedDbAndTheNewerCopyWins) {
+  Origin origin;
+  {
+    Page page(origin);
+    page.prepare();
+    page.store.write("qwib_save", save(10));
+  }
+  Page page(origin);
+  page.prepare();
+  page.timers.setWallClock(2'000'000);
+  origin.storage.area(StorageArea::Local).quotaWrites = true;
+  Pending<bool> w = page.store.write("qwib_save", save(20));
+  ASSERT_TRUE(w.isResolved());
+  EXPECT_EQ(page.store.read("qwib_save"), save(20));
+  origin.storage.area(StorageArea::Local).quotaWrites = false;
+  Page next(origin);
+  next.prepare();
+  EXPECT_EQ(next.store.read("qwib_save"), save(20)) << "the stale marker's revision is lower";
+}
+
+TEST(SaveRecordStore, BothCopiesRefusedRejectsWithTheStorageKind) {
+  Origin origin;
+  Page page(origin);
+  page.db.setAvailable(false);
+  page.prepare();
+  origin.storage.area(StorageArea::Local).quotaWrites = true;
+  Pending<bool> w = page.store.write("qwib_save", "x");
+  ASSERT_TRUE(w.isRejected());
+  EXPECT_TRUE(isQuotaFailure(w.error()));
+}
+
+// The mirror as another hand or a cut write left it, against a database copy written by the store.
+TEST(SaveRecordStore, CopySelection) {
+  struct Case {
+    const char* name;
+    std::string dbPayload;  // empty: no database copy
+    std::string mirrorText;
+    const char* marker;  // "match": a marker for mirrorText with a higher revision; "stale": lower;
+                         // "none"; "cut": a higher revision whose hash is of another text
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a hand-edited mirror loses to the versioned copy", save(5), save(999), "cut", save(5)},
+      {"a mirror cut between text and marker counts as unversioned", save(5), save(6), "stale", save(5)},
+      {"a matching newer marker wins", save(5), save(6), "match", save(6)},
+      {"an unversioned mirror alone is read", "", save(7), "none", save(7)},
+      {"a versioned copy beats an unversioned one even when behind", save(5), save(50), "none", save(5)},
+  };
+  for (const Case& c : cases) {
+    Origin origin;
+    if (!c.dbPayload.empty()) {
+      Page writer(origin);
+      writer.prepare();
+      writer.store.write("qwib_save", c.dbPayload);
+    }
+    auto& items = origin.storage.area(StorageArea::Local).items;
+    items["qwib_save"] = c.mirrorText;
+    std::string marker = std::string(c.marker);
+    if (marker == "none") {
+      items.erase("qwib_persistence_revision:qwib_save");
+    } else {
+      double revision = marker == "stale" ? 999'999 : 1'000'005;
+      std::string hashed = marker == "cut" ? std::string("something else") : c.mirrorText;
+      items["qwib_persistence_revision:qwib_save"] =
+          Json({{"revision", revision}, {"payloadHash", saveFingerprint(hashed)}}).dump();
+    }
+    Page reader(origin);
+    reader.prepare();
+    EXPECT_EQ(reader.store.read("qwib_save"), c.expected) << c.name;
+  }
+}
+
+TEST(SaveRecordStore, UnversionedCopiesOfAPrimarySaveGoByProgress) {
+  Origin origin;
+  origin.data.version = 1;
+  origin.data.stores["primary-saves"]["qwib_save"] =
+      Json({{"key", "qwib_save"}, {"payload", save(100, 50)}, {"updatedAt", 0}}).dump();
+  origin.storage.area(StorageArea::Local).items["qwib_save"] = save(10, 60);
+  Page page(origin);
+  page.prepare();
+  EXPECT_EQ(page.store.read("qwib_save"), save(10, 60)) << "the later lastActiveAt";
+  origin.storage.area(StorageArea::Local).items["qwib_save"] = save(200);
+  EXPECT_EQ(page.store.read("qwib_save"), save(200)) << "without both lastActiveAt: the further save";
+}
+
+TEST(SaveRecordStore, MetadataCopiesWithoutRevisionsGoByTheirOwnClocks) {
+  struct Case {
+    Json db, mirror;
+    bool mirrorWins;
+  };
+  const Case cases[] = {
+      {{{"remoteVersion", 3}}, {{"remoteVersion", 4}}, true},
+      {{{"remoteVersion", 5}, {"updatedAt", 1}}, {{"remoteVersion", 4}, {"updatedAt", 9}}, false},
+      {Json::array({{{"updatedAt", 10}}, {{"updatedAt", 30}}}), Json::array({{{"updatedAt", 20}}}), false},
+      {Json::array({{{"updatedAt", 10}}}), Json::array({{{"updatedAt", 5}}, {{"updatedAt", 40}}}), true},
+      {{{"note", 1}}, {{"note", 2}}, false},
+  };
+  for (const Case& c : cases) {
+    Origin origin;
+    origin.data.version = 1;
+    const char* key = "qwib_save_registered_x_slot_1_sync_base";
+    origin.data.stores["primary-saves"][key] = Json({{"key", key}, {"payload", c.db.dump()}}).dump();
+    origin.storage.area(StorageArea::Local).items[key] = c.mirror.dump();
+    Page page(origin);
+    page.prepare();
+    EXPECT_EQ(page.store.read(key), (c.mirrorWins ? c.mirror : c.db).dump()) << c.db << " vs " << c.mirror;
+  }
+}
+
+TEST(SaveRecordStore, RemovalWhileIndexedDbFailsLeavesATombstoneThatRefreshFinishes) {
+  Origin origin;
+  Page page(origin);
+  page.withFaults();
+  page.prepare();
+  page.store.write("qwib_save_local_slot_2", "slot-two");
+  page.faults.failAt(1, FaultKind::Error);  // the tombstone's put
+  ASSERT_TRUE(page.store.remove("qwib_save_local_slot_2").isResolved());
+  auto& items = origin.storage.area(StorageArea::Local).items;
+  EXPECT_FALSE(items.count("qwib_save_local_slot_2"));
+  EXPECT_TRUE(items.count("qwib_persistence_revision:qwib_save_local_slot_2"));
+  EXPECT_TRUE(origin.data.stores["primary-saves"].count("qwib_save_local_slot_2")) << "the stale record stays";
+  EXPECT_EQ(page.store.read("qwib_save_local_slot_2"), std::nullopt);
+
+  Page next(origin);
+  next.prepare();
+  EXPECT_EQ(next.store.read("qwib_save_local_slot_2"), std::nullopt) << "hidden by the marker";
+  ASSERT_TRUE(next.store.refresh().isResolved());
+  EXPECT_FALSE(items.count("qwib_persistence_revision:qwib_save_local_slot_2"));
+  EXPECT_FALSE(origin.data.stores["primary-saves"].count("qwib_save_local_slot_2"));
+}
+
+TEST(SaveRecordStore, KeysListsManagedKeysOfBothCopiesWithAText) {
+  Origin origin;
+  Page page(origin);
+  page.prepare();
+  page.store.write("qwib_save", "a");
+  page.store.write("qwib_save_local_slot_3", "c");
+  page.store.write("qwib_save_local_slot_2", "b");
+  page.store.remove("qwib_save_local_slot_2");
+  origin.storage.area(StorageArea::Local).items["qwib_save_meta_hand"] = "m";
+  origin.storage.area(StorageArea::Local).items["qwib_save_empty"] = "";
+  origin.storage.area(StorageArea::Local).items["other"] = "o";
+  EXPECT_EQ(page.store.keys(),
+            (std::vector<std::string>{"qwib_save", "qwib_save_local_slot_3", "qwib_save_meta_hand"}));
+}
+
+TEST(SaveRecordStore, OwnershipIsCheckedAtTheHeadOfTheQueue) {
+  Origin origin;
+  Page page(origin);
+  page.prepare();
+  page.db.setDeferred(true);
+  bool owner = true;
+  Pending<bool> first = page.store.write("qwib_save", "first", [&] { return owner; });
+  Pending<bool> second = page.store.write("qwib_save", "second", [&] { return owner; });
+  owner = false;  // lost while the first write was under way and the second waited
+  page.db.answerAll();
+  EXPECT_TRUE(first.isResolved());
+  ASSERT_TRUE(second.isRejected());
+  EXPECT_EQ(code(second.error()), "save_writer_ownership_lost");
+  EXPECT_EQ(page.store.read("qwib_save"), "first");
+  Pending<Done> f = page.store.flush();
+  EXPECT_TRUE(f.isResolved());
+}
+
+TEST(SaveRecordStore, PreparationFailures) {
+  struct Case {
+    const char* name;
+    FakeRecordDb::OpenMode open;
+    bool failReads;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"blocked", FakeRecordDb::OpenMode::Blocked, false, "indexeddb_open_unavailable"},
+      {"silent past the timeout", FakeRecordDb::OpenMode::NeverAnswer, false, "indexeddb_open_unavailable"},
+      {"open error keeps the request's error", FakeRecordDb::OpenMode::Error, false, "UnknownError"},
+      {"reading the records fails", FakeRecordDb::OpenMode::Succeed, true, "UnknownError"},
+  };
+  for (const Case& c : cases) {
+    Origin origin;
+    origin.storage.area(StorageArea::Local).items["qwib_save"] = "kept";
+    Page page(origin);
+    page.db.setOpenMode(c.open);
+    page.db.setFailReads(c.failReads);
+    Pending<Done> first = page.store.prepare();
+    Pending<Done> joined = page.store.prepare();
+    page.timers.advance(kSaveRecordOpenTimeoutMs);
+    ASSERT_TRUE(first.isRejected()) << c.name;
+    EXPECT_TRUE(joined.isRejected()) << c.name;
+    EXPECT_EQ(code(first.error()), c.expected) << c.name;
+    EXPECT_THROW(page.store.assertReadable(), std::exception) << c.name;
+    Pending<bool> refused = page.store.write("qwib_save", "lost?");  // prepares again, and fails again
+    page.timers.advance(kSaveRecordOpenTimeoutMs);
+    EXPECT_TRUE(refused.isRejected()) << c.name;
+    EXPECT_EQ(origin.storage.area(StorageArea::Local).items["qwib_save"], "kept") << c.name;
+    EXPECT_EQ(page.db.openCount(), 0) << c.name << ": nothing left open";
+
+    page.db.setOpenMode(FakeRecordDb::OpenMode::Succeed);
+    page.db.setFailReads(false);
+    EXPECT_TRUE(page.store.prepare().isResolved()) << c.name << ": a later call tries again";
+    EXPECT_NO_THROW(page.store.assertReadable());
+  }
+}
+
+TEST(SaveRecordStore, ADatabaseThatOpensAfterTheTimeoutIsClosed) {
+  Origin origin;
+  Page page(origin);
+  page.db.setDeferred(true);
+  Pending<Done> p = page.store.prepare();
+  page.timers.advance(kSaveRecordOpenTimeoutMs);
+  ASSERT_TRUE(p.isRejected());
+  page.db.answerAll();
+  EXPECT_EQ(page.db.openCount(), 0);
+}
+
+// Every storage mutation of a write and of a removal, each failing, refusing with quota, or stopping
+// the page right after it: the next page reads the previous text or the new one, whole.
+TEST(SaveRecordStore, FaultInjectionOverEveryMutation) {
+  const std::string before = save(10, 100);
+  const std::string after = save(20, 200);
+  struct Op {
+    const char* name;
+    bool remove;
+  };
+  for (Op op : {Op{"write", false}, Op{"remove", true}}) {
+    for (FaultKind kind : {FaultKind::Error, FaultKind::Quota, FaultKind::StopAfter, FaultKind::NeverAnswer}) {
+      for (int k = 1;; ++k) {
+        Origin origin;
+        {
+          Page first(origin);
+          first.prepare();
+          first.store.write("qwib_save", before);
+        }
+        int mutations;
+        {
+          Page page(origin);
+          page.withFaults();
+          page.timers.setWallClock(2'000'000);
+          page.prepare();
+          page.faults.failAt(k, kind);
+          if (op.remove)
+            page.store.remove("qwib_save");
+          else
+            page.store.write("qwib_save", after);
+          mutations = page.faults.mutations();
+        }
+        Page next(origin);
+        next.prepare();
+        std::optional<std::string> read = next.store.read("qwib_save");
+        std::string label =
+            std::string(op.name) + " k=" + std::to_string(k) + " kind=" + std::to_string(static_cast<int>(kind));
+        if (op.remove)
+          EXPECT_TRUE(!read || *read == before) << label;
+        else
+          EXPECT_TRUE(read == before || read == after) << label << ": " << read.value_or("<none>");
+        if (k > mutations) break;
+      }
+    }
+  }
+}
+
+TEST(SaveRecordStore, PrimarySaveSlotKeys) {
+  const char* uuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  struct Case {
+    std::string key;
+    bool primary;
+  };
+  const Case cases[] = {
+      {"qwib_save", true},
+      {"qwib_save_local_slot_2", true},
+      {"qwib_save_local_slot_1", false},
+      {std::string("qwib_save_guest_") + uuid + "_slot_3", true},
+      {std::string("QWIB_SAVE_REGISTERED_") + uuid + "_SLOT_1", true},
+      {std::string("qwib_save_") + uuid + "_slot_2", true},
+      {std::string("qwib_save_guest_") + uuid + "_slot_4", false},
+      {"qwib_save_guest_0f8fad5b-d9cb-969f-a165-70867728950e_slot_1", false},
+      {std::string("qwib_save_guest_") + uuid + "_slot_1_sync_base", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SaveRecordStore::isPrimarySaveSlotKey(c.key), c.primary) << c.key;
+}
+
+}  // namespace
+}  // namespace qwib
