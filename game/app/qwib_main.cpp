@@ -260,8 +260,8 @@ std::string gameAdvanceTime(qwib::Game& game, double ms) {
   game.advanceTime(ms);
   return game.renderGameToText();
 }
-// The page's automation calls save(true); every save is written at once, so the flag changes nothing.
-void gameSave(qwib::Game& game, bool) { game.save(); }
+// The page's automation calls save(true): what is pending is written at once.
+void gameSave(qwib::Game& game, bool force) { game.save(force); }
 void gameRequestSave(qwib::Game& game) { game.requestSave(); }
 void gameUpdate(qwib::Game& game, double dt) { game.update(dt); }
 void gameRender(qwib::Game& game) { game.render(); }

@@ -21,14 +21,16 @@
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
+#include "game/persistence/save_manager.h"
 #include "game/persistence/save_status_notice.h"
+#include "game/persistence/save_timeouts.h"
+#include "game/persistence/storage_backup_storage.h"
 #include "game/persistence/timed_save_provider.h"
 #include "game/platform/achievement_manager.h"
 #include "game/platform/runtime_failure.h"
 #include "game/render/game_assets.h"
 #include "game/render/render_system.h"
 #include "game/state/currency_holdings.h"
-#include "game/state/game_save_store.h"
 #include "game/state/state_load.h"
 #include "game/ui/settings_state.h"
 #include "game/world/initial_map_data.h"
@@ -182,15 +184,25 @@ Game::Game(Browser& browser, GameOptions options)
     provider = ownProvider_.get();
   }
   timedProvider_ = std::make_unique<TimedSaveProvider>(*provider, [timers] { return timers->now(); });
-  saveStore_ =
-      std::make_unique<GameSaveStore>(*timedProvider_, webStorage(), [timers] { return timers->wallClockMs(); });
+  backupStorage_ = std::make_unique<StorageBackupStorage>(*browser_.storage);
+  saveTimeouts_ = std::make_unique<TimersSaveTimeouts>(*timers);
+  SaveManagerEnv saveEnv;
+  saveEnv.nowMs = [timers] { return timers->wallClockMs(); };
+  saveEnv.timeouts = saveTimeouts_.get();
+  saveEnv.storage = backupStorage_.get();
+  saveEnv.backgroundFlush = browser_.dom->hasDocument();
+  saveManager_ = std::make_unique<SaveManager>([this] { return defaultStateJson(); }, *timedProvider_, saveEnv);
   // The player is told while progress is not being saved.
   saveNotice_ = std::make_unique<SaveStatusNotice>(*browser_.dom);
-  saveStore_->setProblemListener([this] { saveNotice_->show(saveStore_->problem()); });
+  saveManager_->onPersistenceStatusChange([this](const PersistenceStatus& status) {
+    saveNotice_->show(status.readOnly ? SaveProblem::Unreadable
+                      : status.error  ? SaveProblem::WriteFailed
+                                      : SaveProblem::None);
+  });
   // In the desktop host, a close request first writes the save ("exit").
   closeHook_ = std::make_unique<DesktopCloseHook>(browser_, [this](std::function<void()> done) {
-    save();
-    done();
+    saveManager_->save(stateToJson(state_));
+    saveManager_->flushLifecycle("exit").onSettled([done](const Pending<FlushResult>&) { done(); });
   });
   const double start = pageStartMs_;
   analytics_ = std::make_unique<AnalyticsLog>(
@@ -258,9 +270,9 @@ Game::~Game() {
   }
 }
 
-Json Game::loadInitialState() {
-  LoadedSave loaded = saveStore_->load();
-  if (loaded.state.is_object()) return std::move(loaded.state);
+Json Game::loadInitialState() { return saveManager_->load(); }
+
+Json Game::defaultStateJson() {
   StateEnvironment env;
   env.nowMs = browser_.timers->wallClockMs();
   env.random = &random_;
@@ -358,12 +370,14 @@ void Game::start() { achievementManager_->initialize(); }
 
 // --- saving ---
 
-void Game::save() {
+void Game::save(bool force) {
   state_.lastActiveAt = browser_.timers->wallClockMs();
   saveThrottle_.saved();
   const double started = browser_.timers->now();
   const int writesBefore = timedProvider_->writes();
-  saveStore_->write(state_);
+  saveManager_->save(stateToJson(state_));
+  // The first save of a page is due at once; later unforced ones wait for the manager's cadence.
+  saveManager_->flush(force);
   // Every save is built and written on the main thread: the worker is not in use.
   if (timedProvider_->writes() != writesBefore) {
     ProfilerSaveTimings timings;
@@ -373,7 +387,7 @@ void Game::save() {
   }
 }
 
-void Game::suspendSavingAfterFailure() { saveStore_->suspend(); }
+void Game::suspendSavingAfterFailure() { saveManager_->suspendAfterRuntimeFailure(); }
 
 void Game::showRuntimeFailure(std::string_view phase, const FailureValue& error) {
   qwib::showRuntimeFailure(browser_, phase, error);

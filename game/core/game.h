@@ -44,14 +44,16 @@ class AnalyticsLog;
 class Canvas2D;
 class DesktopCloseHook;
 class GameAssets;
-class GameSaveStore;
 class GameWorldHost;
 class InitialMapData;
 class MapObjectStore;
 class MapObjectViews;
 class Profiler;
 class RenderSystem;
+class SaveManager;
 class SaveProvider;
+class SaveTimeouts;
+class StorageBackupStorage;
 class TimedSaveProvider;
 class SaveStatusNotice;
 class UpdateStep;
@@ -114,15 +116,16 @@ class Game final : public LoopHost {
   GameState& state() { return state_; }
   const GameState& state() const { return state_; }
   void requestSave() { saveThrottle_.request(); }
-  // Hands the state to the save store. Every write goes straight through: there
-  // is nothing held back to flush.
-  void save() override;
+  // Hands the state to the save manager, which writes it on its own cadence (at most
+  // once a minute); forced, what is pending is written at once.
+  void save() override { save(false); }
+  void save(bool force);
   // An imported or restored state: replaces `state` and runs the load sequence.
   void applyLoadedState(const Json& loaded, bool skipTimeCatchup);
   std::string formatNum(const AmountArg& value) const;
   // The settings' `useScientific`: stored, applied to number formatting, saved.
   void setScientificNotationSetting(bool enabled);
-  GameSaveStore& saveStore() { return *saveStore_; }
+  SaveManager& saveManager() { return *saveManager_; }
 
   // --- view ---
   void resize();
@@ -272,6 +275,7 @@ class Game final : public LoopHost {
  private:
   TravelFacts travelFacts() const;
   Json loadInitialState();
+  Json defaultStateJson();
   LoadOptions loadOptions(LoadEntry entry, bool skipTimeCatchup);
   void onAssetsLoaded();
   void showLoadingOverlay();
@@ -291,7 +295,9 @@ class Game final : public LoopHost {
   Random random_;
   std::unique_ptr<SaveProvider> ownProvider_;
   std::unique_ptr<TimedSaveProvider> timedProvider_;  // the provider above, timed for the profiler
-  std::unique_ptr<GameSaveStore> saveStore_;
+  std::unique_ptr<StorageBackupStorage> backupStorage_;
+  std::unique_ptr<SaveTimeouts> saveTimeouts_;
+  std::unique_ptr<SaveManager> saveManager_;
   std::unique_ptr<SaveStatusNotice> saveNotice_;
   std::unique_ptr<DesktopCloseHook> closeHook_;
   std::unique_ptr<AnalyticsLog> analytics_;

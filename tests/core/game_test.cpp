@@ -14,10 +14,10 @@
 #include "game/base/js_text.h"
 #include "game/diagnostics/profiler.h"
 #include "game/persistence/local_storage_save_provider.h"
+#include "game/persistence/save_manager.h"
 #include "game/persistence/save_text.h"
 #include "game/platform/achievement_manager.h"
 #include "game/render/game_assets.h"
-#include "game/state/game_save_store.h"
 
 namespace qwib {
 namespace {
@@ -201,6 +201,8 @@ TEST(GameText, HoldsEverySchemaFieldWithItsRounding) {
   save["expedition"] = {{"saveVersion", 3}, {"activeRun", {{"currentFloor", 4}}}};
   rig.storeSave(save);
   Game& game = rig.running();
+  // A stored run is never loaded (the save manager folds it away): the run is the live state's.
+  (*game.state().expedition)["activeRun"] = {{"currentFloor", 4}};
   game.state().player.x = 10.26;
   game.state().player.y = 20.24;
   game.motion.velocityX = -3.35;
@@ -279,7 +281,7 @@ TEST(GameSave, SaveStampsAndWritesTheStateAndAReloadKeepsIt) {
   Game& game = rig.running();
   game.advanceTime(1000);
   rig.page.timers.setWallClock(1800000000000.0);
-  game.save();
+  game.save(true);
   const Json stored = rig.storedSave();
   EXPECT_EQ(stored["lastActiveAt"], 1800000000000.0);
   EXPECT_NEAR(stored["playTime"].get<double>(), 0.96, 1e-9);
@@ -294,19 +296,24 @@ TEST(GameSave, SaveStampsAndWritesTheStateAndAReloadKeepsIt) {
 TEST(GameSave, RequestsAreThrottledToOneSaveEveryTwoSeconds) {
   Rig rig;
   Game& game = rig.running();
-  GameSaveStore& store = game.saveStore();
+  SaveManager& manager = game.saveManager();
+  // Each save hands the manager a state, which it stamps as its pending save.
+  int saves = 0;
+  manager.onPersistenceStatusChange([&](const PersistenceStatus& status) { saves += status.pendingWrites > 0; });
+  saves = 0;
   game.saveThrottleTimer = 10;  // a quiet spell: the next step saves at once
   game.requestSave();
   game.update(0.016);
-  EXPECT_EQ(store.writes(), 1);
+  EXPECT_EQ(manager.writes(), 1);  // the first save of the page is written at once
   for (int i = 0; i < 10; ++i) game.requestSave();
   for (int i = 0; i < 124; ++i) game.update(0.016);  // 1.984 s
-  EXPECT_EQ(store.writes(), 1);
+  const int afterFirst = saves;
   game.update(0.016);
   game.update(0.016);
-  EXPECT_EQ(store.writes(), 2);
+  EXPECT_EQ(saves, afterFirst + 1);
   for (int i = 0; i < 200; ++i) game.update(0.016);
-  EXPECT_EQ(store.writes(), 2);  // nothing asked for
+  EXPECT_EQ(saves, afterFirst + 1);  // nothing asked for
+  EXPECT_EQ(manager.writes(), 1);    // unforced writes wait for the manager's minute
 }
 
 TEST(GameSave, AnUnreadableSaveIsKeptAndNeverOverwritten) {
@@ -315,13 +322,13 @@ TEST(GameSave, AnUnreadableSaveIsKeptAndNeverOverwritten) {
     Rig rig;
     rig.page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = text;
     Game& game = rig.running();
-    EXPECT_TRUE(game.saveStore().readOnly()) << text;
-    game.save();
+    EXPECT_TRUE(game.saveManager().readOnly()) << text;
+    game.save(true);
     auto& items = rig.page.storage.area(StorageArea::Local).items;
     EXPECT_EQ(items[std::string(kSaveStorageKey)], text);
     bool kept = false;
     for (const auto& [key, value] : items) {
-      if (key.rfind(kUnreadableSaveKeyPrefix, 0) == 0) kept = Json::parse(value)["raw"] == text;
+      if (key.rfind(kUnreadableCopyPrefix, 0) == 0) kept = Json::parse(value)["raw"] == text;
     }
     EXPECT_TRUE(kept) << text;
   }
@@ -347,14 +354,14 @@ TEST(GameSave, AReadStillPendingAtLoadIsAFailedReadAndNothingIsWrittenOverIt) {
   rig.game = std::make_unique<Game>(rig.page.browser, std::move(options));
   rig.game->start();
   ASSERT_TRUE(rig.page.finishLoading(*rig.game));
-  EXPECT_TRUE(rig.game->saveStore().readOnly());
-  rig.game->save();
+  EXPECT_TRUE(rig.game->saveManager().readOnly());
+  rig.game->save(true);
   EXPECT_EQ(provider.writes, 0);
 }
 
 size_t unreadableCopies(const std::map<std::string, std::string, std::less<>>& items) {
   return static_cast<size_t>(std::count_if(
-      items.begin(), items.end(), [](const auto& item) { return item.first.rfind(kUnreadableSaveKeyPrefix, 0) == 0; }));
+      items.begin(), items.end(), [](const auto& item) { return item.first.rfind(kUnreadableCopyPrefix, 0) == 0; }));
 }
 
 TEST(GameSave, AnUnreadableSaveIsCopiedOnceHoweverOftenThePageLoads) {
@@ -366,14 +373,14 @@ TEST(GameSave, AnUnreadableSaveIsCopiedOnceHoweverOftenThePageLoads) {
     rig.page.storage.area(StorageArea::Local).items = items;
     rig.page.timers.setWallClock(clock += 1000);
     Game& game = rig.running();
-    EXPECT_TRUE(game.saveStore().readOnly());
+    EXPECT_TRUE(game.saveManager().readOnly());
     const FakeDom::Node* notice = rig.page.dom.find("save-status-notice");
     EXPECT_TRUE(notice && notice->attribute("data-problem") == "unreadable") << stored;
     if (notice) {
       EXPECT_EQ(notice->textContent(), "Progress is not being saved: the stored save could not be read.");
     }
     items = rig.page.storage.area(StorageArea::Local).items;
-    return game.saveStore().unreadableBackupKey();
+    return game.saveManager().getPersistenceStatus().recovery->unreadableBackupKey.value_or("");
   };
   const std::string first = reload("{not json");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(reload("{not json"), first);
@@ -392,26 +399,32 @@ TEST(GameSave, AFailedWriteShowsTheNoticeUntilAWriteSucceeds) {
     Rig rig;
     Game& game = rig.running();
     FakeStorage::Area& local = rig.page.storage.area(StorageArea::Local);
-    game.save();
+    auto lastError = [&] {
+      const auto& error = game.saveManager().getPersistenceStatus().error;
+      return error ? error->message : std::string();
+    };
+    game.save(true);
     EXPECT_FALSE(rig.page.dom.exists("save-status-notice"));
     if (tooLarge) {
       game.state().settings["huge"] = std::string(kMaxSaveTextBytes, 'x');
     } else {
       local.failWrites = true;  // the quota is full
     }
-    game.save();
-    EXPECT_EQ(game.saveStore().lastError(), tooLarge ? "save_text_too_large" : "save_write_failed");
+    game.save(true);
+    EXPECT_EQ(lastError(), tooLarge ? "save_text_too_large" : "save_write_failed");
     const FakeDom::Node* notice = rig.page.dom.find("save-status-notice");
     ASSERT_TRUE(notice) << tooLarge;
     EXPECT_EQ(notice->attribute("data-problem"), "write-failed");
     EXPECT_EQ(notice->textContent(), "Saving failed: your latest progress is not stored.");
-    game.save();
+    game.save(true);
     EXPECT_TRUE(rig.page.dom.exists("save-status-notice"));
     local.failWrites = false;
     game.state().settings.erase("huge");
     game.save();
+    // The background flush retries the write once a minute.
+    rig.page.timers.advance(SaveManager::safetyAutoFlushIntervalMs);
     EXPECT_FALSE(rig.page.dom.exists("save-status-notice")) << tooLarge;
-    EXPECT_EQ(game.saveStore().lastError(), "");
+    EXPECT_EQ(lastError(), "");
   }
 }
 
@@ -438,8 +451,8 @@ TEST(GameSave, AFailedTickSuspendsSaving) {
   Rig rig;
   Game& game = rig.running();
   game.suspendSavingAfterFailure();
-  game.save();
-  EXPECT_EQ(game.saveStore().writes(), 0);
+  game.save(true);
+  EXPECT_EQ(game.saveManager().writes(), 0);
   EXPECT_FALSE(rig.page.storage.area(StorageArea::Local).items.count(std::string(kSaveStorageKey)));
 }
 

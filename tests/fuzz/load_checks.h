@@ -20,8 +20,10 @@
 #include "game/browser/fake/fake_storage.h"
 #include "game/browser/web_storage.h"
 #include "game/persistence/local_storage_save_provider.h"
+#include "game/persistence/persistable_state.h"
+#include "game/persistence/save_manager.h"
 #include "game/persistence/save_text.h"
-#include "game/state/game_save_store.h"
+#include "game/persistence/storage_backup_storage.h"
 #include "game/state/saved_state.h"
 #include "game/state/state_load.h"
 
@@ -63,17 +65,35 @@ inline std::string normalizedText(const Json& loaded, LoadEntry entry, bool skip
   return stateToText(loadSavedState(loaded, loadOptionsFor(entry, skip, random)));
 }
 
-// The save store's load of a stored text.
+// The save manager's load of a stored text: a state, or recovery.
+struct LoadedSave {
+  Json state;  // null: defaults, or recovery
+  std::optional<std::string> recoveryReason;
+};
+
+inline SaveManagerEnv managerEnv(StorageBackupStorage& backups) {
+  SaveManagerEnv env;
+  env.nowMs = [] { return kNowMs; };
+  env.storage = &backups;
+  env.backgroundFlush = false;
+  return env;
+}
+
 inline std::optional<Fault> loadStored(const std::string& stored, LoadedSave& loaded) {
   FakeStorage storage;
   storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = stored;
-  WebStorage web(&storage);
   LocalStorageSaveProvider provider(storage);
-  GameSaveStore store(provider, web, [] { return kNowMs; });
-  loaded = store.load();
-  if (!loaded.state.is_object() && !loaded.recoveryReason && !stored.empty())
-    return Fault{"a stored text neither loaded nor entered recovery", stored};
-  if (loaded.recoveryReason && !store.readOnly()) return Fault{"recovery without read-only", stored};
+  StorageBackupStorage backups(storage);
+  SaveManager manager([] { return Json::object(); }, provider, managerEnv(backups));
+  Json state = manager.load();
+  if (manager.readOnly()) {
+    if (!manager.getPersistenceStatus().recovery) return Fault{"read-only without a recovery state", stored};
+    loaded = {nullptr, manager.getPersistenceStatus().recovery->reason};
+    return std::nullopt;
+  }
+  if (!state.is_object()) return Fault{"a load answered no state", stored};
+  const bool stateLoaded = !stored.empty() && state != Json::object();
+  loaded = {stateLoaded ? std::move(state) : Json(nullptr), std::nullopt};
   return std::nullopt;
 }
 
@@ -91,15 +111,19 @@ inline std::optional<Fault> normalizeAndWrite(const Json& loaded) {
       return Fault{"a normalised state does not load to itself", text};
 
     FakeStorage storage;
-    WebStorage web(&storage);
     LocalStorageSaveProvider provider(storage);
-    GameSaveStore store(provider, web, [] { return kNowMs; });
-    if (!store.write(state)) {
-      if (store.lastError() != "save_text_too_large") return Fault{"a normalised state was not written", text};
+    StorageBackupStorage backups(storage);
+    SaveManager manager([] { return Json::object(); }, provider, managerEnv(backups));
+    const Json json = stateToJson(state);
+    manager.save(json);
+    const Pending<FlushResult> flushed = manager.flushAsync(true);
+    if (!flushed.isResolved() || !flushed.value().ok) {
+      const auto& error = flushed.isResolved() ? flushed.value().error : std::nullopt;
+      if (!error || error->message != "save_text_too_large") return Fault{"a normalised state was not written", text};
       continue;
     }
     const Json written = parseSaveJson(storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)]);
-    if (js::stringify(written) != js::stringify(persistableStateJson(state)))
+    if (js::stringify(written) != js::stringify(withExpeditionBackup(createPersistableState(json))))
       return Fault{"the written save does not read back as the state", text};
   }
   return std::nullopt;

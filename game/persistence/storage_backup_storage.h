@@ -1,0 +1,24 @@
+#pragma once
+// The save manager's backup storage over the page's localStorage, unguarded: a refused write is
+// reported, never kept in memory as if it had been stored.
+#include "game/persistence/save_backup_storage.h"
+
+namespace qwib {
+
+class Storage;
+
+class StorageBackupStorage final : public SaveBackupStorage {
+ public:
+  explicit StorageBackupStorage(Storage& storage) : storage_(storage) {}
+  std::optional<std::string> get(std::string_view key) override;
+  // The seam does not yet tell a full quota from other refusals: every refusal is Failed.
+  BackupWrite set(std::string_view key, std::string_view value) override;
+  bool remove(std::string_view key) override;
+  // The seam cannot list keys yet: only this namespace's own backups are known by name.
+  std::vector<std::string> keys() override { return {}; }
+
+ private:
+  Storage& storage_;
+};
+
+}  // namespace qwib
