@@ -11,9 +11,19 @@ std::optional<std::string> StorageBackupStorage::get(std::string_view key) {
 }
 
 BackupWrite StorageBackupStorage::set(std::string_view key, std::string_view value) {
-  return storage_.setItem(StorageArea::Local, key, value) ? BackupWrite::Ok : BackupWrite::Failed;
+  switch (storage_.writeItem(StorageArea::Local, key, value)) {
+    case StorageWriteStatus::Ok:
+      return BackupWrite::Ok;
+    case StorageWriteStatus::Quota:
+      return BackupWrite::Quota;
+    case StorageWriteStatus::Failed:
+      break;
+  }
+  return BackupWrite::Failed;
 }
 
 bool StorageBackupStorage::remove(std::string_view key) { return storage_.removeItem(StorageArea::Local, key); }
+
+std::vector<std::string> StorageBackupStorage::keys() { return storage_.keys(StorageArea::Local); }
 
 }  // namespace qwib

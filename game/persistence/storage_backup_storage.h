@@ -11,11 +11,9 @@ class StorageBackupStorage final : public SaveBackupStorage {
  public:
   explicit StorageBackupStorage(Storage& storage) : storage_(storage) {}
   std::optional<std::string> get(std::string_view key) override;
-  // The seam does not yet tell a full quota from other refusals: every refusal is Failed.
   BackupWrite set(std::string_view key, std::string_view value) override;
   bool remove(std::string_view key) override;
-  // The seam cannot list keys yet: only this namespace's own backups are known by name.
-  std::vector<std::string> keys() override { return {}; }
+  std::vector<std::string> keys() override;
 
  private:
   Storage& storage_;
