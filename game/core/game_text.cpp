@@ -10,8 +10,6 @@
 #include "game/browser/dom.h"
 #include "game/companions/sparrow_state.h"
 #include "game/core/game.h"
-#include "game/economy/popcorn/popcorn_collector.h"
-#include "game/economy/popcorn/popcorn_rules.h"
 #include "game/i18n/localization.h"
 #include "game/world/map_registry.h"
 
@@ -120,18 +118,6 @@ std::string Game::renderGameToText() {
       {"davePickupsPerSecond", 0},
       {"daveSpeedMultiplier", round2(travel)},
       {"daveGoldenPopcornMultiplier", round2((1 + std::min(10.0, 0.01 * dove.level)) * (1 + dove.instincts.gilded))}};
-
-  const std::vector<Popcorn>& kernels = popcorn_->system().getBucket(currentMap);
-  Json popcornList = Json::array();
-  for (const Popcorn& p : kernels)
-    popcornList.push_back({{"id", p.id}, {"type", p.type}, {"x", round1(p.x)}, {"y", round1(p.y)}});
-  out["popcorn"] = {{"onMap", kernels.size()},
-                    {"maxOnMap", popcorn_->rules().getMaxPopcorn(currentMap)},
-                    {"totalCollected", floored(s.totalPopcornCollected)},
-                    {"kernels", std::move(popcornList)}};
-  out["upgrades"] = {{"p_value", getUpgradeLevel("p_value")},
-                     {"p_capacity", getUpgradeLevel("p_capacity")},
-                     {"rebirthCount", s.rebirthCount}};
 
   out["multiplayer"] = nullptr;
   out["matchmaking"] = {{"windowVisible", false},

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/app/headless/fake_page.h"
 #include "game/browser/web_storage.h"
 #include "game/core/bootstrap.h"
 #include "game/core/game.h"
@@ -14,7 +15,6 @@
 #include "game/diagnostics/analytics.h"
 #include "game/diagnostics/profiler.h"
 #include "game/economy/currency_rates.h"
-#include "game/app/headless/fake_page.h"
 #include "game/platform/bootstrap_presence.h"
 #include "game/world/map_registry.h"
 
@@ -160,9 +160,9 @@ TEST(UpdateSteps, TheGameAndItsFeaturesFillTheirPlaces) {
   Game game(page.browser, options);
   using S = UpdateStepId;
   for (S id : {S::LogicFrame, S::StartScreen, S::PlayTime, S::SpeedBuff, S::ThrottledSave, S::CastleMonster, S::Player,
-               S::CastleGate})
+               S::CastleGate, S::Popcorn, S::GoldenRain, S::SeedBank})
     EXPECT_TRUE(game.steps().has(id)) << static_cast<int>(id);
-  for (S id : {S::EchoCollector, S::Fishing, S::Popcorn, S::HoldToFeed}) EXPECT_FALSE(game.steps().has(id));
+  for (S id : {S::EchoCollector, S::Fishing, S::HoldToFeed}) EXPECT_FALSE(game.steps().has(id));
 }
 
 TEST(UpdateSteps, TheStartScreenLetsOnlyTimeRun) {

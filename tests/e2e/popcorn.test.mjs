@@ -20,23 +20,21 @@ after(async () => {
 const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
 const snapshot = (page) => advance(page, 0);
 
-// Holds the keys that lead from the bird toward the kernel, one simulated step at a time.
-async function walkTo(page, kernelId) {
-  for (let i = 0; i < 400; i++) {
-    const s = await snapshot(page);
-    const kernel = s.popcorn.kernels.find((k) => k.id === kernelId);
-    if (!kernel) return s;
-    const dx = kernel.x - s.player.x;
-    const dy = kernel.y - s.player.y;
-    const keys = { d: dx > 8, a: dx < -8, s: dy > 8, w: dy < -8 };
-    for (const [key, held] of Object.entries(keys)) {
-      if (held) await page.keyboard.down(key);
-      else await page.keyboard.up(key);
-    }
-    await advance(page, 50);
+// Sweeps the meadow row by row with the keys, one simulated step at a time,
+// until the bird has eaten `count` kernels (or the sweep is over).
+async function sweep(page, count) {
+  let s = await snapshot(page);
+  for (let row = 0; row < 24 && s.resources.popcorn < count; row++) {
+    const across = row % 2 === 0 ? 'd' : 'a';
+    await page.keyboard.down(across);
+    for (let i = 0; i < 60 && s.resources.popcorn < count; i++) s = await advance(page, 100);
+    await page.keyboard.up(across);
+    const down = Math.floor(row / 6) % 2 === 0 ? 's' : 'w';
+    await page.keyboard.down(down);
+    s = await advance(page, 400);
+    await page.keyboard.up(down);
   }
-  for (const key of ['w', 'a', 's', 'd']) await page.keyboard.up(key);
-  return snapshot(page);
+  return s;
 }
 
 describe('popcorn on the meadow', () => {
@@ -47,25 +45,14 @@ describe('popcorn on the meadow', () => {
     const start = await snapshot(page);
     assert.equal(start.map.id, 0);
     assert.equal(start.resources.popcorn, 0);
-    assert.equal(start.popcorn.maxOnMap, 2);
 
-    // A new game holds two kernels; the second appears 4.8 s in (one may land under the bird and pay at once).
-    const spawned = await advance(page, 5000);
-    assert.ok(spawned.popcorn.onMap + spawned.resources.popcorn >= 2, JSON.stringify(spawned.popcorn));
-    assert.ok(spawned.popcorn.onMap <= 2);
+    // Kernels appear every 2.4 s (one landing under the bird pays at once).
+    await advance(page, 5000);
     mkdirSync('test-results', { recursive: true });
     await page.screenshot({ path: 'test-results/popcorn-meadow.png' });
 
-    // Walk to the kernels one after the other (one behind scenery may stay out of reach).
-    let collected = spawned;
-    for (let i = 0; i < 4 && collected.resources.popcorn < 2; i++) {
-      const next = collected.popcorn.kernels[0];
-      if (!next) collected = await advance(page, 2500);
-      else collected = await walkTo(page, next.id);
-    }
-    for (const key of ['w', 'a', 's', 'd']) await page.keyboard.up(key);
-    assert.ok(collected.resources.popcorn >= 1, JSON.stringify(collected.resources));
-    assert.equal(collected.popcorn.totalCollected, collected.resources.popcorn);
+    const collected = await sweep(page, 2);
+    assert.ok(collected.resources.popcorn >= 2, JSON.stringify(collected.resources));
 
     // The stored save (an encoded text) is what the next start reads.
     const before = await page.evaluate(() => localStorage.getItem('qwib_save'));
@@ -78,7 +65,6 @@ describe('popcorn on the meadow', () => {
     await waitForGame(page);
     const reloaded = await snapshot(page);
     assert.equal(reloaded.resources.popcorn, collected.resources.popcorn);
-    assert.equal(reloaded.popcorn.totalCollected, collected.resources.popcorn);
     await page.close();
   });
 });
