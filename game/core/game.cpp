@@ -13,11 +13,16 @@
 #include "game/browser/web_storage.h"
 #include "game/browser/windows.h"
 #include "game/core/function_step.h"
+#include "game/core/game_economy_host.h"
 #include "game/core/game_world_host.h"
 #include "game/core/update_step_table.h"
 #include "game/cosmetics/hat_unlock_progress.h"
 #include "game/diagnostics/analytics.h"
 #include "game/diagnostics/profiler.h"
+#include "game/economy/popcorn/popcorn_collector.h"
+#include "game/economy/prestige/offline_earnings.h"
+#include "game/economy/prestige/prestige_manager.h"
+#include "game/economy/upgrades/upgrade_manager.h"
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
@@ -166,6 +171,8 @@ Game::Game(Browser& browser, GameOptions options)
                      [this] {
                        if (loop_->isRunning()) loop_->drawFrame();
                      },
+                     [this] { return loop_->hiddenTabSimulatedSeconds(); },
+                     [this](double real, double simulated) { applyHiddenTabEarnings(real, simulated); },
                  }),
       browser_(browser),
       options_(std::move(options)),
@@ -210,6 +217,11 @@ Game::Game(Browser& browser, GameOptions options)
 
   // The state, through the load sequence.
   LoadReport report;
+  economyHost_ = std::make_unique<GameEconomyHost>(*this);
+  upgradeManager_ = std::make_unique<UpgradeManager>(*economyHost_);
+  popcorn_ = std::make_unique<PopcornCollector>(*economyHost_);
+  prestige_ = std::make_unique<PrestigeManager>(*economyHost_);
+  offline_ = std::make_unique<OfflineEarnings>(*economyHost_);
   state_ = loadSavedState(loadInitialState(), loadOptions(LoadEntry::Constructor, false), &report);
   if (report.saveRequested) requestSave();
 
@@ -255,6 +267,8 @@ Game::Game(Browser& browser, GameOptions options)
   saveThrottle_.registerSteps(*steps_);
   castleMonster_.registerSteps(*steps_);
   castleFog_.registerSteps(*steps_);
+  popcorn_->registerSteps(*steps_);
+  prestige_->registerSteps(*steps_);
 
   if (report.saveImmediately) save();
 
@@ -291,6 +305,16 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
   o.skipTimeCatchup = skipTimeCatchup;
   o.readLocalItem = [](std::string_view key) { return getLocalItem(key); };
   o.hooks.applySettings = [](GameState& state) { setScientificNotation(usesScientificNotation(state.settings)); };
+  const double now = o.env.nowMs;
+  const double buffMs = o.shinyBuffDurationMs;
+  o.hooks.applyTimedBuffOfflinePause = [now, buffMs](GameState& state) {
+    shiftTimedBuffsForAbsence(state.activeFishBuffs, state.aquarium.market, state.lastActiveAt, now, buffMs);
+  };
+  o.hooks.applyOfflineEarnings = [this, now](GameState& state) {
+    GameEconomyHost::UsingState loading(*economyHost_, state);
+    offline_->applyOfflineEarnings(now);
+  };
+  o.hooks.clearPendingOfflineSummary = [this](GameState&) { offline_->pendingOfflineRewardSummary.reset(); };
   return o;
 }
 
@@ -298,6 +322,8 @@ void Game::applyLoadedState(const Json& loaded, bool skipTimeCatchup) {
   LoadReport report;
   state_ = loadSavedState(loaded, loadOptions(LoadEntry::ApplyLoadedState, skipTimeCatchup), &report);
   if (report.saveRequested) requestSave();
+  popcorn_->system().clear();
+  popcorn_->rules().invalidate();
   castleMonster_.selectSprite();
 }
 
@@ -510,7 +536,11 @@ void Game::recordAnalyticsEvent(std::string_view name, const Json& data) {
 void Game::recordSystemFirstOpen(std::string_view system) { analytics_->recordSystemFirstOpen(system); }
 
 bool Game::hasSunflowerUpgrade(std::string_view id) const { return state_.sunflowerUpgrades.owns(id); }
-double Game::getUpgradeLevel(std::string_view id) const { return state_.upgrades.level(id); }
+double Game::getUpgradeLevel(std::string_view id) const { return upgradeManager_->getUpgradeLevel(id); }
+
+void Game::applyHiddenTabEarnings(double realSeconds, double simulatedSeconds) {
+  offline_->applyHiddenTabEarnings(realSeconds, simulatedSeconds);
+}
 
 void Game::reportCurrencyGain(std::string_view currencyKey, const AmountArg& amount) {
   Decimal gain;

@@ -43,6 +43,11 @@ class AchievementManager;
 class AnalyticsLog;
 class Canvas2D;
 class DesktopCloseHook;
+class GameEconomyHost;
+class OfflineEarnings;
+class PopcornCollector;
+class PrestigeManager;
+class UpgradeManager;
 class GameAssets;
 class GameWorldHost;
 class InitialMapData;
@@ -183,8 +188,15 @@ class Game final : public LoopHost {
   bool hasSunflowerUpgrade(std::string_view id) const;
   // The room bonus on popcorn, seeds and the Reqwib payout: 1 without a room client.
   double getRoomMultiplier() const { return 1; }
-  // Without the upgrade manager every shop level reads as the saved one.
   double getUpgradeLevel(std::string_view id) const;
+
+  // --- the economy ---
+  UpgradeManager& upgradeManager() { return *upgradeManager_; }
+  PopcornCollector& popcorn() { return *popcorn_; }
+  PrestigeManager& prestige() { return *prestige_; }
+  OfflineEarnings& offlineEarnings() { return *offline_; }
+  // The visibility listener's call when the page shows again.
+  void applyHiddenTabEarnings(double realSeconds, double simulatedSeconds);
 
   // --- managers ---
   AchievementManager& achievementManager() { return *achievementManager_; }
@@ -303,6 +315,11 @@ class Game final : public LoopHost {
   std::unique_ptr<AnalyticsLog> analytics_;
   std::unique_ptr<GameAssets> assets_;
   std::unique_ptr<AchievementManager> achievementManager_;
+  std::unique_ptr<GameEconomyHost> economyHost_;
+  std::unique_ptr<UpgradeManager> upgradeManager_;
+  std::unique_ptr<PopcornCollector> popcorn_;
+  std::unique_ptr<PrestigeManager> prestige_;
+  std::unique_ptr<OfflineEarnings> offline_;
   std::unique_ptr<MainLoop> loop_;
   std::unique_ptr<UpdateStepTable> steps_;
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time

@@ -7,6 +7,7 @@
 #include "game/core/game.h"
 #include "game/core/game_world_host.h"
 #include "game/diagnostics/profiler.h"
+#include "game/economy/popcorn/popcorn_collector.h"
 #include "game/render/game_assets.h"
 #include "game/render/render_system.h"
 #include "game/world/initial_map_data.h"
@@ -69,6 +70,12 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   c.time = loop_->time();
   c.frame = loop_->frame();
   fillRenderStateView(c.state ? *c.state : c.state.emplace(), state_);
+
+  c.popcorns.clear();
+  if (isPopcornMap(currentMap)) {
+    for (const Popcorn& p : popcorn_->system().getBucket(currentMap))
+      c.popcorns.push_back(RenderPopcorn{p.id, p.x, p.y, p.type, p.isCaramelizedGolden});
+  }
 
   c.playerX = drawn.x;
   c.playerY = drawn.y;

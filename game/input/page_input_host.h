@@ -36,6 +36,10 @@ struct PageInputHost {
   std::function<void(double seconds)> setHiddenTabSimulatedSeconds;
   std::function<void(double nowMs)> setLastTime;
   std::function<void()> drawFrameIfRunning;
+  // The hidden stretch when the page shows again: the seconds the hidden ticks
+  // simulated, and the earnings of its real and simulated seconds.
+  std::function<double()> hiddenTabSimulatedSeconds;
+  std::function<void(double realSeconds, double simulatedSeconds)> applyHiddenTabEarnings;
 };
 
 }  // namespace qwib

@@ -190,6 +190,10 @@ void PageInputListeners::onVisibilityChange() {
 void PageInputListeners::grantHiddenPeriod() {
   if (hiddenPending_) {
     hiddenPending_ = false;
+    if (host_.applyHiddenTabEarnings) {
+      const double simulated = host_.hiddenTabSimulatedSeconds ? host_.hiddenTabSimulatedSeconds() : 0;
+      host_.applyHiddenTabEarnings((browser_.timers->now() - hiddenAtMs_) / 1000, simulated);
+    }
     // The hidden stretch was simulated (or dropped) by the hidden ticks; the first
     // visible tick must not simulate it again.
     host_.setHiddenTabSimulatedSeconds(0);

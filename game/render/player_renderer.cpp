@@ -30,7 +30,8 @@ KernelColors kernelColors(const RenderPopcorn& p) {
   if (p.type == "butter") return {"#dda15e", nullptr};
   if (p.type == "caramel") return {"#bc6c25", nullptr};
   if (p.type == "cheese") return {"#e9a319", nullptr};
-  if (p.type == "red") return {"#ff0000", nullptr};
+  // A red kernel (d_crit_pop) is a golden kernel tinted red: it keeps the golden glints.
+  if (p.type == "red") return {"#e8321e", "#ffe27a"};
   if (p.type == "echo") return {"#853cbd", nullptr};
   return {"#f2e8cf", nullptr};
 }
@@ -239,7 +240,7 @@ void PlayerRenderer::drawPopcorn(CanvasContext ctx, const RenderPopcorn& p, doub
     return;
   }
   const std::string kind = p.type == "golden" && p.isCaramelizedGolden ? "golden_caramelized" : p.type;
-  const SpriteFrame f = popcornKernelFrame(kind).value_or(*popcornKernelFrame("plain"));
+  const SpriteFrame f = popcornKernelFrame(p.type == "red" ? "golden" : kind).value_or(*popcornKernelFrame("plain"));
   // The sheet's kernels carry their own ground shadow at the bottom of the cell.
   const double dx = std::floor(p.x) - f.w / 2.0, dy = std::floor(p.y) + 8 - f.h + bob;
   if (p.type == "rainbow") {
@@ -256,6 +257,14 @@ void PlayerRenderer::drawPopcorn(CanvasContext ctx, const RenderPopcorn& p, doub
       ctx.drawImage(popcornSheet_, f.x, f.y, f.w, f.h, dx, dy, f.w, f.h);
     }
     return;
+  }
+  if (p.type == "red") {
+    const ImageInfo info = images_.info(popcornSheet_);
+    const CanvasId tinted = filtered_.get(popcornSheet_, info.width, info.height, "hue-rotate(318deg) saturate(1.8)");
+    if (tinted) {
+      ctx.drawImage(tinted, f.x, f.y, f.w, f.h, dx, dy, f.w, f.h);
+      return;
+    }
   }
   ctx.drawImage(popcornSheet_, f.x, f.y, f.w, f.h, dx, dy, f.w, f.h);
 }

@@ -7,6 +7,7 @@
 #include "game/base/amounts.h"
 #include "game/base/numbers.h"
 #include "game/base/random.h"
+#include "game/economy/upgrades/upgrade_levels.h"
 #include "game/expedition/expedition_state.h"
 #include "game/fishing/fish_inventory_state.h"
 #include "game/ui/settings_state.h"
@@ -134,6 +135,32 @@ void normalizeDesert(GameState& state) {
   state.desertSandstormCooldownRemaining = atLeastZero(state.desertSandstormCooldownRemaining);
 }
 
+// Levels, the evolution and the monster's counters as the economy allows them.
+void normalizeEconomy(GameState& state) {
+  const bool echoMigrated = state.echoUpgradeLevelVersion.value_or(0) >= 1;
+  std::vector<std::pair<std::string, double>> shop, sunflower;
+  for (const auto& [id, level] : state.upgrades.entries())
+    if (auto fixed = normalizeShopLevel(id, level, echoMigrated); fixed && *fixed != level)
+      shop.emplace_back(id, *fixed);
+  for (const auto& [id, level] : state.sunflowerUpgrades.entries())
+    if (auto fixed = normalizeSunflowerLevel(id, level); fixed && *fixed != level) sunflower.emplace_back(id, *fixed);
+  for (const auto& [id, level] : shop) state.upgrades.set(id, level);
+  for (const auto& [id, level] : sunflower) state.sunflowerUpgrades.set(id, level);
+  state.evolutionCount = clampNumber(floorAtLeastZero(state.evolutionCount), 0, 6);
+  state.rebirthCount = floorAtLeastZero(state.rebirthCount);
+  state.goldenCascadeBestReqwib = atLeastZero(state.goldenCascadeBestReqwib);
+  state.monsterFeedProgress = clampNumber(atLeastZero(state.monsterFeedProgress), 0, 100);
+  // NaN, negative or unreadable counters count as nothing fed; big texts stay texts.
+  auto counter = [](const Json& value) {
+    const Decimal amount = readAmount(value);
+    return amount.isNaN() || amount < Decimal(0) ? Json(0) : toStoredAmount(amount);
+  };
+  for (Json* fed : {&state.monsterPopcornFed, &state.monsterFeathersFed, &state.monsterSeedsFed, &state.monsterTwigsFed,
+                    &state.monsterMonetaFed, &state.totalPopcornCollected})
+    *fed = counter(*fed);
+  if (state.monsterFishFed) *state.monsterFishFed = counter(*state.monsterFishFed);
+}
+
 void boundSnapshotList(GameState& state) {
   if (!state.legacyRecoverySnapshots) return;
   auto& list = *state.legacyRecoverySnapshots;
@@ -168,6 +195,7 @@ LoadReport normalizeLoadedState(GameState& state, const LoadOptions& options) {
   // 4
   if (constructor) normalizeCommunityGoals(state, report);
   // 5
+  normalizeEconomy(state);
   normalizeTreeViewAndReturnMaps(state);
   // 6
   if (missing(state, "settings")) state.settings = nullptr;  // created for the current language

@@ -10,7 +10,7 @@
 //   2   intro tutorial flag (hook; a change requests a save)
 //   3   note whether the expedition rework reset applies
 //   4 C community-goal counters
-//   5   sunflower tree view and return maps
+//   5   upgrade levels, evolution, Reqwib and monster counters; sunflower tree view and return maps
 //   6   settings
 //   7   hasSeenSeedTab when absent
 //   8   legacy tutorial flags from browser storage; tutorial and fishing repairs (hooks)

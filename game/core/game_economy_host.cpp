@@ -1,0 +1,112 @@
+#include "game/core/game_economy_host.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/base/amounts.h"
+#include "game/base/json_numbers.h"
+#include "game/core/game.h"
+#include "game/economy/popcorn/popcorn_collector.h"
+#include "game/economy/upgrades/upgrade_manager.h"
+#include "game/i18n/localization.h"
+
+namespace qwib {
+
+GameEconomyHost::GameEconomyHost(Game& game) : game_(game), state_(&game.state()) {}
+
+UpgradeManager& GameEconomyHost::upgrades() { return game_.upgradeManager(); }
+
+Decimal GameEconomyHost::currency(std::string_view key) const {
+  const Json* stored = state_->resources.find(key);
+  return stored ? readAmount(*stored) : Decimal(0);
+}
+
+void GameEconomyHost::setCurrency(std::string_view key, const Decimal& amount) {
+  state_->resources.set(key, toStoredAmount(Decimal::max(Decimal(0), amount)));
+}
+
+double GameEconomyHost::evolutionCount() const { return state_->evolutionCount; }
+bool GameEconomyHost::sparrowUnlocked() const { return state_->sparrow.unlocked || state_->evolutionCount >= 1; }
+double GameEconomyHost::nestTier() const { return numberAt(state_->nest, "tier"); }
+void GameEconomyHost::requestSave() { game_.requestSave(); }
+void GameEconomyHost::saveNow() { game_.save(); }
+void GameEconomyHost::reportGain(std::string_view key, const Decimal& amount) { game_.reportCurrencyGain(key, amount); }
+
+std::optional<double> GameEconomyHost::storedShopLevel(std::string_view id) const {
+  return state_->upgrades.has(id) ? std::optional<double>(state_->upgrades.level(id)) : std::nullopt;
+}
+void GameEconomyHost::setShopLevel(std::string_view id, double level) { state_->upgrades.set(id, level); }
+std::optional<double> GameEconomyHost::storedSunflowerLevel(std::string_view id) const {
+  return state_->sunflowerUpgrades.has(id) ? std::optional<double>(state_->sunflowerUpgrades.level(id)) : std::nullopt;
+}
+void GameEconomyHost::setSunflowerLevel(std::string_view id, double level) { state_->sunflowerUpgrades.set(id, level); }
+double GameEconomyHost::echoUpgradeLevelVersion() const { return state_->echoUpgradeLevelVersion.value_or(0); }
+void GameEconomyHost::setEchoUpgradeLevelVersion(double version) { state_->echoUpgradeLevelVersion = version; }
+double GameEconomyHost::totalFishCaught() const { return state_->totalFishCaught; }
+
+void GameEconomyHost::onSunflowerPurchased(std::string_view id, bool /*silent*/) {
+  GameState& s = *state_;
+  if (id == "d_unlock_evolve") s.hasUnlockedEvolve = true;
+  if (id == "d_unlock_desert_tree") {
+    s.hasUnlockedDesertMap = true;
+    if (s.desertMapTutorialStage != "completed") s.desertMapTutorialStage = "pending_meadow_dialogue";
+  }
+  if (id == "d_unlock_evolve" || id == "d_unlock_desert_tree" || id == "d_unlock_archivist_tree" ||
+      id == "d_archivist_popcorn_echo")
+    game_.updateMapArrows();
+}
+
+Random& GameEconomyHost::random() { return game_.random(); }
+
+void GameEconomyHost::addCurrency(std::string_view key, const Decimal& amount) {
+  setCurrency(key, currency(key) + amount);
+}
+
+void GameEconomyHost::addTotalPopcornCollected(const Decimal& amount) {
+  state_->totalPopcornCollected = addAmounts(readAmount(state_->totalPopcornCollected), amount);
+}
+
+double GameEconomyHost::gameTime() const { return game_.time(); }
+int GameEconomyHost::currentMap() const { return game_.currentMap; }
+double GameEconomyHost::playerX() const { return state_->player.x; }
+double GameEconomyHost::playerY() const { return state_->player.y; }
+double GameEconomyHost::flyHeight() const { return game_.motion.flyHeight; }
+bool GameEconomyHost::hasSeenDesertMapIntro() const { return state_->hasSeenDesertMapIntro; }
+bool GameEconomyHost::isAutoCollecting() const { return state_->isAutoCollecting.value_or(false); }
+
+void GameEconomyHost::startPeck() {
+  PlayerMotionState& m = game_.motion;
+  if (m.peckTimer <= 0) m.animFrame = 0;
+  m.peckTimer = std::max(m.peckTimer, PlayerMotion::PECK_SECONDS);
+}
+
+double GameEconomyHost::speedBuff() const { return game_.motion.speedBuff; }
+void GameEconomyHost::setSpeedBuff(double buff, double timer) {
+  game_.motion.speedBuff = buff;
+  game_.motion.speedBuffTimer = timer;
+}
+double GameEconomyHost::sparrowLevel() const { return state_->sparrow.level; }
+
+double GameEconomyHost::playTime() const { return state_->playTime; }
+double GameEconomyHost::rebirthCount() const { return state_->rebirthCount; }
+void GameEconomyHost::setRebirthCount(double count) { state_->rebirthCount = count; }
+double GameEconomyHost::goldenCascadeBestReqwib() const { return state_->goldenCascadeBestReqwib; }
+void GameEconomyHost::setGoldenCascadeBestReqwib(double best) { state_->goldenCascadeBestReqwib = best; }
+void GameEconomyHost::deleteShopLevel(std::string_view id) { state_->upgrades.erase(id); }
+void GameEconomyHost::clearPopcornMaps() { game_.popcorn().system().clear(); }
+void GameEconomyHost::resetCurrencyRates() { game_.currencyRates().reset(); }
+void GameEconomyHost::refreshAfterReqwib() { game_.resize(); }
+
+std::string GameEconomyHost::translate(std::string_view key, std::string_view fallback) const {
+  std::string text = translateText(key);
+  return text.empty() || text == key ? std::string(fallback) : text;
+}
+
+void GameEconomyHost::recordAnalytics(std::string_view event, const Json& data) {
+  game_.recordAnalyticsEvent(event, data);
+}
+
+double GameEconomyHost::lastActiveAt() const { return state_->lastActiveAt; }
+void GameEconomyHost::setLastActiveAt(double ms) { state_->lastActiveAt = ms; }
+
+}  // namespace qwib

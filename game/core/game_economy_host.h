@@ -1,0 +1,94 @@
+#pragma once
+// What the economy's managers read and call in the game: the saved state's
+// levels and currencies, the bird, the clock and the feedback. The features not
+// built yet keep the interfaces' neutral answers.
+#include "game/economy/popcorn/popcorn_host.h"
+#include "game/economy/prestige/offline_host.h"
+#include "game/economy/prestige/prestige_host.h"
+#include "game/economy/upgrades/upgrade_host.h"
+
+namespace qwib {
+
+class Game;
+struct GameState;
+
+class GameEconomyHost final : public UpgradeHost, public PopcornHost, public PrestigeHost, public OfflineHost {
+ public:
+  explicit GameEconomyHost(Game& game);
+
+  // The load sequence normalises a state before it becomes the game's: its
+  // time-away steps read and write that one.
+  class UsingState {
+   public:
+    UsingState(GameEconomyHost& host, GameState& state) : host_(host), previous_(host.state_) { host.state_ = &state; }
+    ~UsingState() { host_.state_ = previous_; }
+
+   private:
+    GameEconomyHost& host_;
+    GameState* previous_;
+  };
+
+  // Shared by the interfaces.
+  UpgradeManager& upgrades() override;
+  Decimal currency(std::string_view key) const override;
+  void setCurrency(std::string_view key, const Decimal& amount) override;
+  double evolutionCount() const override;
+  bool sparrowUnlocked() const override;
+  double nestTier() const override;
+  void requestSave() override;
+  void saveNow() override;
+  double fishMultiplier(std::string_view) const override { return 1; }
+  double questBonus(std::string_view) const override { return 0; }
+  double roomMultiplier() const override { return 1; }
+  void reportGain(std::string_view key, const Decimal& amount) override;
+  void reportGain(std::string_view key, double amount) override { reportGain(key, Decimal(amount)); }
+
+  // UpgradeHost
+  std::optional<double> storedShopLevel(std::string_view id) const override;
+  void setShopLevel(std::string_view id, double level) override;
+  std::optional<double> storedSunflowerLevel(std::string_view id) const override;
+  void setSunflowerLevel(std::string_view id, double level) override;
+  double echoUpgradeLevelVersion() const override;
+  void setEchoUpgradeLevelVersion(double version) override;
+  double totalFishCaught() const override;
+  void onSunflowerPurchased(std::string_view id, bool silent) override;
+
+  // PopcornHost
+  Random& random() override;
+  void addCurrency(std::string_view key, const Decimal& amount) override;
+  void addTotalPopcornCollected(const Decimal& amount) override;
+  double gameTime() const override;
+  int currentMap() const override;
+  double playerX() const override;
+  double playerY() const override;
+  double flyHeight() const override;
+  bool hasSeenDesertMapIntro() const override;
+  bool isAutoCollecting() const override;
+  void startPeck() override;
+  double speedBuff() const override;
+  void setSpeedBuff(double buff, double timer) override;
+  double sparrowLevel() const override;
+
+  // PrestigeHost
+  double playTime() const override;
+  double rebirthCount() const override;
+  void setRebirthCount(double count) override;
+  double goldenCascadeBestReqwib() const override;
+  void setGoldenCascadeBestReqwib(double best) override;
+  void deleteShopLevel(std::string_view id) override;
+  void clearPopcornMaps() override;
+  void resetCurrencyRates() override;
+  void refreshAfterReqwib() override;
+  std::string translate(std::string_view key, std::string_view fallback) const override;
+  void recordAnalytics(std::string_view event, const Json& data) override;
+
+  // OfflineHost
+  double lastActiveAt() const override;
+  void setLastActiveAt(double ms) override;
+
+ private:
+  Game& game_;
+  GameState* state_;
+};
+
+}  // namespace qwib
