@@ -18,6 +18,15 @@ class TimedSaveProvider final : public SaveProvider {
   // Timed also when the store refuses the text (the time was spent all the same); a write that answers
   // later counts the time until it was handed over.
   Pending<Done> write(std::string_view key, std::string_view text, const WriteContext* context) override;
+  // The rest passes through, so the wrapped provider's contexts and keys still scope every save.
+  std::optional<WriteContext> captureWriteContext(std::string_view key) override {
+    return inner_.captureWriteContext(key);
+  }
+  std::string getRecoveryKey(std::string_view baseKey, const WriteContext* context) override {
+    return inner_.getRecoveryKey(baseKey, context);
+  }
+  Pending<Done> flush(std::string_view mode) override { return inner_.flush(mode); }
+  void onWriteInvalidated(std::function<void()> listener) override { inner_.onWriteInvalidated(std::move(listener)); }
 
   // Writes attempted so far, and the duration of the last one.
   int writes() const { return writes_; }
