@@ -75,7 +75,7 @@ void FieldJournal::build() {
     const std::string d(dock);
     b.open("section").attr("class", "field-journal-sheet field-journal-sheet--" + d).attr("id", sheetId(dock));
     b.attr("data-field-journal-window", dock)
-        .attr("style", "z-index: " + std::to_string(z++))
+
         .attr("aria-hidden", "true");
     if (dock == "buffs") {
       b.open("button").attr("type", "button").attr("id", tabId(dock));
@@ -130,6 +130,7 @@ void FieldJournal::build() {
   }
   dom_.setMarkup(kId, b.build());
   built_ = true;
+  for (std::string_view dock : kDocks) dom_.setStyle(sheetId(dock), "z-index", std::to_string(z++));
   drags_.clear();
   for (std::string_view dock : {"goal", "chat"}) {
     const std::string d(dock);

@@ -72,7 +72,7 @@ TEST(FieldJournal, ToggleOpensClosesAndReportsEachChange) {
   ASSERT_EQ(rig.events.size(), 2u);
   EXPECT_EQ(rig.events[1], Json::parse(R"({"activeTab":"chat","openTabs":["buffs","chat"],"open":true})"));
   // The chat dock raised above the others.
-  EXPECT_EQ(rig.style("field-journal-chat", "z-index"), "3");
+  EXPECT_EQ(rig.style("field-journal-chat", "z-index"), "5");
   // Unavailable while open: closed, and no event.
   rig.journal.setFieldJournalDockAvailable("chat", false);
   EXPECT_FALSE(rig.journal.isFieldJournalDockOpen("chat"));

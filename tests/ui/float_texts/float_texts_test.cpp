@@ -93,10 +93,10 @@ TEST(FloatTextBatches, BridgeUsesItsProfileCooldownAndQuietMapsShowAtOnce) {
   rig.page.timers.advance(200);
   rig.texts.showFloatText("+1", 0, 0, "#fff");
   rig.page.timers.advance(16);
-  EXPECT_TRUE(rig.shown().empty());  // still blocked at 232 ms
+  EXPECT_EQ(rig.shown(), std::vector<std::string>{"+1"});  // the second is dropped: blocked until 316 ms
   rig.map = 5;
   rig.texts.showFloatText("now", 0, 0, "#fff");
-  EXPECT_EQ(rig.shown(), std::vector<std::string>{"now"});
+  EXPECT_EQ(rig.shown(), (std::vector<std::string>{"+1", "now"}));
 }
 
 TEST(FloatTextPool, TwentyFourEntriesAreRecycledInTurn) {

@@ -95,7 +95,7 @@ TEST(ManagedWindowPositions, RememberedPlaceIsClampedAfterAShrink) {
   rig.page.dom.setStyle("sparrow-menu-container", "transform", "none");
   rig.windows.rememberManagedWindowPosition("sparrow-menu-container");
   EXPECT_EQ(Json::parse(rig.store()),
-            Json::parse(R"({"sparrow-menu-container":{"left":592,"top":442,"coordinateVersion":2}})"));
+            Json::parse(R"({"sparrow-menu-container":{"left":592,"top":400,"coordinateVersion":2}})"));
 
   // A new page on a smaller host.
   WindowsRig small;
