@@ -29,6 +29,7 @@
 #include "game/render/render_system.h"
 #include "game/state/game_save_store.h"
 #include "game/state/state_load.h"
+#include "game/ui/hud/hud.h"
 #include "game/ui/settings_state.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_object_store.h"
@@ -242,6 +243,7 @@ Game::Game(Browser& browser, GameOptions options)
   saveThrottle_.registerSteps(*steps_);
   castleMonster_.registerSteps(*steps_);
   castleFog_.registerSteps(*steps_);
+  createHud();
 
   if (report.saveImmediately) save();
 
@@ -555,6 +557,7 @@ Decimal Game::currencyValue(std::string_view key) const {
 
 void Game::sampleCurrencyRates(double spanSeconds) {
   rates_.sample(spanSeconds, [this](std::string_view key) { return currencyValue(key); });
+  updateCurrencyHUD();
 }
 
 // --- travel ---

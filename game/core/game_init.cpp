@@ -3,6 +3,7 @@
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
 #include "game/core/game.h"
+#include "game/ui/hud/hud.h"
 
 namespace qwib {
 
@@ -25,6 +26,7 @@ void Game::init() {
   pageInput_.installTouchZoomListeners();
 
   createTravelUi();
+  hud_->createUI();
   resize();
   loop_->startLoops();
 }

@@ -280,6 +280,7 @@ FakeDom::Node& FakeDom::appendText(Node& parent, std::string_view text) {
 }
 
 bool FakeDom::createElement(std::string_view parentId, std::string_view tag, std::string_view id) {
+  ++writeCount_;
   Node* parent = find(parentId);
   if (!parent) return false;
   auto node = std::make_unique<Node>();
@@ -292,6 +293,7 @@ bool FakeDom::createElement(std::string_view parentId, std::string_view tag, std
 }
 
 void FakeDom::removeElement(std::string_view id) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node || !node->parent) return;
   if (focused_ && contains(*node, focused_)) focused_ = nullptr;
@@ -300,6 +302,7 @@ void FakeDom::removeElement(std::string_view id) {
 }
 
 bool FakeDom::setMarkup(std::string_view id, const Markup& markup) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   if (focused_ && focused_ != node && contains(*node, focused_)) focused_ = nullptr;
@@ -309,6 +312,7 @@ bool FakeDom::setMarkup(std::string_view id, const Markup& markup) {
 }
 
 bool FakeDom::appendMarkup(std::string_view id, const Markup& markup) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   appendHtml(*node, markup.html());
@@ -316,6 +320,7 @@ bool FakeDom::appendMarkup(std::string_view id, const Markup& markup) {
 }
 
 bool FakeDom::setText(std::string_view id, std::string_view text) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   if (focused_ && focused_ != node && contains(*node, focused_)) focused_ = nullptr;
@@ -325,6 +330,7 @@ bool FakeDom::setText(std::string_view id, std::string_view text) {
 }
 
 bool FakeDom::setAttribute(std::string_view id, std::string_view name, std::string_view value) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   node->setAttribute(asciiLower(name), value);
@@ -332,6 +338,7 @@ bool FakeDom::setAttribute(std::string_view id, std::string_view name, std::stri
 }
 
 bool FakeDom::removeAttribute(std::string_view id, std::string_view name) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   node->removeAttribute(asciiLower(name));
@@ -344,6 +351,7 @@ std::optional<std::string> FakeDom::getAttribute(std::string_view id, std::strin
 }
 
 bool FakeDom::setClass(std::string_view id, std::string_view name, bool on) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   std::vector<std::string> classes = classList(*node);
@@ -364,6 +372,7 @@ bool FakeDom::hasClass(std::string_view id, std::string_view name) {
 }
 
 bool FakeDom::setStyle(std::string_view id, std::string_view property, std::string_view value) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   if (value.empty())
