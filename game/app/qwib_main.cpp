@@ -282,6 +282,7 @@ double gameFrame(const qwib::Game& game) { return static_cast<double>(game.loop(
 double gameLogicFrame(const qwib::Game& game) { return static_cast<double>(game.logicFrame); }
 bool gameStartScreenOpen(qwib::Game& game) { return game.isStartScreenOpen(); }
 bool gameIsFishing(const qwib::Game&) { return false; }
+void gameUpdateCurrencyHUD(qwib::Game& game) { game.updateCurrencyHUD(); }
 val gameExpeditionFloor(const qwib::Game&) { return val::null(); }
 
 void showRuntimeFailureJs(const std::string& phase, val error) {
@@ -329,6 +330,7 @@ EMSCRIPTEN_BINDINGS(qwib_game) {
       .function("update", &gameUpdate)
       .function("render", &gameRender)
       .function("isStartScreenOpen", &gameStartScreenOpen)
+      .function("updateCurrencyHUD", &gameUpdateCurrencyHUD)
       .property("currentMap", &gameCurrentMap)
       .property("musicTrack", &gameMusicTrack)
       .property("time", &gameTime)

@@ -37,6 +37,7 @@
 #include "game/render/render_system.h"
 #include "game/state/currency_holdings.h"
 #include "game/state/state_load.h"
+#include "game/ui/hud/hud.h"
 #include "game/ui/settings_state.h"
 #include "game/ui/windows/window_layer.h"
 #include "game/world/initial_map_data.h"
@@ -274,6 +275,7 @@ Game::Game(Browser& browser, GameOptions options)
   castleFog_.registerSteps(*steps_);
   popcorn_->registerSteps(*steps_);
   prestige_->registerSteps(*steps_);
+  createHud();
 
   if (report.saveImmediately) save();
 
@@ -562,6 +564,7 @@ Decimal Game::currencyValue(std::string_view key) const { return currencyHolding
 
 void Game::sampleCurrencyRates(double spanSeconds) {
   rates_.sample(spanSeconds, [this](std::string_view key) { return currencyValue(key); });
+  updateCurrencyHUD();
 }
 
 // --- travel ---

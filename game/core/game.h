@@ -50,6 +50,9 @@ class PrestigeManager;
 class UpgradeManager;
 class GameAssets;
 class GameWorldHost;
+class Hud;
+struct CurrencyBadgeFacts;
+struct FloatingButtonFacts;
 class InitialMapData;
 class MapObjectStore;
 class MapObjectViews;
@@ -208,6 +211,14 @@ class Game final : public LoopHost {
   // A gain of a currency for the rate sampler; "seeds" also counts toward the hat progress.
   void reportCurrencyGain(std::string_view currencyKey, const AmountArg& amount);
   CurrencyRates& currencyRates() { return rates_; }
+
+  // --- the HUD: forwards to the HUD feature (game/ui/hud/hud.h) ---
+  // Marks a currency HUD render pending; the heartbeat's flush does it.
+  void updateCurrencyHUD();
+  bool flushPendingCurrencyHUD(bool heartbeat = false);
+  void forceUpdateCurrencyHUD();
+  void refreshFloatingButtonLayout();
+  Hud& hud() { return *hud_; }
   bool hasSunflowerUpgrade(std::string_view id) const;
   // The room bonus on popcorn, seeds and the Reqwib payout: 1 without a room client.
   double getRoomMultiplier() const { return 1; }
@@ -257,7 +268,7 @@ class Game final : public LoopHost {
   double fpsLimit() override;
   void advanceAchievements(double simulatedSeconds) override;
   void sampleCurrencyRates(double spanSeconds) override;
-  void hudHeartbeat() override {}
+  void hudHeartbeat() override;
   void leaderboardHeartbeat() override {}
   void suspendSavingAfterFailure() override;
   void showRuntimeFailure(std::string_view phase, const FailureValue& error) override;
@@ -321,6 +332,9 @@ class Game final : public LoopHost {
   void worldSizeFor(int mapId, double viewW, double viewH, double& width, double& height) const;
   std::optional<ViewSize> canvasClientSize();
   Decimal currencyValue(std::string_view key) const;
+  void createHud();
+  CurrencyBadgeFacts currencyBadgeFacts();
+  FloatingButtonFacts floatingButtonFacts();
   void fillRenderContext(RenderContext& context, const Vec2& drawn);
   void resizeRenderer(int canvasWidth, int canvasHeight);
 
@@ -348,6 +362,8 @@ class Game final : public LoopHost {
   std::unique_ptr<UpdateStepTable> steps_;
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time
   CurrencyRates rates_;
+  std::unique_ptr<Hud> hud_;
+  std::unique_ptr<UpdateStep> hudSteps_;  // the reroll hold's check
   UpdateThrottles throttles_;
   InputSystem input_;
   Canvas2D* canvas2d_ = nullptr;

@@ -4,6 +4,7 @@
 #include "game/browser/dom.h"
 #include "game/core/game.h"
 #include "game/ui/windows/window_layer.h"
+#include "game/ui/hud/hud.h"
 
 namespace qwib {
 
@@ -26,6 +27,7 @@ void Game::init() {
   pageInput_.installTouchZoomListeners();
 
   createTravelUi();
+  hud_->createUI();
   resize();
   windowLayer_->init(canvas2d_, "auto", "en");
   applyGameFont();

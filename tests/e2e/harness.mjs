@@ -32,12 +32,14 @@ export async function startServer(mounts = {}) {
 }
 
 // A fresh browser profile per call. Console errors and page errors are collected.
-export async function launchBrowser({ locale = 'en-US' } = {}) {
+// `device`: playwright's viewport, isMobile, hasTouch and deviceScaleFactor, for an emulated phone.
+export async function launchBrowser({ locale = 'en-US', device = {} } = {}) {
   const dir = mkdtempSync(path.join(tmpdir(), 'qwib-e2e-'));
   const context = await chromium.launchPersistentContext(dir, {
     executablePath: '/usr/bin/chromium',
     headless: true,
     locale,
+    ...device,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     env: { ...process.env, TMPDIR: dir },

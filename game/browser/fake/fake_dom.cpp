@@ -280,6 +280,7 @@ FakeDom::Node& FakeDom::appendText(Node& parent, std::string_view text) {
 }
 
 bool FakeDom::createElement(std::string_view parentId, std::string_view tag, std::string_view id) {
+  ++writeCount_;
   Node* parent = find(parentId);
   if (!parent) return false;
   auto node = std::make_unique<Node>();
@@ -293,6 +294,7 @@ bool FakeDom::createElement(std::string_view parentId, std::string_view tag, std
 }
 
 void FakeDom::removeElement(std::string_view id) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node || !node->parent) return;
   if (focused_ && contains(*node, focused_)) focused_ = nullptr;
@@ -301,6 +303,7 @@ void FakeDom::removeElement(std::string_view id) {
 }
 
 bool FakeDom::setMarkup(std::string_view id, const Markup& markup) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   if (focused_ && focused_ != node && contains(*node, focused_)) focused_ = nullptr;
@@ -311,6 +314,7 @@ bool FakeDom::setMarkup(std::string_view id, const Markup& markup) {
 }
 
 bool FakeDom::appendMarkup(std::string_view id, const Markup& markup) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   const size_t from = node->children.size();
@@ -320,6 +324,7 @@ bool FakeDom::appendMarkup(std::string_view id, const Markup& markup) {
 }
 
 bool FakeDom::setText(std::string_view id, std::string_view text) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   if (focused_ && focused_ != node && contains(*node, focused_)) focused_ = nullptr;
@@ -329,6 +334,7 @@ bool FakeDom::setText(std::string_view id, std::string_view text) {
 }
 
 bool FakeDom::setAttribute(std::string_view id, std::string_view name, std::string_view value) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   node->setAttribute(asciiLower(name), value);
@@ -336,6 +342,7 @@ bool FakeDom::setAttribute(std::string_view id, std::string_view name, std::stri
 }
 
 bool FakeDom::removeAttribute(std::string_view id, std::string_view name) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   node->removeAttribute(asciiLower(name));
@@ -348,6 +355,7 @@ std::optional<std::string> FakeDom::getAttribute(std::string_view id, std::strin
 }
 
 bool FakeDom::setClass(std::string_view id, std::string_view name, bool on) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   std::vector<std::string> classes = classList(*node);
@@ -368,6 +376,7 @@ bool FakeDom::hasClass(std::string_view id, std::string_view name) {
 }
 
 bool FakeDom::setStyle(std::string_view id, std::string_view property, std::string_view value) {
+  ++writeCount_;
   Node* node = find(id);
   if (!node) return false;
   if (value.empty())

@@ -99,6 +99,9 @@ class FakeDom final : public Dom {
   Node& appendText(Node& parent, std::string_view text);
   void setHasDocument(bool on) { hasDocument_ = on; }
   void setBoundingClientRect(std::string_view id, DomRect rect) { rects_[std::string(id)] = rect; }
+  // Calls that change the document (elements, markup, text, attributes, classes,
+  // styles), counted whether or not they found their element.
+  int writeCount() const { return writeCount_; }
   // Whether the node or an ancestor matches the selector list (the subset above).
   static bool closestMatches(const Node& node, std::string_view selector);
   void setBrowserLanguage(std::string language) { browserLanguage_ = std::move(language); }
@@ -166,6 +169,7 @@ class FakeDom final : public Dom {
   std::map<ListenerId, Listener> listeners_;
   ListenerId nextId_ = 1;
   bool hasDocument_ = true;
+  int writeCount_ = 0;
   std::string browserLanguage_ = "en-US";
   std::map<std::string, DomLayout, std::less<>> layouts_;
   std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> computed_;

@@ -1,0 +1,85 @@
+// The HUD in the running game on the fake page: the interface creates it, the
+// logic tick's rate sampling and heartbeat keep it current (not while the page is
+// hidden), and fast travel is the utility bar's connected button.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/app/headless/fake_page.h"
+#include "game/base/js_text.h"
+#include "game/core/game.h"
+#include "game/diagnostics/profiler.h"
+#include "game/persistence/local_storage_save_provider.h"
+#include "game/persistence/save_text.h"
+#include "game/state/saved_state.h"
+
+namespace qwib {
+namespace {
+
+struct Rig {
+  FakePage page;
+  Profiler profiler;
+  std::unique_ptr<Game> game;
+
+  explicit Rig(const Json& save) {
+    page.serveSheets();
+    Json state = stateToJson(createDefaultState({}));
+    for (const auto& [key, value] : save.items()) state[key] = value;
+    page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = encodeSaveText(js::stringify(state));
+    GameOptions options;
+    options.profiler = &profiler;
+    options.randomSeed = 7;
+    game = std::make_unique<Game>(page.browser, std::move(options));
+    game->start();
+    EXPECT_TRUE(page.finishLoading(*game));
+  }
+  std::string text(const char* id) { return page.dom.find(id) ? page.dom.find(id)->textContent() : "<missing>"; }
+  std::string display(const char* id) {
+    FakeDom::Node* n = page.dom.find(id);
+    return n ? n->style["display"] : "<missing>";
+  }
+};
+
+TEST(GameHud, TheTickKeepsTheBadgesCurrentWhileThePageIsVisible) {
+  Rig r({{"resources", {{"popcorn", 40}}}, {"rebirthCount", 1}, {"hasUnlockedEvolve", true}});
+  ASSERT_TRUE(r.page.dom.exists("currency-hud"));
+  ASSERT_TRUE(r.page.dom.exists("tab-bar"));
+  ASSERT_TRUE(r.page.dom.exists("shop-footer"));
+  r.game->advanceTime(1000);
+  EXPECT_EQ(r.text("val-popcorn"), "40");
+  EXPECT_EQ(r.display("badge-popcorn"), "");
+  EXPECT_EQ(r.display("badge-seeds"), "none");
+
+  r.game->state().resources.popcorn = 90;
+  r.game->advanceTime(1000);
+  EXPECT_EQ(r.text("val-popcorn"), "90");
+  EXPECT_EQ(r.text("rate-popcorn").substr(0, 1), "+");  // the gain was sampled
+
+  r.page.media.setHidden(true);
+  r.game->state().resources.popcorn = 120;
+  r.game->advanceTime(2000);
+  EXPECT_EQ(r.text("val-popcorn"), "90");
+  r.page.media.setHidden(false);
+  r.game->advanceTime(1000);
+  EXPECT_EQ(r.text("val-popcorn"), "120");
+}
+
+TEST(GameHud, FastTravelIsTheConnectedButtonOfTheBar) {
+  Rig r({{"rebirthCount", 1}, {"hasUnlockedEvolve", true}, {"hasEnteredDungeon", true}});
+  r.game->advanceTime(1000);
+  r.page.timers.advance(500);
+  for (const char* id : {"hud-chat-btn", "hud-settings-btn", "hud-arcade-btn", "hud-fishing-inventory-btn",
+                         "hud-leave-expedition-btn", "expedition-floor-reset-btn"}) {
+    EXPECT_EQ(r.display(id), "none") << id;
+  }
+  ASSERT_EQ(r.display("hud-fast-travel-btn"), "flex");
+  r.page.dom.click("hud-fast-travel-btn");
+  EXPECT_TRUE(r.game->isFastTravelPanelOpen());
+  EXPECT_TRUE(r.page.dom.hasClass("hud-fast-travel-btn", "is-active"));
+  r.page.dom.click("hud-fast-travel-btn");
+  EXPECT_FALSE(r.game->isFastTravelPanelOpen());
+}
+
+}  // namespace
+}  // namespace qwib
