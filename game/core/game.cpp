@@ -26,6 +26,7 @@
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
+#include "game/persistence/save_lifecycle_listeners.h"
 #include "game/persistence/save_manager.h"
 #include "game/persistence/save_status_notice.h"
 #include "game/persistence/save_timeouts.h"
@@ -215,6 +216,12 @@ Game::Game(Browser& browser, GameOptions options)
   closeHook_ = std::make_unique<DesktopCloseHook>(browser_, [this](std::function<void()> done) {
     saveManager_->save(stateToJson(state_));
     saveManager_->flushLifecycle("exit").onSettled([done](const Pending<FlushResult>&) { done(); });
+  });
+  // Hiding the tab, leaving or unloading the page writes what is held at once.
+  saveLifecycle_ = std::make_unique<SaveLifecycleListeners>(browser_, [this](const std::string& reason) {
+    state_.lastActiveAt = browser_.timers->wallClockMs();
+    saveManager_->save(stateToJson(state_));
+    saveManager_->flushLifecycle(reason);
   });
   const double start = pageStartMs_;
   analytics_ = std::make_unique<AnalyticsLog>(

@@ -58,6 +58,7 @@ class MapObjectStore;
 class MapObjectViews;
 class Profiler;
 class RenderSystem;
+class SaveLifecycleListeners;
 class SaveManager;
 class SaveProvider;
 class SaveTimeouts;
@@ -348,6 +349,7 @@ class Game final : public LoopHost {
   std::unique_ptr<StorageBackupStorage> backupStorage_;
   std::unique_ptr<SaveTimeouts> saveTimeouts_;
   std::unique_ptr<SaveManager> saveManager_;
+  std::unique_ptr<SaveLifecycleListeners> saveLifecycle_;
   std::unique_ptr<SaveStatusNotice> saveNotice_;
   std::unique_ptr<DesktopCloseHook> closeHook_;
   std::unique_ptr<AnalyticsLog> analytics_;

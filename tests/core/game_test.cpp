@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -314,6 +315,24 @@ TEST(GameSave, RequestsAreThrottledToOneSaveEveryTwoSeconds) {
   for (int i = 0; i < 200; ++i) game.update(0.016);
   EXPECT_EQ(saves, afterFirst + 1);  // nothing asked for
   EXPECT_EQ(manager.writes(), 1);    // unforced writes wait for the manager's minute
+}
+
+TEST(GameSave, HidingLeavingOrUnloadingThePageWritesTheLatestStateAtOnce) {
+  const std::pair<const char*, std::function<void(FakePage&)>> triggers[] = {
+      {"hidden", [](FakePage& p) { p.media.setHidden(true); }},
+      {"pagehide", [](FakePage& p) { p.pageEvents.firePageHide(); }},
+      {"beforeunload", [](FakePage& p) { p.pageEvents.fireBeforeUnload(); }},
+  };
+  for (const auto& [name, trigger] : triggers) {
+    Rig rig;
+    Game& game = rig.running();
+    game.save(true);
+    game.state().playTime = 42;
+    game.save();  // unforced, within the minute: held
+    EXPECT_NE(rig.storedSave()["playTime"], 42) << name;
+    trigger(rig.page);
+    EXPECT_EQ(rig.storedSave()["playTime"], 42) << name;
+  }
 }
 
 TEST(GameSave, AnUnreadableSaveIsKeptAndNeverOverwritten) {

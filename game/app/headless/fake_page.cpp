@@ -23,7 +23,8 @@ FakePage::FakePage() {
   browser.randomIds = &randomIds;
   dom.appendHtml(dom.body(),
                  "<div id=\"game-container\"><div id=\"game-area\"><canvas id=\"game-canvas\"></canvas></div>"
-                 "<div id=\"ui-panel\"><div id=\"tab-content\"></div></div></div>");
+                 "<div id=\"ui-panel\"><div id=\"ui-panel-scale\"><div id=\"tab-bar\"></div>"
+                 "<div id=\"tab-content\"></div><div id=\"shop-footer\"></div></div></div></div>");
   canvasBackend.addElement("game-canvas", kCanvasWidth, kCanvasHeight);
   media.setViewport({kCanvasWidth, kCanvasHeight});
   media.setDocumentClientSize({kCanvasWidth, kCanvasHeight});

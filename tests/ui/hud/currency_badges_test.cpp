@@ -114,7 +114,7 @@ TEST(CurrencyBadges, RateTextsRoundHalfUpInPlainForm) {
       {std::nan(""), RateUnit::Second, "0/s", "#8b8b8b"},
       {inf, RateUnit::Minute, "0/m", "#8b8b8b"},
       {-inf, RateUnit::Second, "0/s", "#8b8b8b"},
-      {1e300, RateUnit::Hour, "0/h", "#8b8b8b"},  // overflows to infinity per hour
+      {1e305, RateUnit::Hour, "0/h", "#8b8b8b"},  // overflows to infinity per hour
   };
   for (const Case& c : cases) {
     const RateText r = formatCurrencyRate(c.perSecond, c.unit);
