@@ -112,7 +112,9 @@ void MapTravel::createTravelUi() {
       if (!id.empty()) chooseFastTravelDestination(std::atoi(id.c_str()));
       return;
     }
-    if (!browser_.dom->eventTargetClosest("#fast-travel-panel")) closeFastTravelPanel();
+    // A click on the panel's opener toggles it there; anything else outside closes it.
+    if (!browser_.dom->eventTargetClosest("#fast-travel-panel, [data-opens=\"fast-travel-panel\"]"))
+      closeFastTravelPanel();
   }));
   domListeners_.push_back(dom.addEventListener("animationstart", [this](DomEvent& e) {
     if (e.targetId == kCanvas) onSlideAnimationStart(transitionGeneration_, true);

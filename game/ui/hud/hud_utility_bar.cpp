@@ -88,6 +88,8 @@ void HudUtilityBar::createHudUtilityBar(std::string_view parentId) {
   for (Button& b : buttons_) {
     b.label = translateText(b.labelKey);
     m.open("button").attr("type", "button").attr("id", b.id).attr("class", "hud-utility-btn");
+    // The panel it opens takes a click on its opener as its own, not as a click outside.
+    if (b.id == kFastTravelId) m.attr("data-opens", "fast-travel-panel");
     m.open("img").attr("class", "hud-utility-icon").attr("src", b.icon).attr("alt", "").attr("draggable", "false");
     m.close();
     m.open("span").attr("id", b.id + "-label").attr("class", "hud-utility-label").text(b.label).close();
