@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "game/app/fixtures/window_fixtures.h"
 #include "game/app/page_browser.h"
 #include "game/base/amounts.h"
 #include "game/base/js_text.h"
@@ -186,6 +187,11 @@ val advanceTimeJs(double ms) {
   return val(game->renderGameToText());
 }
 
+std::string debugWindowFixtureJs(const std::string& name, const std::string& arg) {
+  qwib::Game* game = currentGame();
+  return game ? qwib::runWindowFixture(*game, name, arg) : "{\"error\":\"no game\"}";
+}
+
 val debugDaveGetJs() {
   qwib::Game* game = currentGame();
   return game ? jsonToJs(game->debugGetDaveReqwibState()) : val::null();
@@ -288,6 +294,7 @@ EMSCRIPTEN_BINDINGS(qwib_game) {
   emscripten::function("renderGameToText", &renderGameToTextJs);
   emscripten::function("advanceTime", &advanceTimeJs);
   emscripten::function("debugDaveGet", &debugDaveGetJs);
+  emscripten::function("debugWindowFixture", &debugWindowFixtureJs);
   emscripten::function("debugDaveSet", &debugDaveSetJs);
   emscripten::function("debugDaveAdd", &debugDaveAddJs);
   emscripten::function("audioKeepaliveDebugState", &audioKeepaliveDebugStateJs);

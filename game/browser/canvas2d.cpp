@@ -149,7 +149,20 @@ void Canvas2D::releasePattern(PatternId pattern) {
   out_.i32(pattern.value);
 }
 
-double Canvas2D::measureText(std::string_view font, std::string_view text) {
+void CanvasContext::setFont(std::string_view font) {
+  if (owner_ && owner_->fontRemap_) {
+    setRawFont(owner_->fontRemap_(font));
+  } else {
+    setRawFont(font);
+  }
+}
+
+void Canvas2D::setFontRemap(std::function<std::string(std::string_view)> remap) { fontRemap_ = std::move(remap); }
+
+double Canvas2D::measureText(std::string_view rawFont, std::string_view text) {
+  std::string remapped;
+  if (fontRemap_) remapped = fontRemap_(rawFont);
+  std::string_view font = fontRemap_ ? std::string_view(remapped) : rawFont;
   std::string key = std::to_string(font.size());
   key += ':';
   key += font;
@@ -402,7 +415,7 @@ QWIB_ENUM_PROPERTY(setTextBaseline, TextBaseline, textBaseline, TextBaselineOp)
     owner_->out_.u32(text);                        \
   }
 
-QWIB_TEXT_PROPERTY(setFont, font, Font)
+QWIB_TEXT_PROPERTY(setRawFont, font, Font)
 QWIB_TEXT_PROPERTY(setShadowColor, shadowColor, ShadowColor)
 #undef QWIB_TEXT_PROPERTY
 

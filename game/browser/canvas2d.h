@@ -10,6 +10,7 @@
 // recorded again. Where the browser's context has no `filter`, drawImage under a
 // filter draws a copy of the source filtered in software instead (css_filter.h),
 // kept per source and filter text; other drawing under a filter is then unfiltered.
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -95,6 +96,7 @@ class CanvasContext {
   void setMiterLimit(double limit);
   void setLineDash(std::span<const double> segments);
   void setLineDashOffset(double offset);
+  // Through the canvas's font remap when one is installed.
   void setFont(std::string_view font);
   void setTextAlign(TextAlign align);
   void setTextBaseline(TextBaseline baseline);
@@ -141,6 +143,7 @@ class CanvasContext {
 
  private:
   friend class Canvas2D;
+  void setRawFont(std::string_view font);
   CanvasContext(Canvas2D* owner, CanvasId id) : owner_(owner), id_(id) {}
   void writeText(CanvasOp op, std::string_view text, double x, double y, const double* maxWidth);
   Canvas2D* owner_ = nullptr;
@@ -177,6 +180,8 @@ class Canvas2D {
   // Text width in a font, cached; the cache is dropped when fonts change.
   double measureText(std::string_view font, std::string_view text);
   void invalidateTextWidths();
+  // Every font text assigned to any context passes through the remap first.
+  void setFontRemap(std::function<std::string(std::string_view)> remap);
   size_t cachedTextWidths() const { return textWidths_.size(); }
 
   // Replays everything recorded so far. The frame driver calls it once per frame;
@@ -228,6 +233,7 @@ class Canvas2D {
   std::unordered_map<std::string, Filtered> filtered_;
   int nativeFilter_ = -1;  // unknown
   bool forceSoftware_ = false;
+  std::function<std::string(std::string_view)> fontRemap_;
 };
 
 }  // namespace qwib

@@ -28,6 +28,26 @@ struct DomRect {
   double height = 0;
 };
 
+// The layout box of an element (offsetLeft/Top/Width/Height, offsetParent), in
+// unscaled CSS pixels; offsetParentId is empty without an offset parent or when it
+// has no id.
+struct DomLayout {
+  double offsetLeft = 0;
+  double offsetTop = 0;
+  double offsetWidth = 0;
+  double offsetHeight = 0;
+  std::string offsetParentId;
+};
+
+// Element.animate(keyframes, {duration, easing, fill, delay}); keyframes as JSON text.
+struct DomAnimation {
+  std::string keyframesJson;
+  double durationMs = 0;
+  double delayMs = 0;
+  std::string easing = "linear";
+  std::string fill = "none";
+};
+
 // One event as C++ sees it. The target is the element the event is attributed to:
 // the nearest element, starting at the one the event hit and walking up, that has
 // an id or a data-action attribute; a click on an icon inside a button is the
@@ -135,6 +155,71 @@ class Dom {
   // Only inside a handler: whether the node the event hit, or an ancestor, scrolls
   // vertically (overflow-y auto or scroll, content taller than the box).
   virtual bool eventTargetInScrollable() { return false; }
+  // Only inside a handler: the id of the nearest node matching the selector list,
+  // from the node the event hit upward; empty when none matches or it has no id.
+  virtual std::string eventTargetClosestId(std::string_view /*selector*/) { return ""; }
+
+  // --- layout reads ---
+  // The element's layout box; nullopt when it is missing or not in the document.
+  virtual std::optional<DomLayout> layout(std::string_view /*id*/) { return std::nullopt; }
+  // getComputedStyle(el).getPropertyValue(name); nullopt when the element is missing.
+  virtual std::optional<std::string> computedStyle(std::string_view /*id*/, std::string_view /*property*/) {
+    return std::nullopt;
+  }
+  // The inline style value (el.style.getPropertyValue); empty when unset.
+  virtual std::string inlineStyle(std::string_view /*id*/, std::string_view /*property*/) { return ""; }
+  // Ids of the elements matching the selector list that have an id, in document order.
+  virtual std::vector<std::string> queryIds(std::string_view /*selector*/) { return {}; }
+  // Whether `id` is `ancestorId` or inside it.
+  virtual bool containsElement(std::string_view /*ancestorId*/, std::string_view /*id*/) { return false; }
+
+  // A form control's current value (el.value); nullopt when missing.
+  virtual std::optional<std::string> inputValue(std::string_view id) { return getAttribute(id, "value"); }
+
+  // --- observers ---
+  using ObserverId = int;
+  // MutationObserver on the direct children of the element: each batch of added
+  // children reports the ids of the added nodes and of their descendants with ids.
+  virtual ObserverId observeAddedChildren(std::string_view /*id*/,
+                                          std::function<void(const std::vector<std::string>&)> /*onAdded*/) {
+    return 0;
+  }
+  // ResizeObserver on the element.
+  virtual ObserverId observeResize(std::string_view /*id*/, std::function<void()> /*onResize*/) { return 0; }
+  virtual void disconnectObserver(ObserverId /*id*/) {}
+
+  // --- element animations ---
+  using AnimationId = int;
+  // 0 when the browser has no Element.animate or the element is missing; onFinish
+  // runs when it finishes (not when cancelled).
+  virtual AnimationId animate(std::string_view /*id*/, const DomAnimation& /*animation*/,
+                              std::function<void()> /*onFinish*/ = {}) {
+    return 0;
+  }
+  virtual void cancelAnimation(AnimationId /*id*/) {}
+
+  // --- popovers ---
+  // Makes the element a manual popover and shows it in the top layer; false without
+  // support or when showing threw.
+  virtual bool showPopover(std::string_view /*id*/) { return false; }
+  virtual void hidePopover(std::string_view /*id*/) {}
+
+  // --- pointer capture ---
+  virtual bool setPointerCapture(std::string_view /*id*/, int /*pointerId*/) { return false; }
+  virtual void releasePointerCapture(std::string_view /*id*/, int /*pointerId*/) {}
+
+  // --- clipboard ---
+  // navigator.clipboard.writeText; done(false) without the API or when refused.
+  virtual void writeClipboardText(std::string_view /*text*/, std::function<void(bool)> done) {
+    if (done) done(false);
+  }
+  // A hidden read-only text area off-screen and document.execCommand("copy").
+  virtual bool copyTextWithCommand(std::string_view /*text*/) { return false; }
+
+  // window.open(url, target, features); false when refused or blocked.
+  virtual bool openWindow(std::string_view /*url*/, std::string_view /*target*/, std::string_view /*features*/) {
+    return false;
+  }
 };
 
 }  // namespace qwib

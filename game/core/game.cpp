@@ -31,6 +31,7 @@
 #include "game/state/game_save_store.h"
 #include "game/state/state_load.h"
 #include "game/ui/settings_state.h"
+#include "game/ui/windows/window_layer.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_object_store.h"
 #include "game/world/map_object_views.h"
@@ -140,6 +141,9 @@ Game::Game(Browser& browser, GameOptions options)
                            [this] {
                              if (loop_->isRunning()) loop_->drawFrame();
                            },
+                           [this](std::string_view text, std::string_view arrowId, bool centred) {
+                             windowLayer_->showFloatTextOverElement(text, arrowId, centred, "#ffe8a3");
+                           },
                        }),
       pageInput_(browser, input_, camera_, options.profiler ? *options.profiler : Profiler::getInstance(),
                  PageInputHost{
@@ -207,6 +211,7 @@ Game::Game(Browser& browser, GameOptions options)
     if (canvasId_) canvas2d_->context(canvasId_).setImageSmoothingEnabled(false);
     travel_.setCanvas(canvas2d_, canvasId_);
   }
+  createWindowLayer();
   mapObjects_ = std::make_unique<MapObjectStore>();
   worldHost_ = std::make_unique<GameWorldHost>(*this);
   mapViews_ = std::make_unique<MapObjectViews>(*worldHost_, *mapObjects_, &mapData());

@@ -56,6 +56,9 @@ class TimedSaveProvider;
 class SaveStatusNotice;
 class UpdateStep;
 class UpdateStepTable;
+class WindowLayer;
+struct ConfirmationOptions;
+struct FlyIconOptions;
 struct LoadOptions;
 enum class LoadEntry;
 
@@ -168,6 +171,26 @@ class Game final : public LoopHost {
   MovementMode movementMode() const { return input_.movementMode(); }
   PageInputListeners& pageInput() { return pageInput_; }
 
+  // --- the window layer: forwards (game/ui/windows/window_layer.h) ---
+  WindowLayer& windowLayer() { return *windowLayer_; }
+  int& nextManagedWindowZIndex();
+  void bringManagedWindowToFront(std::string_view elementId);
+  bool showGameConfirmation(ConfirmationOptions options);
+  void showFloatText(std::string_view text, double x, double y, std::string_view color, std::string_view styleKey = "",
+                     std::string_view className = "float-text");
+  void showScreenFloatText(std::string_view text, double x, double y, std::string_view color,
+                           std::string_view styleKey = "",
+                           std::string_view className = "float-text float-text-topmost");
+  void showCursorFloatText(std::string_view text, double dx = 0, double dy = -20, std::string_view color = "#fff",
+                           std::string_view styleKey = "", std::string_view className = "float-text");
+  void showFloatTextWithAura(std::string_view text, double x, double y, std::string_view color, double xOffset = 0,
+                             std::string_view styleKey = "");
+  void showDOMFloatText(std::string_view text, double clientX, double clientY, std::string_view color = "#86efac",
+                        double sizePx = 12);
+  int flyIconToBadge(std::string_view view, double amount, const FlyIconOptions& options);
+  // The game's font setting and language on the document and the canvas.
+  void applyGameFont();
+
   // --- analytics ---
   void recordAnalyticsEvent(std::string_view name, const Json& data = nullptr);
   void recordSystemFirstOpen(std::string_view system);
@@ -270,6 +293,7 @@ class Game final : public LoopHost {
   ImageId& monsterSprite = castleMonster_.sprite;
 
  private:
+  void createWindowLayer();
   TravelFacts travelFacts() const;
   Json loadInitialState();
   LoadOptions loadOptions(LoadEntry entry, bool skipTimeCatchup);
@@ -309,6 +333,7 @@ class Game final : public LoopHost {
   std::unique_ptr<GameWorldHost> worldHost_;
   std::unique_ptr<MapObjectViews> mapViews_;
   std::unique_ptr<RenderSystem> renderSystem_;
+  std::unique_ptr<WindowLayer> windowLayer_;
   RenderContext renderContextScratch_;
   int renderedMap_ = -1;  // the map whose background the renderer holds
   bool mobileLayout_ = false;

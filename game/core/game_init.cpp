@@ -3,6 +3,7 @@
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
 #include "game/core/game.h"
+#include "game/ui/windows/window_layer.h"
 
 namespace qwib {
 
@@ -26,6 +27,8 @@ void Game::init() {
 
   createTravelUi();
   resize();
+  windowLayer_->init(canvas2d_, "auto", "en");
+  applyGameFont();
   loop_->startLoops();
 }
 

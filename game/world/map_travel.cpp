@@ -162,7 +162,12 @@ bool MapTravel::handleMapArrowPress(ArrowSide side) {
       arrows[static_cast<size_t>(std::find(kArrowSides.begin(), kArrowSides.end(), side) - kArrowSides.begin())];
   if (!arrow.visible) return false;
   if (arrow.locked) {
-    if (!arrow.lockMessageKey.empty()) showTravelMessage(arrow.lockMessageKey, arrow.centredLockMessage);
+    if (!arrow.lockMessageKey.empty()) {
+      if (host_.showLockMessage)
+        host_.showLockMessage(translateText(arrow.lockMessageKey), arrowElementId(side), arrow.centredLockMessage);
+      else
+        showTravelMessage(arrow.lockMessageKey, arrow.centredLockMessage);
+    }
     return false;
   }
   if (!arrow.clickKey.empty()) {

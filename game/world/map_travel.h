@@ -56,6 +56,9 @@ class MapTravel {
     std::function<void()> resetBridgeZoom;
     // Draws one frame now, when the loops run.
     std::function<void()> drawFrame;
+    // A locked arrow's message as a float text over the arrow (centred: the canvas
+    // centre); null: the message element.
+    std::function<void(std::string_view text, std::string_view arrowId, bool centred)> showLockMessage;
   };
 
   MapTravel(Browser& browser, Host host);

@@ -104,7 +104,7 @@ describe('index.html', () => {
     assert.equal(shell.overlay.covers, true);
     assert.deepEqual(shell.overlay.parts, [1, 1, 1, 1]);
     assert.match(shell.overlay.font, /Tiny5/);
-    assert.deepEqual(shell.styleRules, [['fonts.css', true], ['style.css', true]]);
+    assert.deepEqual(shell.styleRules, [['fonts.css', true], ['style.css', true], ['windows.css', true]]);
     assert.equal(shell.tiny5, true);
     assert.equal(shell.tiny5Loaded, true);
     assert.equal(shell.hostMode, false);

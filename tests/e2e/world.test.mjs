@@ -93,12 +93,12 @@ describe('travel, the camera and collisions', () => {
   test('a locked arrow keeps the bird where it is', async () => {
     const page = await browser.context.newPage();
     await openGame(page, { saveVersion: 14, resources: { popcorn: 0 }, rebirthCount: 0 });
-    // The message shows for a while: read it in the task of the press.
+    // The message is a float text over the arrow for a while: read it in the task of the press.
     const { text, message } = await page.evaluate(() => {
       document.getElementById('map-arrow-right').dispatchEvent(
         new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true }));
       return { text: JSON.parse(window.render_game_to_text()),
-        message: document.getElementById('map-travel-message')?.textContent };
+        message: document.querySelector('.float-text-notice')?.textContent };
     });
     assert.equal(text.map.id, 0);
     assert.equal(text.modes.isTransitioning, false);

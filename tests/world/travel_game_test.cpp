@@ -6,15 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "game/app/headless/fake_page.h"
 #include "game/base/js_text.h"
 #include "game/browser/media.h"
 #include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
-#include "game/app/headless/fake_page.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_text.h"
 #include "game/render/render_system.h"
 #include "game/state/saved_state.h"
+#include "game/ui/float_texts/float_texts.h"
+#include "game/ui/windows/window_layer.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_registry.h"
 #include "tests/render/render_test_rig.h"
@@ -88,13 +90,25 @@ TEST(TravelGame, ALockedArrowShowsItsMessageAndStays) {
   Game& game = *rig.game;
   ASSERT_TRUE(rig.page.dom.exists("map-arrow-right"));
   EXPECT_TRUE(rig.page.dom.hasClass("map-arrow-right", "locked"));
+  rig.page.dom.setBoundingClientRect("game-canvas", {0, 0, 1280, 720});
+  rig.page.dom.setBoundingClientRect("map-arrow-right", {1100, 400, 160, 40});
   rig.press("map-arrow-right");
   EXPECT_EQ(game.currentMap, map_id::kMeadow);
   EXPECT_FALSE(game.isTransitioning);
-  ASSERT_TRUE(rig.page.dom.exists("map-travel-message"));
-  EXPECT_EQ(rig.page.dom.find("map-travel-message")->textContent(), "You need 1 Reqwib to travel there!");
-  rig.page.timers.advance(2000);
+  // The message is a float text over the arrow, shown at once.
   EXPECT_FALSE(rig.page.dom.exists("map-travel-message"));
+  auto notices = rig.page.dom.queryIds(".float-text-notice");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(rig.page.dom.find(notices[0])->textContent(), "You need 1 Reqwib to travel there!");
+  EXPECT_EQ(rig.page.dom.find(notices[0])->parent, rig.page.dom.find("float-text-container"));
+  EXPECT_EQ(rig.page.dom.inlineStyle(notices[0], "left"), "1180px");
+
+  // With float texts off nothing shows; the lock label stays.
+  game.state().settings["disableFloatTextNotifications"] = true;
+  game.windowLayer().floatTexts().releaseAll();
+  rig.press("map-arrow-right");
+  EXPECT_TRUE(rig.page.dom.queryIds(".float-text-notice").empty());
+  EXPECT_TRUE(rig.page.dom.hasClass("map-arrow-right", "locked"));
 }
 
 TEST(TravelGame, TheMainRoadFromTheMeadowToTheCastle) {

@@ -257,4 +257,215 @@ mergeInto(LibraryManager.library, {
     }
     return 0;
   },
+
+  qwib_dom_event_closest_id__deps: ['$qwibDomEventElement', '$qwibTextFromWasm', '$qwibTextToWasm'],
+  qwib_dom_event_closest_id: function (selectorPtr) {
+    var el = qwibDomEventElement();
+    try {
+      var hit = el && el.closest ? el.closest(qwibTextFromWasm(selectorPtr)) : null;
+      return hit && hit.id ? qwibTextToWasm(hit.id) : 0;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // --- layout reads ---
+  qwib_dom_layout__deps: ['$qwibDomElement', '$qwibTextToWasm'],
+  qwib_dom_layout: function (idPtr, outPtr) {
+    var el = qwibDomElement(idPtr);
+    if (!el || !el.isConnected || typeof el.offsetWidth !== 'number') return 0;
+    HEAPF64[outPtr >> 3] = el.offsetLeft;
+    HEAPF64[(outPtr >> 3) + 1] = el.offsetTop;
+    HEAPF64[(outPtr >> 3) + 2] = el.offsetWidth;
+    HEAPF64[(outPtr >> 3) + 3] = el.offsetHeight;
+    var parent = el.offsetParent;
+    return parent && parent.id ? qwibTextToWasm(parent.id) : 1;
+  },
+
+  qwib_dom_computed_style__deps: ['$qwibDomElement', '$qwibTextFromWasm', '$qwibTextToWasm'],
+  qwib_dom_computed_style: function (idPtr, namePtr) {
+    var el = qwibDomElement(idPtr);
+    if (!el) return 0;
+    return qwibTextToWasm(getComputedStyle(el).getPropertyValue(qwibTextFromWasm(namePtr)));
+  },
+
+  qwib_dom_input_value__deps: ['$qwibDomElement', '$qwibTextToWasm'],
+  qwib_dom_input_value: function (idPtr) {
+    var el = qwibDomElement(idPtr);
+    return el && typeof el.value === 'string' ? qwibTextToWasm(el.value) : 0;
+  },
+
+  qwib_dom_inline_style__deps: ['$qwibDomElement', '$qwibTextFromWasm', '$qwibTextToWasm'],
+  qwib_dom_inline_style: function (idPtr, namePtr) {
+    var el = qwibDomElement(idPtr);
+    if (!el || !el.style) return 0;
+    return qwibTextToWasm(el.style.getPropertyValue(qwibTextFromWasm(namePtr)));
+  },
+
+  qwib_dom_query_ids__deps: ['$qwibTextFromWasm', '$qwibPackStrings'],
+  qwib_dom_query_ids: function (selectorPtr) {
+    var ids = [];
+    try {
+      var list = document.querySelectorAll(qwibTextFromWasm(selectorPtr));
+      for (var i = 0; i < list.length; i++) if (list[i].id) ids.push(list[i].id);
+    } catch (e) {}
+    return qwibPackStrings(ids);
+  },
+
+  qwib_dom_contains__deps: ['$qwibDomElement'],
+  qwib_dom_contains: function (ancestorPtr, idPtr) {
+    var a = qwibDomElement(ancestorPtr);
+    var el = qwibDomElement(idPtr);
+    return a && el && a.contains(el) ? 1 : 0;
+  },
+
+  // --- observers; each reports to C++ by its number ---
+  $qwibDomObservers: {},
+
+  qwib_dom_observe_children__deps: ['$qwibDomElement', '$qwibDomObservers', '$qwibPackStrings'],
+  qwib_dom_observe_children: function (idPtr, observerId) {
+    var el = qwibDomElement(idPtr);
+    if (!el || typeof MutationObserver === 'undefined') return 0;
+    var observer = new MutationObserver(function (records) {
+      var ids = [];
+      records.forEach(function (r) {
+        r.addedNodes.forEach(function (node) {
+          if (node.nodeType !== 1) return;
+          if (node.id) ids.push(node.id);
+          node.querySelectorAll('[id]').forEach(function (d) { ids.push(d.id); });
+        });
+      });
+      if (ids.length) _qwib_dom_observed(observerId, qwibPackStrings(ids));
+    });
+    observer.observe(el, { childList: true });
+    qwibDomObservers[observerId] = observer;
+    return 1;
+  },
+
+  qwib_dom_observe_resize__deps: ['$qwibDomElement', '$qwibDomObservers'],
+  qwib_dom_observe_resize: function (idPtr, observerId) {
+    var el = qwibDomElement(idPtr);
+    if (!el || typeof ResizeObserver === 'undefined') return 0;
+    var observer = new ResizeObserver(function () { _qwib_dom_observed(observerId, 0); });
+    observer.observe(el);
+    qwibDomObservers[observerId] = observer;
+    return 1;
+  },
+
+  qwib_dom_disconnect__deps: ['$qwibDomObservers'],
+  qwib_dom_disconnect: function (observerId) {
+    var observer = qwibDomObservers[observerId];
+    if (observer) observer.disconnect();
+    delete qwibDomObservers[observerId];
+  },
+
+  // --- element animations ---
+  $qwibDomAnimations: {},
+
+  qwib_dom_animate__deps: ['$qwibDomElement', '$qwibDomAnimations', '$qwibTextFromWasm'],
+  qwib_dom_animate: function (idPtr, keyframesPtr, duration, delay, easingPtr, fillPtr, animationId) {
+    var el = qwibDomElement(idPtr);
+    if (!el || typeof el.animate !== 'function') return 0;
+    try {
+      var animation = el.animate(JSON.parse(qwibTextFromWasm(keyframesPtr)), {
+        duration: duration, delay: delay, easing: qwibTextFromWasm(easingPtr), fill: qwibTextFromWasm(fillPtr)
+      });
+      qwibDomAnimations[animationId] = animation;
+      animation.onfinish = function () {
+        if (qwibDomAnimations[animationId] !== animation) return;
+        delete qwibDomAnimations[animationId];
+        _qwib_dom_animation_finished(animationId);
+      };
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  qwib_dom_cancel_animation__deps: ['$qwibDomAnimations'],
+  qwib_dom_cancel_animation: function (animationId) {
+    var animation = qwibDomAnimations[animationId];
+    delete qwibDomAnimations[animationId];
+    if (animation) animation.cancel();
+  },
+
+  // --- popovers and pointer capture ---
+  qwib_dom_popover__deps: ['$qwibDomElement'],
+  qwib_dom_popover: function (idPtr, show) {
+    var el = qwibDomElement(idPtr);
+    if (!el || typeof el.showPopover !== 'function') return 0;
+    try {
+      if (show) {
+        if (el.getAttribute('popover') !== 'manual') el.setAttribute('popover', 'manual');
+        if (!el.matches(':popover-open')) el.showPopover();
+      } else if (el.matches(':popover-open')) {
+        el.hidePopover();
+      }
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  qwib_dom_pointer_capture__deps: ['$qwibDomElement'],
+  qwib_dom_pointer_capture: function (idPtr, pointerId, on) {
+    var el = qwibDomElement(idPtr);
+    if (!el || typeof el.setPointerCapture !== 'function') return 0;
+    try {
+      if (on) el.setPointerCapture(pointerId);
+      else if (el.hasPointerCapture(pointerId)) el.releasePointerCapture(pointerId);
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // --- clipboard ---
+  qwib_dom_clipboard_write__deps: ['$qwibTextFromWasm'],
+  qwib_dom_clipboard_write: function (textPtr, callId) {
+    var text = qwibTextFromWasm(textPtr);
+    var done = function (ok) { _qwib_dom_clipboard_done(callId, ok ? 1 : 0); };
+    try {
+      if (!navigator.clipboard || typeof navigator.clipboard.writeText !== 'function') return done(false);
+      navigator.clipboard.writeText(text).then(function () { done(true); }, function () { done(false); });
+    } catch (e) {
+      done(false);
+    }
+  },
+
+  qwib_dom_copy_command__deps: ['$qwibTextFromWasm'],
+  qwib_dom_copy_command: function (textPtr) {
+    if (typeof document === 'undefined' || !document.body) return 0;
+    var area = document.createElement('textarea');
+    area.value = qwibTextFromWasm(textPtr);
+    area.setAttribute('readonly', '');
+    area.style.position = 'fixed';
+    area.style.left = '-9999px';
+    area.style.top = '0';
+    area.style.opacity = '0';
+    var before = document.activeElement;
+    document.body.appendChild(area);
+    var ok = false;
+    try {
+      area.focus();
+      area.select();
+      ok = !!document.execCommand('copy');
+    } catch (e) {
+      ok = false;
+    }
+    area.remove();
+    if (before && before !== document.body && typeof before.focus === 'function') before.focus();
+    return ok ? 1 : 0;
+  },
+
+  qwib_dom_open_window__deps: ['$qwibTextFromWasm'],
+  qwib_dom_open_window: function (urlPtr, targetPtr, featuresPtr) {
+    try {
+      var w = window.open(qwibTextFromWasm(urlPtr), qwibTextFromWasm(targetPtr), qwibTextFromWasm(featuresPtr));
+      // With noopener the browser answers null even when it opened the page.
+      return w || /noopener/.test(qwibTextFromWasm(featuresPtr)) ? 1 : 0;
+    } catch (e) {
+      return 0;
+    }
+  },
 });

@@ -288,6 +288,7 @@ bool FakeDom::createElement(std::string_view parentId, std::string_view tag, std
   if (!id.empty()) node->setAttribute("id", id);
   node->parent = parent;
   parent->children.push_back(std::move(node));
+  reportAdded(*parent, parent->children.size() - 1);
   return true;
 }
 
@@ -305,13 +306,16 @@ bool FakeDom::setMarkup(std::string_view id, const Markup& markup) {
   if (focused_ && focused_ != node && contains(*node, focused_)) focused_ = nullptr;
   node->children.clear();
   appendHtml(*node, markup.html());
+  reportAdded(*node, 0);
   return true;
 }
 
 bool FakeDom::appendMarkup(std::string_view id, const Markup& markup) {
   Node* node = find(id);
   if (!node) return false;
+  const size_t from = node->children.size();
   appendHtml(*node, markup.html());
+  reportAdded(*node, from);
   return true;
 }
 
@@ -565,6 +569,181 @@ std::optional<DomEvent> FakeDom::userEvent(std::string_view id, DomEvent init) {
   Node* node = find(id);
   if (!node || isInert(*node)) return std::nullopt;
   return dispatch(*node, std::move(init));
+}
+
+namespace {
+
+bool matchesList(const FakeDom::Node& node, std::string_view selector) {
+  std::string_view rest = selector;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    const std::string_view one = trimmed(rest.substr(0, comma));
+    if (!one.empty() && matchesCompound(node, one)) return true;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  return false;
+}
+
+void collectIds(const FakeDom::Node& node, std::vector<std::string>& out) {
+  if (node.isText) return;
+  if (auto id = node.attribute("id")) out.push_back(*id);
+  for (const auto& child : node.children) collectIds(*child, out);
+}
+
+}  // namespace
+
+std::string FakeDom::eventTargetClosestId(std::string_view selector) {
+  for (const Node* n = eventNode_; n; n = n->parent) {
+    if (!n->isText && matchesList(*n, selector)) return n->attribute("id").value_or("");
+  }
+  return "";
+}
+
+void FakeDom::reportAdded(Node& parent, size_t from) {
+  if (observers_.empty() || from >= parent.children.size()) return;
+  const std::string parentId = &parent == body_ ? std::string(kBody) : parent.attribute("id").value_or("");
+  if (parentId.empty()) return;
+  std::vector<std::string> ids;
+  for (size_t i = from; i < parent.children.size(); ++i) collectIds(*parent.children[i], ids);
+  std::vector<std::function<void(const std::vector<std::string>&)>> calls;
+  for (const auto& [oid, o] : observers_) {
+    if (!o.resize && o.id == parentId) calls.push_back(o.onAdded);
+  }
+  for (auto& call : calls) call(ids);
+}
+
+std::optional<DomLayout> FakeDom::layout(std::string_view id) {
+  if (!find(id)) return std::nullopt;
+  auto it = layouts_.find(id);
+  return it != layouts_.end() ? it->second : DomLayout{};
+}
+
+std::optional<std::string> FakeDom::computedStyle(std::string_view id, std::string_view property) {
+  Node* node = find(id);
+  if (!node) return std::nullopt;
+  auto it = computed_.find(id);
+  if (it != computed_.end()) {
+    auto p = it->second.find(property);
+    if (p != it->second.end()) return p->second;
+  }
+  auto s = node->style.find(std::string(property));
+  return s != node->style.end() ? s->second : std::string();
+}
+
+std::string FakeDom::inlineStyle(std::string_view id, std::string_view property) {
+  Node* node = find(id);
+  if (!node) return "";
+  auto s = node->style.find(std::string(property));
+  return s != node->style.end() ? s->second : std::string();
+}
+
+std::vector<std::string> FakeDom::queryIds(std::string_view selector) {
+  std::vector<std::string> out;
+  std::function<void(const Node&)> walk = [&](const Node& node) {
+    if (node.isText) return;
+    if (auto id = node.attribute("id"); id && matchesList(node, selector)) out.push_back(*id);
+    for (const auto& child : node.children) walk(*child);
+  };
+  walk(*root_);
+  return out;
+}
+
+bool FakeDom::containsElement(std::string_view ancestorId, std::string_view id) {
+  Node* a = find(ancestorId);
+  Node* n = find(id);
+  return a && n && contains(*a, n);
+}
+
+Dom::ObserverId FakeDom::observeAddedChildren(std::string_view id,
+                                              std::function<void(const std::vector<std::string>&)> onAdded) {
+  if (!find(id)) return 0;
+  ObserverId oid = nextObserver_++;
+  observers_.emplace(oid, Observer{std::string(id), false, std::move(onAdded), {}});
+  return oid;
+}
+
+Dom::ObserverId FakeDom::observeResize(std::string_view id, std::function<void()> onResize) {
+  if (!find(id)) return 0;
+  ObserverId oid = nextObserver_++;
+  observers_.emplace(oid, Observer{std::string(id), true, {}, std::move(onResize)});
+  return oid;
+}
+
+void FakeDom::disconnectObserver(ObserverId id) { observers_.erase(id); }
+
+void FakeDom::resizeElement(std::string_view id) {
+  std::vector<std::function<void()>> calls;
+  for (const auto& [oid, o] : observers_) {
+    if (o.resize && o.id == id) calls.push_back(o.onResize);
+  }
+  for (auto& call : calls) call();
+}
+
+Dom::AnimationId FakeDom::animate(std::string_view id, const DomAnimation& animation, std::function<void()> onFinish) {
+  if (!animateSupported_ || !find(id)) return 0;
+  AnimationId aid = nextAnimation_++;
+  animations_.emplace(aid, Animation{std::string(id), animation, std::move(onFinish), true});
+  return aid;
+}
+
+void FakeDom::cancelAnimation(AnimationId id) {
+  auto it = animations_.find(id);
+  if (it != animations_.end()) it->second.running = false;
+}
+
+int FakeDom::runningAnimations(std::string_view elementId) const {
+  int n = 0;
+  for (const auto& [aid, a] : animations_) n += a.running && a.elementId == elementId;
+  return n;
+}
+
+void FakeDom::finishAnimation(AnimationId id) {
+  auto it = animations_.find(id);
+  if (it == animations_.end() || !it->second.running) return;
+  it->second.running = false;
+  auto done = it->second.onFinish;
+  if (done) done();
+}
+
+bool FakeDom::showPopover(std::string_view id) {
+  if (!popoverSupported_ || !find(id)) return false;
+  popovers_.insert(std::string(id));
+  return true;
+}
+
+void FakeDom::hidePopover(std::string_view id) { popovers_.erase(std::string(id)); }
+
+bool FakeDom::setPointerCapture(std::string_view id, int pointerId) {
+  if (!find(id)) return false;
+  captures_[std::string(id)] = pointerId;
+  return true;
+}
+
+void FakeDom::releasePointerCapture(std::string_view id, int pointerId) {
+  auto it = captures_.find(std::string(id));
+  if (it != captures_.end() && it->second == pointerId) captures_.erase(it);
+}
+
+std::optional<int> FakeDom::pointerCapture(std::string_view id) const {
+  auto it = captures_.find(std::string(id));
+  return it != captures_.end() ? std::optional<int>(it->second) : std::nullopt;
+}
+
+void FakeDom::writeClipboardText(std::string_view text, std::function<void(bool)> done) {
+  const bool ok = clipboardAccess_ == ClipboardAccess::Granted;
+  if (ok) clipboardText_ = std::string(text);
+  if (done) done(ok);
+}
+
+bool FakeDom::copyTextWithCommand(std::string_view text) {
+  if (!commandCopyWorks_) return false;
+  clipboardText_ = std::string(text);
+  return true;
+}
+
+bool FakeDom::openWindow(std::string_view url, std::string_view target, std::string_view features) {
+  opened_.push_back({std::string(url), std::string(target), std::string(features)});
+  return true;
 }
 
 std::optional<DomEvent> FakeDom::click(std::string_view id) {

@@ -2,9 +2,11 @@
 // An in-memory document for native tests and headless runs: a small element
 // tree that reads the builder's markup, with focus, inert and delegated events
 // that behave as the browser's do.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,28 @@ class FakeDom final : public Dom {
   bool eventTargetClosest(std::string_view selector) override;
   // A node whose style overflow-y is "auto" or "scroll" counts as scrolling.
   bool eventTargetInScrollable() override;
+  std::string eventTargetClosestId(std::string_view selector) override;
+  // Layout is scripted per element (setLayout); an unscripted element has a zero box.
+  std::optional<DomLayout> layout(std::string_view id) override;
+  // Scripted values first (setComputedStyle), else the inline value.
+  std::optional<std::string> computedStyle(std::string_view id, std::string_view property) override;
+  std::string inlineStyle(std::string_view id, std::string_view property) override;
+  std::vector<std::string> queryIds(std::string_view selector) override;
+  bool containsElement(std::string_view ancestorId, std::string_view id) override;
+  // Added children are reported at once, after the change that added them.
+  ObserverId observeAddedChildren(std::string_view id,
+                                  std::function<void(const std::vector<std::string>&)> onAdded) override;
+  ObserverId observeResize(std::string_view id, std::function<void()> onResize) override;
+  void disconnectObserver(ObserverId id) override;
+  AnimationId animate(std::string_view id, const DomAnimation& animation, std::function<void()> onFinish) override;
+  void cancelAnimation(AnimationId id) override;
+  bool showPopover(std::string_view id) override;
+  void hidePopover(std::string_view id) override;
+  bool setPointerCapture(std::string_view id, int pointerId) override;
+  void releasePointerCapture(std::string_view id, int pointerId) override;
+  void writeClipboardText(std::string_view text, std::function<void(bool)> done) override;
+  bool copyTextWithCommand(std::string_view text) override;
+  bool openWindow(std::string_view url, std::string_view target, std::string_view features) override;
 
   // Scripting the document.
   Node* find(std::string_view id);  // by id, or kDocumentElement / kBody
@@ -92,6 +116,36 @@ class FakeDom final : public Dom {
   std::optional<DomEvent> userEvent(std::string_view id, DomEvent init);
   std::optional<DomEvent> click(std::string_view id);
 
+  // Scripting layout, observers, animations, popovers, the clipboard and popups.
+  void setLayout(std::string_view id, DomLayout box) { layouts_[std::string(id)] = std::move(box); }
+  void setComputedStyle(std::string_view id, std::string_view property, std::string value) {
+    computed_[std::string(id)][std::string(property)] = std::move(value);
+  }
+  // Runs the resize observers of the element.
+  void resizeElement(std::string_view id);
+  struct Animation {
+    std::string elementId;
+    DomAnimation animation;
+    std::function<void()> onFinish;
+    bool running = true;
+  };
+  void setAnimateSupported(bool on) { animateSupported_ = on; }
+  const std::map<AnimationId, Animation>& animations() const { return animations_; }
+  int runningAnimations(std::string_view elementId) const;
+  // Finishes a running animation and runs its onFinish.
+  void finishAnimation(AnimationId id);
+  void setPopoverSupported(bool on) { popoverSupported_ = on; }
+  bool isPopoverShown(std::string_view id) const { return popovers_.count(std::string(id)) > 0; }
+  std::optional<int> pointerCapture(std::string_view id) const;
+  enum class ClipboardAccess { Granted, Denied, Absent };
+  void setClipboardAccess(ClipboardAccess access) { clipboardAccess_ = access; }
+  void setCommandCopyWorks(bool on) { commandCopyWorks_ = on; }
+  const std::string& clipboardText() const { return clipboardText_; }
+  struct OpenedWindow {
+    std::string url, target, features;
+  };
+  const std::vector<OpenedWindow>& openedWindows() const { return opened_; }
+
  private:
   struct Listener {
     std::string type;
@@ -99,6 +153,8 @@ class FakeDom final : public Dom {
     Handler handler;
   };
   void runListeners(DomEvent& event, bool capture);
+  // Reports the children added to `parent` from index `from` to its observers.
+  void reportAdded(Node& parent, size_t from);
 
   std::unique_ptr<Node> rootOwner_;
   Node* root_;
@@ -111,6 +167,26 @@ class FakeDom final : public Dom {
   ListenerId nextId_ = 1;
   bool hasDocument_ = true;
   std::string browserLanguage_ = "en-US";
+  std::map<std::string, DomLayout, std::less<>> layouts_;
+  std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> computed_;
+  struct Observer {
+    std::string id;
+    bool resize;
+    std::function<void(const std::vector<std::string>&)> onAdded;
+    std::function<void()> onResize;
+  };
+  std::map<ObserverId, Observer> observers_;
+  ObserverId nextObserver_ = 1;
+  std::map<AnimationId, Animation> animations_;
+  AnimationId nextAnimation_ = 1;
+  bool animateSupported_ = true;
+  bool popoverSupported_ = true;
+  std::set<std::string> popovers_;
+  std::map<std::string, int> captures_;
+  ClipboardAccess clipboardAccess_ = ClipboardAccess::Granted;
+  bool commandCopyWorks_ = true;
+  std::string clipboardText_;
+  std::vector<OpenedWindow> opened_;
 };
 
 }  // namespace qwib

@@ -30,6 +30,24 @@ void qwib_dom_listen(const char* type, int capture);
 int qwib_dom_rect(const char* id, double* out);
 int qwib_dom_event_closest(const char* selector);
 int qwib_dom_event_scrollable();
+char* qwib_dom_event_closest_id(const char* selector);
+char* qwib_dom_input_value(const char* id);
+char* qwib_dom_layout(const char* id, double* out);
+char* qwib_dom_computed_style(const char* id, const char* name);
+char* qwib_dom_inline_style(const char* id, const char* name);
+uint8_t* qwib_dom_query_ids(const char* selector);
+int qwib_dom_contains(const char* ancestor, const char* id);
+int qwib_dom_observe_children(const char* id, int observerId);
+int qwib_dom_observe_resize(const char* id, int observerId);
+void qwib_dom_disconnect(int observerId);
+int qwib_dom_animate(const char* id, const char* keyframes, double duration, double delay, const char* easing,
+                     const char* fill, int animationId);
+void qwib_dom_cancel_animation(int animationId);
+int qwib_dom_popover(const char* id, int show);
+int qwib_dom_pointer_capture(const char* id, int pointerId, int on);
+void qwib_dom_clipboard_write(const char* text, int callId);
+int qwib_dom_copy_command(const char* text);
+int qwib_dom_open_window(const char* url, const char* target, const char* features);
 }
 
 namespace qwib {
@@ -128,6 +146,124 @@ bool WebDomImpl::eventTargetClosest(std::string_view selector) {
 
 bool WebDomImpl::eventTargetInScrollable() { return qwib_dom_event_scrollable() != 0; }
 
+std::string WebDomImpl::eventTargetClosestId(std::string_view selector) {
+  return takeText(qwib_dom_event_closest_id(std::string(selector).c_str())).value_or("");
+}
+
+std::optional<DomLayout> WebDomImpl::layout(std::string_view id) {
+  double out[4] = {0, 0, 0, 0};
+  char* parent = qwib_dom_layout(std::string(id).c_str(), out);
+  if (!parent) return std::nullopt;
+  DomLayout box{out[0], out[1], out[2], out[3], {}};
+  if (parent != reinterpret_cast<char*>(1)) box.offsetParentId = takeText(parent).value_or("");
+  return box;
+}
+
+std::optional<std::string> WebDomImpl::computedStyle(std::string_view id, std::string_view property) {
+  return takeText(qwib_dom_computed_style(std::string(id).c_str(), std::string(property).c_str()));
+}
+
+std::optional<std::string> WebDomImpl::inputValue(std::string_view id) {
+  return takeText(qwib_dom_input_value(std::string(id).c_str()));
+}
+
+std::string WebDomImpl::inlineStyle(std::string_view id, std::string_view property) {
+  return takeText(qwib_dom_inline_style(std::string(id).c_str(), std::string(property).c_str())).value_or("");
+}
+
+std::vector<std::string> WebDomImpl::queryIds(std::string_view selector) {
+  return takePackedStrings(qwib_dom_query_ids(std::string(selector).c_str()));
+}
+
+bool WebDomImpl::containsElement(std::string_view ancestorId, std::string_view id) {
+  return qwib_dom_contains(std::string(ancestorId).c_str(), std::string(id).c_str()) != 0;
+}
+
+Dom::ObserverId WebDomImpl::observeAddedChildren(std::string_view id,
+                                                 std::function<void(const std::vector<std::string>&)> onAdded) {
+  const int oid = nextObserver_++;
+  if (!qwib_dom_observe_children(std::string(id).c_str(), oid)) return 0;
+  observers_[oid] = Observer{std::move(onAdded), {}};
+  return oid;
+}
+
+Dom::ObserverId WebDomImpl::observeResize(std::string_view id, std::function<void()> onResize) {
+  const int oid = nextObserver_++;
+  if (!qwib_dom_observe_resize(std::string(id).c_str(), oid)) return 0;
+  observers_[oid] = Observer{{}, std::move(onResize)};
+  return oid;
+}
+
+void WebDomImpl::disconnectObserver(ObserverId id) {
+  observers_.erase(id);
+  qwib_dom_disconnect(id);
+}
+
+void WebDomImpl::observed(int observerId, const std::vector<std::string>& ids) {
+  auto it = observers_.find(observerId);
+  if (it == observers_.end()) return;
+  Observer o = it->second;
+  if (o.onAdded) o.onAdded(ids);
+  if (o.onResize) o.onResize();
+}
+
+Dom::AnimationId WebDomImpl::animate(std::string_view id, const DomAnimation& a, std::function<void()> onFinish) {
+  const int aid = nextAnimation_++;
+  if (!qwib_dom_animate(std::string(id).c_str(), a.keyframesJson.c_str(), a.durationMs, a.delayMs, a.easing.c_str(),
+                        a.fill.c_str(), aid))
+    return 0;
+  animations_[aid] = std::move(onFinish);
+  return aid;
+}
+
+void WebDomImpl::cancelAnimation(AnimationId id) {
+  animations_.erase(id);
+  qwib_dom_cancel_animation(id);
+}
+
+void WebDomImpl::animationFinished(int animationId) {
+  auto it = animations_.find(animationId);
+  if (it == animations_.end()) return;
+  auto done = std::move(it->second);
+  animations_.erase(it);
+  if (done) done();
+}
+
+bool WebDomImpl::showPopover(std::string_view id) { return qwib_dom_popover(std::string(id).c_str(), 1) != 0; }
+
+void WebDomImpl::hidePopover(std::string_view id) { qwib_dom_popover(std::string(id).c_str(), 0); }
+
+bool WebDomImpl::setPointerCapture(std::string_view id, int pointerId) {
+  return qwib_dom_pointer_capture(std::string(id).c_str(), pointerId, 1) != 0;
+}
+
+void WebDomImpl::releasePointerCapture(std::string_view id, int pointerId) {
+  qwib_dom_pointer_capture(std::string(id).c_str(), pointerId, 0);
+}
+
+void WebDomImpl::writeClipboardText(std::string_view text, std::function<void(bool)> done) {
+  const int callId = nextClipboard_++;
+  clipboard_[callId] = std::move(done);
+  qwib_dom_clipboard_write(std::string(text).c_str(), callId);
+}
+
+void WebDomImpl::clipboardDone(int callId, bool ok) {
+  auto it = clipboard_.find(callId);
+  if (it == clipboard_.end()) return;
+  auto done = std::move(it->second);
+  clipboard_.erase(it);
+  if (done) done(ok);
+}
+
+bool WebDomImpl::copyTextWithCommand(std::string_view text) {
+  return qwib_dom_copy_command(std::string(text).c_str()) != 0;
+}
+
+bool WebDomImpl::openWindow(std::string_view url, std::string_view target, std::string_view features) {
+  return qwib_dom_open_window(std::string(url).c_str(), std::string(target).c_str(), std::string(features).c_str()) !=
+         0;
+}
+
 int WebDomImpl::dispatch(bool capture, DomEvent& event) {
   // A handler may add or remove listeners: run the ones present when the event came.
   std::vector<ListenerId> ids;
@@ -175,4 +311,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qwib_dom_dispatch(int capture, uint8_t* stri
   event.shiftKey = modifiers & 4;
   event.metaKey = modifiers & 8;
   return qwib::g_dom->dispatch(capture != 0, event);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void qwib_dom_observed(int observerId, uint8_t* strings) {
+  std::vector<std::string> ids = strings ? qwib::takePackedStrings(strings) : std::vector<std::string>();
+  if (qwib::g_dom) qwib::g_dom->observed(observerId, ids);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void qwib_dom_animation_finished(int animationId) {
+  if (qwib::g_dom) qwib::g_dom->animationFinished(animationId);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void qwib_dom_clipboard_done(int callId, int ok) {
+  if (qwib::g_dom) qwib::g_dom->clipboardDone(callId, ok != 0);
 }
