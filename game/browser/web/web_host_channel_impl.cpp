@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "game/base/js_text.h"
+#include "game/base/json_nesting.h"
 
 extern "C" {
 int qwib_host_available();
@@ -22,27 +23,6 @@ WebHostChannelImpl* g_channel = nullptr;  // the one instance the JS glue report
 // A reply is outside input: bounded in size and in nesting before it is parsed.
 constexpr size_t kMaxReplyBytes = 32u << 20;
 constexpr int kMaxReplyDepth = 256;
-
-bool nestingWithin(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -70,7 +50,7 @@ void WebHostChannelImpl::settle(int id, bool ok, std::string text) {
   Pending p = std::move(it->second);
   pending_.erase(it);
   if (ok) {
-    Json reply = text.size() <= kMaxReplyBytes && nestingWithin(text, kMaxReplyDepth)
+    Json reply = text.size() <= kMaxReplyBytes && jsonNestingWithin(text, kMaxReplyDepth)
                      ? Json::parse(text, nullptr, false)
                      : Json(Json::value_t::discarded);
     if (reply.is_discarded()) {

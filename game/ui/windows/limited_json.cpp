@@ -5,30 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/base/json_nesting.h"
+
 namespace qwib {
 
 namespace {
-
-bool deeperThan(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      if (++depth > limit) return true;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-  return false;
-}
 
 // A browser reads 1e999 as Infinity where the JSON library refuses the whole text:
 // such numbers become null, so that only their entry is skipped.
@@ -66,7 +47,7 @@ std::string withOverflowsAsNull(std::string_view text) {
 }  // namespace
 
 std::optional<Json> parseUiStoreObject(std::string_view text) {
-  if (text.size() > kUiStoreMaxBytes || deeperThan(text, kUiStoreMaxDepth)) return std::nullopt;
+  if (text.size() > kUiStoreMaxBytes || !jsonNestingWithin(text, kUiStoreMaxDepth)) return std::nullopt;
   const std::string safe = withOverflowsAsNull(text);
   Json value = Json::parse(safe.begin(), safe.end(), nullptr, false);
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
