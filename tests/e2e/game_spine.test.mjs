@@ -3,7 +3,7 @@
 // the keyboard moves the bird, and a reload keeps the saved state.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { animationFrames, launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
+import { animationFrames, launchBrowser, PATIENCE_MS, saveAndSettle, stageStorage, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -156,21 +156,15 @@ describe('the game page', () => {
     await openGame(page);
     // A save written by an earlier session of the plain provider (the text alone, no second copy),
     // picked up by the next start.
-    await page.evaluate(() => new Promise((resolve) => {
-      localStorage.setItem('qwib_save', JSON.stringify({ saveVersion: 14, resources: { popcorn: 12345 }, playTime: 50 }));
-      localStorage.removeItem('qwib_persistence_revision:qwib_save');
-      // Finishes once this page's connection closes, before the next page opens the database.
-      const del = indexedDB.deleteDatabase('qwib-local-persistence');
-      del.onsuccess = del.onerror = del.onblocked = () => resolve();
-    }));
+    await stageStorage(page, { qwib_save: { saveVersion: 14, resources: { popcorn: 12345 }, playTime: 50 } });
     await page.reload();
     await openGame(page);
     assert.equal((await snapshot(page)).resources.popcorn, 12345);
     const played = await page.evaluate(() => {
       window.advanceTime(1000);
-      window.game.save(true);
       return window.game.playTime;
     });
+    await saveAndSettle(page);
     assert.ok(played > 50, String(played));
     await page.reload();
     await openGame(page);

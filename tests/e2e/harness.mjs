@@ -65,6 +65,44 @@ export async function launchBrowser({ locale = 'en-US', device = {} } = {}) {
   };
 }
 
+// Every save of the page's origin lives twice: in localStorage and in this database.
+export const SAVE_DATABASE = 'qwib-local-persistence';
+
+// Before the next load of `page` (once; later reloads keep what the game saved): removes every
+// stored save, both copies (the game's own open of the database waits behind the deletion), then
+// stores `items` (key -> text, or a value stored as its JSON). Staged this way, not from the live
+// page, because a live game writes its own save back when the page leaves. `clear: false` keeps the
+// origin's other localStorage keys.
+export async function stageStorage(page, items = {}, { clear = true } = {}) {
+  const flag = `qwib-staged-${Math.random().toString(36).slice(2)}`;
+  const entries = Object.entries(items).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)]);
+  await page.addInitScript(([once, database, wipe, values]) => {
+    if (sessionStorage.getItem(once)) return;
+    sessionStorage.setItem(once, '1');
+    if (wipe) {
+      localStorage.clear();
+    } else {
+      for (const key of Object.keys(localStorage)) {
+        if (key === 'qwib_save' || key.startsWith('qwib_save_') || key.startsWith('qwib_persistence_')) {
+          localStorage.removeItem(key);
+        }
+      }
+    }
+    indexedDB.deleteDatabase(database);
+    for (const [key, value] of values) localStorage.setItem(key, value);
+  }, [flag, SAVE_DATABASE, clear, entries]);
+}
+
+// Forces a save and waits until the store has written it (its localStorage copy carries a new
+// revision marker); answers the stored text.
+export async function saveAndSettle(page) {
+  const marker = 'qwib_persistence_revision:qwib_save';
+  const before = await page.evaluate((m) => localStorage.getItem(m), marker);
+  await page.evaluate(() => window.game.save(true));
+  await page.waitForFunction(([m, b]) => localStorage.getItem(m) !== b, [marker, before], { timeout: PATIENCE_MS });
+  return page.evaluate(() => localStorage.getItem('qwib_save'));
+}
+
 // Waits until the page's WebAssembly module is up (window.qwibModule).
 export async function waitForModule(page) {
   await page.waitForFunction(() => window.qwibModule !== undefined, null, { timeout: PATIENCE_MS });

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, stageStorage, startServer, waitForGame } from './harness.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const results = path.join(root, 'test-results', 'hud');
@@ -52,7 +52,7 @@ after(async () => {
 
 async function openGame(browser, save) {
   const page = await browser.context.newPage();
-  if (save) await page.addInitScript((s) => localStorage.setItem('qwib_save', JSON.stringify(s)), save);
+  if (save) await stageStorage(page, { qwib_save: save });
   await page.goto(server.url);
   await waitForGame(page);
   // Past the 90 ms floor and a heartbeat: the HUD shows the loaded state.

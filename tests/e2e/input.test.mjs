@@ -3,7 +3,7 @@
 // and click movement), and the on-screen joystick of touch screens.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, saveAndSettle, stageStorage, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -19,12 +19,7 @@ after(async () => {
 
 // Every test starts from a new game: the pages share one browser profile.
 async function openGame(page) {
-  await page.addInitScript(() => {
-    if (!sessionStorage.getItem('input-test-fresh')) {
-      localStorage.clear();
-      sessionStorage.setItem('input-test-fresh', '1');
-    }
-  });
+  await stageStorage(page);
   await page.goto(server.url);
   await waitForGame(page);
 }
@@ -105,9 +100,9 @@ describe('input', () => {
     assert.equal(text.player.clickTargetX, null);
     assert.ok(Math.hypot(text.player.x - aim.x, text.player.y - aim.y) < 20, JSON.stringify(text.player));
     // The mode is a setting: it survives a reload.
-    await page.evaluate(() => window.game.save(true));
+    await saveAndSettle(page);
     await page.reload();
-    await openGame(page);
+    await waitForGame(page);
     assert.equal((await snapshot(page)).modes.movementMode, 'click');
     await page.close();
   });

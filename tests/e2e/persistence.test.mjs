@@ -2,7 +2,7 @@
 // (IndexedDB and the localStorage mirror) and one writing tab per origin.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { animationFrames, launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
+import { animationFrames, launchBrowser, PATIENCE_MS, stageStorage, startServer, waitForGame } from './harness.mjs';
 
 let server;
 
@@ -76,18 +76,18 @@ describe('the persistence controller in Chromium', () => {
       await page.evaluate(() => window.advanceTime(7000));
       const text = (await saveAndSettle(page)).payload;
       const before = await playTime(page);
-      // What the plain provider leaves: the text alone, no marker and no database copy.
-      await page.evaluate(() => new Promise((resolve) => {
-        const text = localStorage.getItem('qwib_save');
-        localStorage.clear();
-        localStorage.setItem('qwib_save', text);
-        const del = indexedDB.deleteDatabase('qwib-local-persistence');
-        del.onsuccess = del.onerror = del.onblocked = () => resolve();
-      }));
+      // What the plain provider leaves: the text alone, no marker and no database copy (staged
+      // before the next load: this live page writes its own save when it leaves).
+      await stageStorage(page, { qwib_save: text });
       await page.reload();
       await waitForGame(page);
       assert.ok(Math.abs((await playTime(page)) - before) < 1);
-      assert.equal(await page.evaluate(() => localStorage.getItem('qwib_save')), text);
+      // From then on it is kept twice like any other.
+      const kept = await saveAndSettle(page);
+      const marker = await page.evaluate(() => JSON.parse(localStorage.getItem('qwib_persistence_revision:qwib_save')));
+      assert.equal(kept.payload, await page.evaluate(() => localStorage.getItem('qwib_save')));
+      assert.equal(kept.revision, marker.revision);
+      assert.ok(Math.abs((await playTime(page)) - before) < 3);
       await page.close();
     } finally {
       await browser.close();

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, saveAndSettle, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -20,19 +20,25 @@ after(async () => {
 const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
 const snapshot = (page) => advance(page, 0);
 
-// Sweeps the meadow row by row with the keys, one simulated step at a time,
-// until the bird has eaten `count` kernels (or the sweep is over).
+// Sweeps the whole meadow with the keys, one simulated step at a time: first to its top-left
+// corner, then row by row downwards (rows closer than the 70 px pickup reach), until the bird has
+// eaten `count` kernels or the sweep is over.
 async function sweep(page, count) {
-  let s = await snapshot(page);
-  for (let row = 0; row < 24 && s.resources.popcorn < count; row++) {
-    const across = row % 2 === 0 ? 'd' : 'a';
-    await page.keyboard.down(across);
-    for (let i = 0; i < 60 && s.resources.popcorn < count; i++) s = await advance(page, 100);
-    await page.keyboard.up(across);
-    const down = Math.floor(row / 6) % 2 === 0 ? 's' : 'w';
-    await page.keyboard.down(down);
-    s = await advance(page, 400);
-    await page.keyboard.up(down);
+  const hold = async (key, ms) => {
+    await page.keyboard.down(key);
+    let s;
+    for (let t = 0; t < ms; t += 100) {
+      s = await advance(page, 100);
+      if (s.resources.popcorn >= count) break;
+    }
+    await page.keyboard.up(key);
+    return s;
+  };
+  let s = await hold('w', 5000);
+  if (s.resources.popcorn < count) s = await hold('a', 6000);
+  for (let row = 0; row < 12 && s.resources.popcorn < count; row++) {
+    s = await hold(row % 2 === 0 ? 'd' : 'a', 9000);
+    if (s.resources.popcorn < count) s = await hold('s', 800);
   }
   return s;
 }
@@ -56,10 +62,7 @@ describe('popcorn on the meadow', () => {
 
     // The stored save (an encoded text) is what the next start reads.
     const before = await page.evaluate(() => localStorage.getItem('qwib_save'));
-    const stored = await page.evaluate(() => {
-      window.game.save(true);
-      return localStorage.getItem('qwib_save');
-    });
+    const stored = await saveAndSettle(page);
     assert.ok(stored && stored !== before);
     await page.reload();
     await waitForGame(page);

@@ -3,7 +3,7 @@
 // and a failed write is reported until a write succeeds.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, stageStorage, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -40,7 +40,7 @@ describe('the save notice', () => {
       if (load === 0) await page.goto(server.url);
       else await page.reload();
       await waitForGame(page);
-      await page.waitForFunction(() => document.getElementById('save-status-notice'), null, { timeout: 20000 });
+      await page.waitForFunction(() => document.getElementById('save-status-notice'), null, { timeout: PATIENCE_MS });
       const shown = await notice(page);
       assert.equal(shown.problem, 'unreadable');
       assert.equal(shown.text, 'Progress is not being saved: the stored save could not be read.');
@@ -75,19 +75,17 @@ describe('the save notice', () => {
       };
     });
     // The profile of the test before holds an unreadable save: start from none.
+    await stageStorage(page);
     await page.goto(server.url);
-    await waitForGame(page);
-    await page.evaluate(() => localStorage.clear());
-    await page.reload();
     await waitForGame(page);
     assert.equal(await notice(page), null);
     await page.evaluate(() => { window.qwibRefuseSaves = true; window.game.save(true); });
-    await page.waitForFunction(() => document.getElementById('save-status-notice'), null, { timeout: 20000 });
+    await page.waitForFunction(() => document.getElementById('save-status-notice'), null, { timeout: PATIENCE_MS });
     const shown = await notice(page);
     assert.equal(shown.problem, 'write-failed');
     assert.equal(shown.text, 'Saving failed: your latest progress is not stored.');
     await page.evaluate(() => { window.qwibRefuseSaves = false; window.game.save(true); });
-    await page.waitForFunction(() => !document.getElementById('save-status-notice'), null, { timeout: 20000 });
+    await page.waitForFunction(() => !document.getElementById('save-status-notice'), null, { timeout: PATIENCE_MS });
     await page.close();
   });
 });

@@ -2,7 +2,7 @@
 // surrogate becomes U+FFFD and never takes its neighbour with it.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer, waitForGame, waitForModule } from './harness.mjs';
+import { launchBrowser, saveAndSettle, stageStorage, startServer, waitForGame, waitForModule } from './harness.mjs';
 
 let server;
 let browser;
@@ -61,15 +61,11 @@ describe('the text seam', () => {
     assert.match(cases[1].text, /\\ud800/);
     for (const c of cases) {
       const page = await browser.context.newPage();
-      await page.addInitScript((text) => {
-        if (sessionStorage.getItem('qwib_seam_seeded')) return;
-        sessionStorage.setItem('qwib_seam_seeded', '1');
-        localStorage.setItem('qwib_save', text);
-      }, c.text);
+      await stageStorage(page, { qwib_save: c.text });
       await page.goto(server.url);
       await waitForGame(page);
+      await saveAndSettle(page);
       const saved = await page.evaluate(() => {
-        window.game.save(true);
         const text = window.qwibModule.decodeSaveText(localStorage.getItem('qwib_save'));
         const recovery = Object.keys(localStorage).filter((k) => k.startsWith('qwib_save_unreadable_recovery_'));
         return { state: JSON.parse(text), recovery };
@@ -77,7 +73,6 @@ describe('the text seam', () => {
       assert.deepEqual(saved.recovery, [], `${c.name}: the save was read`);
       assert.equal(saved.state.seamProbe, MENDED, c.name);
       assert.equal(saved.state.playTime >= 12, true, `${c.name}: the stored progress was loaded`);
-      await page.evaluate(() => localStorage.clear());
       await page.close();
     }
   });

@@ -50,17 +50,18 @@ describe('the window layer', () => {
     const page = await browser.context.newPage();
     await openGame(page);
     await fixture(page, 'windows');
-    await fixture(page, 'move', 'crow-menu-container 900 480');
-    // A mouseup anywhere remembers every visible managed window on the next frame.
-    await page.mouse.move(5, 5);
+    await fixture(page, 'move', 'crow-menu-container 700 480');
+    // A mouseup anywhere (here on the world, clear of the HUD) remembers every visible managed window
+    // on the next frame.
+    await page.mouse.move(5, 300);
     await page.mouse.down();
     await page.mouse.up();
     await page.waitForFunction(() => {
       const s = JSON.parse(localStorage.getItem('qwib_managed_window_positions') || '{}');
-      return s['crow-menu-container']?.left === 900;
+      return s['crow-menu-container']?.left === 700;
     }, null, { timeout: PATIENCE_MS });
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('qwib_managed_window_positions')));
-    assert.deepEqual(stored['crow-menu-container'], { left: 900, top: 480, coordinateVersion: 2 });
+    assert.deepEqual(stored['crow-menu-container'], { left: 700, top: 480, coordinateVersion: 2 });
     // The chat dock's place as a drag would have stored it, far out to the right.
     await page.evaluate(() => localStorage.setItem('qwib_field_journal_positions_v1',
       '{"chat":{"left":1200,"top":30},"__proto__":{"left":1,"top":1}}'));

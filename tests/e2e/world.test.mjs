@@ -4,7 +4,7 @@
 // objects stop the bird.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { animationFrames, launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
+import { animationFrames, launchBrowser, PATIENCE_MS, stageStorage, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -29,7 +29,7 @@ const ROAD_OPEN = {
 
 async function openGame(page, save) {
   // The save is in place before the page's scripts run.
-  if (save) await page.addInitScript((s) => localStorage.setItem('qwib_save', JSON.stringify(s)), save);
+  if (save) await stageStorage(page, { qwib_save: save });
   await page.goto(server.url);
   await waitForGame(page);
 }
@@ -259,15 +259,19 @@ describe('the edge arrows', () => {
 
       const road = await browser.context.newPage();
       await road.setViewportSize({ width, height });
-      await openGame(road, ALL_OPEN);
-      for (const [arrow, target, fixed] of ROUTE) {
-        await pressArrow(road, arrow);
-        const view = await layout(road);
-        assert.equal(view.map, target, `${arrow} leads to map ${target}`);
-        assert.ok(view.arrows.length > 0, `map ${target} shows its arrows`);
-        assertClear(view, `map ${target} by ${arrow}`, fixed);
+      // Closed whatever happens: a game left open would hold the saves of the next test's page.
+      try {
+        await openGame(road, ALL_OPEN);
+        for (const [arrow, target, fixed] of ROUTE) {
+          await pressArrow(road, arrow);
+          const view = await layout(road);
+          assert.equal(view.map, target, `${arrow} leads to map ${target}`);
+          assert.ok(view.arrows.length > 0, `map ${target} shows its arrows`);
+          assertClear(view, `map ${target} by ${arrow}`, fixed);
+        }
+      } finally {
+        await road.close();
       }
-      await road.close();
     });
   }
 });
