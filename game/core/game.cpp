@@ -129,8 +129,9 @@ Game::Game(Browser& browser, GameOptions options)
                                  s.sunflowerFieldReturnMap, s.hasSeenDesertMapIntro, s.player.x, s.player.y};
                            },
                            [this] {
-                             return MapTravel::View{currentMap, isTransitioning, zoom,        minZoom,
-                                                    worldWidth, worldHeight,     screenWidth, screenHeight};
+                             return MapTravel::View{currentMap,  isTransitioning, zoom,
+                                                    minZoom,     worldWidth,      worldHeight,
+                                                    screenWidth, screenHeight,    (state_.player.y - cameraY) * zoom};
                            },
                            [this] {
                              camera_.markArrival();

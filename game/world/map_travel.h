@@ -38,6 +38,8 @@ class MapTravel {
     bool& isTransitioning;
     double& zoom;
     double minZoom, worldWidth, worldHeight, screenWidth, screenHeight;
+    // Where the bird stands on the screen, from the area's top.
+    double birdScreenY = 0;
   };
   struct Host {
     std::function<TravelFacts()> facts;
