@@ -62,7 +62,7 @@ TEST(MapArrows, TheMainRoadAndItsConditions) {
       {"the twig play room has no left arrow", on(map_id::kTwigNestPlayRoom), 1, false, 0},
   };
   for (const auto& c : cases) {
-    const MapArrow& arrow = computeMapArrows(c.facts)[static_cast<size_t>(c.side)];
+    const MapArrow arrow = computeMapArrows(c.facts)[static_cast<size_t>(c.side)];
     EXPECT_EQ(arrow.visible, c.visible) << c.name;
     if (c.visible) EXPECT_EQ(arrow.target.value_or(-1), c.target) << c.name;
   }
