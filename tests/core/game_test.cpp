@@ -324,7 +324,7 @@ TEST(GameSave, HidingLeavingOrUnloadingThePageWritesTheLatestStateAtOnce) {
       {"beforeunload", [](FakePage& p) { p.pageEvents.fireBeforeUnload(); }},
   };
   for (const auto& [name, trigger] : triggers) {
-    Rig rig;
+    GameRig rig;
     Game& game = rig.running();
     game.save(true);
     game.state().playTime = 42;
