@@ -2,6 +2,8 @@
 // game's managers and the HUD's shop frame, and the game's thin forwards to them.
 #include "game/base/amounts.h"
 #include "game/browser/browser.h"
+#include "game/browser/canvas2d.h"
+#include "game/browser/fonts.h"
 #include "game/core/game.h"
 #include "game/core/game_economy_host.h"
 #include "game/core/update_step_table.h"
@@ -44,6 +46,12 @@ void Game::createShopTree() {
     hud_->shop().setTabBadgeText(tab, text);
     hud_->shop().setTabBadge(tab, shown);
   };
+  if (canvas2d_) {
+    host.measureText = [this](std::string_view font, std::string_view text) {
+      return canvas2d_->measureText(font, text);
+    };
+  }
+  host.titleFontLoaded = [this] { return browser_.fonts && browser_.fonts->isLoaded("Tiny5"); };
   shopTree_ = std::make_unique<ShopTreePanel>(*browser_.dom, *browser_.timers, *upgradeManager_, std::move(facts),
                                               std::move(reqwib), std::move(host));
   shopTree_->registerSteps(*steps_);

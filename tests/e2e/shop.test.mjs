@@ -159,7 +159,13 @@ describe('the shop tree', () => {
       assert.equal((await snapshot(page)).resources.popcorn, 0);
       await page.waitForSelector('#rebirth-btn.unavailable', { timeout: PATIENCE_MS });
 
-      // POPCORN MULT costs 1 golden feather at level 1.
+      // POPCORN MULT costs 1 golden feather at level 1, then 3: the max button previews both.
+      await page.hover('#upgrade-max-pr_popcorn_mult');
+      await page.waitForFunction(() => document.getElementById('upgrade-level-pr_popcorn_mult').textContent === '1 >> 3/7',
+        null, { timeout: PATIENCE_MS });
+      assert.match(await text(page, '#upgrade-buy-pr_popcorn_mult'), /-4/);
+      await page.hover('#reqwib-payout-amount');
+      assert.equal(await text(page, '#upgrade-level-pr_popcorn_mult'), '1/7');
       await page.click('#upgrade-buy-pr_popcorn_mult');
       assert.equal(await text(page, '#upgrade-level-pr_popcorn_mult'), '2/7');
       assert.equal((await snapshot(page)).resources.goldenFeathers, 4);

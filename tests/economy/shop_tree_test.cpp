@@ -189,6 +189,16 @@ TEST(ShopTreeModel, EffectsAndTheMaxPreviewFollowThePurchaseRule) {
   EXPECT_EQ(maxed.effectNext, "");
 }
 
+TEST(ShopTreeModel, TitlesFitByHalvingTheFontSize) {
+  // A text 10 px wide per font pixel: found to within 0.25 px below the exact fit, floored to quarters.
+  const auto width = [](double px) { return 10 * px; };
+  struct Case {
+    double box, size;
+  };
+  const Case cases[] = {{200, 13}, {130, 13}, {100, 9.75}, {97, 9.5}, {10, 8}};
+  for (const Case& c : cases) EXPECT_EQ(ShopTreeModel::fitFontSize(13, 8, c.box, width), c.size) << c.box;
+}
+
 // The panel over a fake document, tab and minimised flag set by the test.
 struct PanelRig {
   FakeDom dom;
@@ -223,6 +233,10 @@ struct PanelRig {
     h.setTabBadge = [this](std::string_view, const std::string& text, bool shown) {
       badgeText = text;
       badgeShown = shown;
+    };
+    // Every character is as wide as the font is high.
+    h.measureText = [](std::string_view font, std::string_view text) {
+      return std::stod(std::string(font)) * static_cast<double>(text.size());
     };
     panel = std::make_unique<ShopTreePanel>(dom, timers, upgrades, plainFacts(), std::move(reqwib), std::move(h));
     panel->install();
@@ -276,6 +290,19 @@ TEST(ShopTreePanel, BuyAndMaxClicksPatchTheNodesInPlace) {
   EXPECT_TRUE(r.dom.getAttribute("upgrade-max-p_speed", "hidden"));
   r.dom.click("upgrade-node-p_speed");  // outside its buttons: expands
   EXPECT_TRUE(r.dom.hasClass("upgrade-node-p_speed", "expanded"));
+}
+
+TEST(ShopTreePanel, TitlesShrinkToTheirBoxAndWrapBelow12Px) {
+  PanelRig r;
+  r.panel->updateUpgradeTree(true);
+  // "POPCORN VALUE" and "FASTER POPCORNS": 13 and 15 characters, each 1 px of spacing more than the font size.
+  r.dom.setLayout("upgrade-title-p_value", {0, 0, 13 * 14, 16, ""});
+  r.dom.setLayout("upgrade-title-p_speed", {0, 0, 15 * 11, 16, ""});
+  r.dom.resizeElement("tab-content");
+  EXPECT_EQ(r.dom.inlineStyle("upgrade-title-p_value", "font-size"), "13px");
+  EXPECT_FALSE(r.dom.hasClass("upgrade-title-p_value", "upgrade-title--wrap"));
+  EXPECT_EQ(r.dom.inlineStyle("upgrade-title-p_speed", "font-size"), "9.75px");
+  EXPECT_TRUE(r.dom.hasClass("upgrade-title-p_speed", "upgrade-title--wrap"));
 }
 
 TEST(ShopTreePanel, AForgedIdOnAShopClickIsRefused) {

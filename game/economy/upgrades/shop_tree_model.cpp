@@ -126,6 +126,22 @@ std::optional<ShopMaxPreviewView> ShopTreeModel::maxPreview(std::string_view id)
   return p;
 }
 
+double ShopTreeModel::fitFontSize(double maxPx, double minPx, double boxWidth,
+                                  const std::function<double(double px)>& widthAt) {
+  if (widthAt(maxPx) <= boxWidth) return maxPx;
+  double lo = minPx;
+  double hi = maxPx;
+  while (hi - lo > 0.25) {
+    const double mid = (lo + hi) / 2;
+    if (widthAt(mid) <= boxWidth) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return std::max(minPx, std::floor(lo * 4) / 4);
+}
+
 bool ShopTreeModel::needsRebuild(const ShopTreeView& shown, const ShopTreeView& next) {
   if (shown.tab != next.tab || shown.nodes.size() != next.nodes.size()) return true;
   if (!shown.nodes.empty() && shown.nodes.front().id != next.nodes.front().id) return true;

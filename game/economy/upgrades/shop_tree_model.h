@@ -79,6 +79,12 @@ class ShopTreeModel {
   // the Reqwib panel) or a node shown maxed is no longer maxed; else patch.
   static bool needsRebuild(const ShopTreeView& shown, const ShopTreeView& next);
 
+  // The largest font size from minPx to maxPx at which the text fits the box,
+  // found by halving to a precision of 0.25 px and floored to quarter pixels;
+  // minPx when even that is too wide.
+  static double fitFontSize(double maxPx, double minPx, double boxWidth,
+                            const std::function<double(double px)>& widthAt);
+
  private:
   std::string format(const Decimal& amount) const;
   UpgradeManager& upgrades_;

@@ -1,6 +1,7 @@
 #include "game/economy/upgrades/shop_tree_panel.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "game/base/js_text.h"
 #include "game/browser/markup.h"
@@ -78,12 +79,32 @@ ShopTreePanel::ShopTreePanel(Dom& dom, Timers& timers, UpgradeManager& upgrades,
 
 ShopTreePanel::~ShopTreePanel() {
   for (Dom::ListenerId id : listeners_) dom_.removeEventListener(id);
+  if (resizeObserver_) dom_.disconnectObserver(resizeObserver_);
 }
 
 void ShopTreePanel::install() {
   if (!listeners_.empty()) return;
   listeners_.push_back(dom_.addEventListener("click", [this](DomEvent& e) { onClick(e); }));
   listeners_.push_back(dom_.addEventListener("mouseover", [this](DomEvent& e) { onHover(e); }));
+  resizeObserver_ = dom_.observeResize(kContentId, [this] { fitTitles(); });
+}
+
+void ShopTreePanel::fitTitles() {
+  if (!hasShown_ || !host_.measureText) return;
+  for (const ShopNodeView& n : shown_.nodes) {
+    const std::string id = "upgrade-title-" + n.id;
+    const std::optional<DomLayout> box = dom_.layout(id);
+    if (!box || box->offsetWidth <= 0) continue;
+    const ShopUpgradeRow* row = findShopUpgrade(n.id);
+    const std::string title = translated("upgrades." + n.id + ".name", row ? row->name : n.id);
+    // The style sheet's letter spacing adds 1 px per character.
+    const double spacing = static_cast<double>(title.size());
+    const double size = ShopTreeModel::fitFontSize(kTitleMaxPx, kTitleMinPx, box->offsetWidth, [&](double px) {
+      return host_.measureText(js::numberToString(px) + "px Tiny5, monospace", title) + spacing;
+    });
+    dom_.setStyle(id, "font-size", js::numberToString(size) + "px");
+    dom_.setClass(id, "upgrade-title--wrap", size < kTitleWrapPx);
+  }
 }
 
 std::string ShopTreePanel::translated(std::string_view key, std::string_view fallback) const {
@@ -161,7 +182,7 @@ void ShopTreePanel::rebuild(const ShopTreeView& view) {
     b.attr("data-id", n.id).attr("data-tree", n.tree).attr("data-permanent", n.permanent ? "true" : "false");
     b.open("div").attr("class", "upgrade-node-head");
     b.open("span").attr("class", "upgrade-icon").text(row ? row->icon : "").close();
-    b.open("span").attr("class", "upgrade-title");
+    b.open("span").attr("id", "upgrade-title-" + n.id).attr("class", "upgrade-title");
     b.text(translated("upgrades." + n.id + ".name", row ? row->name : n.id)).close();
     b.close();
     b.open("div").attr("class", "upgrade-desc").text(translated("upgrades." + n.id + ".description", "")).close();
@@ -189,6 +210,7 @@ void ShopTreePanel::rebuild(const ShopTreeView& view) {
   dom_.setMarkup(kContentId, b.build());
   shown_ = view;
   hasShown_ = true;
+  fitTitles();
 }
 
 void ShopTreePanel::writeNodeParts(const ShopNodeView& n, const ShopNodeView* before) {
@@ -333,6 +355,9 @@ bool ShopTreePanel::RefreshStep::run(double dt) {
   timer_ = 0;
   p_.updateUpgradeTree();
   p_.updateTabBadges();
+  const bool loaded = p_.host_.titleFontLoaded && p_.host_.titleFontLoaded();
+  if (loaded && !p_.titleFontLoaded_) p_.fitTitles();
+  p_.titleFontLoaded_ = loaded;
   return true;
 }
 

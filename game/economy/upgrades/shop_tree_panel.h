@@ -29,6 +29,10 @@ struct ShopTreePanelHost {
   std::function<double()> nowMs;  // the badge throttle's clock
   // A tab's badge: its text, and whether it shows.
   std::function<void(std::string_view tab, const std::string& text, bool shown)> setTabBadge;
+  // A text's width in a CSS font ("13px Tiny5"); empty: titles keep the style sheet's size.
+  std::function<double(std::string_view font, std::string_view text)> measureText;
+  // Whether the titles' font face has loaded (a load refits them).
+  std::function<bool()> titleFontLoaded;
 };
 
 class ShopTreePanel {
@@ -36,6 +40,10 @@ class ShopTreePanel {
   static constexpr std::string_view kContentId = "tab-content";
   static constexpr double SHOP_UI_REFRESH_INTERVAL = 0.2;
   static constexpr double TAB_BADGE_MIN_INTERVAL_MS = 100;
+  static constexpr double kTitleMaxPx = 13;
+  static constexpr double kTitleMinPx = 8;
+  // Below this size a title may wrap.
+  static constexpr double kTitleWrapPx = 12;
 
   ShopTreePanel(Dom& dom, Timers& timers, UpgradeManager& upgrades, ShopTreeFacts facts, ReqwibPanelHost reqwib,
                 ShopTreePanelHost host);
@@ -56,6 +64,8 @@ class ShopTreePanel {
   bool purchaseUpgrade(std::string_view id);
   bool purchaseUpgradeMax(std::string_view id);
   void selectPopcornCurrency(std::string_view currency);
+  // Fits every title into its box (after a rebuild, a resize, the font's arrival).
+  void fitTitles();
 
   void registerSteps(UpdateStepRegistry& steps) { steps.add(UpdateStepId::ShopUi, step_); }
 
@@ -108,6 +118,8 @@ class ShopTreePanel {
   double tabBadgesLastRenderAt_ = -1e18;
   int rebuilds_ = 0;
   std::vector<Dom::ListenerId> listeners_;
+  Dom::ObserverId resizeObserver_ = 0;
+  bool titleFontLoaded_ = false;
 };
 
 }  // namespace qwib
