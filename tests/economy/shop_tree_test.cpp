@@ -334,8 +334,13 @@ TEST(ShopTreePanel, SubTabsMinimisedShopAndOtherTabs) {
   r.panel->updateUpgradeTree(true);
   ASSERT_TRUE(r.dom.exists("popcorn-upgrade-tab-goldenPopcorn"));
   EXPECT_EQ(r.dom.getAttribute("popcorn-upgrade-tab-popcorn", "aria-pressed").value_or(""), "true");
+  r.dom.setScrollTop("tab-content", 240);
+  // A forged currency is refused; a real one selects its rows and scrolls back to the top.
+  r.panel->selectPopcornCurrency("goldenFeathers");
+  EXPECT_EQ(r.panel->popcornShopCurrency, "");
   r.dom.click("popcorn-upgrade-tab-goldenPopcorn");
   EXPECT_EQ(r.panel->popcornShopCurrency, "goldenPopcorn");
+  EXPECT_EQ(r.dom.scrollTop("tab-content"), 0);
   EXPECT_TRUE(r.dom.exists("upgrade-node-p_golden_popcorn_value"));
   EXPECT_FALSE(r.dom.exists("upgrade-node-p_value"));
   EXPECT_EQ(r.dom.getAttribute("popcorn-upgrade-tab-goldenPopcorn", "aria-pressed").value_or(""), "true");

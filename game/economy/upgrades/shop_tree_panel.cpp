@@ -327,6 +327,7 @@ void ShopTreePanel::selectPopcornCurrency(std::string_view currency) {
   if (host_.playClick) host_.playClick();
   popcornShopCurrency = std::string(currency);
   updateUpgradeTree(true);
+  dom_.setScrollTop(kContentId, 0);
 }
 
 void ShopTreePanel::clearNewMarks(std::string_view tab) {
