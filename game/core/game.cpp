@@ -21,7 +21,9 @@
 #include "game/diagnostics/profiler.h"
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/economy/prestige/offline_earnings.h"
+#include "game/economy/prestige/offline_summary_window.h"
 #include "game/economy/prestige/prestige_manager.h"
+#include "game/economy/upgrades/shop_tree_panel.h"
 #include "game/economy/upgrades/upgrade_manager.h"
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
@@ -284,6 +286,7 @@ Game::Game(Browser& browser, GameOptions options)
   popcorn_->registerSteps(*steps_);
   prestige_->registerSteps(*steps_);
   createHud();
+  createShopTree();
 
   if (report.saveImmediately) save();
 
@@ -340,6 +343,11 @@ void Game::applyLoadedState(const Json& loaded, bool skipTimeCatchup) {
   popcorn_->system().clear();
   popcorn_->rules().invalidate();
   castleMonster_.selectSprite();
+  if (initCount_ > 0) {
+    updateUpgradeTree(true);
+    updateTabBadges(true);
+  }
+  openPendingOfflineRewardsSummary();
 }
 
 // --- lifecycle ---

@@ -45,6 +45,8 @@ class Canvas2D;
 class DesktopCloseHook;
 class GameEconomyHost;
 class OfflineEarnings;
+class OfflineSummaryWindow;
+class ShopTreePanel;
 class PopcornCollector;
 class PrestigeManager;
 class UpgradeManager;
@@ -232,6 +234,13 @@ class Game final : public LoopHost {
   OfflineEarnings& offlineEarnings() { return *offline_; }
   // The visibility listener's call when the page shows again.
   void applyHiddenTabEarnings(double realSeconds, double simulatedSeconds);
+  // --- the shop tree and the time-away summary: forwards (game/economy) ---
+  ShopTreePanel& shopTree() { return *shopTree_; }
+  void updateUpgradeTree(bool force = false);
+  void updateTabBadges(bool force = false);
+  // Opens the pending summary once the interface exists and no summary is open.
+  void openPendingOfflineRewardsSummary();
+  OfflineSummaryWindow& offlineSummaryWindow() { return *offlineSummary_; }
 
   // --- managers ---
   AchievementManager& achievementManager() { return *achievementManager_; }
@@ -334,6 +343,8 @@ class Game final : public LoopHost {
   std::optional<ViewSize> canvasClientSize();
   Decimal currencyValue(std::string_view key) const;
   void createHud();
+  void createShopTree();
+  void startShopTree();
   CurrencyBadgeFacts currencyBadgeFacts();
   FloatingButtonFacts floatingButtonFacts();
   void fillRenderContext(RenderContext& context, const Vec2& drawn);
@@ -360,6 +371,8 @@ class Game final : public LoopHost {
   std::unique_ptr<PopcornCollector> popcorn_;
   std::unique_ptr<PrestigeManager> prestige_;
   std::unique_ptr<OfflineEarnings> offline_;
+  std::unique_ptr<ShopTreePanel> shopTree_;
+  std::unique_ptr<OfflineSummaryWindow> offlineSummary_;
   std::unique_ptr<MainLoop> loop_;
   std::unique_ptr<UpdateStepTable> steps_;
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time

@@ -8,6 +8,7 @@
 #include "game/browser/media.h"
 #include "game/core/game.h"
 #include "game/core/update_step_table.h"
+#include "game/economy/upgrades/shop_tree_panel.h"
 #include "game/platform/distribution.h"
 #include "game/platform/invoke_shell.h"
 #include "game/ui/hud/hud.h"
@@ -130,6 +131,14 @@ void Game::createHud() {
   shop.afterTabChange = [this] {
     hud_->currency().forceUpdateCurrencyHUD();
     updateMapArrows();
+  };
+  shop.showTabContent = [this](std::string_view) { updateUpgradeTree(true); };
+  shop.clearNewMarks = [this](std::string_view tab) {
+    if (shopTree_) shopTree_->clearNewMarks(tab);
+  };
+  shop.refreshTreeAndBadges = [this] {
+    updateUpgradeTree(true);
+    updateTabBadges(true);
   };
 
   host.isKongregate = [this] { return Distribution(*browser_.dom).isKongregateDistribution(); };
