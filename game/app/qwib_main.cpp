@@ -255,7 +255,7 @@ std::string saveFilesStateJs() {
   qwib::Json messages = qwib::Json::array();
   for (const qwib::RoomMessage& m : game->multiplayerMessages().list()) messages.push_back(m.text);
   j["messages"] = messages;
-  j["detail"] = files.detail_;
+  j["failureDetail"] = files.failureDetail();
   return qwib::js::stringify(j);
 }
 

@@ -248,9 +248,10 @@ void SaveFileTransfer::replaceState(const Json& parsed, std::function<void()> af
   manager_.flushAsync(true).onSettled([this, alive, expected, afterImport, out](const Pending<FlushResult>& r) {
     if (!alive.lock()) return;
     if (!r.isResolved() || !r.value().ok) {
-      detail_ = r.isResolved() ? "flush: " + (r.value().error ? r.value().error->message
-                                                              : "pending " + std::to_string(r.value().pendingWrites))
-                               : "flush rejected";
+      failureDetail_ = r.isResolved()
+                           ? "flush: " + (r.value().error ? r.value().error->message
+                                                          : "pending " + std::to_string(r.value().pendingWrites))
+                           : "flush rejected";
       failAfterReplace(out);
       return;
     }
@@ -262,8 +263,8 @@ void SaveFileTransfer::confirmReadBack(const std::string& expected, std::functio
                                        Pending<ImportResult> out) {
   auto compare = [this, expected, afterImport, out](const std::optional<std::string>& stored) mutable {
     if (!stored || *stored != expected) {
-      detail_ = stored ? "mismatch " + std::to_string(stored->size()) + " vs " + std::to_string(expected.size())
-                       : "nothing read";
+      failureDetail_ = stored ? "mismatch " + std::to_string(stored->size()) + " vs " + std::to_string(expected.size())
+                              : "nothing read";
       failAfterReplace(out);
       return;
     }

@@ -66,6 +66,8 @@ class SaveFileTransfer {
   // The last import the input ran, for the page's automation.
   const std::optional<ImportResult>& lastInputImport() const { return lastInputImport_; }
   int inputImportsSettled() const { return inputImportsSettled_; }
+  // Which step refused the last import that failed after replacing the state (for the automation's reports).
+  const std::string& failureDetail() const { return failureDetail_; }
   SaveExportNotice& notice() { return *notice_; }
 
  private:
@@ -84,11 +86,7 @@ class SaveFileTransfer {
   int changeListener_ = 0;
   std::optional<ImportResult> lastInputImport_;
   int inputImportsSettled_ = 0;
-
- public:
-  std::string detail_;
-
- private:
+  std::string failureDetail_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -204,7 +204,7 @@ TEST(SaveImport, ThroughThePersistenceControllerTheImportIsReadBackFromItsStore)
   p.page.timers.advance(100);
   const std::optional<ImportResult> result = p.importFile(saveWithPlayTime(p, 7200));
   ASSERT_TRUE(result);
-  EXPECT_TRUE(result->ok) << result->reason << " " << p.game->saveFiles().detail_;
+  EXPECT_TRUE(result->ok) << result->reason << " " << p.game->saveFiles().failureDetail();
   EXPECT_EQ(p.game->state().playTime, 7200);
 }
 
