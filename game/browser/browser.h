@@ -18,6 +18,7 @@ class RecordDb;
 class Locks;
 class PageEvents;
 class RandomIds;
+class Files;
 
 struct Browser {
   Storage* storage = nullptr;
@@ -34,6 +35,7 @@ struct Browser {
   Locks* locks = nullptr;
   PageEvents* pageEvents = nullptr;
   RandomIds* randomIds = nullptr;
+  Files* files = nullptr;  // file inputs and downloads
 };
 
 }  // namespace qwib

@@ -25,12 +25,14 @@
 #include "game/economy/prestige/prestige_manager.h"
 #include "game/economy/upgrades/shop_tree_panel.h"
 #include "game/economy/upgrades/upgrade_manager.h"
+#include "game/expedition/expedition_state.h"
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
+#include "game/persistence/save_file_transfer.h"
 #include "game/persistence/save_lifecycle_listeners.h"
 #include "game/persistence/save_manager.h"
-#include "game/persistence/save_status_notice.h"
+#include "game/persistence/save_safety_panel.h"
 #include "game/persistence/save_timeouts.h"
 #include "game/persistence/storage_backup_storage.h"
 #include "game/persistence/timed_save_provider.h"
@@ -40,6 +42,7 @@
 #include "game/render/render_system.h"
 #include "game/state/currency_holdings.h"
 #include "game/state/state_load.h"
+#include "game/ui/game_messages.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/settings_state.h"
 #include "game/ui/windows/window_layer.h"
@@ -208,13 +211,27 @@ Game::Game(Browser& browser, GameOptions options)
   saveEnv.storage = backupStorage_.get();
   saveEnv.backgroundFlush = browser_.dom->hasDocument();
   saveManager_ = std::make_unique<SaveManager>([this] { return defaultStateJson(); }, *timedProvider_, saveEnv);
-  // The player is told while progress is not being saved.
-  saveNotice_ = std::make_unique<SaveStatusNotice>(*browser_.dom);
-  saveManager_->onPersistenceStatusChange([this](const PersistenceStatus& status) {
-    saveNotice_->show(status.readOnly ? SaveProblem::Unreadable
-                      : status.error  ? SaveProblem::WriteFailed
-                                      : SaveProblem::None);
-  });
+  messages_ = std::make_unique<GameMessages>();
+  SaveTransferHost transferHost;
+  transferHost.currentState = [this] { return stateToJson(state_); };
+  transferHost.expeditionRunActive = [this] { return hasActiveExpeditionRun(state_.expedition); };
+  transferHost.applyImportedState = [this](const Json& state) {
+    applyLoadedState(state, true);
+    achievementManager_->checkForUnlocks("save-import");
+  };
+  transferHost.save = [this] { save(false); };
+  transferHost.holdSaves = [this](bool held) { savesHeld_ = held; };
+  transferHost.refreshInterface = [this] { updateCurrencyHUD(); };
+  transferHost.showMessage = [this](const std::string& text) { messages_->add(text); };
+  saveFiles_ = std::make_unique<SaveFileTransfer>(browser_, *saveManager_, *timedProvider_, std::move(transferHost));
+  saveFiles_->mountImportInput();
+  // The player is told while a save is in danger, and decides what happens to it.
+  SaveSafetyPorts safety;
+  safety.manager = saveManager_.get();
+  safety.controller = options_.persistenceController;
+  safety.transfer = saveFiles_.get();
+  safety.currentState = [this] { return stateToJson(state_); };
+  saveSafety_ = std::make_unique<SaveSafetyPanel>(browser_, std::move(safety));
   // In the desktop host, a close request first writes the save ("exit").
   closeHook_ = std::make_unique<DesktopCloseHook>(browser_, [this](std::function<void()> done) {
     saveManager_->save(stateToJson(state_));
@@ -285,6 +302,7 @@ Game::Game(Browser& browser, GameOptions options)
   castleFog_.registerSteps(*steps_);
   popcorn_->registerSteps(*steps_);
   prestige_->registerSteps(*steps_);
+  messages_->registerSteps(*steps_);
   createHud();
   createShopTree();
 
@@ -420,6 +438,11 @@ void Game::start() { achievementManager_->initialize(); }
 // --- saving ---
 
 void Game::save(bool force) {
+  // An import is confirming its write: this save comes once it is done.
+  if (savesHeld_) {
+    requestSave();
+    return;
+  }
   state_.lastActiveAt = browser_.timers->wallClockMs();
   saveThrottle_.saved();
   const double started = browser_.timers->now();

@@ -66,7 +66,10 @@ class SaveProvider;
 class SaveTimeouts;
 class StorageBackupStorage;
 class TimedSaveProvider;
-class SaveStatusNotice;
+class SaveFileTransfer;
+class SaveSafetyPanel;
+class PersistenceController;
+class GameMessages;
 class UpdateStep;
 class UpdateStepTable;
 class WindowLayer;
@@ -82,6 +85,8 @@ struct GameOptions {
   std::function<std::optional<ViewSize>(std::string_view elementId)> elementClientSize;
   Profiler* profiler = nullptr;          // null: the page's one profiler
   SaveProvider* saveProvider = nullptr;  // null: browser storage
+  // The provider above when it is the persistence controller: the save-safety panel reads its tab status.
+  PersistenceController* persistenceController = nullptr;
   bool steamEnabled = false;
   std::optional<uint64_t> randomSeed;  // null: seeded from the wall clock
   InitialMapData* mapData = nullptr;   // null: the page's store (INITIAL_MAP_DATA)
@@ -140,6 +145,10 @@ class Game final : public LoopHost {
   // The settings' `useScientific`: stored, applied to number formatting, saved.
   void setScientificNotationSetting(bool enabled);
   SaveManager& saveManager() { return *saveManager_; }
+  // Export and import of save files (game/persistence/save_file_transfer.h).
+  SaveFileTransfer& saveFiles() { return *saveFiles_; }
+  // The game's short on-canvas messages (`multiplayerMessages`).
+  GameMessages& multiplayerMessages() { return *messages_; }
 
   // --- view ---
   void resize();
@@ -361,7 +370,9 @@ class Game final : public LoopHost {
   std::unique_ptr<SaveTimeouts> saveTimeouts_;
   std::unique_ptr<SaveManager> saveManager_;
   std::unique_ptr<SaveLifecycleListeners> saveLifecycle_;
-  std::unique_ptr<SaveStatusNotice> saveNotice_;
+  std::unique_ptr<GameMessages> messages_;
+  std::unique_ptr<SaveFileTransfer> saveFiles_;
+  std::unique_ptr<SaveSafetyPanel> saveSafety_;
   std::unique_ptr<DesktopCloseHook> closeHook_;
   std::unique_ptr<AnalyticsLog> analytics_;
   std::unique_ptr<GameAssets> assets_;
@@ -394,6 +405,7 @@ class Game final : public LoopHost {
   PlayerRenderTrack playerDraw_;
   int initCount_ = 0;
   bool loadingOverlayShown_ = false;
+  bool savesHeld_ = false;  // an import is confirming its write
   double pageStartMs_ = 0;
   // What the last resize applied; a resize that would change none of it stops early.
   struct AppliedSize {

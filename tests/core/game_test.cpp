@@ -393,10 +393,11 @@ TEST(GameSave, AnUnreadableSaveIsCopiedOnceHoweverOftenThePageLoads) {
     rig.page.timers.setWallClock(clock += 1000);
     Game& game = rig.running();
     EXPECT_TRUE(game.saveManager().readOnly());
-    const FakeDom::Node* notice = rig.page.dom.find("save-status-notice");
-    EXPECT_TRUE(notice && notice->attribute("data-problem") == "unreadable") << stored;
-    if (notice) {
-      EXPECT_EQ(notice->textContent(), "Progress is not being saved: the stored save could not be read.");
+    const FakeDom::Node* panel = rig.page.dom.find("qwib-save-safety-panel");
+    EXPECT_TRUE(panel && panel->attribute("data-view") == "recovery") << stored;
+    if (panel) {
+      EXPECT_NE(panel->textContent().find("The save could not be read. The game is read-only to prevent an overwrite."),
+                std::string::npos);
     }
     items = rig.page.storage.area(StorageArea::Local).items;
     return game.saveManager().getPersistenceStatus().recovery->unreadableBackupKey.value_or("");
@@ -413,7 +414,7 @@ TEST(GameSave, AnUnreadableSaveIsCopiedOnceHoweverOftenThePageLoads) {
   EXPECT_EQ(unreadableCopies(items), 2u);
 }
 
-TEST(GameSave, AFailedWriteShowsTheNoticeUntilAWriteSucceeds) {
+TEST(GameSave, AFailedWriteShowsTheSafetyPanelUntilAWriteSucceeds) {
   for (const bool tooLarge : {false, true}) {
     GameRig rig;
     Game& game = rig.running();
@@ -422,8 +423,12 @@ TEST(GameSave, AFailedWriteShowsTheNoticeUntilAWriteSucceeds) {
       const auto& error = game.saveManager().getPersistenceStatus().error;
       return error ? error->message : std::string();
     };
+    auto shownView = [&] {
+      const FakeDom::Node* panel = rig.page.dom.find("qwib-save-safety-panel");
+      return panel ? panel->attribute("data-view").value_or("") : std::string("(no panel)");
+    };
     game.save(true);
-    EXPECT_FALSE(rig.page.dom.exists("save-status-notice"));
+    EXPECT_EQ(shownView(), "");
     if (tooLarge) {
       game.state().settings["huge"] = std::string(kMaxSaveTextBytes, 'x');
     } else {
@@ -431,18 +436,16 @@ TEST(GameSave, AFailedWriteShowsTheNoticeUntilAWriteSucceeds) {
     }
     game.save(true);
     EXPECT_EQ(lastError(), tooLarge ? "save_text_too_large" : "save_write_failed");
-    const FakeDom::Node* notice = rig.page.dom.find("save-status-notice");
-    ASSERT_TRUE(notice) << tooLarge;
-    EXPECT_EQ(notice->attribute("data-problem"), "write-failed");
-    EXPECT_EQ(notice->textContent(), "Saving failed: your latest progress is not stored.");
+    EXPECT_EQ(shownView(), "not-saved") << tooLarge;
+    EXPECT_NE(rig.page.dom.find("qwib-save-safety-panel")->textContent().find("PROGRESS NOT SAVED"), std::string::npos);
     game.save(true);
-    EXPECT_TRUE(rig.page.dom.exists("save-status-notice"));
+    EXPECT_EQ(shownView(), "not-saved");
     local.failWrites = false;
     game.state().settings.erase("huge");
     game.save();
     // The background flush retries the write once a minute.
     rig.page.timers.advance(SaveManager::safetyAutoFlushIntervalMs);
-    EXPECT_FALSE(rig.page.dom.exists("save-status-notice")) << tooLarge;
+    EXPECT_EQ(shownView(), "") << tooLarge;
     EXPECT_EQ(lastError(), "");
   }
 }
