@@ -171,6 +171,11 @@ class FakeDom final : public Dom {
   Node* body_;
   Node* focused_ = nullptr;
   Node* eventNode_ = nullptr;  // the node of the event being dispatched
+  // Nodes removed while an event is dispatched stay alive, detached, until it ends (as in a
+  // browser, a handler may remove the event's own target while later handlers still read it).
+  std::vector<std::unique_ptr<Node>> detached_;
+  void detach(std::vector<std::unique_ptr<Node>>& from, std::vector<std::unique_ptr<Node>>::iterator at);
+  void detachChildren(Node& node);
   std::map<std::string, DomRect, std::less<>> rects_;
   std::map<std::string, double, std::less<>> scrollTops_;
   std::map<ListenerId, Listener> listeners_;
