@@ -18,6 +18,7 @@ class RecordDb;
 class Locks;
 class PageEvents;
 class RandomIds;
+class Audio;
 
 struct Browser {
   Storage* storage = nullptr;
@@ -34,6 +35,7 @@ struct Browser {
   Locks* locks = nullptr;
   PageEvents* pageEvents = nullptr;
   RandomIds* randomIds = nullptr;
+  Audio* audio = nullptr;  // null: a page without sound
 };
 
 }  // namespace qwib
