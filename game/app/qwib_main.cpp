@@ -27,11 +27,14 @@
 
 #include "game/app/fixtures/window_fixtures.h"
 #include "game/app/page_browser.h"
+#include "game/audio/audio_keepalive.h"
+#include "game/audio/sound_manager.h"
 #include "game/base/amounts.h"
 #include "game/base/js_text.h"
 #include "game/base/json.h"
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
+#include "game/browser/web/web_audio_impl.h"
 #include "game/browser/web/web_canvas_backend.h"
 #include "game/browser/web/web_dom_impl.h"
 #include "game/browser/web/web_files_impl.h"
@@ -87,6 +90,7 @@ EM_JS(void, qwib_publish_game_globals, (), {
     exportCurrentSave: function () { Module.exportCurrentSave(); },
     state: function () { return JSON.parse(Module.saveFilesState()); },
   };
+  window.qwibSoundDebug = function () { return Module.soundDebugState(); };
 });
 // clang-format on
 
@@ -106,6 +110,7 @@ qwib::WebLocksImpl g_locks{g_recordDb};
 qwib::WebPageEventsImpl g_pageEvents;
 qwib::WebRandomIdsImpl g_randomIds;
 qwib::WebFilesImpl g_files;
+qwib::WebAudioImpl g_audio;
 qwib::Browser g_browser;
 qwib::Distribution g_distribution(g_dom);
 
@@ -295,8 +300,17 @@ val debugDaveAddJs(const std::string& instinct, double levels) {
   return game ? jsonToJs(game->debugAddDaveInstinctLevels(instinct, levels)) : val::null();
 }
 
-// The audio keepalive's debug state; this build has no audio.
-val audioKeepaliveDebugStateJs() { return val::null(); }
+// Hook `N`: the audio keepalive's debug state; null before the game exists.
+val audioKeepaliveDebugStateJs() {
+  qwib::Game* game = currentGame();
+  return game && game->audioKeepalive() ? jsonToJs(game->audioKeepalive()->getDebugState()) : val::null();
+}
+
+// For tests: the sound manager's current track and each loaded track's state.
+val soundDebugStateJs() {
+  qwib::Game* game = currentGame();
+  return game && game->soundManager() ? jsonToJs(game->soundManager()->debugState()) : val::null();
+}
 
 // --- window.game ---
 
@@ -388,6 +402,7 @@ EMSCRIPTEN_BINDINGS(qwib_game) {
   emscripten::function("debugDaveSet", &debugDaveSetJs);
   emscripten::function("debugDaveAdd", &debugDaveAddJs);
   emscripten::function("audioKeepaliveDebugState", &audioKeepaliveDebugStateJs);
+  emscripten::function("soundDebugState", &soundDebugStateJs);
 }
 
 EMSCRIPTEN_BINDINGS(qwib_platform) {
@@ -423,6 +438,7 @@ int main() {
   g_browser.pageEvents = &g_pageEvents;
   g_browser.randomIds = &g_randomIds;
   g_browser.files = &g_files;
+  g_browser.audio = &g_audio;
   qwib::webStorage().bind(g_browser.storage);
   qwib::setLocaleNumberFormatter(&browserLocaleNumber);
   return 0;

@@ -19,6 +19,7 @@ class Locks;
 class PageEvents;
 class RandomIds;
 class Files;
+class Audio;
 
 struct Browser {
   Storage* storage = nullptr;
@@ -36,6 +37,7 @@ struct Browser {
   PageEvents* pageEvents = nullptr;
   RandomIds* randomIds = nullptr;
   Files* files = nullptr;  // file inputs and downloads
+  Audio* audio = nullptr;  // null: a page without sound
 };
 
 }  // namespace qwib

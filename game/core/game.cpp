@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "game/audio/audio_keepalive.h"
+#include "game/audio/sound_manager.h"
 #include "game/base/js_text.h"
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
@@ -159,6 +161,12 @@ Game::Game(Browser& browser, GameOptions options)
                            [this](std::string_view text, std::string_view arrowId, bool centred) {
                              windowLayer_->showFloatTextOverElement(text, arrowId, centred, "#ffe8a3");
                            },
+                           [this](const MusicChoice& choice) {
+                             if (!soundManager_) return;
+                             soundManager_->setRainAmbienceActive(choice.rain);
+                             soundManager_->setSwampAmbienceActive(choice.swamp);
+                             soundManager_->playMusic(choice.track);
+                           },
                        }),
       pageInput_(browser, input_, camera_, options.profiler ? *options.profiler : Profiler::getInstance(),
                  PageInputHost{
@@ -246,6 +254,13 @@ Game::Game(Browser& browser, GameOptions options)
   const double start = pageStartMs_;
   analytics_ = std::make_unique<AnalyticsLog>(
       webStorage(), [timers] { return timers->wallClockMs(); }, [timers, start] { return timers->now() - start; });
+
+  // Sound first: the load sequence and the first map pick music.
+  audioKeepalive_ = std::make_unique<AudioKeepalive>(browser.audio, *timers, browser.media, browser.pageEvents);
+  audioKeepalive_->install();
+  soundManager_ = std::make_unique<SoundManager>(browser.audio, *timers, browser.storage, browser.media, random_);
+  soundManager_->onSoundWantedChanged = [this](bool wanted) { audioKeepalive_->setSoundWanted(wanted); };
+  audioKeepalive_->setSoundWanted(soundManager_->anySoundWanted());
 
   // The state, through the load sequence.
   LoadReport report;
@@ -340,7 +355,13 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
   o.env.steamAvailable = options_.steamEnabled;
   o.skipTimeCatchup = skipTimeCatchup;
   o.readLocalItem = [](std::string_view key) { return getLocalItem(key); };
-  o.hooks.applySettings = [](GameState& state) { setScientificNotation(usesScientificNotation(state.settings)); };
+  if (soundManager_) o.env.audio = soundManager_->getSettingsSnapshot().toJson();
+  o.hooks.applySettings = [this](GameState& state) {
+    setScientificNotation(usesScientificNotation(state.settings));
+    // The saved profile's sound preferences.
+    if (soundManager_ && state.settings.is_object() && state.settings.contains("audio"))
+      soundManager_->applySettings(state.settings["audio"]);
+  };
   const double now = o.env.nowMs;
   const double buffMs = o.shinyBuffDurationMs;
   o.hooks.applyTimedBuffOfflinePause = [now, buffMs](GameState& state) {

@@ -41,6 +41,8 @@ namespace qwib {
 struct Browser;
 class AchievementManager;
 class AnalyticsLog;
+class AudioKeepalive;
+class SoundManager;
 class Canvas2D;
 class DesktopCloseHook;
 class GameEconomyHost;
@@ -256,6 +258,8 @@ class Game final : public LoopHost {
   GameAssets& assets() { return *assets_; }
   InputSystem& input() { return input_; }
   Random& random() { return random_; }
+  SoundManager* soundManager() { return soundManager_.get(); }
+  AudioKeepalive* audioKeepalive() { return audioKeepalive_.get(); }
   UpdateThrottles& throttles() { return throttles_; }
 
   // --- loops and automation ---
@@ -369,6 +373,8 @@ class Game final : public LoopHost {
   std::unique_ptr<StorageBackupStorage> backupStorage_;
   std::unique_ptr<SaveTimeouts> saveTimeouts_;
   std::unique_ptr<SaveManager> saveManager_;
+  std::unique_ptr<AudioKeepalive> audioKeepalive_;
+  std::unique_ptr<SoundManager> soundManager_;
   std::unique_ptr<SaveLifecycleListeners> saveLifecycle_;
   std::unique_ptr<GameMessages> messages_;
   std::unique_ptr<SaveFileTransfer> saveFiles_;

@@ -2,6 +2,7 @@
 // of the game and the few actions they ask of it.
 #include <cmath>
 
+#include "game/audio/sound_manager.h"
 #include "game/base/decimal.h"
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
@@ -88,8 +89,9 @@ FloatingButtonFacts Game::floatingButtonFacts() {
 
 void Game::createHud() {
   HudHost host;
-  // The audio fills the click-sound slot.
-  host.playClickSound = [] {};
+  host.playClickSound = [this] {
+    if (soundManager_) soundManager_->playClick();
+  };
 
   CurrencyHudHost& c = host.currency;
   // The game's clock: advanceTime drives the throttle as it drives the tick; in play

@@ -480,9 +480,10 @@ void MapTravel::chooseFastTravelDestination(int mapId) {
 
 void MapTravel::updateMusic() {
   const bool castleMusic = false;  // the expedition manager's castle rule comes with the expedition
-  currentMusicTrack =
-      chooseMusic(host_.view().currentMap, host_.isStartScreenOpen(), host_.record().sunflowerTreeView, castleMusic)
-          .track;
+  MusicChoice choice =
+      chooseMusic(host_.view().currentMap, host_.isStartScreenOpen(), host_.record().sunflowerTreeView, castleMusic);
+  currentMusicTrack = choice.track;
+  if (host_.playMusic) host_.playMusic(choice);
 }
 
 }  // namespace qwib

@@ -61,6 +61,8 @@ class MapTravel {
     // A locked arrow's message as a float text over the arrow (centred: the canvas
     // centre); null: the message element.
     std::function<void(std::string_view text, std::string_view arrowId, bool centred)> showLockMessage;
+    // The chosen track and ambience go to the sound manager; none: silence.
+    std::function<void(const MusicChoice& choice)> playMusic;
   };
 
   MapTravel(Browser& browser, Host host);

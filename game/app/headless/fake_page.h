@@ -4,6 +4,7 @@
 // the tests and by qwib-headless to run the same game without a browser.
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
+#include "game/browser/fake/fake_audio.h"
 #include "game/browser/fake/fake_canvas_backend.h"
 #include "game/browser/fake/fake_dom.h"
 #include "game/browser/fake/fake_files.h"
@@ -46,6 +47,7 @@ struct FakePage {
   FakePageEvents pageEvents;
   FakeRandomIds randomIds;
   FakeFiles files;
+  FakeAudio audio;
   Browser browser;
 
   // Also binds the page's storage wrapper to `storage` for the page's life.
