@@ -13,18 +13,18 @@
 namespace qwib {
 namespace {
 
-struct Rig {
+struct KeepaliveRig {
   FakeAudio audio;
   FakeTimers timers;
   FakeMedia media;
   FakePageEvents pageEvents;
   AudioKeepalive keepalive{&audio, timers, &media, &pageEvents};
-  Rig() { keepalive.install(); }
+  KeepaliveRig() { keepalive.install(); }
   std::string state() { return keepalive.getDebugState()["contextState"].get<std::string>(); }
 };
 
 TEST(AudioKeepalive, StartsOnTheFirstGesture) {
-  Rig rig;
+  KeepaliveRig rig;
   EXPECT_EQ(rig.state(), "uninitialized");
   EXPECT_EQ(rig.audio.graphsCreated, 0);
   rig.audio.gesture();
@@ -40,7 +40,7 @@ TEST(AudioKeepalive, StartsOnTheFirstGesture) {
 }
 
 TEST(AudioKeepalive, MissingWebAudioIsUnsupportedAndNeverRetried) {
-  Rig rig;
+  KeepaliveRig rig;
   rig.audio.noWebAudio = true;
   rig.audio.gesture();
   rig.audio.flush();
@@ -51,7 +51,7 @@ TEST(AudioKeepalive, MissingWebAudioIsUnsupportedAndNeverRetried) {
 }
 
 TEST(AudioKeepalive, FailuresBackOffThenWaitForTheNextSignal) {
-  Rig rig;
+  KeepaliveRig rig;
   rig.audio.resumeFails = true;
   rig.audio.gesture();
   rig.audio.flush();
@@ -78,7 +78,7 @@ TEST(AudioKeepalive, FailuresBackOffThenWaitForTheNextSignal) {
 }
 
 TEST(AudioKeepalive, LeavingRunningWhileVisibleRetriesButHiddenWaits) {
-  Rig rig;
+  KeepaliveRig rig;
   rig.audio.gesture();
   rig.audio.flush();
   rig.media.setHidden(true);
@@ -95,7 +95,7 @@ TEST(AudioKeepalive, LeavingRunningWhileVisibleRetriesButHiddenWaits) {
 }
 
 TEST(AudioKeepalive, MutedSuspendsWithoutRetryUntilSoundReturns) {
-  Rig rig;
+  KeepaliveRig rig;
   rig.audio.gesture();
   rig.audio.flush();
   rig.keepalive.setSoundWanted(false);

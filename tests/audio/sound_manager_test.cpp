@@ -18,7 +18,7 @@ const std::string kCastle = "assets/sounds/castle-soundtrack.wav";
 const std::string kClick = "assets/sounds/click-sound.wav";
 const std::string kRain = "assets/sounds/rain-sound.wav";
 
-struct Rig {
+struct SoundRig {
   FakeAudio audio;
   FakeTimers timers;
   FakeStorage storage;
@@ -26,7 +26,7 @@ struct Rig {
   Random random{7};
   std::unique_ptr<SoundManager> sound;
 
-  explicit Rig(bool unlocked = true) {
+  explicit SoundRig(bool unlocked = true) {
     audio.autoplayAllowed = unlocked;
     make();
   }
@@ -45,7 +45,7 @@ struct Rig {
 };
 
 TEST(SoundManager, MusicCrossFadesBetweenTracks) {
-  Rig rig;
+  SoundRig rig;
   rig.sound->setMusicVolume(0.5);
   rig.sound->playMusic("general");
   rig.settle();
@@ -76,7 +76,7 @@ TEST(SoundManager, MusicCrossFadesBetweenTracks) {
 }
 
 TEST(SoundManager, SameKeyDoesNothingAndNoneIsSilence) {
-  Rig rig;
+  SoundRig rig;
   rig.sound->playMusic("general");
   rig.settle();
   int plays = rig.audio.totalPlays();
@@ -96,7 +96,7 @@ TEST(SoundManager, SameKeyDoesNothingAndNoneIsSilence) {
 }
 
 TEST(SoundManager, LateLoadAfterMovingOnIsNotStarted) {
-  Rig rig;
+  SoundRig rig;
   rig.sound->playMusic("general");
   rig.sound->playMusic("castle");  // before the general track finished loading
   rig.settle();
@@ -106,7 +106,7 @@ TEST(SoundManager, LateLoadAfterMovingOnIsNotStarted) {
 }
 
 TEST(SoundManager, FailedLoadLeavesSilenceAndRetriesOnTheNextRequest) {
-  Rig rig;
+  SoundRig rig;
   rig.audio.failingLoads.insert(kGeneral);
   rig.sound->playMusic("general");
   rig.settle();
@@ -123,7 +123,7 @@ TEST(SoundManager, FailedLoadLeavesSilenceAndRetriesOnTheNextRequest) {
 }
 
 TEST(SoundManager, RefusedAutoplayStartsOnTheFirstGesture) {
-  Rig rig(false);
+  SoundRig rig(false);
   rig.sound->playMusic("general");
   rig.settle();
   EXPECT_TRUE(rig.only(kGeneral).paused);
@@ -146,7 +146,7 @@ TEST(SoundManager, MutedMeansNoAudioWork) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig rig;
+    SoundRig rig;
     rig.storage.setItem(StorageArea::Local, SoundManager::kSettingsKey, c.stored);
     rig.make();
     rig.sound->playMusic("general");
@@ -155,7 +155,7 @@ TEST(SoundManager, MutedMeansNoAudioWork) {
     EXPECT_EQ(rig.audio.totalPlays(), 0);
     EXPECT_EQ(rig.timers.pendingTimers(), 0u);
   }
-  Rig rig;
+  SoundRig rig;
   rig.storage.setItem(StorageArea::Local, SoundManager::kSettingsKey, R"({"sfxVolume":0})");
   rig.make();
   rig.sound->playClick();
@@ -164,7 +164,7 @@ TEST(SoundManager, MutedMeansNoAudioWork) {
 }
 
 TEST(SoundManager, VolumeChangeDuringAFadeJumpsToTheNewVolume) {
-  Rig rig;
+  SoundRig rig;
   rig.sound->playMusic("general");
   rig.audio.flush();
   rig.timers.advance(50);
@@ -182,7 +182,7 @@ TEST(SoundManager, VolumeChangeDuringAFadeJumpsToTheNewVolume) {
 }
 
 TEST(SoundManager, SettingsAreStoredAndBadFieldsKeepTheirValue) {
-  Rig rig;
+  SoundRig rig;
   rig.sound->setMusicVolume(5);
   rig.sound->setSFXVolume(Json("loud"));
   rig.sound->toggleSFX();
@@ -201,7 +201,7 @@ TEST(SoundManager, SettingsAreStoredAndBadFieldsKeepTheirValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    Rig r;
+    SoundRig r;
     r.storage.setItem(StorageArea::Local, SoundManager::kSettingsKey, c.stored);
     r.make();
     SoundSettings s = r.sound->getSettingsSnapshot();
@@ -213,7 +213,7 @@ TEST(SoundManager, SettingsAreStoredAndBadFieldsKeepTheirValue) {
 }
 
 TEST(SoundManager, ApplySettingsTogglesOnlyOnRealBooleans) {
-  Rig rig;
+  SoundRig rig;
   rig.sound->playMusic("general");
   rig.settle();
   rig.sound->applySettings(Json::parse(R"({"musicEnabled":"false","musicVolume":0.5,"sfxEnabled":false})"));
@@ -225,7 +225,7 @@ TEST(SoundManager, ApplySettingsTogglesOnlyOnRealBooleans) {
 }
 
 TEST(SoundManager, EffectsReuseAPoolOfSix) {
-  Rig rig;
+  SoundRig rig;
   for (int i = 0; i < 8; ++i) rig.sound->playClick();
   rig.audio.flush();
   auto voices = rig.audio.withSource(kClick);
@@ -250,7 +250,7 @@ TEST(SoundManager, EffectsReuseAPoolOfSix) {
 }
 
 TEST(SoundManager, RainFollowsTheEffectsSwitch) {
-  Rig rig;
+  SoundRig rig;
   rig.sound->setRainAmbienceActive(true);
   rig.audio.flush();
   FakeAudio::Element& rain = rig.only(kRain);
