@@ -53,6 +53,7 @@
 #include "game/browser/web_storage.h"
 #include "game/core/bootstrap.h"
 #include "game/core/game.h"
+#include "game/economy/popcorn/popcorn_collector.h"
 #include "game/persistence/page_persistence.h"
 #include "game/persistence/persistence_controller.h"
 #include "game/persistence/save_file_transfer.h"
@@ -91,6 +92,7 @@ EM_JS(void, qwib_publish_game_globals, (), {
     state: function () { return JSON.parse(Module.saveFilesState()); },
   };
   window.qwibSoundDebug = function () { return Module.soundDebugState(); };
+  window.qwibPopcornDebug = function () { return Module.popcornDebugState(); };
 });
 // clang-format on
 
@@ -312,6 +314,12 @@ val soundDebugStateJs() {
   return game && game->soundManager() ? jsonToJs(game->soundManager()->debugState()) : val::null();
 }
 
+// For tests: the current map's kernels and the player's pickup point.
+val popcornDebugStateJs() {
+  qwib::Game* game = currentGame();
+  return game ? jsonToJs(game->popcorn().debugState()) : val::null();
+}
+
 // --- window.game ---
 
 std::string gameRenderGameToText(qwib::Game& game) { return game.renderGameToText(); }
@@ -403,6 +411,7 @@ EMSCRIPTEN_BINDINGS(qwib_game) {
   emscripten::function("debugDaveAdd", &debugDaveAddJs);
   emscripten::function("audioKeepaliveDebugState", &audioKeepaliveDebugStateJs);
   emscripten::function("soundDebugState", &soundDebugStateJs);
+  emscripten::function("popcornDebugState", &popcornDebugStateJs);
 }
 
 EMSCRIPTEN_BINDINGS(qwib_platform) {

@@ -2,6 +2,8 @@
 // last window is gone.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -63,10 +65,11 @@ std::shared_ptr<SteamClient> makeSteamClient() {
 }
 
 std::chrono::milliseconds watchdogDelay() {
-#ifdef QWIB_HOST_FIXTURE
-  // Tests that must tell the page's close from the watchdog's put it out of reach.
-  if (const char* ms = std::getenv("QWIB_FIXTURE_WATCHDOG_MS")) return std::chrono::milliseconds(std::atol(ms));
-#endif
+  // Tests that must tell the page's close from the watchdog's, on a machine too busy to save in
+  // the usual time, put it further out; it is never made shorter.
+  if (const char* ms = std::getenv("QWIB_CLOSE_WATCHDOG_MS")) {
+    return std::max(kCloseWatchdogDelay, std::chrono::milliseconds(std::atol(ms)));
+  }
   return kCloseWatchdogDelay;
 }
 

@@ -114,6 +114,62 @@ export async function waitForGame(page) {
   await page.waitForFunction(() => !document.getElementById('loading-screen'), null, { timeout: PATIENCE_MS });
 }
 
+// Walks the bird with the keys to the nearest kernel of the current map, one short step at a time,
+// until it holds `count` popcorn (or `steps` steps have passed); answers the last snapshot. The page's
+// own frames move the bird between steps too, so each step steers again from where the bird is, and a
+// kernel it gets no nearer to (out in the pond, behind a wall) is passed over.
+export async function collectKernels(page, count, { steps = 4000 } = {}) {
+  const held = new Set();
+  const hold = async (keys) => {
+    for (const key of [...held]) if (!keys.has(key)) { await page.keyboard.up(key); held.delete(key); }
+    for (const key of keys) if (!held.has(key)) { await page.keyboard.down(key); held.add(key); }
+  };
+  const passedOver = new Set();
+  let target = null;
+  let nearest = Infinity;
+  let stale = 0;
+  let snapshot;
+  try {
+    for (let i = 0; i < steps; i++) {
+      const step = await page.evaluate(() => ({ snapshot: JSON.parse(window.advanceTime(50)), popcorn: window.qwibPopcornDebug() }));
+      snapshot = step.snapshot;
+      if (snapshot.resources.popcorn >= count) break;
+      const { pickupX, pickupY } = step.popcorn;
+      const distance = (k) => Math.hypot(k.x - pickupX, k.y - pickupY);
+      const kernels = step.popcorn.kernels.filter((k) => !passedOver.has(k.id));
+      let kernel = kernels.find((k) => k.id === target);
+      if (!kernel) {
+        kernel = kernels.sort((a, b) => distance(a) - distance(b))[0];
+        target = kernel?.id ?? null;
+        nearest = Infinity;
+        stale = 0;
+      }
+      if (!kernel) {
+        await hold(new Set());  // the next one lands soon
+        continue;
+      }
+      const d = distance(kernel);
+      if (d < nearest - 2) {
+        nearest = d;
+        stale = 0;
+      } else if (++stale > 60) {
+        passedOver.add(kernel.id);
+        target = null;
+        continue;
+      }
+      const keys = new Set();
+      const dx = kernel.x - pickupX;
+      const dy = kernel.y - pickupY;
+      if (Math.abs(dx) > 6) keys.add(dx > 0 ? 'd' : 'a');
+      if (Math.abs(dy) > 6) keys.add(dy > 0 ? 's' : 'w');
+      await hold(keys);
+    }
+  } finally {
+    await hold(new Set());
+  }
+  return snapshot;
+}
+
 // Waits until the page has run `count` animation frames (at most 60 a second, so at
 // least count / 60 s pass, more on a busy machine): the window in which something that
 // must not happen would have shown.

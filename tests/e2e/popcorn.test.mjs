@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, saveAndSettle, startServer, waitForGame } from './harness.mjs';
+import { collectKernels, launchBrowser, saveAndSettle, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -20,29 +20,6 @@ after(async () => {
 const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
 const snapshot = (page) => advance(page, 0);
 
-// Sweeps the whole meadow with the keys, one simulated step at a time: first to its top-left
-// corner, then row by row downwards (rows closer than the 70 px pickup reach), until the bird has
-// eaten `count` kernels or the sweep is over.
-async function sweep(page, count) {
-  const hold = async (key, ms) => {
-    await page.keyboard.down(key);
-    let s;
-    for (let t = 0; t < ms; t += 100) {
-      s = await advance(page, 100);
-      if (s.resources.popcorn >= count) break;
-    }
-    await page.keyboard.up(key);
-    return s;
-  };
-  let s = await hold('w', 5000);
-  if (s.resources.popcorn < count) s = await hold('a', 6000);
-  for (let row = 0; row < 12 && s.resources.popcorn < count; row++) {
-    s = await hold(row % 2 === 0 ? 'd' : 'a', 9000);
-    if (s.resources.popcorn < count) s = await hold('s', 800);
-  }
-  return s;
-}
-
 describe('popcorn on the meadow', () => {
   test('a new game collects kernels with the keys; the save and a reload keep the popcorn', async () => {
     const page = await browser.context.newPage();
@@ -57,17 +34,20 @@ describe('popcorn on the meadow', () => {
     mkdirSync('test-results', { recursive: true });
     await page.screenshot({ path: 'test-results/popcorn-meadow.png' });
 
-    const collected = await sweep(page, 2);
+    const collected = await collectKernels(page, 2);
     assert.ok(collected.resources.popcorn >= 2, JSON.stringify(collected.resources));
 
     // The stored save (an encoded text) is what the next start reads.
     const before = await page.evaluate(() => localStorage.getItem('qwib_save'));
     const stored = await saveAndSettle(page);
     assert.ok(stored && stored !== before);
+    const saved = JSON.parse(await page.evaluate((t) => window.qwibModule.decodeSaveText(t), stored));
+    assert.ok(saved.resources.popcorn >= collected.resources.popcorn);
     await page.reload();
     await waitForGame(page);
+    // At least what was saved: the exit flush may have stored a kernel eaten since.
     const reloaded = await snapshot(page);
-    assert.equal(reloaded.resources.popcorn, collected.resources.popcorn);
+    assert.ok(reloaded.resources.popcorn >= saved.resources.popcorn, JSON.stringify(reloaded.resources));
     await page.close();
   });
 });

@@ -7,7 +7,7 @@ import { FIXTURE_HOST, TEST_TIMEOUT, closeWindow, eventually, windowGeometry, wi
 
 const withFixture = (options, body) => withHost(FIXTURE_HOST, options, body);
 // Where the page must be the one that closes the window, the watchdog is out of reach.
-const NO_WATCHDOG = { QWIB_FIXTURE_WATCHDOG_MS: "600000" };
+const NO_WATCHDOG = { QWIB_CLOSE_WATCHDOG_MS: "600000" };
 
 test("invoke round trip from the page", { timeout: TEST_TIMEOUT }, async () => {
   await withFixture({}, async (host) => {

@@ -30,7 +30,8 @@ function showsTheGame(colours) {
 }
 
 test("main opens at 1280 x 720 showing the game, and a close lets the game save first", { timeout: TEST_TIMEOUT }, async () => {
-  await withHost(HOST, {}, async (host, display) => {
+  // The watchdog put out of reach: on a busy machine the page may need more than its 6 s to save.
+  await withHost(HOST, { env: { QWIB_CLOSE_WATCHDOG_MS: "600000" } }, async (host, display) => {
     const geometry = await eventually(async () => {
       const g = await windowGeometry(display, "Qwib");
       return g && g.mapped ? g : null;

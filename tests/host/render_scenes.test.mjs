@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
-import { RENDER_HOST, RESULTS, eventually, windowGeometry, windowScreenshot, withHost } from "./host_harness.mjs";
+import { DEADLINE, RENDER_HOST, RESULTS, TEST_TIMEOUT, eventually, windowGeometry, windowScreenshot, withHost } from "./host_harness.mjs";
 import { PATIENCE_MS, distDir, drawUntilLoaded, launchBrowser, startServer } from "../e2e/harness.mjs";
 
 const fixtureDir = path.resolve(distDir, "../e2e/render");
@@ -52,11 +52,11 @@ async function differingShare(a, b) {
 }
 
 for (const scene of scenes) {
-  test(`the ${scene} scene looks the same in the host and in Chromium`, { timeout: 120000 }, async () => {
+  test(`the ${scene} scene looks the same in the host and in Chromium`, { timeout: TEST_TIMEOUT }, async () => {
     const hostFile = path.join(RESULTS, `render-${scene}-host.png`);
     const chromiumFile = path.join(RESULTS, `render-${scene}-chromium.png`);
     await withHost(RENDER_HOST, { page: `index.html#${scene}` }, async (host, display) => {
-      const stats = await host.report("drawn", 60000);
+      const stats = await host.report("drawn", DEADLINE);
       assert.equal(stats.error, undefined, JSON.stringify(stats));
       assert.equal(stats.imagesLoading, 0);
       assert.ok(stats.objectsDrawn > 0);

@@ -145,4 +145,15 @@ bool PopcornCollector::collectPopcorn(int id, std::string_view source, int map, 
   return true;
 }
 
+Json PopcornCollector::debugState() {
+  const int map = host_.currentMap();
+  Json kernels = Json::array();
+  for (const Popcorn& p : system_.getPopcorns(map)) kernels.push_back({{"id", p.id}, {"x", p.x}, {"y", p.y}});
+  return {{"map", map},
+          {"pickupX", host_.playerX()},
+          {"pickupY", host_.playerY() - host_.flyHeight()},
+          {"collectRadius", rules_.getPickupProfile().collectRadius},
+          {"kernels", std::move(kernels)}};
+}
+
 }  // namespace qwib

@@ -4,6 +4,7 @@
 // background), and the award of every collected kernel.
 #include <string_view>
 
+#include "game/base/json.h"
 #include "game/economy/popcorn/popcorn_rules.h"
 #include "game/economy/popcorn/popcorn_system.h"
 #include "game/steps/update_step.h"
@@ -36,6 +37,9 @@ class PopcornCollector final : public UpdateStep {
 
   PopcornSystem& system() { return system_; }
   PopcornRules& rules() { return rules_; }
+
+  // For tests: the current map's kernels and where the player picks them up.
+  Json debugState();
 
  private:
   void spawnOn(int map, double dt, bool current);
