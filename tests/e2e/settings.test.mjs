@@ -3,7 +3,7 @@
 // canvas; the language switch reloads into the new language with the progress kept; Escape
 // toggles the window; screenshots of each page at 1280 x 720 and on a phone (844 x 390).
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, PATIENCE_MS, saveAndSettle, stageStorage, startServer, waitForGame } from './harness.mjs';
@@ -121,7 +121,32 @@ test('every control set survives a reload and is applied again', async () => {
   }
 });
 
-test('UI size changes the HUD rendered size; the font reaches CSS and the canvas', async () => {
+test('an exported save carries the settings back in through IMPORT SAVE', async () => {
+  const page = await openGame(desktop);
+  try {
+    page.on('dialog', (dialog) => dialog.accept());  // the import asks before replacing the save
+    await openSettings(page);
+    await page.click('#settings-game-btn');
+    await page.click('#settings-game-font-btn');  // classic
+    await page.click('#settings-game-back-btn');
+    const exported = page.waitForEvent('download', { timeout: PATIENCE_MS });
+    await page.click('#settings-export-btn');
+    const file = readFileSync(await (await exported).path());
+    await page.click('#settings-game-btn');
+    await page.click('#settings-game-font-btn');  // tiny5
+    assert.equal((await settings(page)).gameFont, 'tiny5');
+    await page.click('#settings-game-back-btn');
+    await page.setInputFiles('#settings-import-file', { name: 'mine.qwib', mimeType: 'application/octet-stream', buffer: file });
+    // An accepted import closes the window.
+    await page.waitForFunction(() => !document.getElementById('settings-modal'), null, { timeout: PATIENCE_MS });
+    assert.equal((await settings(page)).gameFont, 'classic');
+    assert.equal((await applied(page)).font, 'classic');
+  } finally {
+    await page.close();
+  }
+});
+
+test('UI size changes the HUD rendered size; the font reaches the CSS variables', async () => {
   const page = await openGame(desktop);
   try {
     const height = () => page.evaluate(() => document.getElementById('hud-settings-btn').getBoundingClientRect().height);
@@ -134,15 +159,16 @@ test('UI size changes the HUD rendered size; the font reaches CSS and the canvas
     assert.ok(Math.abs(large / normal - 1.2) < 0.05, `large ${large} vs normal ${normal}`);
     assert.ok(Math.abs(compact / normal - 0.8) < 0.05, `compact ${compact} vs normal ${normal}`);
 
-    const before = (await applied(page)).fontVar;
+    // AUTO is the classic font in English: two steps reach TINY5.
+    assert.match((await applied(page)).fontVar, /Pixel Operator Mono/);
     await page.click('#settings-game-btn');
-    await page.click('#settings-game-font-btn');  // classic
+    await page.click('#settings-game-font-btn');
+    await page.click('#settings-game-font-btn');
     const after = await applied(page);
-    assert.equal(after.font, 'classic');
-    assert.notEqual(after.fontVar, before);
-    // The canvas draws with the font the setting resolved to.
-    const resolved = await page.evaluate(() => document.documentElement.dataset.gameFontResolved);
-    assert.ok(resolved && resolved.length > 0);
+    assert.equal(after.font, 'tiny5');
+    assert.match(after.fontVar, /Tiny5/);
+    // The canvas's text is drawn through the same choice (its remapping is tested natively).
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.gameFontResolved), 'tiny5');
   } finally {
     await page.close();
   }

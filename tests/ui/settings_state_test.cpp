@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/base/js_text.h"
 
 namespace qwib {
@@ -57,6 +59,9 @@ TEST(SettingsState, EachKeyTakesItsNormalForm) {
       {"fpsLimit", -30, 0},
       {"fpsLimit", Json::array({60}), 0},
       {"fpsLimit", nullptr, 0},
+      {"fpsLimit", NAN, 0},
+      {"uiScale", NAN, 1},
+      {"fishingUiOpacity", NAN, 1},
       {"uiScale", "Infinity", 1},
       {"uiScale", Json::array({1.2}), 1},
       {"audio", Json::array({1, 2}), Json::parse(R"({"musicEnabled": true, "sfxEnabled": true, "musicVolume": 0.1,
