@@ -344,6 +344,9 @@ double gameLogicFrame(const qwib::Game& game) { return static_cast<double>(game.
 bool gameStartScreenOpen(qwib::Game& game) { return game.isStartScreenOpen(); }
 bool gameIsFishing(const qwib::Game&) { return false; }
 void gameUpdateCurrencyHUD(qwib::Game& game) { game.updateCurrencyHUD(); }
+// The settings record as JSON text, for the page's automation.
+std::string gameSettingsText(qwib::Game& game) { return qwib::js::stringify(game.state().settings); }
+void gameToggleSettings(qwib::Game& game) { game.toggleSettings(); }
 val gameExpeditionFloor(const qwib::Game&) { return val::null(); }
 
 void showRuntimeFailureJs(const std::string& phase, val error) {
@@ -392,6 +395,8 @@ EMSCRIPTEN_BINDINGS(qwib_game) {
       .function("render", &gameRender)
       .function("isStartScreenOpen", &gameStartScreenOpen)
       .function("updateCurrencyHUD", &gameUpdateCurrencyHUD)
+      .function("settingsText", &gameSettingsText)
+      .function("toggleSettings", &gameToggleSettings)
       .property("currentMap", &gameCurrentMap)
       .property("musicTrack", &gameMusicTrack)
       .property("time", &gameTime)

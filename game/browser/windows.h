@@ -46,6 +46,8 @@ class Windows {
   virtual void consoleLog(std::string_view text) = 0;
   // window.confirm: true when the player accepted; false when declined or the page cannot ask.
   virtual bool confirm(std::string_view /*message*/) { return false; }
+  // window.dispatchEvent(new Event(type)): the page's own listeners hear it.
+  virtual void dispatchEvent(std::string_view /*type*/) {}
 };
 
 }  // namespace qwib

@@ -93,7 +93,12 @@ void PageBootstrap::buildGame() {
         if (ports_.publishGlobals) ports_.publishGlobals(*game_);
       }))
     return;
-  guarded([this] { game_->start(); });
+  // The saved language may differ from the stored one (an imported save): it is switched first.
+  guarded([this] {
+    game_->applySavedProfilePreferences([this] {
+      guarded([this] { game_->start(); });
+    });
+  });
 }
 
 }  // namespace qwib

@@ -193,6 +193,8 @@ Game::Game(Browser& browser, GameOptions options)
                      },
                      [this] { return loop_->hiddenTabSimulatedSeconds(); },
                      [this](double real, double simulated) { applyHiddenTabEarnings(real, simulated); },
+                     [this] { return handleEscapeForSettings(); },
+                     [this] { updateControlsHint(); },
                  }),
       browser_(browser),
       options_(std::move(options)),
@@ -319,6 +321,7 @@ Game::Game(Browser& browser, GameOptions options)
   prestige_->registerSteps(*steps_);
   messages_->registerSteps(*steps_);
   createHud();
+  createSettingsWindow();
   createShopTree();
 
   if (report.saveImmediately) save();
@@ -385,6 +388,8 @@ void Game::applyLoadedState(const Json& loaded, bool skipTimeCatchup) {
   if (initCount_ > 0) {
     updateUpgradeTree(true);
     updateTabBadges(true);
+    applyUserInterfaceSettings();
+    updateControlsHint();
   }
   openPendingOfflineRewardsSummary();
 }

@@ -75,6 +75,8 @@ class GameMessages;
 class UpdateStep;
 class UpdateStepTable;
 class WindowLayer;
+class SettingsWindow;
+class RoomClient;
 struct ConfirmationOptions;
 struct FlyIconOptions;
 struct LoadOptions;
@@ -216,6 +218,23 @@ class Game final : public LoopHost {
   // The game's font setting and language on the document and the canvas.
   void applyGameFont();
 
+  // --- settings: forwards to the settings window (game/ui/settings/settings_window.h) ---
+  void toggleSettings();
+  SettingsWindow& settingsWindow() { return *settingsWindow_; }
+  // The interface scale (CSS "--user-ui-scale"), the font, the custom cursor; then the layout.
+  void applyUserInterfaceSettings();
+  // The page start-up's call before `start`: movement, sound and language of the saved profile;
+  // `done` once the language is switched.
+  void applySavedProfilePreferences(std::function<void()> done = {});
+  // Hiding also removes the float texts on screen; saves.
+  void setFloatTextNotificationHidden(bool hidden);
+  // "onboarding-controls-hint" (shown below evolution 1) and the settings window's list.
+  void updateControlsHint();
+  // The realtime room client of the online features; none until they exist (tests set a fake).
+  void setRoomClient(RoomClient* client) { roomClient_ = client; }
+  // Host mode with Steam available.
+  bool isDiscordPresenceSupported();
+
   // --- analytics ---
   void recordAnalyticsEvent(std::string_view name, const Json& data = nullptr);
   void recordSystemFirstOpen(std::string_view system);
@@ -356,6 +375,8 @@ class Game final : public LoopHost {
   std::optional<ViewSize> canvasClientSize();
   Decimal currencyValue(std::string_view key) const;
   void createHud();
+  void createSettingsWindow();
+  bool handleEscapeForSettings();
   void createShopTree();
   void startShopTree();
   CurrencyBadgeFacts currencyBadgeFacts();
@@ -395,6 +416,8 @@ class Game final : public LoopHost {
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time
   CurrencyRates rates_;
   std::unique_ptr<Hud> hud_;
+  std::unique_ptr<SettingsWindow> settingsWindow_;
+  RoomClient* roomClient_ = nullptr;
   std::unique_ptr<UpdateStep> hudSteps_;  // the reroll hold's check
   UpdateThrottles throttles_;
   InputSystem input_;

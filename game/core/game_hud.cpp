@@ -164,6 +164,9 @@ void Game::updateCurrencyHUD() { hud_->currency().updateCurrencyHUD(); }
 bool Game::flushPendingCurrencyHUD(bool heartbeat) { return hud_->currency().flushPendingCurrencyHUD(heartbeat); }
 void Game::forceUpdateCurrencyHUD() { hud_->currency().forceUpdateCurrencyHUD(); }
 void Game::refreshFloatingButtonLayout() { hud_->floatingButtons().refreshFloatingButtonLayout(); }
-void Game::hudHeartbeat() { hud_->heartbeat(!browser_.media->documentHidden()); }
+void Game::hudHeartbeat() {
+  hud_->heartbeat(!browser_.media->documentHidden());
+  updateControlsHint();
+}
 
 }  // namespace qwib

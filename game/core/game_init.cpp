@@ -30,7 +30,8 @@ void Game::init() {
   hud_->createUI();
   resize();
   windowLayer_->init(canvas2d_, "auto", "en");
-  applyGameFont();
+  applyUserInterfaceSettings();
+  updateControlsHint();
   startShopTree();
   loop_->startLoops();
 }

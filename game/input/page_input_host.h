@@ -40,6 +40,9 @@ struct PageInputHost {
   // simulated, and the earnings of its real and simulated seconds.
   std::function<double()> hiddenTabSimulatedSeconds;
   std::function<void(double realSeconds, double simulatedSeconds)> applyHiddenTabEarnings;
+  // Escape with nothing of the input's own to close: true when the game used it (the settings window).
+  std::function<bool()> escape;
+  std::function<void()> movementModeChanged;  // the controls hint follows
 };
 
 }  // namespace qwib

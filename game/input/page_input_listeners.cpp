@@ -321,6 +321,11 @@ void PageInputListeners::installShortcutListeners() {
 
 void PageInputListeners::onShortcutKeyDown(DomEvent& e) {
   const std::string key = normalizeKeyName(e.code, e.key);
+  // Escape applies while typing too (it leaves the settings' join field with the window).
+  if (key == "escape") {
+    if (!e.repeat && !e.propagationStopped && !hasModifier(e) && host_.escape && host_.escape()) e.preventDefault();
+    return;
+  }
   const bool typing = isTyping();
   // A key held with Ctrl, Meta or Alt is the browser's (copy, tab switching ...).
   if (hasModifier(e) || typing) return;
@@ -332,6 +337,7 @@ void PageInputListeners::onShortcutKeyDown(DomEvent& e) {
     if (!settings.is_object()) settings = Json::object();
     settings["movementMode"] = std::string(movementModeName(next));
     host_.requestSave();
+    if (host_.movementModeChanged) host_.movementModeChanged();
     e.preventDefault();
     return;
   }

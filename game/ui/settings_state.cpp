@@ -146,6 +146,9 @@ void ensureSettingsState(Json& settings, const std::string& language, const Json
   for (auto it = defaults.begin(); it != defaults.end(); ++it)
     if (!settings.contains(it.key())) settings[it.key()] = it.value();
 
+  // The render loop reads it every frame: only the three caps it offers.
+  const Json& fps = settings["fpsLimit"];
+  if (!fps.is_number() || (fps != 0 && fps != 60 && fps != 30)) settings["fpsLimit"] = 0;
   keepChoice(settings, "movementMode", {"wasd", "cursor", "click"}, "wasd");
   if (!isLanguage(settings["language"])) settings["language"] = language;
   settings["audio"] = normalizeAudio(settings["audio"], current);

@@ -13,7 +13,7 @@ Json defaultAudioSettings();
 Json createDefaultSettingsState(const std::string& language, const Json& audio);
 
 // Normalises the record in place (a value that is not a record becomes the default):
-// every key takes its normal form or its default, the old badge key moves into
+// every key takes its normal form (`fpsLimit` is 0, 60 or 30, anything else 0) or its default, the old badge key moves into
 // `currencyBadgeModes`. `language` is the current language and `audio` the sound
 // manager's settings (null: its defaults), for values that are missing or unusable.
 // A second call changes nothing.

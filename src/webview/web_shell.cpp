@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "src/app_context/byte_range.h"
 #include "src/desktop_window/close_handshake.h"
 #include "src/main/failure_log.h"
 #include "src/steam_requests/steam_state.h"
@@ -39,8 +40,17 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   GBytes* bytes;
   std::string mime = file ? file->mimeType : "text/plain; charset=utf-8";
+  // Media seeks and rewinds with Range requests: audio answers the byte range asked for.
+  RangeAnswer range = answerRange(std::nullopt, file ? file->body.size() : 0);
+  if (file && servesRanges(file->mimeType)) {
+    SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
+    const char* header = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
+    range = answerRange(header ? std::optional<std::string_view>(header) : std::nullopt, file->body.size());
+    soup_message_headers_append(headers, "Accept-Ranges", "bytes");
+    if (!range.contentRange.empty()) soup_message_headers_append(headers, "Content-Range", range.contentRange.c_str());
+  }
   if (file) {
-    bytes = g_bytes_new(file->body.data(), file->body.size());
+    bytes = g_bytes_new(file->body.data() + range.offset, range.length);
     if (!file->contentSecurityPolicy.empty()) {
       soup_message_headers_append(headers, "Content-Security-Policy", file->contentSecurityPolicy.c_str());
     }
@@ -54,7 +64,7 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   std::string bareMime = mime.substr(0, mime.find(';'));
   webkit_uri_scheme_response_set_content_type(response, bareMime.c_str());
-  webkit_uri_scheme_response_set_status(response, file ? 200 : 404, file ? "OK" : "Not Found");
+  webkit_uri_scheme_response_set_status(response, file ? range.status : 404, file ? range.reason.c_str() : "Not Found");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);

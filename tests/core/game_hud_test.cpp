@@ -1,6 +1,6 @@
 // The HUD in the running game on the fake page: the interface creates it, the
 // logic tick's rate sampling and heartbeat keep it current (not while the page is
-// hidden), and fast travel is the utility bar's connected button.
+// hidden), and fast travel and settings are the utility bar's connected buttons.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -65,12 +65,13 @@ TEST(GameHud, TheTickKeepsTheBadgesCurrentWhileThePageIsVisible) {
   EXPECT_EQ(r.text("val-popcorn"), "120");
 }
 
-TEST(GameHud, FastTravelIsTheConnectedButtonOfTheBar) {
+TEST(GameHud, FastTravelAndSettingsAreTheConnectedButtonsOfTheBar) {
   Rig r({{"rebirthCount", 1}, {"hasUnlockedEvolve", true}, {"hasEnteredDungeon", true}});
   r.game->advanceTime(1000);
   r.page.timers.advance(500);
-  for (const char* id : {"hud-chat-btn", "hud-settings-btn", "hud-arcade-btn", "hud-fishing-inventory-btn",
-                         "hud-leave-expedition-btn", "expedition-floor-reset-btn"}) {
+  EXPECT_EQ(r.display("hud-settings-btn"), "flex");
+  for (const char* id : {"hud-chat-btn", "hud-arcade-btn", "hud-fishing-inventory-btn", "hud-leave-expedition-btn",
+                         "expedition-floor-reset-btn"}) {
     EXPECT_EQ(r.display(id), "none") << id;
   }
   ASSERT_EQ(r.display("hud-fast-travel-btn"), "flex");

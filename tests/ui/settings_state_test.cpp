@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/base/js_text.h"
 
 namespace qwib {
@@ -49,6 +51,23 @@ TEST(SettingsState, EachKeyTakesItsNormalForm) {
        Json::parse(R"({"musicEnabled": false, "musicVolume": 1, "sfxVolume": 0.3, "sfxEnabled": true})")},
       {"enabledChatLanguages", Json::parse(R"(["zh", "xx", "en", "zh"])"), Json::parse(R"(["en", "zh"])")},
       {"fpsLimit", 30, 30},
+      {"fpsLimit", 60.0, 60},
+      // The render loop reads it every frame: only its three caps, numbers only.
+      {"fpsLimit", 1e308, 0},
+      {"fpsLimit", "60", 0},
+      {"fpsLimit", 45, 0},
+      {"fpsLimit", -30, 0},
+      {"fpsLimit", Json::array({60}), 0},
+      {"fpsLimit", nullptr, 0},
+      {"fpsLimit", NAN, 0},
+      {"uiScale", NAN, 1},
+      {"fishingUiOpacity", NAN, 1},
+      {"uiScale", "Infinity", 1},
+      {"uiScale", Json::array({1.2}), 1},
+      {"audio", Json::array({1, 2}), Json::parse(R"({"musicEnabled": true, "sfxEnabled": true, "musicVolume": 0.1,
+                                                     "sfxVolume": 0.3})")},
+      {"audio", Json::parse(R"({"musicVolume": "0.5", "sfxVolume": "Infinity", "musicEnabled": "false"})"),
+       Json::parse(R"({"musicVolume": 0.1, "sfxVolume": 0.3, "musicEnabled": true, "sfxEnabled": true})")},
   };
   for (const Case& c : cases) {
     Json settings = Json::object();

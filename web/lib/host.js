@@ -165,6 +165,15 @@ mergeInto(LibraryManager.library, {
     window.location.reload();
   },
 
+  qwib_window_dispatch__deps: ['$qwibTextFromWasm'],
+  qwib_window_dispatch: function (typePtr) {
+    try {
+      window.dispatchEvent(new Event(qwibTextFromWasm(typePtr)));
+    } catch (e) {
+      // A listener's throw is its own; the game goes on.
+    }
+  },
+
   qwib_window_console_log__deps: ['$qwibTextFromWasm'],
   qwib_window_console_log: function (textPtr) {
     if (typeof console !== 'undefined') console.log(qwibTextFromWasm(textPtr));

@@ -36,6 +36,12 @@ class FakeWindows final : public Windows {
 
   // Dispatches a window event to its listeners.
   void fire(std::string_view type);
+  // The page's own events, recorded and then heard by its listeners.
+  void dispatchEvent(std::string_view type) override {
+    dispatched_.emplace_back(type);
+    fire(type);
+  }
+  const std::vector<std::string>& dispatched() const { return dispatched_; }
   void setFramed(bool on) { framed_ = on; }
   void setOpener(bool on) { opener_ = on; }
   // The referrer and the origin the browser's URL parser would give it.
@@ -68,6 +74,7 @@ class FakeWindows final : public Windows {
   int reloads_ = 0;
   std::vector<std::string> console_;
   bool confirmAnswer_ = false;
+  std::vector<std::string> dispatched_;
   std::vector<std::string> confirms_;
 };
 

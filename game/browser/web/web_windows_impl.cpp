@@ -21,6 +21,7 @@ char* qwib_window_query(const char* name);
 void qwib_window_reload();
 void qwib_window_console_log(const char* text);
 int qwib_window_confirm(const char* text);
+void qwib_window_dispatch(const char* type);
 }
 
 namespace qwib {
@@ -65,6 +66,8 @@ std::optional<std::string> WebWindowsImpl::queryParameter(std::string_view name)
 void WebWindowsImpl::reload() { qwib_window_reload(); }
 
 void WebWindowsImpl::consoleLog(std::string_view text) { qwib_window_console_log(std::string(text).c_str()); }
+
+void WebWindowsImpl::dispatchEvent(std::string_view type) { qwib_window_dispatch(std::string(type).c_str()); }
 
 bool WebWindowsImpl::confirm(std::string_view message) {
   return qwib_window_confirm(std::string(message).c_str()) != 0;

@@ -1,0 +1,137 @@
+// The settings window in the running game on the fake page: the HUD's button and Escape
+// open it, the saved interface settings take effect at start and on change, the footer's
+// controls hint, and the presence switch rule (host mode and Steam).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/app/headless/fake_page.h"
+#include "game/base/js_text.h"
+#include "game/core/game.h"
+#include "game/diagnostics/profiler.h"
+#include "game/persistence/save_provider.h"
+#include "game/persistence/save_text.h"
+#include "game/state/saved_state.h"
+#include "game/ui/settings/settings_window.h"
+
+namespace qwib {
+namespace {
+
+struct GameSettingsRig {
+  FakePage page;
+  Profiler profiler;
+  std::unique_ptr<Game> game;
+
+  explicit GameSettingsRig(const Json& save, bool hostMode = false, bool steam = false) {
+    page.hostChannel.setAvailable(hostMode);
+    page.serveSheets();
+    Json state = stateToJson(createDefaultState({}));
+    for (const auto& [key, value] : save.items()) state[key] = value;
+    page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = encodeSaveText(js::stringify(state));
+    GameOptions options;
+    options.profiler = &profiler;
+    options.randomSeed = 7;
+    options.steamEnabled = steam;
+    game = std::make_unique<Game>(page.browser, std::move(options));
+    game->applySavedProfilePreferences();
+    game->start();
+    EXPECT_TRUE(page.finishLoading(*game));
+    game->advanceTime(1000);
+  }
+  void key(const char* key, bool repeat = false) {
+    DomEvent e;
+    e.type = "keydown";
+    e.key = key;
+    e.code = key;
+    e.repeat = repeat;
+    page.dom.dispatch(page.dom.body(), e);
+  }
+  bool open() { return page.dom.exists("settings-modal"); }
+};
+
+TEST(GameSettings, TheHudButtonAndEscapeToggleTheWindow) {
+  GameSettingsRig r(Json::object());
+  r.page.timers.advance(500);
+  ASSERT_TRUE(r.page.dom.find("hud-settings-btn"));
+  EXPECT_EQ(r.page.dom.find("hud-settings-btn")->style["display"], "flex");
+  r.page.dom.click("hud-settings-btn");
+  EXPECT_TRUE(r.open());
+  EXPECT_TRUE(r.page.dom.hasClass("hud-settings-btn", "is-active"));
+  r.key("Escape");
+  EXPECT_FALSE(r.open());
+  r.key("Escape");
+  EXPECT_TRUE(r.open());
+  r.key("Escape", true);  // a held key does not flicker it
+  EXPECT_TRUE(r.open());
+  r.key("Escape");
+  EXPECT_FALSE(r.open());
+
+  // An open confirmation takes Escape for itself.
+  ConfirmationOptions o;
+  o.title = "?";
+  o.cancelText = "No";
+  ASSERT_TRUE(r.game->showGameConfirmation(std::move(o)));
+  r.key("Escape");
+  EXPECT_FALSE(r.open());
+  EXPECT_FALSE(r.page.dom.exists("game-confirmation"));
+}
+
+TEST(GameSettings, SavedInterfaceSettingsTakeEffectAndChangesApplyAtOnce) {
+  GameSettingsRig r(Json{
+      {"settings", {{"uiScale", 1.15}, {"disableCustomCursor", true}, {"gameFont", "classic"}, {"fpsLimit", "60"}}}});
+  FakeDom::Node* html = &r.page.dom.documentElement();
+  EXPECT_EQ(html->style["--user-ui-scale"], "1.20");
+  EXPECT_TRUE(r.page.dom.hasClass(Dom::kBody, "disable-custom-cursor"));
+  EXPECT_EQ(html->attribute("data-game-font-mode"), "classic");
+  EXPECT_EQ(r.game->state().settings["fpsLimit"], 0);
+  EXPECT_EQ(r.game->fpsLimit(), 0);
+
+  r.game->toggleSettings();
+  r.page.dom.click("settings-ui-scale-btn");
+  EXPECT_EQ(html->style["--user-ui-scale"], "0.80");
+  r.page.dom.click("settings-game-btn");
+  r.page.dom.click("settings-game-cursor-btn");
+  EXPECT_FALSE(r.page.dom.hasClass(Dom::kBody, "disable-custom-cursor"));
+  r.page.dom.click("settings-game-font-btn");
+  EXPECT_EQ(html->attribute("data-game-font-mode"), "tiny5");
+  r.page.dom.click("settings-game-back-btn");
+  r.page.dom.click("settings-video-btn");
+  r.page.dom.click("fps-30");
+  EXPECT_EQ(r.game->fpsLimit(), 30);
+}
+
+TEST(GameSettings, TheFooterHintShowsForANewBirdAndFollowsTheMovementMode) {
+  GameSettingsRig r(Json::object());
+  FakeDom::Node* hint = r.page.dom.find("onboarding-controls-hint");
+  ASSERT_TRUE(hint);
+  EXPECT_FALSE(hint->attribute("hidden").has_value());
+  EXPECT_NE(hint->textContent().find("WASD/ARROWS"), std::string::npos);
+  // The key is shown apart, its prefix cut from the text.
+  EXPECT_NE(FakeDom::serialize(*hint).find(">CHANGE MODE<"), std::string::npos);
+  EXPECT_EQ(hint->textContent().find("F"), std::string::npos);  // no fish inventory before evolution 1
+  r.key("KeyC");
+  EXPECT_NE(hint->textContent().find("CURSOR FOLLOW"), std::string::npos);
+
+  GameSettingsRig evolved(Json{{"evolutionCount", 1}});
+  EXPECT_TRUE(evolved.page.dom.find("onboarding-controls-hint")->attribute("hidden").has_value());
+  evolved.game->toggleSettings();
+  EXPECT_NE(evolved.page.dom.find("controls-hint")->textContent().find("FISH INVENTORY"), std::string::npos);
+}
+
+TEST(GameSettings, ThePresenceSwitchNeedsHostModeAndSteam) {
+  struct Case {
+    bool hostMode, steam, shown;
+  };
+  for (const Case& c :
+       {Case{false, false, false}, Case{true, false, false}, Case{false, true, false}, Case{true, true, true}}) {
+    GameSettingsRig r(Json::object(), c.hostMode, c.steam);
+    EXPECT_EQ(r.game->isDiscordPresenceSupported(), c.shown);
+    r.game->toggleSettings();
+    r.page.dom.click("settings-game-btn");
+    EXPECT_EQ(r.page.dom.exists(SettingsWindow::kDiscordButtonId), c.shown) << c.hostMode << c.steam;
+  }
+}
+
+}  // namespace
+}  // namespace qwib
