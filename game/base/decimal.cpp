@@ -351,7 +351,6 @@ constexpr double kPow10Low[309] = {
     -1.0979063629440455e+291,
 };
 
-constexpr int64_t kExpLimit = 9000000000000000;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A double exponent beyond this is past the limit however the mantissa falls.
@@ -515,7 +514,11 @@ Parts splitFrom(double x, int64_t k) {
   }
   // A double named by a short decimal (1e-307 lies a hair below 10^-307) gets
   // that decimal's mantissa, as long as it still names the same double.
-  double digits = roundToInteger(m * 1e14);
+  const double scaled = m * 1e14;
+  double digits = roundToInteger(scaled);
+  // Where both scalings are single rounded operations (k from -8 to 22), such a decimal
+  // leaves m * 1e14 within 0.29 of its digits, so a farther product is no such decimal.
+  if (k >= -8 && k <= 22 && std::fabs(scaled - digits) > 0.3) return {m, k};
   double nice = digits / 1e14;
   if (nice != m && integerOverPow10(digits, 14 - k) == x) {
     if (std::fabs(nice) >= 10) return {std::copysign(1.0, x), k + 1};
@@ -668,8 +671,6 @@ Decimal Decimal::parse(std::string_view text) {
   return fromMantissaExponent(negative ? -mantissa : mantissa, static_cast<double>(firstDigitExponent + exponentPart));
 }
 
-bool Decimal::isFinite() const { return std::isfinite(m_); }
-
 namespace {
 
 // The mantissa rounded to 15 or 16 significant digits, as an integer.
@@ -714,23 +715,6 @@ double Decimal::toNumber() const {
   double down = std::nextafter(r, -kInf);
   if (same(down)) return down;
   return r;
-}
-
-Decimal Decimal::add(const Decimal& other) const {
-  if (!isFinite() || !other.isFinite()) return raw(m_ + other.m_, 0);
-  if (m_ == 0) return other;
-  if (other.m_ == 0) return *this;
-  const Decimal& big = e_ >= other.e_ ? *this : other;
-  const Decimal& small = e_ >= other.e_ ? other : *this;
-  int64_t gap = big.e_ - small.e_;
-  if (gap > MAX_SIGNIFICANT_DIGITS) return big;
-  return normalize(big.m_ + small.m_ / kPow10[gap], big.e_);
-}
-
-Decimal Decimal::mul(const Decimal& other) const {
-  if (!isFinite() || !other.isFinite()) return raw(m_ * other.m_, 0);
-  if (m_ == 0 || other.m_ == 0) return Decimal();
-  return normalize(m_ * other.m_, e_ + other.e_);
 }
 
 Decimal Decimal::div(const Decimal& other) const {
@@ -787,11 +771,10 @@ Decimal Decimal::sqrt() const {
   return normalize(std::sqrt(m_ * 10), (e_ - 1) / 2);
 }
 
-double Decimal::log10() const {
+double Decimal::log10Other() const {
   if (isNaN() || m_ < 0) return kNaN;
   if (m_ == 0) return -kInf;
-  if (!isFinite()) return kInf;
-  return static_cast<double>(e_) + std::log10(m_);
+  return kInf;
 }
 
 double Decimal::ln() const {
@@ -832,40 +815,26 @@ Decimal Decimal::trunc() const {
   return Decimal(std::trunc(toNumber()));
 }
 
-int Decimal::cmp(const Decimal& other) const {
+int Decimal::cmpNonFinite(const Decimal& other) const {
   if (isNaN() || other.isNaN()) return 0;
-  if (!isFinite() || !other.isFinite()) {
-    // Every finite value sits between the two infinities.
-    double a = isFinite() ? 0 : m_;
-    double b = other.isFinite() ? 0 : other.m_;
-    return a < b ? -1 : (a > b ? 1 : 0);
-  }
-  int sa = sign();
-  int sb = other.sign();
-  if (sa != sb) return sa < sb ? -1 : 1;
-  if (sa == 0) return 0;
-  if (e_ != other.e_) return (e_ > other.e_) == (sa > 0) ? 1 : -1;
-  return m_ < other.m_ ? -1 : (m_ > other.m_ ? 1 : 0);
+  // Every finite value sits between the two infinities.
+  double a = isFinite() ? 0 : m_;
+  double b = other.isFinite() ? 0 : other.m_;
+  return a < b ? -1 : (a > b ? 1 : 0);
 }
-
-bool Decimal::equals(const Decimal& other) const { return !isNaN() && m_ == other.m_ && e_ == other.e_; }
-
-bool Decimal::lessThan(const Decimal& other) const { return !isNaN() && !other.isNaN() && cmp(other) < 0; }
 
 namespace {
 
 // One append: std::string's per-character calls are not inlined in WebAssembly.
+char* writeExponent(char* p, int64_t e) {
+  *p++ = 'e';
+  *p++ = e < 0 ? '-' : '+';
+  return js::writeUnsignedTo(p, e < 0 ? static_cast<uint64_t>(-e) : static_cast<uint64_t>(e));
+}
+
 void appendExponent(std::string& text, int64_t e) {
   char buf[24];
-  int at = sizeof buf;
-  uint64_t v = e < 0 ? static_cast<uint64_t>(-e) : static_cast<uint64_t>(e);
-  do {
-    buf[--at] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  buf[--at] = e < 0 ? '-' : '+';
-  buf[--at] = 'e';
-  text.append(buf + at, sizeof buf - static_cast<size_t>(at));
+  text.append(buf, static_cast<size_t>(writeExponent(buf, e) - buf));
 }
 
 // The mantissa's own shortest digits followed by zeros up to e + 1 integer digits.
@@ -888,9 +857,8 @@ std::string Decimal::toString() const {
   // double m * 10^e would round once more, and a text read back and written again
   // would creep by one unit in its last digit every time.
   if (e_ >= 16 && e_ < 21) return paddedDigits(m_, e_);
-  std::string text = js::numberToString(m_);
-  appendExponent(text, e_);
-  return text;
+  char text[64];  // the mantissa's 24 characters at most, "e+" and 16 digits
+  return std::string(text, writeExponent(js::writeNumberTo(text, m_), e_));
 }
 
 std::string Decimal::toFixed(int places) const {

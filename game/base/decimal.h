@@ -40,7 +40,7 @@ class Decimal {
   double mantissa() const { return m_; }
   int64_t exponent() const { return e_; }
 
-  bool isFinite() const;
+  bool isFinite() const { return __builtin_isfinite(m_); }
   bool isNaN() const { return m_ != m_; }
   int sign() const { return m_ > 0 ? 1 : (m_ < 0 ? -1 : 0); }
 
@@ -100,6 +100,13 @@ class Decimal {
   Decimal& operator/=(const Decimal& o) { return *this = div(o); }
 
  private:
+  static constexpr int64_t kExpLimit = 9000000000000000;
+  // The exact powers 10^0 … 10^MAX_SIGNIFICANT_DIGITS that align an addend.
+  static constexpr double kAlign[MAX_SIGNIFICANT_DIGITS + 1] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                                                1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+  // The paths the inline operations leave for the rare operands.
+  int cmpNonFinite(const Decimal& other) const;
+  double log10Other() const;
   // Already normalised parts.
   static Decimal raw(double mantissa, int64_t exponent) {
     Decimal d;
@@ -109,10 +116,67 @@ class Decimal {
   }
   // Brings a finite mantissa back into [1, 10) and applies the exponent limits.
   static Decimal normalize(double mantissa, int64_t exponent);
+  // normalize for a sum or product, inline where it is cheap: in range, or ten times
+  // too large with a mantissa that no short decimal names (see splitFrom).
+  static Decimal settle(double mantissa, int64_t exponent) {
+    const double size = __builtin_fabs(mantissa);
+    if (size >= 1 && size < 10 && exponent <= kExpLimit && exponent >= -kExpLimit) return raw(mantissa, exponent);
+    if (size >= 10 && size < 100 && exponent < kExpLimit && exponent >= -kExpLimit) {
+      const double m = mantissa / 10;
+      const double scaled = m * 1e14;
+      if (__builtin_fabs(m) < 10 && __builtin_fabs(scaled - roundHalfAway(scaled)) > 0.3) return raw(m, exponent + 1);
+    }
+    return normalize(mantissa, exponent);
+  }
+  // Nearest integer, halves away from zero, for |v| below 2^62, without a library call.
+  static double roundHalfAway(double v) {
+#if defined(__wasm__)
+    return __builtin_trunc(v + __builtin_copysign(0.5, v));
+#else
+    return static_cast<double>(static_cast<int64_t>(v + __builtin_copysign(0.5, v)));
+#endif
+  }
 
   double m_ = 0;  // +-Infinity or NaN for the non-finite values, with e_ = 0
   int64_t e_ = 0;
 };
+
+// The common cases inline: a call per operation costs as much as the arithmetic.
+inline Decimal Decimal::add(const Decimal& other) const {
+  if (!isFinite() || !other.isFinite()) return raw(m_ + other.m_, 0);
+  if (m_ == 0) return other;
+  if (other.m_ == 0) return *this;
+  const Decimal& big = e_ >= other.e_ ? *this : other;
+  const Decimal& small = e_ >= other.e_ ? other : *this;
+  const int64_t gap = big.e_ - small.e_;
+  if (gap > MAX_SIGNIFICANT_DIGITS) return big;
+  return settle(big.m_ + small.m_ / kAlign[gap], big.e_);
+}
+
+inline Decimal Decimal::mul(const Decimal& other) const {
+  if (!isFinite() || !other.isFinite()) return raw(m_ * other.m_, 0);
+  if (m_ == 0 || other.m_ == 0) return Decimal();
+  return settle(m_ * other.m_, e_ + other.e_);
+}
+
+inline double Decimal::log10() const {
+  if (m_ > 0 && isFinite()) return static_cast<double>(e_) + __builtin_log10(m_);
+  return log10Other();
+}
+
+inline int Decimal::cmp(const Decimal& other) const {
+  if (!isFinite() || !other.isFinite()) return cmpNonFinite(other);
+  const int sa = sign();
+  const int sb = other.sign();
+  if (sa != sb) return sa < sb ? -1 : 1;
+  if (sa == 0) return 0;
+  if (e_ != other.e_) return (e_ > other.e_) == (sa > 0) ? 1 : -1;
+  return m_ < other.m_ ? -1 : (m_ > other.m_ ? 1 : 0);
+}
+
+inline bool Decimal::equals(const Decimal& other) const { return !isNaN() && m_ == other.m_ && e_ == other.e_; }
+
+inline bool Decimal::lessThan(const Decimal& other) const { return !isNaN() && !other.isNaN() && cmp(other) < 0; }
 
 inline Decimal operator+(const Decimal& a, const Decimal& b) { return a.add(b); }
 inline Decimal operator-(const Decimal& a, const Decimal& b) { return a.sub(b); }

@@ -79,23 +79,12 @@ void decompose(double a, uint64_t& mantissa, int& exponent) {
   exponent += zeros;
 }
 
-// The shortest digits that read back as `a`, the closest one when several are
-// that short: the digits of fmt's plain "{}" form, taken from the routine that
-// form prints (Dragonbox) rather than read back out of fmt's own layout.
-void shortestDigits(double a, Digits& g) {
-  const auto decimal = fmt::detail::dragonbox::to_decimal(a);
-  char reversed[24];
-  int n = 0;
-  for (uint64_t v = decimal.significand; v != 0; v /= 10) reversed[n++] = static_cast<char>('0' + v % 10);
-  for (g.count = 0; n > 0;) g.d[g.count++] = reversed[--n];
-  g.exp10 = decimal.exponent + g.count - 1;
-  stripTrailingZeros(g);
-}
-
 // The writers below fill a small buffer and append it once: std::string's
-// per-character calls are not inlined in the WebAssembly build.
-char* writeUnsigned(char* p, uint64_t v) {
-  char reversed[24];
+// per-character calls are not inlined in the WebAssembly build. Digits come from
+// 32-bit arithmetic, eight at a time: a 64-bit division is a slow instruction
+// there, and one per digit cost most of a number's text.
+char* writeUnsigned32(char* p, uint32_t v) {
+  char reversed[10];
   int n = 0;
   do {
     reversed[n++] = static_cast<char>('0' + v % 10);
@@ -103,6 +92,39 @@ char* writeUnsigned(char* p, uint64_t v) {
   } while (v != 0);
   while (n > 0) *p++ = reversed[--n];
   return p;
+}
+
+char* writeEightDigits(char* p, uint32_t v) {
+  for (int i = 7; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return p + 8;
+}
+
+char* writeUnsigned(char* p, uint64_t v) {
+  constexpr uint32_t kEight = 100000000;
+  if (v < kEight) return writeUnsigned32(p, static_cast<uint32_t>(v));
+  const uint64_t high = v / kEight;
+  const auto low = static_cast<uint32_t>(v - high * kEight);
+  if (high < kEight) {
+    p = writeUnsigned32(p, static_cast<uint32_t>(high));
+  } else {
+    const uint64_t top = high / kEight;
+    p = writeUnsigned32(p, static_cast<uint32_t>(top));
+    p = writeEightDigits(p, static_cast<uint32_t>(high - top * kEight));
+  }
+  return writeEightDigits(p, low);
+}
+
+// The shortest digits that read back as `a`, the closest one when several are
+// that short: the digits of fmt's plain "{}" form, taken from the routine that
+// form prints (Dragonbox) rather than read back out of fmt's own layout.
+void shortestDigits(double a, Digits& g) {
+  const auto decimal = fmt::detail::dragonbox::to_decimal(a);
+  g.count = static_cast<int>(writeUnsigned(g.d, decimal.significand) - g.d);
+  g.exp10 = decimal.exponent + g.count - 1;
+  stripTrailingZeros(g);
 }
 
 void appendUnsigned(std::string& out, uint64_t v) {
@@ -557,6 +579,10 @@ std::string numberToString(double x) {
   char buf[32];
   return std::string(buf, writeNumber(buf, x));
 }
+
+char* writeNumberTo(char* out, double x) { return writeNumber(out, x); }
+
+char* writeUnsignedTo(char* out, uint64_t v) { return writeUnsigned(out, v); }
 
 std::string toFixed(double x, int digits) {
   const int f = std::clamp(digits, 0, kMaxDigits);

@@ -14,6 +14,11 @@ namespace qwib::js {
 // String(x): shortest round-trip digits; exponent form below 1e-6 and from 1e21.
 std::string numberToString(double x);
 
+// The same text written at out, which has room for 32 characters; returns its end.
+char* writeNumberTo(char* out, double x);
+// The decimal digits of v at out (room for 20); returns their end.
+char* writeUnsignedTo(char* out, uint64_t v);
+
 // Number.prototype.toFixed(digits), digits 0..100 (clamped). |x| >= 1e21 gives String(x).
 // Ties on the exact binary value round away from zero, as browsers do.
 std::string toFixed(double x, int digits);

@@ -103,6 +103,42 @@ void MapLighting::invalidate() {
   if (glow_) canvas_.release(glow_);
   mask_ = glow_ = {};
   bufferW_ = bufferH_ = 0;
+  buffersDrawn_ = false;
+}
+
+// Outside the last frame's stamps the mask is the plain darkness and the glow empty, so
+// only those patches are reset (the full buffers cost 0.4 to 0.9 ms a frame in software).
+void MapLighting::redraw(const std::string& fill) {
+  CanvasContext mask = canvas_.context(mask_);
+  CanvasContext glow = canvas_.context(glow_);
+  mask.setGlobalCompositeOperation(CompositeOp::SourceOver);
+  glow.setGlobalCompositeOperation(CompositeOp::SourceOver);
+  mask.setGlobalAlpha(1);
+  glow.setGlobalAlpha(1);
+  mask.setFillStyle(fill);
+  if (!buffersDrawn_ || spritesReleased_ || fill != lastFill_) {
+    mask.clearRect(0, 0, bufferW_, bufferH_);
+    mask.fillRect(0, 0, bufferW_, bufferH_);
+    glow.clearRect(0, 0, bufferW_, bufferH_);
+  } else {
+    for (const BufferRect& r : lastHoleRects_) {
+      mask.clearRect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      mask.fillRect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    }
+    for (const BufferRect& r : lastGlowRects_) glow.clearRect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  }
+  mask.setGlobalCompositeOperation(CompositeOp::DestinationOut);
+  mask.setImageSmoothingEnabled(true);
+  glow.setImageSmoothingEnabled(true);
+  for (const Stamp& s : stamps_) {
+    CanvasContext target = s.glow ? glow : mask;
+    target.setGlobalAlpha(s.alpha);
+    target.drawImage(s.image, s.x, s.y, s.w, s.h);
+  }
+  mask.setGlobalCompositeOperation(CompositeOp::SourceOver);
+  mask.setGlobalAlpha(1);
+  glow.setGlobalAlpha(1);
+  buffersDrawn_ = true;
 }
 
 bool MapLighting::render(CanvasContext ctx, const RenderContext& c, const std::vector<LightSpec>& lights,
@@ -117,24 +153,23 @@ bool MapLighting::render(CanvasContext ctx, const RenderContext& c, const std::v
     glow_ = canvas_.createCanvas(w, h);
     bufferW_ = w;
     bufferH_ = h;
+    buffersDrawn_ = false;
     if (!mask_ || !glow_) return false;
   }
-  CanvasContext mask = canvas_.context(mask_);
-  CanvasContext glow = canvas_.context(glow_);
-  mask.setGlobalCompositeOperation(CompositeOp::SourceOver);
-  mask.clearRect(0, 0, w, h);
-  mask.setFillStyle(c.currentMap == map_id::kEdenNight ? rgbaOf({10, 18, 52}, darkness) : black(darkness));
-  mask.fillRect(0, 0, w, h);
-  glow.setGlobalCompositeOperation(CompositeOp::SourceOver);
-  glow.clearRect(0, 0, w, h);
-  mask.setGlobalCompositeOperation(CompositeOp::DestinationOut);
-  mask.setImageSmoothingEnabled(true);
-  glow.setImageSmoothingEnabled(true);
+  const std::string fill = c.currentMap == map_id::kEdenNight ? rgbaOf({10, 18, 52}, darkness) : black(darkness);
+  stamps_.clear();
   glowRects_.clear();
-  for (const LightSpec& light : lights) drawLight(mask, glow, light, c, darkness);
-  mask.setGlobalCompositeOperation(CompositeOp::SourceOver);
-  mask.setGlobalAlpha(1);
-  glow.setGlobalAlpha(1);
+  holeRects_.clear();
+  for (const LightSpec& light : lights) drawLight(light, c, darkness);
+  mergeOverlapping(glowRects_);
+  mergeOverlapping(holeRects_);
+  // Most frames of a still view draw the very same buffers again.
+  if (!buffersDrawn_ || spritesReleased_ || fill != lastFill_ || stamps_ != lastStamps_) redraw(fill);
+  spritesReleased_ = false;
+  lastFill_ = fill;
+  std::swap(lastStamps_, stamps_);
+  std::swap(lastHoleRects_, holeRects_);
+  std::swap(lastGlowRects_, glowRects_);
   ctx.save();
   ctx.setImageSmoothingEnabled(false);
   ctx.setGlobalAlpha(1);
@@ -144,11 +179,10 @@ bool MapLighting::render(CanvasContext ctx, const RenderContext& c, const std::v
   // third of the bridge's frame: only the glow's coloured parts are blended (elsewhere the
   // glow is transparent, which "screen" leaves unchanged). Overlaps are merged, so no pixel
   // is blended twice.
-  mergeOverlapping(glowRects_);
   ctx.setGlobalCompositeOperation(CompositeOp::Screen);
   ctx.setGlobalAlpha(LIGHTING_COLOR_BLOOM);
   constexpr int P = LIGHTING_PIXEL_SIZE;
-  for (const BufferRect& r : glowRects_) {
+  for (const BufferRect& r : lastGlowRects_) {
     const int rw = r.x1 - r.x0, rh = r.y1 - r.y0;
     ctx.drawImage(glow_, r.x0, r.y0, rw, rh, r.x0 * P, r.y0 * P, rw * P, rh * P);
   }
@@ -162,7 +196,10 @@ bool MapLighting::render(CanvasContext ctx, const RenderContext& c, const std::v
 CanvasId MapLighting::sprite(const ShapeKey& key, const std::function<void(CanvasContext, double)>& draw) {
   auto it = sprites_.find(key);
   if (it != sprites_.end()) return it->second;
-  if (sprites_.size() >= kMaxSprites) releaseSprites();
+  if (sprites_.size() >= kMaxSprites) {
+    releaseSprites();
+    spritesReleased_ = true;  // a new canvas may reuse a released id
+  }
   const int size = 2 * static_cast<int>(std::ceil(key.radius)) + 2;
   const CanvasId id = canvas_.createCanvas(size, size);
   if (!id) return {};
@@ -176,8 +213,7 @@ void MapLighting::releaseSprites() {
   sprites_.clear();
 }
 
-void MapLighting::drawLight(CanvasContext mask, CanvasContext glow, const LightSpec& l, const RenderContext& c,
-                            double darkness) {
+void MapLighting::drawLight(const LightSpec& l, const RenderContext& c, double darkness) {
   const double zoom = c.zoom > 0 ? c.zoom : 1;
   const double bx = (l.x - c.cameraX) * zoom / LIGHTING_PIXEL_SIZE;
   const double by = (l.y - c.cameraY) * zoom / LIGHTING_PIXEL_SIZE;
@@ -200,15 +236,14 @@ void MapLighting::drawLight(CanvasContext mask, CanvasContext glow, const LightS
     return k;
   };
   // Returns the buffer pixels the stamp touches.
-  auto stamp = [&](CanvasContext target, CanvasId image, double drawnRadius, double spriteRadius,
+  auto stamp = [&](bool toGlow, CanvasId image, double drawnRadius, double spriteRadius,
                    double alpha) -> std::optional<BufferRect> {
     if (!image || !(alpha > 0)) return std::nullopt;
     const CanvasSize size = canvas_.size(image);
     const double k = drawnRadius / spriteRadius;
     const double x = bx - size.width / 2.0 * k, y = by - size.height / 2.0 * k;
     const double w = size.width * k, h = size.height * k;
-    target.setGlobalAlpha(alpha);
-    target.drawImage(image, x, y, w, h);
+    stamps_.push_back({toGlow, image, x, y, w, h, alpha});
     // A pixel of margin for the edges' smoothing.
     const BufferRect r{std::max(0, static_cast<int>(std::floor(x)) - 1),
                        std::max(0, static_cast<int>(std::floor(y)) - 1),
@@ -239,7 +274,7 @@ void MapLighting::drawLight(CanvasContext mask, CanvasContext glow, const LightS
       g.fill();
       canvas_.releaseGradient(grad);
     });
-    stamp(mask, hole, R, Rs, a);
+    if (auto cut = stamp(false, hole, R, Rs, a)) holeRects_.push_back(*cut);
     if (l.cone && l.softness > 0.01) {
       const double haloR = R * (1 + 0.18 * l.softness), Hs = step(haloR);
       const CanvasId halo = sprite(shapeKey(kHalo, Hs), [&](CanvasContext g, double mid) {
@@ -251,7 +286,7 @@ void MapLighting::drawLight(CanvasContext mask, CanvasContext glow, const LightS
         g.fill();
         canvas_.releaseGradient(grad);
       });
-      stamp(mask, halo, haloR, Hs, a * (0.15 + 0.2 * l.softness));
+      if (auto cut = stamp(false, halo, haloR, Hs, a * (0.15 + 0.2 * l.softness))) holeRects_.push_back(*cut);
     }
   }
 
@@ -276,7 +311,7 @@ void MapLighting::drawLight(CanvasContext mask, CanvasContext glow, const LightS
     g.fill();
     canvas_.releaseGradient(grad);
   });
-  if (auto lit = stamp(glow, glowSprite, glowR, Gs, std::clamp(0.18 + 0.5 * l.intensity, 0.08, 0.85))) {
+  if (auto lit = stamp(true, glowSprite, glowR, Gs, std::clamp(0.18 + 0.5 * l.intensity, 0.08, 0.85))) {
     glowRects_.push_back(*lit);
   }
 }

@@ -63,8 +63,8 @@ class MapLighting {
   CanvasId glowCanvas() const { return glow_; }
 
  private:
-  void drawLight(CanvasContext mask, CanvasContext glow, const LightSpec& light, const RenderContext& context,
-                 double darkness);
+  // Adds the light's stamps to stamps_ (making its shapes' canvases on first use).
+  void drawLight(const LightSpec& light, const RenderContext& context, double darkness);
   // What a light shape's canvas depends on: its kind, its radius in buffer pixels and its look.
   struct ShapeKey {
     int kind = 0;  // hole, halo, glow
@@ -85,6 +85,19 @@ class MapLighting {
     int x1 = 0;
     int y1 = 0;
   };
+  // One shape drawn into a buffer; a frame's stamps and darkness decide both buffers' pixels.
+  struct Stamp {
+    bool glow = false;
+    CanvasId image;
+    double x = 0;
+    double y = 0;
+    double w = 0;
+    double h = 0;
+    double alpha = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  // Brings the buffers from last frame's stamps to this frame's.
+  void redraw(const std::string& darknessFill);
   // The cached canvas of one light shape (`key.radius` buffer pixels, centred), drawn on first use.
   CanvasId sprite(const ShapeKey& key, const std::function<void(CanvasContext, double)>& draw);
   void releaseSprites();
@@ -92,6 +105,14 @@ class MapLighting {
   Canvas2D& canvas_;
   std::map<ShapeKey, CanvasId> sprites_;
   std::vector<BufferRect> glowRects_;  // where this frame's glow has colour
+  std::vector<BufferRect> holeRects_;  // where this frame's mask differs from the plain darkness
+  std::vector<BufferRect> lastGlowRects_;
+  std::vector<BufferRect> lastHoleRects_;
+  std::vector<Stamp> stamps_;
+  std::vector<Stamp> lastStamps_;
+  std::string lastFill_;
+  bool buffersDrawn_ = false;  // false: the buffers hold nothing of a previous frame
+  bool spritesReleased_ = false;
   CanvasId mask_;
   CanvasId glow_;
   int bufferW_ = 0;

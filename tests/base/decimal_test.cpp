@@ -187,6 +187,44 @@ TEST(DecimalArithmetic, NormalisesTheMantissaAfterEveryOperation) {
   EXPECT_EQ((Decimal(1.1) - Decimal(1)).exponent(), -1);
 }
 
+// Sums and products are settled inline when that is cheap; the result must be the one the
+// general normalisation gives the same mantissa and exponent, short decimals included.
+TEST(DecimalArithmetic, InlineSettlingAgreesWithTheGeneralNormalisation) {
+  std::mt19937_64 random(19);
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto mantissa = [&] {
+    const double m = 1 + 9 * unit(random);
+    switch (random() % 3) {
+      case 0:
+        return m;
+      case 1:
+        return std::floor(m * 100) / 100;  // a short decimal
+      default:
+        return 10 - unit(random) * 1e-14;  // just below ten
+    }
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const double ma = mantissa() * (random() % 3 == 0 ? -1 : 1), mb = mantissa();
+    const double ea = static_cast<double>(random() % 40) - 20, eb = ea + static_cast<double>(random() % 3);
+    const Decimal a = Decimal::fromMantissaExponent(ma, ea), b = Decimal::fromMantissaExponent(mb, eb);
+    const Decimal product = a * b;
+    const Decimal generalProduct =
+        Decimal::fromMantissaExponent(a.mantissa() * b.mantissa(), static_cast<double>(a.exponent() + b.exponent()));
+    ASSERT_EQ(product.mantissa(), generalProduct.mantissa()) << ma << "e" << ea << " * " << mb << "e" << eb;
+    ASSERT_EQ(product.exponent(), generalProduct.exponent()) << ma << "e" << ea << " * " << mb << "e" << eb;
+    const Decimal sum = a + b;
+    const Decimal& big = a.exponent() >= b.exponent() ? a : b;
+    const Decimal& small = a.exponent() >= b.exponent() ? b : a;
+    const double align[] = {1, 10, 100, 1000, 10000};
+    const Decimal generalSum =
+        Decimal::fromMantissaExponent(big.mantissa() + small.mantissa() / align[big.exponent() - small.exponent()],
+                                      static_cast<double>(big.exponent()));
+    ASSERT_EQ(sum.mantissa(), generalSum.mantissa()) << ma << "e" << ea << " + " << mb << "e" << eb;
+    ASSERT_EQ(sum.exponent(), generalSum.exponent()) << ma << "e" << ea << " + " << mb << "e" << eb;
+  }
+  EXPECT_EQ(Decimal(1.5) + Decimal(8.5), Decimal(10));
+}
+
 TEST(DecimalArithmetic, FollowsDoubleRulesForNonFiniteOperands) {
   EXPECT_EQ((Decimal(1) / Decimal(0)).toString(), "Infinity");
   EXPECT_EQ((Decimal(-1) / Decimal(0)).toString(), "-Infinity");

@@ -81,6 +81,27 @@ TEST(JsTextTest, NumberToStringMatchesString) {
   }
 }
 
+// Digits are written eight at a time; the joins must keep inner zeros (String() values from node).
+TEST(JsTextTest, NumberToStringKeepsDigitsAcrossEightDigitGroups) {
+  struct Case {
+    double x;
+    const char* text;
+  };
+  const Case cases[] = {{99999999, "99999999"},
+                        {100000000, "100000000"},
+                        {100000001, "100000001"},
+                        {1000000000000001, "1000000000000001"},
+                        {9007199254740991, "9007199254740991"},
+                        {9007199254740992, "9007199254740992"},
+                        {1e16, "10000000000000000"},
+                        {12345678901234567.0, "12345678901234568"},
+                        {1.2345678901234566e-7, "1.2345678901234566e-7"},
+                        {100000000000000020000.0, "100000000000000020000"},
+                        {1.0000000000000002, "1.0000000000000002"},
+                        {5e-324, "5e-324"}};
+  for (const Case& c : cases) EXPECT_EQ(numberToString(c.x), c.text);
+}
+
 TEST(JsTextTest, ToFixedMatchesEngine) {
   for (const Json& row : family("numbers")) {
     const double x = fromBits(row["x"]);

@@ -212,6 +212,23 @@ test('lights whose glows meet are each blended once', async () => {
   assert.deepEqual(neighbour, twin);
 });
 
+// The lighting buffers are patched only where the last frame's lights were, or not redrawn at
+// all when nothing changed: either way the lights scene looks as it does drawn from scratch.
+test('lighting kept from the frame before gives the pixels of a fresh frame', async () => {
+  await draw('meadow'); // another darkness: the next frame draws both buffers whole
+  await draw('lights');
+  await keepPixels('lights-fresh');
+  await draw('nest'); // the same darkness with another light: only its patch is reset
+  await draw('lights');
+  await keepPixels('lights-patched');
+  await draw('lights'); // nothing changed: the buffers are stamped on the screen as they are
+  await keepPixels('lights-kept');
+  for (const name of ['lights-patched', 'lights-kept']) {
+    const { differing, first } = await comparePixels('lights-fresh', name);
+    assert.equal(differing, 0, `${name}: ${differing} channels differ, the first at ${first}`);
+  }
+});
+
 test("the bridge's deep water fills the world's lower half", async () => {
   await draw('bridge');
   // Open water left of the boat, below and above the middle (y 700) of the 1400 pixels of the

@@ -155,5 +155,47 @@ TEST(MapLighting, FramesStampCachedShapesAndBlendTheGlowOnlyWhereItShines) {
   }
 }
 
+// The buffers are drawn again only when their picture changes: a still view with a steady
+// lamp only stamps them on the screen, and a moved view resets just the lamp's old patch.
+TEST(MapLighting, BuffersAreRedrawnOnlyWhereAndWhenTheyChange) {
+  auto data = test::preloadedMapData();
+  data->set(map_id::kExpeditionHub, {makeLight("lamp", 300, 300, 90, "#8bddf7", 0.5, 1, 0)});
+  test::RenderRig rig(std::move(data));
+  rig.show(map_id::kExpeditionHub);
+  const MapLighting& lighting = rig.renderer->lighting();
+  auto maskCalls = [&] { return rig.backend.calls(lighting.maskCanvas()); };
+  auto glowCalls = [&] { return rig.backend.calls(lighting.glowCanvas()); };
+  const std::string fullFill = "fillRect(0, 0, 427, 240)";
+  rig.frame();
+  EXPECT_GE(findCall(maskCalls(), fullFill), 0);
+  EXPECT_EQ(countCalls(maskCalls(), "drawImage(canvas "), 1);
+
+  for (int i = 0; i < 3; ++i) {
+    rig.context.time += 1.0 / 60;
+    const auto calls = rig.frame();
+    EXPECT_TRUE(maskCalls().empty()) << "frame " << i;
+    EXPECT_TRUE(glowCalls().empty()) << "frame " << i;
+    const std::string maskOnScreen = "drawImage(canvas " + std::to_string(lighting.maskCanvas().value) + ", ";
+    const std::string glowOnScreen = "drawImage(canvas " + std::to_string(lighting.glowCanvas().value) + ", ";
+    EXPECT_EQ(countCalls(calls, maskOnScreen), 1);
+    EXPECT_EQ(countCalls(calls, glowOnScreen), 1);
+  }
+
+  // 60 world pixels right: the lamp moves 20 buffer pixels left, from about x 100.
+  rig.context.cameraX += 60;
+  rig.frame();
+  const auto mask = maskCalls();
+  EXPECT_LT(findCall(mask, fullFill), 0);
+  const int reset = findCall(mask, "fillRect(");
+  ASSERT_GE(reset, 0);
+  double x, y, w, h;
+  ASSERT_EQ(std::sscanf(mask[reset].c_str(), "fillRect(%lf, %lf, %lf, %lf", &x, &y, &w, &h), 4) << mask[reset];
+  EXPECT_NEAR(x + w / 2, 100, 1.5) << mask[reset];
+  EXPECT_LT(w, 100) << mask[reset];
+  EXPECT_EQ(countCalls(mask, "drawImage(canvas "), 1);
+  EXPECT_EQ(countCalls(glowCalls(), "clearRect(0, 0, 427, 240)"), 0);
+  EXPECT_EQ(countCalls(glowCalls(), "drawImage(canvas "), 1);
+}
+
 }  // namespace
 }  // namespace qwib
