@@ -11,6 +11,8 @@ target_compile_definitions(qwib_test_deps INTERFACE QWIB_SOURCE_DIR="${CMAKE_SOU
 # Helpers that tests of several folders share (tests/<area>/*_rig.cpp).
 file(GLOB QWIB_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/*_rig.cpp)
 add_library(qwib_test_support STATIC ${QWIB_TEST_SUPPORT_SOURCES})
+# The benchmarks' late-game state: the save encoder's tests compare it too.
+target_sources(qwib_test_support PRIVATE ${CMAKE_SOURCE_DIR}/tests/bench/late_game_state.cpp)
 target_link_libraries(qwib_test_support PUBLIC qwib_test_deps)
 qwib_unity_by_area(qwib_test_support)
 

@@ -5,16 +5,14 @@
 // texts above.
 #include <cstdint>
 #include <functional>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "game/base/decimal.h"
+#include "game/base/json_fwd.h"
 
 namespace qwib {
-
-using Json = nlohmann::ordered_json;  // as in game/base/json.h
 
 // 2^53 - 1: the largest amount kept as a plain number, and the cap of bounded resources.
 inline constexpr double MAX_SAFE_AMOUNT = 9007199254740991.0;

@@ -727,4 +727,8 @@ std::string quoteString(std::string_view text) {
   return out;
 }
 
+void appendNumberText(std::string& out, double x) { appendNumber(out, x); }
+
+void appendQuotedText(std::string& out, std::string_view text) { appendQuoted(out, text); }
+
 }  // namespace qwib::js

@@ -54,4 +54,8 @@ std::string stringify(const Json& value, int indent = 0);
 // The quoted, escaped JSON form of one string.
 std::string quoteString(std::string_view text);
 
+// String(x) and quoteString(text), appended to `out` (no temporary text).
+void appendNumberText(std::string& out, double x);
+void appendQuotedText(std::string& out, std::string_view text);
+
 }  // namespace qwib::js

@@ -106,6 +106,34 @@ Json toJson(const std::string& value) { return Json(value); }
 Json toJson(const Json& value) { return value; }
 Json toJson(const IdRef& value) { return value.id ? Json(*value.id) : Json(); }
 
+void writeJsonText(JsonTextWriter& w, bool value) { w.boolean(value); }
+void writeJsonText(JsonTextWriter& w, double value) { w.number(value); }
+void writeJsonText(JsonTextWriter& w, const std::string& value) { w.string(value); }
+void writeJsonText(JsonTextWriter& w, const Json& value) { w.json(value); }
+void writeJsonText(JsonTextWriter& w, const IdRef& value) {
+  if (value.id) {
+    w.string(*value.id);
+  } else {
+    w.null();
+  }
+}
+
+bool hasArrayIndexExtra(const RecordKeys& keys) {
+  return std::any_of(keys.extras().begin(), keys.extras().end(),
+                     [](const auto& extra) { return js::isArrayIndexKey(extra.first); });
+}
+
+void writeArrayIndexExtras(JsonTextWriter& w, const RecordKeys& keys) {
+  std::vector<std::pair<uint64_t, const std::pair<std::string, Json>*>> indexed;
+  for (const auto& extra : keys.extras())
+    if (js::isArrayIndexKey(extra.first)) indexed.emplace_back(std::stoull(extra.first), &extra);
+  std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [index, extra] : indexed) {
+    w.key(extra->first);
+    w.json(extra->second);
+  }
+}
+
 bool isAmountValue(const Json& value) { return value.is_number() || (value.is_string() && isReadableAmount(value)); }
 
 }  // namespace qwib

@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/base/js_text.h"
 #include "game/base/json.h"
+#include "game/base/json_text_writer.h"
 
 namespace qwib {
 
@@ -72,6 +74,8 @@ struct FieldSpec {
   bool (*read)(R&, const Json&);  // false: unusable value; the member keeps its default
   bool (*present)(const R&);      // whether the key is written
   Json (*write)(const R&);
+  // The same value written as text; null: `write`'s tree is written.
+  void (*writeText)(const R&, JsonTextWriter&) = nullptr;
 };
 
 // An id or null: slots and references (`potionSlot`, layout cells, ...).
@@ -102,6 +106,32 @@ Json toJson(const IdRef& value);
 template <class T>
 bool isPresent(const T&) {
   return true;
+}
+
+// The text of toJson(value), written straight to a writer. A type without its own
+// overload is written through its toJson tree.
+void writeJsonText(JsonTextWriter& w, bool value);
+void writeJsonText(JsonTextWriter& w, double value);
+void writeJsonText(JsonTextWriter& w, const std::string& value);
+void writeJsonText(JsonTextWriter& w, const Json& value);
+void writeJsonText(JsonTextWriter& w, const IdRef& value);
+template <class T>
+void writeJsonText(JsonTextWriter& w, const T& value) {
+  w.json(toJson(value));
+}
+template <class T>
+void writeJsonText(JsonTextWriter& w, const std::optional<T>& value) {
+  if (value) {
+    writeJsonText(w, *value);
+  } else {
+    w.null();
+  }
+}
+template <class T>
+void writeJsonText(JsonTextWriter& w, const std::vector<T>& values) {
+  w.beginArray();
+  for (const T& value : values) writeJsonText(w, value);
+  w.endArray();
 }
 
 template <class T>
@@ -158,6 +188,9 @@ template <class R>
 bool readRecord(const Json& in, R& out, std::span<const FieldSpec<R>> fields);
 template <class R>
 Json writeRecord(const R& record, std::span<const FieldSpec<R>> fields);
+// The text of writeRecord(record, fields), written without building the tree.
+template <class R>
+void writeRecordText(JsonTextWriter& w, const R& record, std::span<const FieldSpec<R>> fields);
 // Index of a field by key; fields.size() when none.
 template <class R>
 size_t fieldIndex(std::span<const FieldSpec<R>> fields, std::string_view name);
@@ -180,7 +213,7 @@ template <auto M>
 constexpr FieldSpec<typename MemberOf<decltype(M)>::Record> field(const char* name) {
   using R = typename MemberOf<decltype(M)>::Record;
   return {name, [](R& r, const Json& v) { return readValue(v, r.*M); }, [](const R& r) { return isPresent(r.*M); },
-          [](const R& r) { return toJson(r.*M); }};
+          [](const R& r) { return toJson(r.*M); }, [](const R& r, JsonTextWriter& w) { writeJsonText(w, r.*M); }};
 }
 
 // A stored amount: a number or a text the decimal type can read; anything else is
@@ -195,7 +228,8 @@ constexpr FieldSpec<typename MemberOf<decltype(M)>::Record> amountField(const ch
             r.*M = v;
             return true;
           },
-          [](const R&) { return true; }, [](const R& r) { return Json(r.*M); }};
+          [](const R&) { return true; }, [](const R& r) { return Json(r.*M); },
+          [](const R& r, JsonTextWriter& w) { w.json(r.*M); }};
 }
 
 // A record (JSON object) or a list (JSON array) kept as JSON until its feature types
@@ -215,7 +249,8 @@ constexpr FieldSpec<typename MemberOf<decltype(M)>::Record> jsonKindField(const 
             r.*M = v;
             return true;
           },
-          [](const R& r) { return isPresent(r.*M); }, [](const R& r) { return toJson(r.*M); }};
+          [](const R& r) { return isPresent(r.*M); }, [](const R& r) { return toJson(r.*M); },
+          [](const R& r, JsonTextWriter& w) { writeJsonText(w, r.*M); }};
 }
 template <auto M>
 constexpr FieldSpec<typename MemberOf<decltype(M)>::Record> objectField(const char* name) {
@@ -272,9 +307,12 @@ bool readRecord(const Json& in, R& out, std::span<const FieldSpec<R>> fields) {
   out = R{};
   if (!in.is_object()) return false;
   out.keys.beginLoad(fields.size());
+  // Keys mostly come in the table's order: try the field after the last one first.
+  size_t next = 0;
   for (auto it = in.begin(); it != in.end(); ++it) {
-    const size_t index = fieldIndex(fields, it.key());
+    const size_t index = next < fields.size() && it.key() == fields[next].name ? next : fieldIndex(fields, it.key());
     if (index < fields.size()) {
+      next = index + 1;
       out.keys.noteField(index, fields[index].read(out, it.value()));
     } else {
       out.keys.noteExtra(it.key(), it.value());
@@ -298,6 +336,37 @@ Json writeRecord(const R& record, std::span<const FieldSpec<R>> fields) {
     return true;
   });
   return out;
+}
+
+// Unknown keys may be array indexes, which JSON.stringify writes first (ascending);
+// field names never are.
+bool hasArrayIndexExtra(const RecordKeys& keys);
+void writeArrayIndexExtras(JsonTextWriter& w, const RecordKeys& keys);
+
+template <class R>
+void writeRecordText(JsonTextWriter& w, const R& record, std::span<const FieldSpec<R>> fields) {
+  w.beginObject();
+  const bool indexedExtras = hasArrayIndexExtra(record.keys);
+  if (indexedExtras) writeArrayIndexExtras(w, record.keys);
+  record.keys.forEachSlot(fields.size(), [&](size_t index, const std::pair<std::string, Json>* extra) {
+    if (extra) {
+      if (!indexedExtras || !js::isArrayIndexKey(extra->first)) {
+        w.key(extra->first);
+        w.json(extra->second);
+      }
+      return true;
+    }
+    const FieldSpec<R>& spec = fields[index];
+    if (!spec.present(record)) return false;
+    w.key(spec.name);
+    if (spec.writeText) {
+      spec.writeText(record, w);
+    } else {
+      w.json(spec.write(record));
+    }
+    return true;
+  });
+  w.endObject();
 }
 
 }  // namespace qwib

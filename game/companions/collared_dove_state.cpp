@@ -48,12 +48,15 @@ double pointClamp(double value) { return floorClamp(value, 100); }
 
 bool readValue(const Json& in, DoveUpgrades& out) { return readRecord<DoveUpgrades>(in, out, kUpgradeFields); }
 Json toJson(const DoveUpgrades& value) { return writeRecord<DoveUpgrades>(value, kUpgradeFields); }
+void writeJsonText(JsonTextWriter& w, const DoveUpgrades& value) { writeRecordText<DoveUpgrades>(w, value, kUpgradeFields); }
 bool readValue(const Json& in, DoveInstincts& out) { return readRecord<DoveInstincts>(in, out, kInstinctFields); }
 Json toJson(const DoveInstincts& value) { return writeRecord<DoveInstincts>(value, kInstinctFields); }
+void writeJsonText(JsonTextWriter& w, const DoveInstincts& value) { writeRecordText<DoveInstincts>(w, value, kInstinctFields); }
 bool readValue(const Json& in, CollaredDoveState& out) {
   return readRecord<CollaredDoveState>(in, out, kCollaredDoveFields);
 }
 Json toJson(const CollaredDoveState& value) { return writeRecord<CollaredDoveState>(value, kCollaredDoveFields); }
+void writeJsonText(JsonTextWriter& w, const CollaredDoveState& value) { writeRecordText<CollaredDoveState>(w, value, kCollaredDoveFields); }
 
 CollaredDoveState createDefaultCollaredDoveState() { return CollaredDoveState{}; }
 

@@ -49,10 +49,13 @@ struct CollaredDoveState {
 
 bool readValue(const Json& in, DoveUpgrades& out);
 Json toJson(const DoveUpgrades& value);
+void writeJsonText(JsonTextWriter& w, const DoveUpgrades& value);
 bool readValue(const Json& in, DoveInstincts& out);
 Json toJson(const DoveInstincts& value);
+void writeJsonText(JsonTextWriter& w, const DoveInstincts& value);
 bool readValue(const Json& in, CollaredDoveState& out);
 Json toJson(const CollaredDoveState& value);
+void writeJsonText(JsonTextWriter& w, const CollaredDoveState& value);
 
 CollaredDoveState createDefaultCollaredDoveState();
 // Normalises the record in place; a second call changes nothing.

@@ -34,6 +34,7 @@ bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c =
 
 bool readValue(const Json& in, RedPandaState& out) { return readRecord<RedPandaState>(in, out, kRedPandaFields); }
 Json toJson(const RedPandaState& value) { return writeRecord<RedPandaState>(value, kRedPandaFields); }
+void writeJsonText(JsonTextWriter& w, const RedPandaState& value) { writeRecordText<RedPandaState>(w, value, kRedPandaFields); }
 
 RedPandaState createDefaultRedPandaState(int tier) {
   RedPandaState panda;

@@ -29,6 +29,7 @@ struct RedPandaState {
 
 bool readValue(const Json& in, RedPandaState& out);
 Json toJson(const RedPandaState& value);
+void writeJsonText(JsonTextWriter& w, const RedPandaState& value);
 
 RedPandaState createDefaultRedPandaState(int tier);
 // Whitespace runs become one blank, the ends are trimmed, at most 12 characters; an

@@ -90,8 +90,10 @@ double derivedSeed(double lastResolvedAt, double migrationCount) {
 
 bool readValue(const Json& in, GullState& out) { return readRecord<GullState>(in, out, kGullFields); }
 Json toJson(const GullState& value) { return writeRecord<GullState>(value, kGullFields); }
+void writeJsonText(JsonTextWriter& w, const GullState& value) { writeRecordText<GullState>(w, value, kGullFields); }
 bool readValue(const Json& in, SeagullState& out) { return readRecord<SeagullState>(in, out, kSeagullFields); }
 Json toJson(const SeagullState& value) { return writeRecord<SeagullState>(value, kSeagullFields); }
+void writeJsonText(JsonTextWriter& w, const SeagullState& value) { writeRecordText<SeagullState>(w, value, kSeagullFields); }
 
 int seagullFleetSize(double migrationCount) {
   return 1 + (migrationCount >= 3 ? 1 : 0) + (migrationCount >= 30 ? 1 : 0);

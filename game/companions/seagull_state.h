@@ -52,8 +52,10 @@ struct SeagullState {
 
 bool readValue(const Json& in, GullState& out);
 Json toJson(const GullState& value);
+void writeJsonText(JsonTextWriter& w, const GullState& value);
 bool readValue(const Json& in, SeagullState& out);
 Json toJson(const SeagullState& value);
+void writeJsonText(JsonTextWriter& w, const SeagullState& value);
 
 // The gull slots of a fleet: 1, 2 from 3 migrations, 3 from 30.
 int seagullFleetSize(double migrationCount);

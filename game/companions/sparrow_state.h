@@ -19,6 +19,7 @@ struct SparrowState {
 
 bool readValue(const Json& in, SparrowState& out);
 Json toJson(const SparrowState& value);
+void writeJsonText(JsonTextWriter& w, const SparrowState& value);
 
 // The sparrow's top-level keys of the saved state, repaired with its record.
 struct SparrowKeys {

@@ -48,6 +48,7 @@ void ResourcesState::set(std::string_view key, Json value) {
 bool readValue(const Json& in, ResourcesState& out) { return readRecord<ResourcesState>(in, out, kResourcesFields); }
 
 Json toJson(const ResourcesState& value) { return writeRecord<ResourcesState>(value, kResourcesFields); }
+void writeJsonText(JsonTextWriter& w, const ResourcesState& value) { writeRecordText<ResourcesState>(w, value, kResourcesFields); }
 
 Json restoreAmount(const Json& value) {
   try {

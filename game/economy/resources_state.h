@@ -28,6 +28,7 @@ struct ResourcesState {
 
 bool readValue(const Json& in, ResourcesState& out);
 Json toJson(const ResourcesState& value);
+void writeJsonText(JsonTextWriter& w, const ResourcesState& value);
 
 // A value re-stored through the amount rules; a text the decimal type cannot read is 0.
 Json restoreAmount(const Json& value);

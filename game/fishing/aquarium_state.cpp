@@ -39,6 +39,7 @@ Json unknownEntries(const Json& map) {
 
 bool readValue(const Json& in, AquariumState& out) { return readRecord<AquariumState>(in, out, kAquariumFields); }
 Json toJson(const AquariumState& value) { return writeRecord<AquariumState>(value, kAquariumFields); }
+void writeJsonText(JsonTextWriter& w, const AquariumState& value) { writeRecordText<AquariumState>(w, value, kAquariumFields); }
 
 Json createDefaultMarketState() {
   Json market = Json::object();

@@ -31,6 +31,7 @@ struct AquariumState {
 
 bool readValue(const Json& in, AquariumState& out);
 Json toJson(const AquariumState& value);
+void writeJsonText(JsonTextWriter& w, const AquariumState& value);
 
 AquariumState createDefaultAquariumState();
 

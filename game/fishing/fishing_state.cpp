@@ -23,5 +23,6 @@ constexpr FieldSpec<FishingState> kFishingFields[] = {
 
 bool readValue(const Json& in, FishingState& out) { return readRecord<FishingState>(in, out, kFishingFields); }
 Json toJson(const FishingState& value) { return writeRecord<FishingState>(value, kFishingFields); }
+void writeJsonText(JsonTextWriter& w, const FishingState& value) { writeRecordText<FishingState>(w, value, kFishingFields); }
 
 }  // namespace qwib

@@ -29,5 +29,6 @@ struct FishingState {
 
 bool readValue(const Json& in, FishingState& out);
 Json toJson(const FishingState& value);
+void writeJsonText(JsonTextWriter& w, const FishingState& value);
 
 }  // namespace qwib

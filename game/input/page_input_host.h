@@ -3,14 +3,12 @@
 // view the pointer maps through, the settings the modes live in, the bird's
 // position, and the game's resize, save and hidden-tab clock. The Game fills it.
 #include <functional>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
+#include "game/base/json_fwd.h"
 #include "game/browser/media.h"
 
 namespace qwib {
-
-using Json = nlohmann::ordered_json;
 
 struct PageInputHost {
   struct View {

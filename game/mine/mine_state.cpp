@@ -27,5 +27,6 @@ constexpr FieldSpec<MineState> kMineFields[] = {
 
 bool readValue(const Json& in, MineState& out) { return readRecord<MineState>(in, out, kMineFields); }
 Json toJson(const MineState& value) { return writeRecord<MineState>(value, kMineFields); }
+void writeJsonText(JsonTextWriter& w, const MineState& value) { writeRecordText<MineState>(w, value, kMineFields); }
 
 }  // namespace qwib

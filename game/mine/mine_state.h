@@ -29,5 +29,6 @@ struct MineState {
 
 bool readValue(const Json& in, MineState& out);
 Json toJson(const MineState& value);
+void writeJsonText(JsonTextWriter& w, const MineState& value);
 
 }  // namespace qwib

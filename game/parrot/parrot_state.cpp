@@ -424,18 +424,24 @@ bool readValue(const Json& in, ParrotItem& out) {
   return true;
 }
 Json toJson(const ParrotItem& value) { return writeRecord<ParrotItem>(value, kItemFields); }
+void writeJsonText(JsonTextWriter& w, const ParrotItem& value) { writeRecordText<ParrotItem>(w, value, kItemFields); }
 bool readValue(const Json& in, ParrotSkills& out) { return readRecord<ParrotSkills>(in, out, kSkillFields); }
 Json toJson(const ParrotSkills& value) { return writeRecord<ParrotSkills>(value, kSkillFields); }
+void writeJsonText(JsonTextWriter& w, const ParrotSkills& value) { writeRecordText<ParrotSkills>(w, value, kSkillFields); }
 bool readValue(const Json& in, AuraConversion& out) { return readRecord<AuraConversion>(in, out, kAuraFields); }
 Json toJson(const AuraConversion& value) { return writeRecord<AuraConversion>(value, kAuraFields); }
+void writeJsonText(JsonTextWriter& w, const AuraConversion& value) { writeRecordText<AuraConversion>(w, value, kAuraFields); }
 bool readValue(const Json& in, EquipmentUpgrade& out) { return readRecord<EquipmentUpgrade>(in, out, kUpgradeFields); }
 Json toJson(const EquipmentUpgrade& value) { return writeRecord<EquipmentUpgrade>(value, kUpgradeFields); }
+void writeJsonText(JsonTextWriter& w, const EquipmentUpgrade& value) { writeRecordText<EquipmentUpgrade>(w, value, kUpgradeFields); }
 bool readValue(const Json& in, EquipmentUpgrades& out) {
   return readRecord<EquipmentUpgrades>(in, out, kUpgradesFields);
 }
 Json toJson(const EquipmentUpgrades& value) { return writeRecord<EquipmentUpgrades>(value, kUpgradesFields); }
+void writeJsonText(JsonTextWriter& w, const EquipmentUpgrades& value) { writeRecordText<EquipmentUpgrades>(w, value, kUpgradesFields); }
 bool readValue(const Json& in, ParrotState& out) { return readRecord<ParrotState>(in, out, kParrotFields); }
 Json toJson(const ParrotState& value) { return writeRecord<ParrotState>(value, kParrotFields); }
+void writeJsonText(JsonTextWriter& w, const ParrotState& value) { writeRecordText<ParrotState>(w, value, kParrotFields); }
 
 ParrotState createDefaultParrotState() { return ParrotState{}; }
 

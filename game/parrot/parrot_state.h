@@ -99,16 +99,22 @@ struct ParrotState {
 
 bool readValue(const Json& in, ParrotItem& out);
 Json toJson(const ParrotItem& value);
+void writeJsonText(JsonTextWriter& w, const ParrotItem& value);
 bool readValue(const Json& in, ParrotSkills& out);
 Json toJson(const ParrotSkills& value);
+void writeJsonText(JsonTextWriter& w, const ParrotSkills& value);
 bool readValue(const Json& in, AuraConversion& out);
 Json toJson(const AuraConversion& value);
+void writeJsonText(JsonTextWriter& w, const AuraConversion& value);
 bool readValue(const Json& in, EquipmentUpgrade& out);
 Json toJson(const EquipmentUpgrade& value);
+void writeJsonText(JsonTextWriter& w, const EquipmentUpgrade& value);
 bool readValue(const Json& in, EquipmentUpgrades& out);
 Json toJson(const EquipmentUpgrades& value);
+void writeJsonText(JsonTextWriter& w, const EquipmentUpgrades& value);
 bool readValue(const Json& in, ParrotState& out);
 Json toJson(const ParrotState& value);
+void writeJsonText(JsonTextWriter& w, const ParrotState& value);
 
 ParrotState createDefaultParrotState();
 // 3 + min(2, Reqwibs): the artifact slots (the relic and potion slots come on top).

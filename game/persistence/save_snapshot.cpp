@@ -2,22 +2,35 @@
 
 #include <chrono>
 
-#include "game/base/js_text.h"
-#include "game/persistence/save_audit.h"
+#include "game/base/json_text_writer.h"
 #include "game/persistence/save_error.h"
+#include "game/persistence/save_number_audit.h"
 #include "game/persistence/save_text.h"
 
 namespace qwib {
+namespace {
 
-SerializedSave serializeSaveSnapshot(const Json& state) {
+// Room for a mid-game save at once; a late-game one grows the text a few times.
+constexpr std::size_t kInitialJsonCapacity = 64 * 1024;
+
+}  // namespace
+
+SerializedSave serializeSaveSnapshotFrom(const SaveValueWriter& writeState) {
   const auto start = std::chrono::steady_clock::now();
   SerializedSave out;
-  out.unsafePaths = auditSaveNumbers(state);
-  out.json = js::stringify(state);
+  out.json.reserve(kInitialJsonCapacity);
+  SaveNumberAudit audit;
+  JsonTextWriter writer(out.json, &audit, "state", kMaxSaveDepth);
+  writeState(writer);
+  out.unsafePaths = audit.takeEntries();
   out.encoded = encodeSaveText(out.json);
   if (out.encoded.size() > kMaxSaveTextBytes) throw SaveError("save_text_too_large");
   out.durationMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return out;
+}
+
+SerializedSave serializeSaveSnapshot(const Json& state) {
+  return serializeSaveSnapshotFrom([&state](JsonTextWriter& writer) { writer.json(state); });
 }
 
 }  // namespace qwib

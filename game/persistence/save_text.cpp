@@ -22,24 +22,35 @@ constexpr auto kDecodeTable = makeDecodeTable();
 
 unsigned char keyByte(std::size_t i) { return static_cast<unsigned char>(kSaveKey[i % kSaveKey.size()]); }
 
-std::string base64Encode(std::string_view bytes) {
+// base64 of the bytes, each XORed with the save key on the way (no scrambled copy).
+std::string base64EncodeKeyed(std::string_view bytes) {
   std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  out.resize((bytes.size() + 2) / 3 * 4);
+  char* o = out.data();
+  std::size_t k = 0;  // the key byte of bytes[i]
+  const auto b = [&](std::size_t j) {
+    const auto v =
+        static_cast<uint32_t>(static_cast<unsigned char>(bytes[j]) ^ static_cast<unsigned char>(kSaveKey[k]));
+    if (++k == kSaveKey.size()) k = 0;
+    return v;
+  };
   std::size_t i = 0;
-  const auto b = [&](std::size_t j) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[j])); };
   for (; i + 3 <= bytes.size(); i += 3) {
-    const uint32_t v = b(i) << 16 | b(i + 1) << 8 | b(i + 2);
-    out.push_back(kAlphabet[v >> 18]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(kAlphabet[(v >> 6) & 63]);
-    out.push_back(kAlphabet[v & 63]);
+    const uint32_t b0 = b(i);
+    const uint32_t b1 = b(i + 1);
+    const uint32_t v = b0 << 16 | b1 << 8 | b(i + 2);
+    *o++ = kAlphabet[v >> 18];
+    *o++ = kAlphabet[(v >> 12) & 63];
+    *o++ = kAlphabet[(v >> 6) & 63];
+    *o++ = kAlphabet[v & 63];
   }
   if (const std::size_t rest = bytes.size() - i; rest > 0) {
-    const uint32_t v = b(i) << 16 | (rest == 2 ? b(i + 1) << 8 : 0);
-    out.push_back(kAlphabet[v >> 18]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(rest == 2 ? kAlphabet[(v >> 6) & 63] : '=');
-    out.push_back('=');
+    const uint32_t b0 = b(i);
+    const uint32_t v = b0 << 16 | (rest == 2 ? b(i + 1) << 8 : 0);
+    *o++ = kAlphabet[v >> 18];
+    *o++ = kAlphabet[(v >> 12) & 63];
+    *o++ = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    *o++ = '=';
   }
   return out;
 }
@@ -184,17 +195,11 @@ Json parseJsonText(std::string_view json) {
 }  // namespace
 
 std::string encodeSaveText(std::string_view json) {
-  std::string bytes;
-  bytes.reserve(json.size());
-  if (decodeUtf8(json, nullptr)) {
-    bytes.assign(json);
-  } else {
-    decodeUtf8(json, &bytes);
-  }
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ keyByte(i));
-  }
-  return base64Encode(bytes);
+  if (decodeUtf8(json, nullptr)) return base64EncodeKeyed(json);
+  std::string mended;
+  mended.reserve(json.size());
+  decodeUtf8(json, &mended);
+  return base64EncodeKeyed(mended);
 }
 
 std::string decodeSaveText(std::string_view saveText) {

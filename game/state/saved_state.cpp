@@ -176,7 +176,10 @@ bool LevelMap::erase(std::string_view id) {
 bool readValue(const Json& in, LevelMap& out) {
   out = LevelMap();
   if (!in.is_object()) return false;
-  for (auto it = in.begin(); it != in.end(); ++it) out.set(it.key(), it->is_number() ? it->get<double>() : 0);
+  // A JSON object's keys are unique already: no search per key.
+  out.entries_.reserve(in.size());
+  for (auto it = in.begin(); it != in.end(); ++it)
+    out.entries_.emplace_back(it.key(), it->is_number() ? it->get<double>() : 0);
   return true;
 }
 
@@ -186,8 +189,31 @@ Json toJson(const LevelMap& value) {
   return out;
 }
 
+void writeJsonText(JsonTextWriter& w, const LevelMap& value) {
+  const auto& entries = value.entries();
+  const auto isIndex = [](const auto& entry) { return js::isArrayIndexKey(entry.first); };
+  w.beginObject();
+  if (std::any_of(entries.begin(), entries.end(), isIndex)) {
+    std::vector<std::pair<uint64_t, const std::pair<std::string, double>*>> indexed;
+    for (const auto& entry : entries)
+      if (isIndex(entry)) indexed.emplace_back(std::stoull(entry.first), &entry);
+    std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [index, entry] : indexed) {
+      w.key(entry->first);
+      w.number(entry->second);
+    }
+  }
+  for (const auto& entry : entries) {
+    if (isIndex(entry)) continue;
+    w.key(entry.first);
+    w.number(entry.second);
+  }
+  w.endObject();
+}
+
 bool readValue(const Json& in, GameState& out) { return readRecord<GameState>(in, out, kStateFields); }
 Json toJson(const GameState& state) { return writeRecord<GameState>(state, kStateFields); }
+void writeJsonText(JsonTextWriter& w, const GameState& state) { writeRecordText<GameState>(w, state, kStateFields); }
 
 bool isStateKeyMissing(const GameState& state, std::string_view key) {
   return state.keys.isMissing(fieldIndex(kStateFields, key));
@@ -220,6 +246,13 @@ GameState stateFromJson(const Json& loaded) {
 
 Json stateToJson(const GameState& state) { return toJson(state); }
 
-std::string stateToText(const GameState& state) { return js::stringify(toJson(state)); }
+std::string stateToText(const GameState& state) {
+  std::string text;
+  JsonTextWriter writer(text);
+  writeJsonText(writer, state);
+  return text;
+}
+
+void writeStateText(JsonTextWriter& w, const GameState& state) { writeJsonText(w, state); }
 
 }  // namespace qwib

@@ -48,11 +48,13 @@ class LevelMap {
   const std::vector<std::pair<std::string, double>>& entries() const { return entries_; }
 
  private:
+  friend bool readValue(const Json& in, LevelMap& out);
   const double* find(std::string_view id) const;
   std::vector<std::pair<std::string, double>> entries_;
 };
 bool readValue(const Json& in, LevelMap& out);
 Json toJson(const LevelMap& value);
+void writeJsonText(JsonTextWriter& w, const LevelMap& value);
 
 struct GameState {
   // --- the 87 keys of a new state, in order ---
@@ -192,6 +194,7 @@ struct GameState {
 
 bool readValue(const Json& in, GameState& out);
 Json toJson(const GameState& state);
+void writeJsonText(JsonTextWriter& w, const GameState& state);
 
 // Whether the loaded text lacked a top-level key (absent, or of a type the key cannot
 // take). Cleared at the end of the load sequence.
@@ -219,5 +222,7 @@ GameState stateFromJson(const Json& loaded);
 Json stateToJson(const GameState& state);
 // The state's text, exactly as a browser's JSON.stringify would write it.
 std::string stateToText(const GameState& state);
+// The same text, written straight to `w` (the save encoder audits it on the way).
+void writeStateText(JsonTextWriter& w, const GameState& state);
 
 }  // namespace qwib

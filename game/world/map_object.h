@@ -6,15 +6,14 @@
 // Plain typed fields, because the renderer and the collision walk these lists
 // every frame. An empty optional (or a false flag) is a field the object lacks.
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace qwib {
+#include "game/base/json_fwd.h"
 
-using Json = nlohmann::ordered_json;
+namespace qwib {
 
 struct MapObject {
   std::string id;

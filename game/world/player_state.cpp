@@ -31,6 +31,7 @@ Json createDefaultCustomization() {
 
 bool readValue(const Json& in, PlayerState& out) { return readRecord<PlayerState>(in, out, kPlayerFields); }
 Json toJson(const PlayerState& value) { return writeRecord<PlayerState>(value, kPlayerFields); }
+void writeJsonText(JsonTextWriter& w, const PlayerState& value) { writeRecordText<PlayerState>(w, value, kPlayerFields); }
 
 Json createDefaultHatUnlockProgress(double nowMs, bool steamAvailable) {
   Json out = Json::object();

@@ -21,6 +21,7 @@ struct PlayerState {
 
 bool readValue(const Json& in, PlayerState& out);
 Json toJson(const PlayerState& value);
+void writeJsonText(JsonTextWriter& w, const PlayerState& value);
 
 // Start and end (exclusive) of the desktop launch week, epoch ms: 2026-10-02 and
 // 2026-10-10, 00:00 at UTC-3.

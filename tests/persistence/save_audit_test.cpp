@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/persistence/save_error.h"
+#include "game/persistence/save_snapshot.h"
 #include "game/persistence/save_text.h"
 
 namespace qwib {
@@ -81,7 +82,10 @@ TEST(SaveAudit, ReportsNumbersJsonCannotKeep) {
       {"/resources/popcorn/N0", 1e30, {"state.resources.popcorn[0] (1e+30)"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(auditSaveNumbers(stateWith(c.pointer, c.value)), c.expected) << c.pointer << " = " << c.value;
+    const Json state = stateWith(c.pointer, c.value);
+    EXPECT_EQ(auditSaveNumbers(state), c.expected) << c.pointer << " = " << c.value;
+    // The encoder audits while it writes, and must find the same.
+    EXPECT_EQ(serializeSaveSnapshot(state).unsafePaths, c.expected) << c.pointer << " = " << c.value;
   }
 }
 
@@ -91,8 +95,12 @@ TEST(SaveAudit, PathsFollowTheWritersKeyOrder) {
   state["2"] = kNaN;
   state["a"]["x"][2] = kNaN;
   state["1"] = kNaN;
-  EXPECT_EQ(auditSaveNumbers(state), (std::vector<std::string>{"state.1 (non-finite)", "state.2 (non-finite)",
-                                                               "state.b (non-finite)", "state.a.x[2] (non-finite)"}));
+  const std::vector<std::string> expected{"state.1 (non-finite)", "state.2 (non-finite)", "state.b (non-finite)",
+                                          "state.a.x[2] (non-finite)"};
+  EXPECT_EQ(auditSaveNumbers(state), expected);
+  const SerializedSave save = serializeSaveSnapshot(state);
+  EXPECT_EQ(save.unsafePaths, expected);
+  EXPECT_EQ(save.json, R"({"1":null,"2":null,"b":null,"a":{"x":[0,1,null]}})");
 }
 
 Json nested(int depth) {
@@ -105,12 +113,17 @@ TEST(SaveAudit, ATreeWithNoEndCountsAsCircular) {
   // A Json tree cannot hold itself; past the reader's depth limit it is treated
   // as the endless walk a cycle would give.
   EXPECT_EQ(auditSaveNumbers(nested(kMaxSaveDepth)).size(), 1u);
-  try {
-    auditSaveNumbers(nested(kMaxSaveDepth + 1));
-    FAIL() << "expected a throw";
-  } catch (const SaveError& e) {
-    EXPECT_STREQ(e.what(), "save_contains_circular_reference");
-  }
+  EXPECT_EQ(serializeSaveSnapshot(nested(kMaxSaveDepth)).unsafePaths.size(), 1u);
+  const auto throwsCircular = [](auto&& walk) {
+    try {
+      walk(nested(kMaxSaveDepth + 1));
+    } catch (const SaveError& e) {
+      return std::string(e.what()) == "save_contains_circular_reference";
+    }
+    return false;
+  };
+  EXPECT_TRUE(throwsCircular([](const Json& s) { auditSaveNumbers(s); }));
+  EXPECT_TRUE(throwsCircular([](const Json& s) { serializeSaveSnapshot(s); }));
   // The same part reached by two paths is walked twice and is no cycle.
   Json shared = {{"count", kNaN}};
   Json state = {{"left", shared}, {"right", shared}};

@@ -1,0 +1,174 @@
+#include "game/base/json_text_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "game/base/js_text.h"
+
+namespace qwib {
+namespace {
+
+constexpr double kMaxExactInteger = 9007199254740991.0;
+
+// What JSON text cannot keep: a number written as null, or an integer past 2^53 - 1.
+bool isUnsafeNumber(double d) {
+  if (!std::isfinite(d)) return true;
+  return std::fabs(d) > kMaxExactInteger && std::trunc(d) == d;
+}
+
+void appendIndex(std::string& out, std::uint32_t index) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + index % 10);
+    index /= 10;
+  } while (index != 0);
+  while (n > 0) out.push_back(digits[--n]);
+}
+
+std::uint32_t arrayIndexValue(std::string_view key) {
+  std::uint64_t v = 0;
+  for (char c : key) v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  return static_cast<std::uint32_t>(v);
+}
+
+}  // namespace
+
+JsonTextWriter::JsonTextWriter(std::string& out, Audit* audit, std::string_view rootPath, int maxDepth)
+    : out_(out), audit_(audit), maxDepth_(maxDepth) {
+  if (audit_) {
+    path_.reserve(256);
+    path_.assign(rootPath);
+  }
+  frames_.reserve(32);
+}
+
+void JsonTextWriter::beforeValue() {
+  if (frames_.empty()) return;
+  Frame& frame = frames_.back();
+  if (frame.object) return;  // key() placed the comma and the path
+  if (frame.count != 0) out_.push_back(',');
+  if (audit_) {
+    path_.resize(frame.pathMark);
+    path_.push_back('[');
+    appendIndex(path_, frame.count);
+    path_.push_back(']');
+  }
+  ++frame.count;
+}
+
+void JsonTextWriter::open(bool object) {
+  beforeValue();
+  if (audit_ && static_cast<int>(frames_.size()) + 1 > maxDepth_) audit_->tooDeep();
+  frames_.push_back({path_.size(), 0, object});
+  out_.push_back(object ? '{' : '[');
+}
+
+void JsonTextWriter::close() {
+  const Frame frame = frames_.back();
+  frames_.pop_back();
+  if (audit_) path_.resize(frame.pathMark);
+  out_.push_back(frame.object ? '}' : ']');
+}
+
+void JsonTextWriter::beginObject() { open(true); }
+void JsonTextWriter::endObject() { close(); }
+void JsonTextWriter::beginArray() { open(false); }
+void JsonTextWriter::endArray() { close(); }
+
+void JsonTextWriter::key(std::string_view name) {
+  Frame& frame = frames_.back();
+  if (frame.count++ != 0) out_.push_back(',');
+  js::appendQuotedText(out_, name);
+  out_.push_back(':');
+  if (audit_) {
+    path_.resize(frame.pathMark);
+    path_.push_back('.');
+    path_.append(name);
+  }
+}
+
+void JsonTextWriter::number(double value) {
+  beforeValue();
+  if (std::isfinite(value)) {
+    js::appendNumberText(out_, value);
+  } else {
+    out_.append("null");
+  }
+  if (audit_ && isUnsafeNumber(value)) audit_->unsafeNumber(path_, value);
+}
+
+void JsonTextWriter::boolean(bool value) {
+  beforeValue();
+  out_.append(value ? "true" : "false");
+}
+
+void JsonTextWriter::string(std::string_view text) {
+  beforeValue();
+  js::appendQuotedText(out_, text);
+}
+
+void JsonTextWriter::null() {
+  beforeValue();
+  out_.append("null");
+}
+
+void JsonTextWriter::json(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::object:
+      beginObject();
+      jsonObject(value.get_ref<const Json::object_t&>());
+      endObject();
+      break;
+    case Json::value_t::array:
+      beginArray();
+      for (const Json& item : value.get_ref<const Json::array_t&>()) json(item);
+      endArray();
+      break;
+    case Json::value_t::string:
+      string(value.get_ref<const Json::string_t&>());
+      break;
+    case Json::value_t::boolean:
+      boolean(value.get<bool>());
+      break;
+    case Json::value_t::number_integer:
+      number(static_cast<double>(value.get<std::int64_t>()));
+      break;
+    case Json::value_t::number_unsigned:
+      number(static_cast<double>(value.get<std::uint64_t>()));
+      break;
+    case Json::value_t::number_float:
+      number(value.get<double>());
+      break;
+    default:
+      null();  // null, binary, discarded
+      break;
+  }
+}
+
+void JsonTextWriter::jsonObject(const Json::object_t& members) {
+  const auto isIndex = [](const auto& m) { return js::isArrayIndexKey(m.first); };
+  if (std::none_of(members.begin(), members.end(), isIndex)) {
+    for (const auto& m : members) {
+      key(m.first);
+      json(m.second);
+    }
+    return;
+  }
+  std::vector<std::pair<std::uint32_t, const Json::object_t::value_type*>> indexed;
+  for (const auto& m : members)
+    if (isIndex(m)) indexed.emplace_back(arrayIndexValue(m.first), &m);
+  std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [index, m] : indexed) {
+    key(m->first);
+    json(m->second);
+  }
+  for (const auto& m : members) {
+    if (isIndex(m)) continue;
+    key(m.first);
+    json(m.second);
+  }
+}
+
+}  // namespace qwib

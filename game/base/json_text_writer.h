@@ -1,0 +1,69 @@
+#pragma once
+// Writes the text JSON.stringify(value) gives (no indent) from a stream of calls, so a
+// big record is written without building a Json tree first. With an Audit it also
+// reports, in the same pass, each number the text cannot keep (NaN, infinities,
+// integers beyond 2^53 - 1) with its path ("state.a[3].b"), and refuses nesting
+// deeper than a limit before writing it.
+//
+// The caller writes members in JSON.stringify's order: array-index keys ("0", "7")
+// ascending before the other keys. json() and the member helpers do that themselves.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/base/json.h"
+
+namespace qwib {
+
+class JsonTextWriter {
+ public:
+  class Audit {
+   public:
+    virtual void unsafeNumber(std::string_view path, double value) = 0;
+    // Nesting went past the limit; must throw (nothing after it is written).
+    virtual void tooDeep() = 0;
+
+   protected:
+    ~Audit() = default;
+  };
+
+  // Appends to `out`. `rootPath` names the root in audit paths; `maxDepth` counts the
+  // root object or array as 1.
+  explicit JsonTextWriter(std::string& out, Audit* audit = nullptr, std::string_view rootPath = "", int maxDepth = 0);
+
+  void beginObject();
+  void endObject();
+  void beginArray();
+  void endArray();
+  // The next member's key; its value follows.
+  void key(std::string_view name);
+
+  void number(double value);
+  void boolean(bool value);
+  void string(std::string_view text);
+  void null();
+  // A whole Json value.
+  void json(const Json& value);
+
+ private:
+  struct Frame {
+    std::size_t pathMark;
+    std::uint32_t count;
+    bool object;
+  };
+
+  void beforeValue();
+  void open(bool object);
+  void close();
+  void jsonObject(const Json::object_t& members);
+
+  std::string& out_;
+  Audit* audit_;
+  int maxDepth_;
+  std::string path_;
+  std::vector<Frame> frames_;
+};
+
+}  // namespace qwib
