@@ -32,6 +32,7 @@ void Game::init() {
   windowLayer_->init(canvas2d_, "auto", "en");
   applyGameFont();
   startShopTree();
+  refreshSunflowerField();
   loop_->startLoops();
 }
 

@@ -40,6 +40,13 @@ struct PageInputHost {
   // simulated, and the earnings of its real and simulated seconds.
   std::function<double()> hiddenTabSimulatedSeconds;
   std::function<void(double realSeconds, double simulatedSeconds)> applyHiddenTabEarnings;
+  // The world's own click targets on a map that pans (the field's stations): a press
+  // on one answers true; its release says whether the press became a camera drag
+  // (or was cancelled), and only a release that did not acts.
+  std::function<bool(double worldX, double worldY)> pressWorldTarget;
+  std::function<void(bool dragged)> releaseWorldTarget;
+  // Whether a world point is over such a target (the pointer cursor).
+  std::function<bool(double worldX, double worldY)> hoversWorldTarget;
 };
 
 }  // namespace qwib
