@@ -192,6 +192,8 @@ describe('the sunflower field', () => {
       assert.equal(s.sunflowerField.view, 'desert');
       // Before evolution 3 the desert tree shows only the archivist unlock; no base card stays.
       assert.deepEqual(s.sunflowerField.stations.map((st) => st.id), ['d_unlock_archivist_tree']);
+      // The base cards fade out over some 40 drawn frames.
+      for (let i = 0; i < 60; i++) await advance(page, 16);
       await page.screenshot({ path: 'test-results/field-desert-view.png' });
       await travel(page, 'map-arrow-down');
 
