@@ -16,6 +16,7 @@
 #include "game/browser/windows.h"
 #include "game/core/function_step.h"
 #include "game/core/game_economy_host.h"
+#include "game/core/game_field_host.h"
 #include "game/core/game_world_host.h"
 #include "game/core/update_step_table.h"
 #include "game/cosmetics/hat_unlock_progress.h"
@@ -28,6 +29,7 @@
 #include "game/economy/upgrades/shop_tree_panel.h"
 #include "game/economy/upgrades/upgrade_manager.h"
 #include "game/expedition/expedition_state.h"
+#include "game/field/sunflower_field.h"
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
@@ -167,6 +169,7 @@ Game::Game(Browser& browser, GameOptions options)
                              soundManager_->setSwampAmbienceActive(choice.swamp);
                              soundManager_->playMusic(choice.track);
                            },
+                           [this] { return sunflowerFieldArrivalSpot(); },
                        }),
       pageInput_(browser, input_, camera_, options.profiler ? *options.profiler : Profiler::getInstance(),
                  PageInputHost{
@@ -195,6 +198,9 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double real, double simulated) { applyHiddenTabEarnings(real, simulated); },
                      [this] { return handleEscapeForSettings(); },
                      [this] { updateControlsHint(); },
+                     [this](double x, double y) { return pressSunflowerStation(x, y); },
+                     [this](bool dragged) { releaseSunflowerStation(dragged); },
+                     [this](double x, double y) { return hoversSunflowerStation(x, y); },
                  }),
       browser_(browser),
       options_(std::move(options)),
@@ -323,6 +329,7 @@ Game::Game(Browser& browser, GameOptions options)
   createHud();
   createSettingsWindow();
   createShopTree();
+  createSunflowerField();
 
   if (report.saveImmediately) save();
 

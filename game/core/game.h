@@ -54,6 +54,8 @@ class PrestigeManager;
 class UpgradeManager;
 class GameAssets;
 class GameWorldHost;
+class GameFieldHost;
+class SunflowerField;
 class Hud;
 struct CurrencyBadgeFacts;
 struct FloatingButtonFacts;
@@ -253,6 +255,12 @@ class Game final : public LoopHost {
   void refreshFloatingButtonLayout();
   Hud& hud() { return *hud_; }
   bool hasSunflowerUpgrade(std::string_view id) const;
+  // --- the sunflower field: forwards to the field feature (game/field/sunflower_field.h) ---
+  SunflowerField& sunflowerField() { return *field_; }
+  // Rebuilds the stations and follows the seed tab (interface start, each purchase).
+  void refreshSunflowerField();
+  bool isPlayerOnSunflowerPlatform();
+  double getEstimatedSeedGenPerSecond(bool requireActive = true) const;
   // The room bonus on popcorn, seeds and the Reqwib payout: 1 without a room client.
   double getRoomMultiplier() const { return 1; }
   double getUpgradeLevel(std::string_view id) const;
@@ -378,6 +386,15 @@ class Game final : public LoopHost {
   void createSettingsWindow();
   bool handleEscapeForSettings();
   void createShopTree();
+  void createSunflowerField();
+  bool pressSunflowerStation(double worldX, double worldY);
+  void releaseSunflowerStation(bool dragged);
+  bool hoversSunflowerStation(double worldX, double worldY);
+  std::optional<Vec2> sunflowerFieldArrivalSpot();
+  StationCard sunflowerStationCard(std::string_view id, bool texts);
+  void fillSunflowerFieldContext(RenderContext& c);
+  // The field's part of render_game_to_text: the view's visible stations, the platform.
+  Json sunflowerFieldText();
   void startShopTree();
   CurrencyBadgeFacts currencyBadgeFacts();
   FloatingButtonFacts floatingButtonFacts();
@@ -411,6 +428,8 @@ class Game final : public LoopHost {
   std::unique_ptr<OfflineEarnings> offline_;
   std::unique_ptr<ShopTreePanel> shopTree_;
   std::unique_ptr<OfflineSummaryWindow> offlineSummary_;
+  std::unique_ptr<GameFieldHost> fieldHost_;
+  std::unique_ptr<SunflowerField> field_;
   std::unique_ptr<MainLoop> loop_;
   std::unique_ptr<UpdateStepTable> steps_;
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time

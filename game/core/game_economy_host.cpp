@@ -57,8 +57,9 @@ void GameEconomyHost::onSunflowerPurchased(std::string_view id, bool /*silent*/)
   if (id == "d_unlock_evolve" || id == "d_unlock_desert_tree" || id == "d_unlock_archivist_tree" ||
       id == "d_archivist_popcorn_echo")
     game_.updateMapArrows();
-  // A node may reveal shop rows or raise their maxima.
+  // A node may reveal shop rows or raise their maxima, and new stations.
   game_.updateUpgradeTree(true);
+  game_.refreshSunflowerField();
 }
 
 Random& GameEconomyHost::random() { return game_.random(); }

@@ -10,6 +10,7 @@
 #include "game/core/game.h"
 #include "game/core/update_step_table.h"
 #include "game/economy/upgrades/shop_tree_panel.h"
+#include "game/field/sunflower_field.h"
 #include "game/platform/distribution.h"
 #include "game/platform/invoke_shell.h"
 #include "game/ui/hud/hud.h"
@@ -137,6 +138,7 @@ void Game::createHud() {
   shop.showTabContent = [this](std::string_view) { updateUpgradeTree(true); };
   shop.clearNewMarks = [this](std::string_view tab) {
     if (shopTree_) shopTree_->clearNewMarks(tab);
+    if (tab == "S" && field_) field_->seedTab().onTabOpened();
   };
   shop.refreshTreeAndBadges = [this] {
     updateUpgradeTree(true);

@@ -33,6 +33,7 @@ void Game::init() {
   applyUserInterfaceSettings();
   updateControlsHint();
   startShopTree();
+  refreshSunflowerField();
   loop_->startLoops();
 }
 

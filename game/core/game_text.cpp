@@ -116,6 +116,7 @@ std::string Game::renderGameToText() {
   }
   out["expedition"] = {{"inRun", false},           {"currentFloor", savedFloor}, {"enemyCount", 0},
                        {"enemies", Json::array()}, {"lootDropCount", 0},         {"parrotHealth", nullptr}};
+  out["sunflowerField"] = sunflowerFieldText();
   return js::stringify(out);
 }
 

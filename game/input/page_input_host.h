@@ -41,6 +41,13 @@ struct PageInputHost {
   // Escape with nothing of the input's own to close: true when the game used it (the settings window).
   std::function<bool()> escape;
   std::function<void()> movementModeChanged;  // the controls hint follows
+  // The world's own click targets on a map that pans (the field's stations): a press
+  // on one answers true; its release says whether the press became a camera drag
+  // (or was cancelled), and only a release that did not acts.
+  std::function<bool(double worldX, double worldY)> pressWorldTarget;
+  std::function<void(bool dragged)> releaseWorldTarget;
+  // Whether a world point is over such a target (the pointer cursor).
+  std::function<bool(double worldX, double worldY)> hoversWorldTarget;
 };
 
 }  // namespace qwib

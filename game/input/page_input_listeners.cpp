@@ -161,6 +161,7 @@ void PageInputListeners::releaseAllInput() {
   mobile_.cancel();
   pinch_ = Pinch{};
   if (camera_.hasSunflowerCameraDragCandidate()) camera_.finishSunflowerCameraDrag();
+  cancelWorldTargetPress();
   camera_.resetSunflowerCameraPan();
   hoverFramePending_ = false;
 }
@@ -259,6 +260,7 @@ void PageInputListeners::onWorldMouseDown(DomEvent& e) {
 
   if (camera_.isManualCameraPanMap(v.currentMap) && e.button == 0) {
     camera_.beginSunflowerCameraDragCandidate(p->screen.x, p->screen.y, p->world.x, p->world.y);
+    worldTargetPressed_ = host_.pressWorldTarget && host_.pressWorldTarget(p->world.x, p->world.y);
     return;
   }
   if (input_.movementMode() != MovementMode::Click) return;
@@ -274,6 +276,12 @@ void PageInputListeners::onWorldMouseUp(DomEvent&) {
   isMouseDown = false;
   if (!camera_.hasSunflowerCameraDragCandidate()) return;
   const SunflowerDragResult drag = camera_.finishSunflowerCameraDrag();
+  if (worldTargetPressed_) {
+    // A press on a station buys it on release (unless it became a drag); the bird stays.
+    worldTargetPressed_ = false;
+    if (host_.releaseWorldTarget) host_.releaseWorldTarget(drag.dragged);
+    return;
+  }
   // A press that never became a drag is a click-to-move on a map that pans.
   if (drag.dragged || input_.movementMode() != MovementMode::Click || !drag.pendingClickX || !drag.pendingClickY)
     return;
@@ -288,11 +296,21 @@ void PageInputListeners::onHover(double clientX, double clientY) {
   if (camera_.hasSunflowerCameraDragCandidate()) camera_.updateSunflowerCameraDrag(p->screen.x, p->screen.y);
 
   std::string_view cursor = input_.movementMode() == MovementMode::Click ? "crosshair" : "default";
-  if (camera_.isManualCameraPanMap(host_.view().currentMap)) cursor = "grab";
+  if (camera_.isManualCameraPanMap(host_.view().currentMap)) {
+    cursor = "grab";
+    if (!camera_.sunflowerCameraDragging && host_.hoversWorldTarget && host_.hoversWorldTarget(p->world.x, p->world.y))
+      cursor = "pointer";
+  }
   if (cursor != cursor_) {
     cursor_ = std::string(cursor);
     browser_.dom->setStyle(InputSystem::kCanvasId, "cursor", cursor_);
   }
+}
+
+void PageInputListeners::cancelWorldTargetPress() {
+  if (!worldTargetPressed_) return;
+  worldTargetPressed_ = false;
+  if (host_.releaseWorldTarget) host_.releaseWorldTarget(true);
 }
 
 // --- keyboard ---
@@ -363,6 +381,7 @@ void PageInputListeners::installTouchZoomListeners() {
     input_.clearImmediateState(player.x, player.y);
     isMouseDown = false;
     if (camera_.hasSunflowerCameraDragCandidate()) camera_.finishSunflowerCameraDrag();
+    cancelWorldTargetPress();
     pinch_.active = true;
     pinch_.startDistance = fingerDistance(e);
     pinch_.startZoom = host_.view().zoom;

@@ -69,6 +69,8 @@ class PageInputListeners {
   void onWorldMouseDown(DomEvent& event);
   void onWorldMouseUp(DomEvent& event);
   void onHover(double clientX, double clientY);
+  // A station press that ends without a release (focus lost, a pinch) buys nothing.
+  void cancelWorldTargetPress();
   void onShortcutKeyDown(DomEvent& event);
   bool isTyping();
 
@@ -81,6 +83,7 @@ class PageInputListeners {
   double hiddenAtMs_ = 0;
   bool hiddenPending_ = false;
   std::string cursor_;  // the canvas's cursor as last set
+  bool worldTargetPressed_ = false;
   std::vector<int> domListeners_;
   std::vector<int> windowListeners_;
   int visibilityWatch_ = 0;

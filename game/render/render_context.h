@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "game/base/json.h"
+#include "game/field/station_card.h"
+#include "game/field/upgrade_station.h"
 #include "game/base/player_anim.h"
 #include "game/base/vec2.h"
 #include "game/browser/canvas_types.h"
@@ -239,6 +241,16 @@ struct RenderContext {
   std::function<double()> getMaxPopcorn;
   double amberCurrentSeedsPerSecond = 0;
   double spawnInterval = 0;
+  // The field's stations (game/field): the list, its rebuild count, each card's facts.
+  const std::vector<UpgradeStation>* upgradeStations = nullptr;
+  int upgradeStationsGeneration = 0;
+  std::function<StationCard(std::string_view id, bool texts)> stationCard;
+  std::function<std::vector<std::string>(std::string_view id)> stationParents;
+  // The seed platform (base view, with the machine): its badge, arrow and caption texts.
+  std::optional<PlatformRect> seedPlatform;
+  std::string seedPlatformAutoLabel;  // empty: no badge
+  bool seedPlatformArrow = false;
+  std::string seedPlatformCaption;  // empty: none
 
   // Castle.
   ImageId monsterSprite;

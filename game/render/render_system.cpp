@@ -263,7 +263,7 @@ void RenderSystem::render(RenderContext& c) {
   renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "background", c);
   if (c.currentMap == map_id::kSunflowerField) {
     beginSection(c, "Sunflowers");
-    renderSunflowers(ctx, c);
+    renderSunflowerField(ctx, c);
     endSection(c, "Sunflowers");
   }
   renderScenery(ctx, c);
@@ -346,10 +346,18 @@ void RenderSystem::renderBackgroundPass(CanvasContext ctx, RenderContext& c) {
   } else {
     background_.render(ctx, c);
   }
+  if (c.currentMap == map_id::kSunflowerField && c.state && c.state->sunflowerTreeView == "desert") {
+    if (!desertSand_) desertSand_ = std::make_unique<DesertBackdrop>(canvas_);
+    const double zoom = c.zoom > 0 ? c.zoom : 1;
+    desertSand_->draw(ctx, static_cast<int>(worldWidth_), static_cast<int>(worldHeight_), camX_, camY_,
+                      camX_ + c.width / zoom, camY_ + c.height / zoom);
+  }
   endSection(c, "Background");
 }
 
-void RenderSystem::renderSunflowers(CanvasContext ctx, const RenderContext& c) {
+void RenderSystem::collectSunflowers(const RenderContext& c) {
+  sunflowerHits_.clear();
+  sunflowersDrawn_ = 0;
   if (!c.sunflowers || c.sunflowers->empty()) return;
   const std::string view = c.state ? c.state->sunflowerTreeView : "base";
   if (view != "base") return;
@@ -360,13 +368,120 @@ void RenderSystem::renderSunflowers(CanvasContext ctx, const RenderContext& c) {
     indexedSunflowers_ = &list;
     indexedSunflowerCount_ = list.size();
   }
-  sunflowerHits_.clear();
   const QuadtreeRange range{(cull_.left + cull_.right) / 2, (cull_.top + cull_.bottom) / 2,
                             (cull_.right - cull_.left) / 2 + 40, (cull_.bottom - cull_.top) / 2 + 80};
   sunflowerIndex_->query(range, sunflowerHits_);
   std::sort(sunflowerHits_.begin(), sunflowerHits_.end(),
             [](const SunflowerRef& a, const SunflowerRef& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-  for (const SunflowerRef& r : sunflowerHits_) sunflowerSway_.draw(ctx, list[r.index], c);
+}
+
+void RenderSystem::drawSunflowersUpTo(CanvasContext ctx, const RenderContext& c, double maxY) {
+  if (!c.sunflowers) return;
+  const auto& list = *c.sunflowers;
+  while (sunflowersDrawn_ < sunflowerHits_.size() && sunflowerHits_[sunflowersDrawn_].y <= maxY) {
+    sunflowerSway_.draw(ctx, list[sunflowerHits_[sunflowersDrawn_].index], c);
+    ++sunflowersDrawn_;
+  }
+}
+
+void RenderSystem::renderSunflowers(CanvasContext ctx, const RenderContext& c) {
+  collectSunflowers(c);
+  drawSunflowersUpTo(ctx, c, INFINITY);
+}
+
+void RenderSystem::renderSunflowerField(CanvasContext ctx, RenderContext& c) {
+  const std::string_view view = c.state ? std::string_view(c.state->sunflowerTreeView) : "base";
+  if (view == "base") renderSeedPlatform(ctx, c);
+  if (!c.upgradeStations || !c.stationCard) {
+    renderSunflowers(ctx, c);
+    return;
+  }
+  collectSunflowers(c);
+  if (!stations_) stations_ = std::make_unique<StationRenderer>(canvas_);
+  StationFrame f;
+  f.stations = c.upgradeStations;
+  f.generation = c.upgradeStationsGeneration;
+  f.view = view;
+  f.activeStationId = c.activeStationId;
+  const double zoom = c.zoom > 0 ? c.zoom : 1;
+  f.cullLeft = camX_;
+  f.cullTop = camY_;
+  f.cullRight = camX_ + c.width / zoom;
+  f.cullBottom = camY_ + c.height / zoom;
+  f.scale = zoom * getRenderScale(c);
+  f.zoomTransition = c.zoomTransitionActive;
+  f.hover = Vec2{c.mouseX, c.mouseY};
+  f.card = c.stationCard;
+  f.parentsOf = c.stationParents;
+  f.drawFlowersUpTo = [&](double maxY) { drawSunflowersUpTo(ctx, c, maxY); };
+  beginSection(c, "SunflowerTree.Cards");
+  stations_->render(ctx, f);
+  endSection(c, "SunflowerTree.Cards");
+}
+
+void RenderSystem::renderSeedPlatform(CanvasContext ctx, const RenderContext& c) {
+  if (!c.seedPlatform) return;
+  const PlatformRect& p = *c.seedPlatform;
+  const double cx = std::round(p.x + p.width / 2);
+  // A round wooden stage in stepped rows (the pixel ellipse), with the machine's hopper on it.
+  ctx.save();
+  const double rows[][2] = {{0, 0.55}, {8, 0.8}, {16, 0.95}, {24, 1}, {48, 1}, {56, 0.95}, {64, 0.8}, {72, 0.55}};
+  ctx.setFillStyle("#0a0a0a");
+  for (size_t i = 0; i + 1 < std::size(rows); ++i) {
+    const double half = std::round(p.width / 2 * rows[i][1]);
+    ctx.fillRect(cx - half - 2, p.y + rows[i][0] - 2, 2 * half + 4, rows[i + 1][0] - rows[i][0] + 4);
+  }
+  for (size_t i = 0; i + 1 < std::size(rows); ++i) {
+    const double half = std::round(p.width / 2 * rows[i][1]);
+    ctx.setFillStyle(rows[i][0] >= 48 ? "#7a4a23" : "#b87333");
+    ctx.fillRect(cx - half, p.y + rows[i][0], 2 * half, rows[i + 1][0] - rows[i][0]);
+  }
+  ctx.setFillStyle("#d9904a");
+  ctx.fillRect(cx - std::round(p.width * 0.38), p.y + 10, std::round(p.width * 0.76), 4);
+  // The hopper: a seed funnel with a yellow flower on top.
+  ctx.setFillStyle("#0a0a0a");
+  ctx.fillRect(cx - 18, p.y - 30, 36, 40);
+  ctx.setFillStyle("#8b9280");
+  ctx.fillRect(cx - 16, p.y - 28, 32, 36);
+  ctx.setFillStyle("#b7bea9");
+  ctx.fillRect(cx - 16, p.y - 28, 32, 4);
+  ctx.setFillStyle("#f1c40f");
+  ctx.fillRect(cx - 8, p.y - 44, 16, 16);
+  ctx.setFillStyle("#7a4a23");
+  ctx.fillRect(cx - 4, p.y - 40, 8, 8);
+  if (!c.seedPlatformAutoLabel.empty()) {
+    ctx.setFont(text_.remapFont("12px Tiny5"));
+    const double tw = std::ceil(canvas_.measureText(text_.remapFont("12px Tiny5"), c.seedPlatformAutoLabel)) + 10;
+    ctx.setFillStyle("#10141f");
+    ctx.fillRect(cx - tw / 2, p.y + p.height - 4, tw, 16);
+    ctx.setFillStyle("#f1c40f");
+    ctx.setTextAlign(TextAlign::Center);
+    ctx.setTextBaseline(TextBaseline::Middle);
+    ctx.fillText(c.seedPlatformAutoLabel, cx, p.y + p.height + 4);
+  }
+  const double bob = std::round(4 * std::sin(c.time * 4));
+  if (c.seedPlatformArrow || !c.seedPlatformCaption.empty()) {
+    const double ay = p.y - 64 + bob;
+    ctx.setFillStyle("#0a0a0a");
+    ctx.fillRect(cx - 10, ay - 2, 20, 14);
+    ctx.fillRect(cx - 2, ay + 12, 4, 4);
+    ctx.setFillStyle("#f1c40f");
+    ctx.fillRect(cx - 8, ay, 16, 4);
+    ctx.fillRect(cx - 6, ay + 4, 12, 4);
+    ctx.fillRect(cx - 4, ay + 8, 8, 4);
+  }
+  if (!c.seedPlatformCaption.empty()) {
+    const std::string font = text_.remapFont("16px Tiny5");
+    ctx.setFont(font);
+    ctx.setTextAlign(TextAlign::Center);
+    ctx.setTextBaseline(TextBaseline::Middle);
+    ctx.setStrokeStyle("#000000");
+    ctx.setLineWidth(4);
+    ctx.strokeText(c.seedPlatformCaption, cx, p.y - 80 + bob);
+    ctx.setFillStyle("#ffffff");
+    ctx.fillText(c.seedPlatformCaption, cx, p.y - 80 + bob);
+  }
+  ctx.restore();
 }
 
 void RenderSystem::renderScenery(CanvasContext ctx, const RenderContext& c) {

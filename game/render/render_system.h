@@ -17,6 +17,8 @@
 #include "game/base/random.h"
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
+#include "game/field/desert_backdrop.h"
+#include "game/field/station_renderer.h"
 #include "game/render/background_chunk_cache.h"
 #include "game/render/canvas_caches.h"
 #include "game/render/map_background_renderer.h"
@@ -154,6 +156,12 @@ class RenderSystem {
   void renderBackgroundPass(CanvasContext ctx, RenderContext& c);
   void renderBridgeBirds(CanvasContext ctx, const RenderContext& c);
   void renderSunflowers(CanvasContext ctx, const RenderContext& c);
+  // The field: the seed platform, then pipes and cards with the sunflowers between them.
+  void renderSunflowerField(CanvasContext ctx, RenderContext& c);
+  // The base view's sunflowers in view, sorted by depth; drawn up to a depth.
+  void collectSunflowers(const RenderContext& c);
+  void drawSunflowersUpTo(CanvasContext ctx, const RenderContext& c, double maxY);
+  void renderSeedPlatform(CanvasContext ctx, const RenderContext& c);
   void renderScenery(CanvasContext ctx, const RenderContext& c);
   void renderWorldParticles(CanvasContext ctx, const RenderContext& c, bool foreground);
   void renderClickMarker(CanvasContext ctx, const RenderContext& c);
@@ -241,6 +249,9 @@ class RenderSystem {
   std::vector<LightSpec> visibleLights_;
   std::vector<const FieldSunflower*> visibleSunflowers_;
   std::vector<SunflowerRef> sunflowerHits_;
+  size_t sunflowersDrawn_ = 0;
+  std::unique_ptr<StationRenderer> stations_;
+  std::unique_ptr<DesertBackdrop> desertSand_;
   std::unique_ptr<Quadtree<SunflowerRef>> sunflowerIndex_;
   const std::vector<FieldSunflower>* indexedSunflowers_ = nullptr;
   size_t indexedSunflowerCount_ = 0;

@@ -261,6 +261,12 @@ bool MapTravel::startMapTransition(int direction, int target) {
   arrival.sunflowerTreeView = state.sunflowerTreeView;
   arrival.echoFieldFirstVisit = target == map_id::kEchoField && firstVisit;
   arrival.desertFirstVisit = desertFirstVisit;
+  if (target == map_id::kSunflowerField && state.sunflowerTreeView == "base" && host_.fieldArrivalSpot) {
+    if (const std::optional<Vec2> spot = host_.fieldArrivalSpot()) {
+      arrival.fieldArrivalSpotX = spot->x;
+      arrival.fieldArrivalSpotY = spot->y;
+    }
+  }
   const ArrivalPoint at = arrivalPosition(arrival);
   state.playerX = at.x;
   state.playerY = at.y;

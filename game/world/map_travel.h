@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/base/json.h"
+#include "game/base/vec2.h"
 #include "game/browser/canvas_types.h"
 #include "game/world/travel.h"
 
@@ -63,6 +64,8 @@ class MapTravel {
     std::function<void(std::string_view text, std::string_view arrowId, bool centred)> showLockMessage;
     // The chosen track and ambience go to the sound manager; none: silence.
     std::function<void(const MusicChoice& choice)> playMusic;
+    // The field's arrival spot in its base view (beside the stations left to buy); none: the edge.
+    std::function<std::optional<Vec2>()> fieldArrivalSpot;
   };
 
   MapTravel(Browser& browser, Host host);

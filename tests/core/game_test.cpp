@@ -213,7 +213,8 @@ TEST(GameText, HoldsEverySchemaFieldWithItsRounding) {
   const Json text = Json::parse(game.renderGameToText());
   const char* const keys[] = {"coordinateSystem", "map",         "camera",    "player",
                               "qwibsmith",        "modes",       "resources", "companions",
-                              "multiplayer",      "matchmaking", "minigame",  "expedition"};
+                              "multiplayer",      "matchmaking", "minigame",  "expedition",
+                              "sunflowerField"};
   ASSERT_EQ(text.size(), std::size(keys));
   size_t i = 0;
   for (const auto& [key, value] : text.items()) EXPECT_EQ(key, keys[i++]);

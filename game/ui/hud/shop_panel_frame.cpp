@@ -185,6 +185,11 @@ void ShopPanelFrame::setTabBadge(std::string_view tab, bool shown) {
   }
 }
 
+void ShopPanelFrame::setTabClass(std::string_view tab, std::string_view className, bool on) {
+  if (tabIndex(tab) < 0) return;
+  dom_.setClass(tabButtonId(tab), className, on);
+}
+
 void ShopPanelFrame::setTabBadgeText(std::string_view tab, std::string_view text) {
   const int index = tabIndex(tab);
   if (index < 0 || kTabInfo[index].badgeId.empty()) return;

@@ -67,6 +67,8 @@ class ShopPanelFrame {
   // Economy hooks: a tab's visibility and its "!" badge ("PR", "S" and "M" have one).
   void setTabVisible(std::string_view tab, bool visible);
   void setTabBadge(std::string_view tab, bool shown);
+  // A class on a tab's button ("tab-unlock" marks a newly shown tab).
+  void setTabClass(std::string_view tab, std::string_view className, bool on);
   // The badge's text ("!" until a feature sets another).
   void setTabBadgeText(std::string_view tab, std::string_view text);
   void toggleShopMinimized();

@@ -1,0 +1,269 @@
+// The sunflower field's composition: the stations, their clicks, the seed generator
+// and the seed tab, with their hosts from the game's managers and the HUD's shop frame.
+#include <algorithm>
+#include <cstdio>
+
+#include "game/core/game.h"
+#include "game/core/game_economy_host.h"
+#include "game/core/game_field_host.h"
+#include "game/core/update_step_table.h"
+#include "game/data/fish_ids.h"
+#include "game/economy/upgrades/upgrade_manager.h"
+#include "game/field/field_arrival.h"
+#include "game/field/station_families.h"
+#include "game/field/station_table.h"
+#include "game/field/sunflower_field.h"
+#include "game/field/sunflower_platform.h"
+#include "game/i18n/localization.h"
+#include "game/ui/hud/hud.h"
+#include "game/world/map_registry.h"
+
+namespace qwib {
+namespace {
+
+std::string upperAscii(std::string text) {
+  for (char& ch : text)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return text;
+}
+
+std::string romanNumeral(int n) {
+  static const std::pair<int, const char*> kRoman[] = {{10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+  std::string out;
+  n = std::clamp(n, 0, 39);
+  for (const auto& [value, text] : kRoman)
+    while (n >= value) {
+      out += text;
+      n -= value;
+    }
+  return out;
+}
+
+// A key's text, or `fallback` when the tables lack it.
+std::string fieldText(std::string_view key, std::string_view fallback) {
+  std::string text = translateText(key);
+  return text.empty() || text == key ? std::string(fallback) : text;
+}
+
+std::string stationCurrencyLabel(std::string_view currency) {
+  static const std::pair<std::string_view, std::string_view> kLabels[] = {
+      {"goldenFeathers", "currencies.goldenFeathers"},
+      {"goldenPopcorn", "misc.goldPopcornShort"},
+      {"echoPopcorn", "currencies.echoPopcorn"},
+      {"sunflowerSeeds", "currencies.sunflowerSeeds"},
+      {"monetariaMoneta", "currencies.monetariaMoneta"},
+      {"totalFishCaught", "currencies.fishCaught"},
+      {"strange_key", "currencies.dungeonKey"},
+      {"archivist_book", "misc.artifact_name_archivist_book"},
+      {"spirit_trash", "misc.spiritAuraName"},
+      {"twigs", "currencies.twigs"},
+      {"bruteOre", "currencies.bruteOre"},
+      {"gold_ore", "misc.goldOreName"},
+  };
+  for (const auto& [id, key] : kLabels)
+    if (currency == id) return upperAscii(fieldText(key, id));
+  if (isKnownFishId(currency)) return upperAscii(fieldText("fish." + std::string(currency) + ".name", currency));
+  return upperAscii(fieldText("currencies.popcorn", "Popcorn"));
+}
+
+}  // namespace
+
+void Game::createSunflowerField() {
+  fieldHost_ = std::make_unique<GameFieldHost>(*this);
+
+  StationClickHost clicks;
+  clicks.treeView = [this] { return state_.sunflowerTreeView; };
+  clicks.visible = [this](std::string_view id) { return upgradeManager_->isSunflowerUpgradeVisible(id); };
+  clicks.costCurrency = [this](std::string_view id) -> std::string {
+    const SunflowerUpgradeRow* row = findSunflowerUpgrade(id);
+    return row ? upgradeManager_->sunflowerPrice(*row).currency : "";
+  };
+  clicks.costAmount = [this](std::string_view id) {
+    const SunflowerUpgradeRow* row = findSunflowerUpgrade(id);
+    return row ? upgradeManager_->sunflowerPrice(*row).cost.toNumber() : 0.0;
+  };
+  clicks.isFishSpecies = [](std::string_view currency) { return isKnownFishId(currency); };
+  clicks.fishCount = [this](std::string_view fish) { return upgradeManager_->getFishCurrencyCount(fish); };
+  clicks.purchase = [this](std::string_view id) { return upgradeManager_->purchaseSunflowerUpgrade(id); };
+  // Until the fish inventory window exists, the refusal is a float text.
+  clicks.fishRefusal = [this] {
+    showFloatText(translateText("messages.notEnough"), state_.player.x, state_.player.y - 50, "#ff597d");
+  };
+  clicks.nowMs = [this] { return time() * 1000; };
+
+  SeedShopTabHost tab;
+  tab.machineOwned = [this] { return hasSunflowerUpgrade("d_sunflower_machine"); };
+  tab.hasSeenSeedTab = [this] { return state_.hasSeenSeedTab; };
+  tab.markSeedTabSeen = [this] {
+    state_.hasSeenSeedTab = true;
+    requestSave();
+  };
+  tab.recordAnalytics = [this](std::string_view event, const Json& data) { recordAnalyticsEvent(event, data); };
+  tab.setTabVisible = [this](bool visible) { hud_->shop().setTabVisible("S", visible); };
+  tab.setUnlockMark = [this](bool on) { hud_->shop().setTabClass("S", "tab-unlock", on); };
+  tab.setBadge = [this](bool shown) { hud_->shop().setTabBadge("S", shown); };
+  tab.currentTab = [this] { return hud_->shop().currentTab(); };
+  tab.switchTab = [this](std::string_view t) { hud_->shop().switchShopTab(t); };
+  tab.nowMs = [this] { return time() * 1000; };
+
+  field_ = std::make_unique<SunflowerField>(*fieldHost_, std::move(clicks), std::move(tab));
+  field_->registerSteps(*steps_);
+}
+
+void Game::refreshSunflowerField() {
+  if (field_ && initCount_ > 0) field_->refresh();
+}
+
+bool Game::isPlayerOnSunflowerPlatform() {
+  PlatformSeat seat;
+  seat.machineOwned = hasSunflowerUpgrade("d_sunflower_machine");
+  seat.onField = currentMap == map_id::kSunflowerField;
+  seat.treeView = state_.sunflowerTreeView;
+  seat.flyHeight = motion.flyHeight;
+  seat.playerX = state_.player.x;
+  seat.playerY = state_.player.y;
+  seat.platform = SunflowerStations::sunflowerPlatform(worldWidth);
+  const bool on = qwib::isPlayerOnSunflowerPlatform(seat);
+  if (on && !state_.hasSatOnSunflowerMachine.value_or(false)) state_.hasSatOnSunflowerMachine = true;
+  return on;
+}
+
+double Game::getEstimatedSeedGenPerSecond(bool requireActive) const {
+  return field_ ? field_->generator().getEstimatedSeedGenPerSecond(requireActive) : 0;
+}
+
+bool Game::pressSunflowerStation(double worldX, double worldY) {
+  if (!field_ || currentMap != map_id::kSunflowerField) return false;
+  return field_->clicks().press(worldX, worldY);
+}
+
+void Game::releaseSunflowerStation(bool dragged) {
+  if (field_) field_->clicks().release(dragged);
+}
+
+bool Game::hoversSunflowerStation(double worldX, double worldY) {
+  if (!field_ || currentMap != map_id::kSunflowerField) return false;
+  return field_->stations().stationAt(worldX, worldY, state_.sunflowerTreeView, [this](std::string_view id) {
+    return upgradeManager_->isSunflowerUpgradeVisible(id);
+  }) != nullptr;
+}
+
+std::optional<Vec2> Game::sunflowerFieldArrivalSpot() {
+  if (!field_) return std::nullopt;
+  FieldArrivalFacts facts;
+  facts.visible = [this](std::string_view id) { return upgradeManager_->isSunflowerUpgradeVisible(id); };
+  facts.unlocked = [this](std::string_view id) { return upgradeManager_->isSunflowerUpgradeUnlocked(id); };
+  facts.level = [this](std::string_view id) { return upgradeManager_->getSunflowerUpgradeLevel(id); };
+  facts.maxLevel = [](std::string_view id) {
+    const SunflowerUpgradeRow* row = findSunflowerUpgrade(id);
+    return row ? double(row->maxLevel) : 0.0;
+  };
+  facts.worldWidth = worldWidth;
+  facts.worldHeight = worldHeight;
+  return getSunflowerFieldArrivalPosition(field_->stations().stations(), facts);
+}
+
+StationCard Game::sunflowerStationCard(std::string_view id, bool texts) {
+  StationCard card;
+  const SunflowerUpgradeRow* row = findSunflowerUpgrade(id);
+  if (!row) return card;
+  UpgradeManager& m = *upgradeManager_;
+  card.hasRow = true;
+  card.visible = m.isSunflowerUpgradeVisible(id);
+  if (!texts) return card;
+  card.unlocked = m.isSunflowerUpgradeUnlocked(id);
+  card.level = m.getSunflowerUpgradeLevel(id);
+  card.maxLevel = row->maxLevel;
+  const SunflowerPrice price = m.sunflowerPrice(*row);
+  if (price.currency == "totalFishCaught") {
+    card.affordable = Decimal(state_.totalFishCaught) >= price.cost;
+  } else if (isKnownFishId(price.currency)) {
+    card.affordable = Decimal(m.getFishCurrencyCount(price.currency)) >= price.cost;
+  } else if (!UpgradeManager::isResourceKey(price.currency)) {
+    card.affordable = Decimal(economyHost_->itemCount(price.currency)) >= price.cost;
+  } else {
+    card.affordable = m.getCurrency(price.currency) >= price.cost;
+  }
+  const std::string key = "sunflowerUpgrades." + std::string(id);
+  card.name = fieldText(key + ".name", id);
+  if (row->maxLevel > 1) card.name += " " + formatNum(card.level) + "/" + formatNum(static_cast<double>(row->maxLevel));
+  card.description = fieldText(key + ".description", "");
+  if (card.level >= card.maxLevel) {
+    card.status = fieldText("ui.owned", "OWNED");
+    char buf[32];
+    if (id == "d_seed_multiplier" || id == "d_fish_seeds") {
+      const SeedGenerator& g = field_->generator();
+      const double v = id == "d_seed_multiplier" ? g.seedFertiliser(fieldHost_->goldenFeathers())
+                                                 : g.fishSeedsFactor(state_.totalFishCaught);
+      std::snprintf(buf, sizeof buf, "%.2fx", v);
+      card.status = buf;
+    }
+  } else if (card.unlocked) {
+    card.status = price.cost > Decimal(0) ? formatNum(price.cost) + " " + stationCurrencyLabel(price.currency)
+                                          : fieldText("ui.owned", "FREE");
+  } else if (row->nestTierRequired > 0 && economyHost_->nestTier() + 1 < row->nestTierRequired) {
+    card.status = "NEST " + romanNumeral(row->nestTierRequired);
+  } else if (row->evolutionRequired > 0 && state_.evolutionCount < row->evolutionRequired) {
+    card.status = "EVO " + romanNumeral(row->evolutionRequired);
+  } else {
+    card.status = fieldText("ui.locked", "LOCKED");
+    for (const std::string& parent : m.getSunflowerParentIds(id)) {
+      if (m.hasSunflowerUpgrade(parent)) continue;
+      card.status = upperAscii(fieldText("sunflowerUpgrades." + parent + ".name", parent));
+      break;
+    }
+  }
+  if (isPermanentStation(id)) card.permanentTag = fieldText("ui.permanentTag", "PERMANENT");
+  return card;
+}
+
+void Game::fillSunflowerFieldContext(RenderContext& c) {
+  c.upgradeStations = nullptr;
+  c.seedPlatform.reset();
+  if (!field_ || currentMap != map_id::kSunflowerField) return;
+  c.upgradeStations = &field_->stations().stations();
+  c.upgradeStationsGeneration = field_->stations().generation();
+  c.activeStationId = field_->clicks().activeStationId();
+  if (!c.stationCard) {
+    c.stationCard = [this](std::string_view id, bool texts) { return sunflowerStationCard(id, texts); };
+    c.stationParents = [this](std::string_view id) { return upgradeManager_->getSunflowerParentIds(id); };
+  }
+  if (state_.sunflowerTreeView != "base" || !hasSunflowerUpgrade("d_sunflower_machine")) return;
+  c.seedPlatform = SunflowerStations::sunflowerPlatform(worldWidth);
+  const bool autoGen = hasSunflowerUpgrade("d_auto_gen");
+  c.seedPlatformAutoLabel = autoGen ? fieldText("misc.autoLabel", "AUTO") : "";
+  const Json* seeds = state_.resources.find("sunflowerSeeds");
+  const bool noSeeds = !seeds || readAmount(*seeds) < Decimal(1);
+  c.seedPlatformArrow = !isPlayerOnSunflowerPlatform() && !autoGen && noSeeds;
+  c.seedPlatformCaption =
+      state_.hasSatOnSunflowerMachine.value_or(false) ? "" : fieldText("monster.sitHere", "Sit here!");
+}
+
+Json Game::sunflowerFieldText() {
+  if (!field_ || currentMap != map_id::kSunflowerField) return nullptr;
+  Json stations = Json::array();
+  const std::string& view = state_.sunflowerTreeView;
+  for (const UpgradeStation& s : field_->stations().stations()) {
+    if (sunflowerStationView(s.id) != view || !upgradeManager_->isSunflowerUpgradeVisible(s.id)) continue;
+    stations.push_back({{"id", s.id},
+                        {"x", s.x},
+                        {"y", s.y},
+                        {"width", s.width},
+                        {"height", s.height},
+                        {"level", upgradeManager_->getSunflowerUpgradeLevel(s.id)},
+                        {"unlocked", upgradeManager_->isSunflowerUpgradeUnlocked(s.id)}});
+  }
+  const PlatformRect p = SunflowerStations::sunflowerPlatform(worldWidth);
+  Json arrival = nullptr;
+  if (const std::optional<Vec2> spot = sunflowerFieldArrivalSpot()) arrival = {{"x", spot->x}, {"y", spot->y}};
+  return {{"view", view},
+          {"arrivalSpot", arrival},
+          {"screen", {{"width", screenWidth}, {"height", screenHeight}}},
+          {"onPlatform", isPlayerOnSunflowerPlatform()},
+          {"seedsPerSecond", getEstimatedSeedGenPerSecond(false)},
+          {"activeStationId", field_->clicks().activeStationId()},
+          {"platform", {{"x", p.x}, {"y", p.y}, {"width", p.width}, {"height", p.height}}},
+          {"stations", stations}};
+}
+
+}  // namespace qwib

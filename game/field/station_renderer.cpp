@@ -1,0 +1,298 @@
+#include "game/field/station_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "game/field/station_families.h"
+#include "game/field/station_table.h"
+#include "game/render/render_text.h"
+
+namespace qwib {
+namespace {
+
+constexpr const char* kStationFont = "Tiny5";
+constexpr const char* kDarkText = "#1a1c2c";
+
+std::string stationFont(double px) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%gpx %s", px, kStationFont);
+  return buf;
+}
+
+// The byte length of the UTF-8 character starting at `i`.
+size_t charLength(std::string_view s, size_t i) {
+  size_t n = 1;
+  while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
+// Words wrapped into lines no wider than `width`; a word wider than a line breaks by characters.
+std::vector<std::string> wrapText(std::string_view text, double width,
+                                  const std::function<double(std::string_view)>& w) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    size_t end = text.find(' ', i);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(i, end - i);
+    i = end;
+    if (word.empty()) continue;
+    const std::string joined = line.empty() ? std::string(word) : line + " " + std::string(word);
+    if (w(joined) <= width) {
+      line = joined;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    line.clear();
+    // The word alone, broken where it overflows.
+    for (size_t k = 0; k < word.size();) {
+      const size_t n = charLength(word, k);
+      const std::string next = line + std::string(word.substr(k, n));
+      if (!line.empty() && w(next) > width) {
+        lines.push_back(std::move(line));
+        line = std::string(word.substr(k, n));
+      } else {
+        line = next;
+      }
+      k += n;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+// `text` cut by characters until it and "..." fit; `always`: the "..." even when it fits whole.
+std::string ellipsize(std::string text, double width, const std::function<double(std::string_view)>& w,
+                      bool always = false) {
+  if (!always && w(text) <= width) return text;
+  if (always && w(text + "...") <= width) return text + "...";
+  while (!text.empty()) {
+    size_t last = text.size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
+    text.erase(last);
+    if (w(text + "...") <= width) break;
+  }
+  return text + "...";
+}
+
+void drawLabel(CanvasContext ctx, std::string_view text, double x, double y, const std::string& colour) {
+  if (colour != kDarkText) {
+    ctx.setStrokeStyle("#000000");
+    ctx.setLineWidth(3);
+    ctx.setLineJoin(LineJoin::Round);
+    ctx.strokeText(text, x, y);
+  }
+  ctx.setFillStyle(colour);
+  ctx.fillText(text, x, y);
+}
+
+}  // namespace
+
+double StationRenderer::opacity(std::string_view id) const {
+  auto it = opacities_.find(id);
+  return it == opacities_.end() ? 0 : it->second;
+}
+
+StationRenderer::CardColours StationRenderer::cardColours(std::string_view id, const StationCard& card) {
+  if (id == "d_unlock_archivist_tree") {
+    return {"#30233e", "#3d2d50", card.level >= 1 ? "#ffffff" : card.unlocked ? "#e9d5ff" : "#bdb3c7"};
+  }
+  if (card.level >= card.maxLevel) {
+    switch (stationFamily(id)) {
+      case StationFamily::DarkSparrow:
+        return {"#2a2a2a", "#3a3a3a", "#ffffff"};
+      case StationFamily::SpiritAura:
+        return {"#f39c12", "#f5b041", "#ffffff"};
+      case StationFamily::Sparrow:
+        return {"#9b59b6", "#af7ac5", "#ffffff"};
+      case StationFamily::Fishing:
+        return {"#3b82f6", "#60a5fa", "#ffffff"};
+      case StationFamily::Plain:
+        break;
+    }
+    return {"#2ecc71", "#3eeb88", "#ffffff"};
+  }
+  if (card.level > 0) return {"#4cc9f0", "#6dd6f1", kDarkText};
+  if (card.unlocked && card.affordable) return {"#f1c40f", "#f4d03f", kDarkText};
+  if (card.unlocked) return {"#e74c3c", "#e74c3c", "#ffffff"};
+  return {"#7f8c8d", "#95a5a6", "#d5dbdb"};
+}
+
+void StationRenderer::rebuildLayout(const StationFrame& f) {
+  laidOut_ = f.stations;
+  generation_ = f.generation;
+  const auto hasRow = [&](std::string_view id) { return f.card(id, false).hasRow; };
+  pipes_ = buildPipeConnections(*f.stations, hasRow, f.parentsOf);
+  depthOrder_.clear();
+  for (size_t i = 0; i < f.stations->size(); ++i)
+    if (hasRow((*f.stations)[i].id)) depthOrder_.push_back(i);
+  const auto& list = *f.stations;
+  std::stable_sort(depthOrder_.begin(), depthOrder_.end(), [&](size_t a, size_t b) {
+    const double ba = list[a].y + list[a].height, bb = list[b].y + list[b].height;
+    return ba != bb ? ba < bb : list[a].x < list[b].x;
+  });
+}
+
+bool StationRenderer::inView(const StationFrame& f, double left, double top, double right, double bottom) const {
+  return right >= f.cullLeft - kCullMargin && left <= f.cullRight + kCullMargin && bottom >= f.cullTop - kCullMargin &&
+         top <= f.cullBottom + kCullMargin;
+}
+
+void StationRenderer::render(CanvasContext ctx, const StationFrame& f) {
+  drawnCards_.clear();
+  if (!f.stations || !f.card) return;
+  if (laidOut_ != f.stations || generation_ != f.generation) rebuildLayout(f);
+
+  frameCards_.clear();
+  for (const UpgradeStation& s : *f.stations) {
+    const bool near = inView(f, s.x, s.y, s.x + s.width, s.y + s.height);
+    StationCard card = f.card(s.id, near);
+    const bool shown = card.hasRow && card.visible && sunflowerStationView(s.id) == f.view;
+    double& o = opacities_.try_emplace(s.id, 0.0).first->second;
+    const double target = shown ? 1 : 0;
+    o += (target - o) * 0.1;
+    if (std::abs(target - o) < 0.01) o = target;
+    frameCards_.emplace(s.id, std::move(card));
+  }
+
+  drawPipes(ctx, f);
+
+  const bool flowers = f.view == "base" && f.drawFlowersUpTo;
+  for (size_t index : depthOrder_) {
+    const UpgradeStation& s = (*f.stations)[index];
+    const double o = opacity(s.id);
+    if (o < 0.01 || !inView(f, s.x, s.y, s.x + s.width, s.y + s.height)) continue;
+    if (flowers) f.drawFlowersUpTo(s.y + s.height + 44);
+    ctx.save();
+    ctx.setGlobalAlpha(o);
+    drawCard(ctx, f, s, frameCards_[s.id]);
+    ctx.restore();
+    drawnCards_.push_back(s.id);
+  }
+  if (flowers) f.drawFlowersUpTo(INFINITY);
+}
+
+void StationRenderer::drawPipes(CanvasContext ctx, const StationFrame& f) {
+  ctx.save();
+  for (const PipeConnection& p : pipes_) {
+    const double op = opacity(p.parentId), oc = opacity(p.childId);
+    if (op < 0.01 || oc < 0.01 || !inView(f, p.minX, p.minY, p.maxX, p.maxY)) continue;
+    ctx.setGlobalAlpha(oc);
+    for (size_t i = 1; i < p.points.size(); ++i) {
+      const Vec2 a = p.points[i - 1], b = p.points[i];
+      const double left = std::min(a.x, b.x) - 8, top = std::min(a.y, b.y) - 8;
+      const double w = std::abs(a.x - b.x) + 16, h = std::abs(a.y - b.y) + 16;
+      ctx.setFillStyle("#000000");
+      ctx.fillRect(left - 2, top - 2, w + 4, h + 4);
+    }
+    for (size_t i = 1; i < p.points.size(); ++i) {
+      const Vec2 a = p.points[i - 1], b = p.points[i];
+      const double left = std::min(a.x, b.x) - 8, top = std::min(a.y, b.y) - 8;
+      const double w = std::abs(a.x - b.x) + 16, h = std::abs(a.y - b.y) + 16;
+      ctx.setFillStyle("#8b9280");
+      ctx.fillRect(left, top, w, h);
+      ctx.setFillStyle("#b7bea9");
+      if (a.y == b.y) {
+        ctx.fillRect(left, top, w, 4);  // the top highlight of a horizontal run
+      } else {
+        ctx.fillRect(left, top, 4, h);  // the left highlight of a vertical run
+      }
+    }
+  }
+  ctx.restore();
+}
+
+void StationRenderer::drawCard(CanvasContext ctx, const StationFrame& f, const UpgradeStation& s,
+                               const StationCard& card) {
+  CardColours colours = cardColours(s.id, card);
+  const bool owned = card.level >= 1;
+  const bool hovered = f.hover && s.contains(f.hover->x, f.hover->y);
+  if (hovered && (owned || (card.unlocked && card.affordable))) colours.main = colours.highlight;
+  const bool pressed = f.activeStationId == s.id && (owned || card.affordable);
+  const double x = std::round(s.x), w = std::round(s.width), h = std::round(s.height);
+  const double y = std::round(s.y) + (pressed ? 2 : 0);
+  // The drop below, then the frame, the border and the face.
+  ctx.setFillStyle("#0a0a0a");
+  ctx.fillRect(x, y + (pressed ? 2 : 4), w, h);
+  ctx.fillRect(x, y, w, h);
+  ctx.setFillStyle(mixHexColors(colours.main, "#1a1c2c", 0.5));
+  ctx.fillRect(x + 2, y + 2, w - 4, h - 4);
+  ctx.setFillStyle(colours.main);
+  ctx.fillRect(x + 4, y + 4, w - 8, h - 8);
+  ctx.setFillStyle("rgba(0, 0, 0, 0.18)");
+  ctx.fillRect(x + w - 8, y + 4, 4, h - 8);
+  ctx.fillRect(x + 4, y + h - 8, w - 12, 4);
+  drawCardTexts(ctx, f, s, card, colours, pressed);
+  if (!card.permanentTag.empty()) {
+    // The permanent tag: at the lower right, below the card for the archivist unlock.
+    ctx.setFont(stationFont(9));
+    const double tw = std::ceil(canvas_.measureText(stationFont(9), card.permanentTag)) + 8;
+    const bool below = s.id == "d_unlock_archivist_tree";
+    const double tx = below ? std::round(x + (w - tw) / 2) : x + w - tw - 6;
+    const double ty = below ? y + h + 4 : y + h - 7;
+    ctx.setFillStyle("#0a0a0a");
+    ctx.fillRect(tx, ty, tw, 12);
+    ctx.setFillStyle("#facc15");
+    ctx.setTextAlign(TextAlign::Center);
+    ctx.setTextBaseline(TextBaseline::Middle);
+    ctx.fillText(card.permanentTag, tx + tw / 2, ty + 6.5);
+  }
+}
+
+void StationRenderer::drawCardTexts(CanvasContext ctx, const StationFrame& f, const UpgradeStation& s,
+                                    const StationCard& card, const CardColours& colours, bool pressed) {
+  double scale = f.scale > 0 && std::isfinite(f.scale) ? f.scale : 1;
+  if (f.zoomTransition) scale = std::max(1.0, std::round(scale));
+  scale = std::min(scale, 4.0);
+  const int pw = static_cast<int>(std::ceil(s.width * scale)), ph = static_cast<int>(std::ceil(s.height * scale));
+  std::string key = s.id;
+  key += '|' + std::to_string(pw) + 'x' + std::to_string(ph) + '|' + std::to_string(scale) + (pressed ? "|p|" : "|u|") +
+         colours.main + colours.text + '|' + card.name + '|' + card.description + '|' + card.status;
+  const double w = s.width, h = s.height;
+  const CanvasId layer = texts_.layer(key, pw, ph, [&](CanvasContext t) {
+    t.scale(scale, scale);
+    t.setTextBaseline(TextBaseline::Middle);
+    t.setTextAlign(TextAlign::Center);
+    const double inner = w - 20;
+    const auto widthAt = [&](double px) {
+      return [this, px](std::string_view text) { return canvas_.measureText(stationFont(px), text); };
+    };
+    // The name on one line, 20 px down to 10, then cut with "...".
+    double namePx = 20;
+    while (namePx > 10 && widthAt(namePx)(card.name) > inner) namePx -= 1;
+    const std::string name = ellipsize(card.name, inner, widthAt(namePx));
+    t.setFont(stationFont(namePx));
+    drawLabel(t, name, w / 2, 18, colours.text);
+    // The divider.
+    t.setFillStyle(colours.text == kDarkText ? "rgba(26, 28, 44, 0.45)" : "rgba(255, 255, 255, 0.45)");
+    t.fillRect(10, 31, w - 20, 2);
+    // The description in at most three lines, 16 px down to 9.
+    double descPx = 16;
+    std::vector<std::string> lines = wrapText(card.description, inner, widthAt(descPx));
+    while (descPx > 9 && lines.size() > 3) {
+      descPx -= 1;
+      lines = wrapText(card.description, inner, widthAt(descPx));
+    }
+    if (lines.size() > 3) {
+      lines.resize(3);
+      lines[2] = ellipsize(lines[2], inner, widthAt(descPx), true);
+    }
+    const double lineHeight = std::max(10.0, 0.75 * descPx);
+    t.setFont(stationFont(descPx));
+    const double statusY = h - 14.5;
+    const double top = 34 + (statusY - 8 - 34 - lineHeight * lines.size()) / 2 + lineHeight / 2;
+    for (size_t i = 0; i < lines.size(); ++i) drawLabel(t, lines[i], w / 2, top + lineHeight * i, colours.text);
+    // The status line, 14 px down to 9.
+    double statusPx = 14;
+    while (statusPx > 9 && widthAt(statusPx)(card.status) > inner) statusPx -= 1;
+    t.setFont(stationFont(statusPx));
+    drawLabel(t, ellipsize(card.status, inner, widthAt(statusPx)), w / 2, statusY, colours.text);
+  });
+  if (!layer) return;
+  ctx.drawImage(layer, std::round(s.x), std::round(s.y) + (pressed ? 2 : 0), w, h);
+}
+
+}  // namespace qwib

@@ -1,0 +1,34 @@
+#pragma once
+// The cards' text layers: each distinct card text, size and scale drawn once into
+// its own canvas and reused, within 192 canvases and 8,000,000 pixels (the least
+// recently used go first).
+#include <functional>
+#include <string>
+
+#include "game/browser/canvas2d.h"
+#include "game/render/canvas_caches.h"
+
+namespace qwib {
+
+class StationTextLayers {
+ public:
+  static constexpr size_t kMaxLayers = 192;
+  static constexpr double kMaxPixels = 8000000;
+
+  explicit StationTextLayers(Canvas2D& canvas) : canvas_(canvas), cache_(canvas, kMaxLayers, kMaxPixels) {}
+
+  // The layer for `key`, drawn by `draw` into a new canvas of that size when absent.
+  CanvasId layer(const std::string& key, int width, int height, const std::function<void(CanvasContext)>& draw);
+  void clear() { cache_.clear(); }
+  size_t size() const { return cache_.size(); }
+  double pixels() const { return cache_.pixels(); }
+  bool contains(const std::string& key) const { return cache_.contains(key); }
+  int drawn() const { return drawn_; }
+
+ private:
+  Canvas2D& canvas_;
+  CanvasLruCache cache_;
+  int drawn_ = 0;
+};
+
+}  // namespace qwib

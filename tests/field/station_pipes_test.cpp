@@ -1,0 +1,121 @@
+#include "game/field/station_pipes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/field/station_families.h"
+
+namespace qwib {
+namespace {
+
+std::string route(const std::vector<Vec2>& points) {
+  std::string s;
+  for (const Vec2& p : points) s += "(" + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + ")";
+  return s;
+}
+
+// root at the left; a right of it and higher; b below the root; both parents of c;
+// lone has no parent; d_fish_frenzy has none either and stays alone; the archivist
+// unlock hangs below a and off its axis.
+const std::vector<UpgradeStation> kFixture = {
+    {"root", 100, 500, 200, 100},
+    {"a", 400, 300, 200, 100},
+    {"b", 102, 800, 200, 100},
+    {"c", 700, 500, 200, 100},
+    {"lone", 100, 1200, 200, 100},
+    {"d_fish_frenzy", 400, 1200, 200, 100},
+    {"d_unlock_archivist_tree", 700, 900, 248, 104},
+    {"ghost", 1000, 1000, 200, 100},  // no catalogue row: no pipe
+};
+const std::map<std::string, std::vector<std::string>> kParents = {
+    {"a", {"root"}},     {"b", {"root"}}, {"c", {"a", "b", "a"}}, {"d_unlock_archivist_tree", {"a", "missing"}},
+    {"ghost", {"root"}},
+};
+
+std::vector<PipeConnection> fixturePipes() {
+  return buildPipeConnections(
+      kFixture, [](std::string_view id) { return id != "ghost"; },
+      [](std::string_view id) {
+        auto it = kParents.find(std::string(id));
+        return it == kParents.end() ? std::vector<std::string>{} : it->second;
+      });
+}
+
+TEST(StationPipes, EachChildJoinsEachParentWithAStationOnce) {
+  std::vector<std::string> pairs;
+  for (const PipeConnection& c : fixturePipes()) pairs.push_back(c.parentId + ">" + c.childId);
+  EXPECT_EQ(pairs,
+            (std::vector<std::string>{"root>a", "root>b", "a>c", "b>c", "root>lone", "a>d_unlock_archivist_tree"}));
+}
+
+TEST(StationPipes, RoutesRunAtRightAnglesBetweenFacingEdges) {
+  std::map<std::string, std::string> routes;
+  for (const PipeConnection& c : fixturePipes()) routes[c.parentId + ">" + c.childId] = route(c.points);
+  const struct {
+    const char* pair;
+    const char* route;
+  } cases[] = {
+      // Right and up: out of root's right edge, to the middle x, up, into a's left edge.
+      {"root>a", "(300,550)(350,550)(350,350)(400,350)"},
+      // Centres 2 px apart: straight down from root's bottom to b's top, the middle height between.
+      {"root>b", "(200,600)(200,700)(202,700)(202,800)"},
+      // Right and down from b, into c's left edge.
+      {"b>c", "(302,850)(501,850)(501,550)(700,550)"},
+      // The archivist unlock: down from a's bottom to its centre height, into its near (left) side.
+      {"a>d_unlock_archivist_tree", "(500,400)(500,952)(700,952)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(routes[c.pair], c.route) << c.pair;
+}
+
+TEST(StationPipes, BoundsAreTheRouteWidenedByFourteen) {
+  const std::vector<PipeConnection> pipes = fixturePipes();
+  const PipeConnection& rootA = pipes[0];
+  EXPECT_EQ(rootA.minX, 300 - 14);
+  EXPECT_EQ(rootA.maxX, 400 + 14);
+  EXPECT_EQ(rootA.minY, 350 - 14);
+  EXPECT_EQ(rootA.maxY, 550 + 14);
+}
+
+TEST(StationPipes, TheSpiritChainJoinsInLine) {
+  const std::vector<UpgradeStation> stations = {{"d_desert_core_mockup", 0, 0, 200, 100},
+                                                {"d_spirit_scouting", 300, 200, 200, 100},
+                                                {"d_spirit_shell", 600, 200, 200, 100},
+                                                {"d_spirit_momentum", 900, 200, 200, 100}};
+  std::vector<std::string> pairs;
+  for (const PipeConnection& c : buildPipeConnections(
+           stations, [](std::string_view) { return true; },
+           [](std::string_view) { return std::vector<std::string>{"d_desert_core_mockup"}; }))
+    pairs.push_back(c.parentId + ">" + c.childId);
+  EXPECT_EQ(pairs, (std::vector<std::string>{"d_desert_core_mockup>d_spirit_scouting",
+                                             "d_spirit_scouting>d_spirit_shell", "d_spirit_shell>d_spirit_momentum"}));
+}
+
+TEST(StationFamilies, FamiliesFollowTheirRules) {
+  const struct {
+    const char* id;
+    StationFamily family;
+  } cases[] = {
+      {"d_sunflower_machine", StationFamily::DarkSparrow},
+      {"d_unlock_archivist_tree", StationFamily::DarkSparrow},
+      {"d_fish_frenzy", StationFamily::Fishing},
+      {"d_patrol_network", StationFamily::Fishing},
+      {"d_desert_bloom_netting", StationFamily::Fishing},  // priced in a fish species
+      {"d_sparrow_mitosis", StationFamily::Sparrow},
+      {"d_hive_mind", StationFamily::Sparrow},
+      {"d_spirit_shell", StationFamily::SpiritAura},
+      {"d_desert_golden_emblem", StationFamily::SpiritAura},
+      {"d_popcorn_cap", StationFamily::Plain},
+      {"d_desert_core_mockup", StationFamily::Plain},
+  };
+  for (const auto& c : cases) EXPECT_EQ(stationFamily(c.id), c.family) << c.id;
+  EXPECT_TRUE(isPermanentStation("d_unlock_evolve"));
+  EXPECT_TRUE(isPermanentStation("d_desert_core_mockup"));
+  EXPECT_TRUE(isPermanentStation("d_spirit_shell"));  // marked permanent in the catalogue
+  EXPECT_FALSE(isPermanentStation("d_popcorn_cap"));
+}
+
+}  // namespace
+}  // namespace qwib

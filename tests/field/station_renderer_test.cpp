@@ -1,0 +1,169 @@
+#include "game/field/station_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/browser/canvas2d.h"
+#include "game/browser/fake/fake_canvas_backend.h"
+
+namespace qwib {
+namespace {
+
+struct RendererRig {
+  FakeCanvasBackend backend;
+  Canvas2D canvas{backend};
+  StationRenderer renderer{canvas};
+  CanvasId target = canvas.createCanvas(1280, 720);
+  std::vector<UpgradeStation> stations = {
+      {"d_sunflower_machine", 100, 600, 220, 92},   // base, lower
+      {"d_popcorn_cap", 400, 400, 220, 92},         // base, higher: drawn first
+      {"d_swift_wings", 9000, 600, 220, 92},        // base, far outside the view
+      {"d_desert_core_mockup", 100, 100, 220, 92},  // desert
+  };
+  std::map<std::string, StationCard> cards;
+  std::vector<double> flowerCalls;
+
+  RendererRig() {
+    for (const UpgradeStation& s : stations) {
+      StationCard c;
+      c.hasRow = true;
+      c.visible = true;
+      c.name = s.id;
+      c.description = "A description long enough to wrap over two lines";
+      c.status = "100 POPCORN";
+      cards[s.id] = c;
+    }
+  }
+  StationFrame frame(std::string_view view = "base") {
+    StationFrame f;
+    f.stations = &stations;
+    f.view = view;
+    f.cullLeft = 0;
+    f.cullTop = 0;
+    f.cullRight = 1280;
+    f.cullBottom = 720;
+    f.card = [this](std::string_view id, bool) { return cards[std::string(id)]; };
+    f.parentsOf = [](std::string_view id) {
+      return id == "d_popcorn_cap" ? std::vector<std::string>{"d_sunflower_machine"} : std::vector<std::string>{};
+    };
+    f.drawFlowersUpTo = [this](double maxY) { flowerCalls.push_back(maxY); };
+    return f;
+  }
+  void render(const StationFrame& f) { renderer.render(canvas.context(target), f); }
+};
+
+TEST(StationRenderer, ANewStationFadesInOverAboutHalfASecond) {
+  RendererRig rig;
+  const StationFrame f = rig.frame();
+  rig.render(f);
+  EXPECT_NEAR(rig.renderer.opacity("d_sunflower_machine"), 0.1, 1e-12);
+  for (int i = 1; i < 30; ++i) rig.render(f);
+  const double half = rig.renderer.opacity("d_sunflower_machine");
+  EXPECT_GT(half, 0.9);
+  EXPECT_LT(half, 1);
+  for (int i = 0; i < 30; ++i) rig.render(f);
+  EXPECT_EQ(rig.renderer.opacity("d_sunflower_machine"), 1);  // snapped within 0.01
+  // The other view's card never shows; a hidden card fades out.
+  EXPECT_EQ(rig.renderer.opacity("d_desert_core_mockup"), 0);
+  rig.cards["d_sunflower_machine"].visible = false;
+  rig.render(f);
+  EXPECT_NEAR(rig.renderer.opacity("d_sunflower_machine"), 0.9, 1e-12);
+}
+
+TEST(StationRenderer, DrawsCardsInGroundDepthOrderWithFlowersBetweenAndCullsTheRest) {
+  RendererRig rig;
+  const StationFrame f = rig.frame();
+  for (int i = 0; i < 60; ++i) rig.render(f);
+  rig.flowerCalls.clear();
+  rig.render(f);
+  // popcorn_cap's bottom (492) comes before the machine's (692); swift_wings is off screen.
+  EXPECT_EQ(rig.renderer.drawnCards(), (std::vector<std::string>{"d_popcorn_cap", "d_sunflower_machine"}));
+  // The flowers up to each card's bottom + 44 go first, then the rest.
+  EXPECT_EQ(rig.flowerCalls, (std::vector<double>{492 + 44, 692 + 44, INFINITY}));
+  // The desert view draws its own card and no flowers.
+  RendererRig desert;
+  const StationFrame d = desert.frame("desert");
+  for (int i = 0; i < 60; ++i) desert.render(d);
+  EXPECT_EQ(desert.renderer.drawnCards(), std::vector<std::string>{"d_desert_core_mockup"});
+  EXPECT_TRUE(desert.flowerCalls.empty());
+}
+
+TEST(StationRenderer, CardColoursFollowTheStateAndTheFamily) {
+  const auto card = [](double level, double max, bool unlocked, bool affordable) {
+    StationCard c;
+    c.level = level;
+    c.maxLevel = max;
+    c.unlocked = unlocked;
+    c.affordable = affordable;
+    return c;
+  };
+  const struct {
+    const char* id;
+    StationCard card;
+    const char* main;
+    const char* text;
+  } cases[] = {
+      {"d_popcorn_cap", card(1, 1, true, true), "#2ecc71", "#ffffff"},              // maxed
+      {"d_sunflower_machine", card(1, 1, true, true), "#2a2a2a", "#ffffff"},        // maxed, dark family
+      {"d_spirit_shell", card(5, 5, true, true), "#f39c12", "#ffffff"},             // maxed, spirit aura
+      {"d_sparrow_mitosis", card(1, 1, true, true), "#9b59b6", "#ffffff"},          // maxed, sparrow
+      {"d_fish_frenzy", card(1, 1, true, true), "#3b82f6", "#ffffff"},              // maxed, fishing
+      {"d_spirit_shell", card(2, 5, true, false), "#4cc9f0", "#1a1c2c"},            // partly bought
+      {"d_popcorn_cap", card(0, 1, true, true), "#f1c40f", "#1a1c2c"},              // affordable
+      {"d_popcorn_cap", card(0, 1, true, false), "#e74c3c", "#ffffff"},             // too expensive
+      {"d_popcorn_cap", card(0, 1, false, true), "#7f8c8d", "#d5dbdb"},             // locked
+      {"d_unlock_archivist_tree", card(0, 1, false, false), "#30233e", "#bdb3c7"},  // its own scheme
+  };
+  for (const auto& c : cases) {
+    const StationRenderer::CardColours colours = StationRenderer::cardColours(c.id, c.card);
+    EXPECT_EQ(colours.main, c.main) << c.id;
+    EXPECT_EQ(colours.text, c.text) << c.id;
+  }
+}
+
+TEST(StationRenderer, PipesFollowTheStationList) {
+  RendererRig rig;
+  StationFrame f = rig.frame();
+  rig.render(f);
+  // popcorn_cap under its parent; the parentless ones under the first station.
+  std::vector<std::string> pairs;
+  for (const PipeConnection& p : rig.renderer.pipes()) pairs.push_back(p.parentId + ">" + p.childId);
+  EXPECT_EQ(pairs, (std::vector<std::string>{"d_sunflower_machine>d_popcorn_cap", "d_sunflower_machine>d_swift_wings",
+                                             "d_sunflower_machine>d_desert_core_mockup"}));
+  // A new station list object rebuilds the layout.
+  std::vector<UpgradeStation> fewer = {rig.stations[0]};
+  f.stations = &fewer;
+  rig.render(f);
+  EXPECT_TRUE(rig.renderer.pipes().empty());
+}
+
+TEST(StationTextLayers, KeepsAtMost192LayersAndEightMillionPixelsDroppingTheOldest) {
+  FakeCanvasBackend backend;
+  Canvas2D canvas{backend};
+  StationTextLayers layers(canvas);
+  int draws = 0;
+  const auto draw = [&](CanvasContext) { ++draws; };
+  for (int i = 0; i < 200; ++i) layers.layer("small" + std::to_string(i), 100, 40, draw);
+  EXPECT_EQ(layers.size(), StationTextLayers::kMaxLayers);
+  EXPECT_FALSE(layers.contains("small0"));  // the oldest went
+  EXPECT_TRUE(layers.contains("small199"));
+  // A layer asked for again is reused, not drawn again.
+  const int before = draws;
+  layers.layer("small199", 100, 40, draw);
+  EXPECT_EQ(draws, before);
+  // Large layers: the pixel budget binds before the count.
+  for (int i = 0; i < 12; ++i) layers.layer("large" + std::to_string(i), 1000, 1000, draw);
+  EXPECT_LE(layers.pixels(), StationTextLayers::kMaxPixels);
+  EXPECT_TRUE(layers.contains("large11"));
+  EXPECT_FALSE(layers.contains("large0"));
+  // A language change drops every layer.
+  layers.clear();
+  EXPECT_EQ(layers.size(), 0u);
+}
+
+}  // namespace
+}  // namespace qwib
