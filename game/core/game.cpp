@@ -12,8 +12,11 @@
 #include "game/browser/timers.h"
 #include "game/browser/web_storage.h"
 #include "game/browser/windows.h"
+#include "game/companions/monster_feeding.h"
+#include "game/companions/monster_manager.h"
 #include "game/core/function_step.h"
 #include "game/core/game_economy_host.h"
+#include "game/core/game_monster_host.h"
 #include "game/core/game_world_host.h"
 #include "game/core/update_step_table.h"
 #include "game/cosmetics/hat_unlock_progress.h"
@@ -153,6 +156,7 @@ Game::Game(Browser& browser, GameOptions options)
                            [this](std::string_view text, std::string_view arrowId, bool centred) {
                              windowLayer_->showFloatTextOverElement(text, arrowId, centred, "#ffe8a3");
                            },
+                           [this] { state_.hasEnteredDungeon = true; },
                        }),
       pageInput_(browser, input_, camera_, options.profiler ? *options.profiler : Profiler::getInstance(),
                  PageInputHost{
@@ -179,6 +183,8 @@ Game::Game(Browser& browser, GameOptions options)
                      },
                      [this] { return loop_->hiddenTabSimulatedSeconds(); },
                      [this](double real, double simulated) { applyHiddenTabEarnings(real, simulated); },
+                     [this](double x, double y) { return handleCastlePointerDown(x, y); },
+                     [this] { releaseHeldActions(); },
                  }),
       browser_(browser),
       options_(std::move(options)),
@@ -234,6 +240,18 @@ Game::Game(Browser& browser, GameOptions options)
   popcorn_ = std::make_unique<PopcornCollector>(*economyHost_);
   prestige_ = std::make_unique<PrestigeManager>(*economyHost_);
   offline_ = std::make_unique<OfflineEarnings>(*economyHost_);
+  monsterHost_ = std::make_unique<GameMonsterHost>(*this);
+  monsterManager_ = std::make_unique<MonsterManager>(*monsterHost_);
+  monsterFeeding_ = std::make_unique<MonsterFeeding>(
+      *monsterManager_, MonsterFeeding::Host{
+                            [this] { return currentMap; },
+                            [this] { return state_.hasTalkedToMonster; },
+                            [] { return false; },
+                            [this] { return random_.next(); },
+                            [this] { requestSave(); },
+                            {},
+                            [this] { return monsterManager_->evolvePigeon() != EvolutionCinematic::None; },
+                        });
   state_ = loadSavedState(loadInitialState(), loadOptions(LoadEntry::Constructor, false), &report);
   if (report.saveRequested) requestSave();
 
@@ -282,6 +300,7 @@ Game::Game(Browser& browser, GameOptions options)
   castleFog_.registerSteps(*steps_);
   popcorn_->registerSteps(*steps_);
   prestige_->registerSteps(*steps_);
+  monsterFeeding_->registerSteps(*steps_);
   createHud();
 
   if (report.saveImmediately) save();

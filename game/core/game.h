@@ -44,6 +44,9 @@ class AnalyticsLog;
 class Canvas2D;
 class DesktopCloseHook;
 class GameEconomyHost;
+class GameMonsterHost;
+class MonsterFeeding;
+class MonsterManager;
 class OfflineEarnings;
 class PopcornCollector;
 class PrestigeManager;
@@ -233,6 +236,18 @@ class Game final : public LoopHost {
   // The visibility listener's call when the page shows again.
   void applyHiddenTabEarnings(double realSeconds, double simulatedSeconds);
 
+  // --- the castle monster's feeding: forwards (game/companions/monster_feeding.h) ---
+  MonsterManager& monsterManager() { return *monsterManager_; }
+  MonsterFeeding& monsterFeeding() { return *monsterFeeding_; }
+  void feedMonster(double percent = 10);
+  // The feed button's rectangle in world pixels (left, top, width, height).
+  RenderRect getCastleFeedButtonBounds() const;
+  bool shouldShowFeedButton() const;
+  // A press on the world in world pixels: the castle's monster and feed button
+  // take theirs (true: taken).
+  bool handleCastlePointerDown(double worldX, double worldY);
+  void releaseHeldActions();
+
   // --- managers ---
   AchievementManager& achievementManager() { return *achievementManager_; }
   GameAssets& assets() { return *assets_; }
@@ -337,6 +352,7 @@ class Game final : public LoopHost {
   CurrencyBadgeFacts currencyBadgeFacts();
   FloatingButtonFacts floatingButtonFacts();
   void fillRenderContext(RenderContext& context, const Vec2& drawn);
+  void fillCastlePanels(RenderContext& context);
   void resizeRenderer(int canvasWidth, int canvasHeight);
 
   Browser& browser_;
@@ -360,6 +376,9 @@ class Game final : public LoopHost {
   std::unique_ptr<PopcornCollector> popcorn_;
   std::unique_ptr<PrestigeManager> prestige_;
   std::unique_ptr<OfflineEarnings> offline_;
+  std::unique_ptr<GameMonsterHost> monsterHost_;
+  std::unique_ptr<MonsterManager> monsterManager_;
+  std::unique_ptr<MonsterFeeding> monsterFeeding_;
   std::unique_ptr<MainLoop> loop_;
   std::unique_ptr<UpdateStepTable> steps_;
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time

@@ -98,6 +98,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   c.monsterAnim.frame = monsterAnim.frame;
   c.isMonsterEvolving = isMonsterEvolving;
   c.hasTalkedToMonster = state_.hasTalkedToMonster;
+  fillCastlePanels(c);
 }
 
 void Game::render() {

@@ -40,6 +40,11 @@ struct PageInputHost {
   // simulated, and the earnings of its real and simulated seconds.
   std::function<double()> hiddenTabSimulatedSeconds;
   std::function<void(double realSeconds, double simulatedSeconds)> applyHiddenTabEarnings;
+  // The features' own targets in the world (the castle's feed button): true when
+  // a press at this world point was theirs. Unset: none.
+  std::function<bool(double worldX, double worldY)> featurePointerDown;
+  // Pointer up, blur, hidden page: what a held press does stops.
+  std::function<void()> releaseHeldActions;
 };
 
 }  // namespace qwib

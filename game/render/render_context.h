@@ -261,6 +261,10 @@ struct RenderContext {
   const Json* monsterSeedsFed = nullptr;
   bool hideEvolutionUI = false;
   double evolutionUIAlpha = 1;
+  bool feedButtonHovered = false;
+  bool showSatisfactionBar = false;  // below evolution 5, after the first talk
+  std::string feedButtonText;        // translated: hold to feed, or evolve
+  std::string satisfactionText;      // translated: the percentage, or completed
 
   // Fishing.
   bool canFish = false;

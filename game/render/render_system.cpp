@@ -281,6 +281,7 @@ void RenderSystem::render(RenderContext& c) {
   if (c.currentMap == map_id::kCastle) {
     renderCastleMonster(ctx, c);
     renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "foreground", c);
+    castlePanels_.render(ctx, c);
   }
   enforceChunkBudget();
   background_.renderAquariumWaterOverlay(ctx, c);

@@ -19,6 +19,7 @@
 #include "game/browser/images.h"
 #include "game/render/background_chunk_cache.h"
 #include "game/render/canvas_caches.h"
+#include "game/render/castle_panel_renderer.h"
 #include "game/render/map_background_renderer.h"
 #include "game/render/map_lighting.h"
 #include "game/render/map_sprite_cache.h"
@@ -217,6 +218,7 @@ class RenderSystem {
   WeatherOverlays weather_;
   PlayerRenderer players_;
   SunflowerSwayRenderer sunflowerSway_;
+  CastlePanelRenderer castlePanels_{canvas_};
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;
 

@@ -59,6 +59,8 @@ class MapTravel {
     // A locked arrow's message as a float text over the arrow (centred: the canvas
     // centre); null: the message element.
     std::function<void(std::string_view text, std::string_view arrowId, bool centred)> showLockMessage;
+    // Sets hasEnteredDungeon (the enter button's press saves after it).
+    std::function<void()> enterDungeon;
   };
 
   MapTravel(Browser& browser, Host host);

@@ -54,9 +54,13 @@ MapArrow rightArrow(const TravelFacts& f) {
     case kSunflowerField:
       return lockedUnless(to(kBridge, "maps.bridge", 1, key), f.hasUnlockedEvolve, "ui.evolution",
                           "messages.needEvolution");
-    case kBridge:
-      if (!f.hasEnteredDungeon) return {};
-      return to(kCastle, "maps.castle", 1, key);
+    case kBridge: {
+      if (f.hasEnteredDungeon) return to(kCastle, "maps.castle", 1, key);
+      // Until the castle has been entered once, the way there is its enter button.
+      MapArrow enter = to(kCastle, "misc.enterCastle", 1);
+      enter.entersDungeon = true;
+      return enter;
+    }
     case kNest: {
       const int back = f.nestReturnMap == kDesertMeadow && f.desertTreeOwned ? kDesertMeadow : kMeadow;
       return to(back, std::string(returnLabel(back)), 1, key);

@@ -1,0 +1,102 @@
+// The castle monster in Chromium: from a save on the road to the castle, the bridge's
+// enter button opens it, a click on the monster is the first talk, and holding the feed
+// button feeds it popcorn while simulated time runs; the save and a reload keep the counters.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, PATIENCE_MS, saveAndSettle, stageStorage, startServer, waitForGame } from './harness.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const ROAD_OPEN = {
+  saveVersion: 14,
+  resources: { popcorn: 5000000 },
+  rebirthCount: 1,
+  hasUnlockedEvolve: true,
+};
+
+const snapshot = (page) => page.evaluate(() => JSON.parse(window.render_game_to_text()));
+const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
+
+async function pressArrow(page, id) {
+  await page.evaluate((arrowId) => {
+    const arrow = document.getElementById(arrowId);
+    arrow.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true }));
+  }, id);
+  await page.waitForFunction(() => !JSON.parse(window.render_game_to_text()).modes.isTransitioning, null, {
+    timeout: PATIENCE_MS,
+  });
+}
+
+// The client point over a world point.
+async function clientAt(page, x, y) {
+  const text = await snapshot(page);
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('game-canvas').getBoundingClientRect();
+    return { left: r.left, top: r.top };
+  });
+  return { x: box.left + (x - text.camera.x) * text.camera.zoom, y: box.top + (y - text.camera.y) * text.camera.zoom };
+}
+
+async function storedSave(page) {
+  const text = await saveAndSettle(page);
+  return page.evaluate((t) => JSON.parse(window.qwibModule.decodeSaveText(t)), text);
+}
+
+describe('the castle monster', () => {
+  test('enter the castle, talk to the monster, hold feed; a reload keeps the fed popcorn', async () => {
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width: 1280, height: 720 });
+    const problems = browser.problems.length;
+    await stageStorage(page, { qwib_save: ROAD_OPEN });
+    await page.goto(server.url);
+    await waitForGame(page);
+    await pressArrow(page, 'map-arrow-right');
+    await pressArrow(page, 'map-arrow-right');
+    assert.equal((await snapshot(page)).map.id, 2);
+    assert.match(await page.textContent('#map-arrow-right'), /ENTER THE CASTLE/);
+    await pressArrow(page, 'map-arrow-right');
+    assert.equal((await snapshot(page)).map.id, 3);
+
+    // The first click on the monster is the talk; then the feed button and the bar show.
+    const monster = await clientAt(page, 1138, 553);
+    await page.mouse.click(monster.x, monster.y);
+    const button = await clientAt(page, 1138, 580);
+    await page.mouse.move(button.x, button.y);
+    await page.mouse.down();
+    await advance(page, 2000);
+    mkdirSync('test-results', { recursive: true });
+    await page.screenshot({ path: 'test-results/monster-castle-feeding.png' });
+    await page.mouse.up();
+    const held = await storedSave(page);
+    assert.equal(held.hasTalkedToMonster, true);
+    assert.equal(held.hasEnteredDungeon, true);
+    // 1 % on the press, then 10 % of the 10^7 asked per simulated second.
+    assert.ok(held.monsterPopcornFed > 1e6 && held.monsterPopcornFed < 5e6, JSON.stringify(held.monsterPopcornFed));
+    assert.ok(Math.abs(held.monsterFeedProgress - held.monsterPopcornFed / 1e5) < 1e-6);
+    const after = await snapshot(page);
+    assert.ok(Math.abs(after.resources.popcorn + held.monsterPopcornFed - 5e6) <= 1, JSON.stringify(after.resources));
+
+    // Released: nothing more is fed.
+    await advance(page, 1000);
+    assert.equal((await storedSave(page)).monsterPopcornFed, held.monsterPopcornFed);
+
+    await page.reload();
+    await waitForGame(page);
+    const reloaded = await storedSave(page);
+    assert.equal(reloaded.monsterPopcornFed, held.monsterPopcornFed);
+    assert.equal(reloaded.monsterFeedProgress, held.monsterFeedProgress);
+    assert.deepEqual(browser.problems.slice(problems), []);
+    await page.close();
+  });
+});
