@@ -49,7 +49,7 @@ void CastlePanelRenderer::renderFeedButton(CanvasContext ctx, const RenderContex
       ctx.stroke();
     }
   }
-  ctx.setFont(ready ? "16px Tiny5, monospace" : "14px Tiny5, monospace");
+  ctx.setFont(ready ? "16px FashionBitmap16, monospace" : "14px FashionBitmap16, monospace");
   ctx.setTextAlign(TextAlign::Center);
   ctx.setTextBaseline(TextBaseline::Middle);
   ctx.setFillStyle(ready ? "#ffd700" : "#a8dadc");
@@ -86,7 +86,7 @@ void CastlePanelRenderer::renderSatisfactionBar(CanvasContext ctx, const RenderC
   ctx.setStrokeStyle("#a8dadc");
   ctx.setLineWidth(2);
   ctx.strokeRect(x - 1, y - 1, kWidth + 2, kHeight + 2);
-  ctx.setFont("10px Tiny5, monospace");
+  ctx.setFont("10px FashionBitmap16, monospace");
   ctx.setTextAlign(TextAlign::Center);
   ctx.setTextBaseline(TextBaseline::Middle);
   ctx.setFillStyle(complete ? "#2d1b2e" : "#ffffff");

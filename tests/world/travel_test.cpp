@@ -52,7 +52,7 @@ TEST(MapArrows, TheMainRoadAndItsConditions) {
     bool visible;
     int target;
   } cases[] = {
-      {"bridge to the castle needs the dungeon", on(kBridge), 0, false, 0},
+      {"the bridge's enter button leads into the castle", on(kBridge), 0, true, kCastle},
       {"bridge back to the field", on(kBridge), 1, true, kSunflowerField},
       {"castle back to the bridge", on(kCastle), 1, true, kBridge},
       {"castle has no way right", on(kCastle), 0, false, 0},
@@ -70,8 +70,11 @@ TEST(MapArrows, TheMainRoadAndItsConditions) {
   }
 
   TravelFacts bridge = on(kBridge);
+  EXPECT_TRUE(right(computeMapArrows(bridge)).entersDungeon);
+  EXPECT_EQ(right(computeMapArrows(bridge)).labelKey, "misc.enterCastle");
   bridge.hasEnteredDungeon = true;
   EXPECT_EQ(right(computeMapArrows(bridge)).target, kCastle);
+  EXPECT_FALSE(right(computeMapArrows(bridge)).entersDungeon);
 
   TravelFacts nest = on(kNest);
   nest.nestReturnMap = kDesertMeadow;
