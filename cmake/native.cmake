@@ -12,6 +12,7 @@ target_compile_definitions(qwib_test_deps INTERFACE QWIB_SOURCE_DIR="${CMAKE_SOU
 file(GLOB QWIB_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/*_rig.cpp)
 add_library(qwib_test_support STATIC ${QWIB_TEST_SUPPORT_SOURCES})
 target_link_libraries(qwib_test_support PUBLIC qwib_test_deps)
+qwib_unity_by_area(qwib_test_support)
 
 # One test binary per folder of tests/, so a change to one area's tests relinks only its
 # binary. Sources outside that layout (a tool's own tests) name their folder themselves.
@@ -30,6 +31,7 @@ foreach(dir ${QWIB_TEST_DIRS})
   add_executable(${bin} ${sources})
   target_link_libraries(${bin} PRIVATE qwib_test_support qwib_test_deps)
   gtest_discover_tests(${bin} DISCOVERY_TIMEOUT 60)
+  qwib_unity_by_area(${bin})
   if(QWIB_PCH)
     # The test binaries share their flags, so one precompiled header serves them all.
     if(QWIB_TEST_BINARIES)

@@ -75,7 +75,8 @@ ExternalProject_Add(qwib_host_tools
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${QWIB_MAPBUILD_EXE} ${QWIB_SPRITEBUILD_EXE} ${QWIB_I18NCHECK_EXE})
+  BUILD_BYPRODUCTS ${QWIB_MAPBUILD_EXE} ${QWIB_SPRITEBUILD_EXE} ${QWIB_I18NCHECK_EXE}
+                   ${QWIB_HOST_TOOLS_DIR}/soundbuild/soundbuild)
 
 # The map data: assets/maps compiled into the file the page fetches at start.
 file(GLOB QWIB_MAP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/maps/*.map)
@@ -140,6 +141,17 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/spritebuild.stamp
   COMMENT "Drawing the sprite sheets"
   VERBATIM)
 add_custom_target(qwib_art ALL DEPENDS ${CMAKE_BINARY_DIR}/spritebuild.stamp)
+
+# The sounds: assets/sounds scores rendered into dist/assets/sounds.
+set(QWIB_SOUNDBUILD_EXE ${QWIB_HOST_TOOLS_DIR}/soundbuild/soundbuild)
+file(GLOB QWIB_SOUND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/*.score)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/soundbuild.stamp
+  COMMAND ${QWIB_SOUNDBUILD_EXE} ${CMAKE_SOURCE_DIR}/assets ${QWIB_DIST_ASSETS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/soundbuild.stamp
+  DEPENDS qwib_host_tools ${QWIB_SOUND_SOURCES}
+  COMMENT "Rendering the sounds"
+  VERBATIM)
+add_custom_target(qwib_sounds ALL DEPENDS ${CMAKE_BINARY_DIR}/soundbuild.stamp)
 
 # The page's fonts, from the packages README.md names ("Fonts"): web/fonts.css points at them.
 set(QWIB_FONT_FILES)

@@ -24,6 +24,15 @@ run_layers() {
     failed=$((failed + 1))
     status=1
   fi
+  # The unity build's rule (docs/architecture.md): also one test; a failure lists the
+  # duplicate file-local names, overloads the build would silently mix up included.
+  echo "== unity batches (tools/unity_clashes.py)"
+  if python3 tools/unity_clashes.py; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    status=1
+  fi
 }
 
 run_native() {

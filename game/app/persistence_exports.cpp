@@ -24,7 +24,7 @@ qwib::SaveSerializer& serializer() {
   return instance;
 }
 
-val optionalText(const std::string* text) { return text ? val(*text) : val::null(); }
+val textOrNull(const std::string* text) { return text ? val(*text) : val::null(); }
 
 val toJs(const qwib::SerializedSave& save, bool inWorker, const std::string& workerError) {
   val out = val::object();
@@ -44,7 +44,7 @@ std::string encodeSaveTextJs(const std::string& json) { return qwib::encodeSaveT
 val decodeSaveTextJs(const std::string& text) {
   try {
     const std::string decoded = qwib::decodeSaveText(text);
-    return optionalText(&decoded);
+    return textOrNull(&decoded);
   } catch (const qwib::SaveError&) {
     return val::null();
   }

@@ -27,13 +27,17 @@
 
 #include "game/app/fixtures/window_fixtures.h"
 #include "game/app/page_browser.h"
+#include "game/audio/audio_keepalive.h"
+#include "game/audio/sound_manager.h"
 #include "game/base/amounts.h"
 #include "game/base/js_text.h"
 #include "game/base/json.h"
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
+#include "game/browser/web/web_audio_impl.h"
 #include "game/browser/web/web_canvas_backend.h"
 #include "game/browser/web/web_dom_impl.h"
+#include "game/browser/web/web_files_impl.h"
 #include "game/browser/web/web_fonts_impl.h"
 #include "game/browser/web/web_host_channel_impl.h"
 #include "game/browser/web/web_images_impl.h"
@@ -51,12 +55,15 @@
 #include "game/core/game.h"
 #include "game/persistence/page_persistence.h"
 #include "game/persistence/persistence_controller.h"
+#include "game/persistence/save_file_transfer.h"
+#include "game/persistence/save_safety_panel.h"
 #include "game/persistence/server_persistence.h"
 #include "game/platform/distribution.h"
 #include "game/platform/invoke_shell.h"
 #include "game/platform/page_startup.h"
 #include "game/platform/portal_frame.h"
 #include "game/platform/runtime_failure.h"
+#include "game/ui/game_messages.h"
 
 extern "C" char* qwib_locale_format_number(double value);
 extern "C" uint8_t* qwib_describe_failure(emscripten::EM_VAL value);
@@ -78,6 +85,12 @@ EM_JS(void, qwib_publish_game_globals, (), {
     },
   };
   window.N = function () { return Module.audioKeepaliveDebugState(); };
+  // Save files until the settings menu and the start screen carry their buttons.
+  window.qwibSaveFiles = {
+    exportCurrentSave: function () { Module.exportCurrentSave(); },
+    state: function () { return JSON.parse(Module.saveFilesState()); },
+  };
+  window.qwibSoundDebug = function () { return Module.soundDebugState(); };
 });
 // clang-format on
 
@@ -96,6 +109,8 @@ qwib::WebRecordDbImpl g_recordDb;
 qwib::WebLocksImpl g_locks{g_recordDb};
 qwib::WebPageEventsImpl g_pageEvents;
 qwib::WebRandomIdsImpl g_randomIds;
+qwib::WebFilesImpl g_files;
+qwib::WebAudioImpl g_audio;
 qwib::Browser g_browser;
 qwib::Distribution g_distribution(g_dom);
 
@@ -182,7 +197,10 @@ void startPage() {
       ports.constructGame = [] {
         qwib::GameOptions options;
         options.elementClientSize = &elementClientSize;
-        if (g_persistence) options.saveProvider = &g_persistence->controller();
+        if (g_persistence) {
+          options.saveProvider = &g_persistence->controller();
+          options.persistenceController = &g_persistence->controller();
+        }
         return std::make_unique<qwib::Game>(g_browser, std::move(options));
       };
       ports.publishGlobals = [](qwib::Game&) { qwib_publish_game_globals(); };
@@ -218,6 +236,32 @@ void persistenceTakeOverJs() {
   g_takeOverResult.reset();
   g_persistence->controller().takeOverTabOwnership().onSettled(
       [](const qwib::Pending<bool>& r) { g_takeOverResult = r.isResolved() && r.value(); });
+}
+
+// --- save files and the save-safety panel (window.qwibSaveFiles) ---
+
+void exportCurrentSaveJs() {
+  if (qwib::Game* game = currentGame()) game->saveFiles().exportCurrentSave();
+}
+
+// The last import of the page's file input, the game's messages and the panel's state.
+std::string saveFilesStateJs() {
+  qwib::Json j = qwib::Json::object();
+  qwib::Game* game = currentGame();
+  if (!game) return "null";
+  qwib::SaveFileTransfer& files = game->saveFiles();
+  j["importsSettled"] = files.inputImportsSettled();
+  const auto& last = files.lastInputImport();
+  if (last) {
+    j["lastImport"] = qwib::Json{{"ok", last->ok}, {"reason", last->reason}};
+  } else {
+    j["lastImport"] = nullptr;
+  }
+  qwib::Json messages = qwib::Json::array();
+  for (const qwib::RoomMessage& m : game->multiplayerMessages().list()) messages.push_back(m.text);
+  j["messages"] = messages;
+  j["failureDetail"] = files.failureDetail();
+  return qwib::js::stringify(j);
 }
 
 // --- the automation entry points (window.render_game_to_text, window.advanceTime) ---
@@ -256,8 +300,17 @@ val debugDaveAddJs(const std::string& instinct, double levels) {
   return game ? jsonToJs(game->debugAddDaveInstinctLevels(instinct, levels)) : val::null();
 }
 
-// The audio keepalive's debug state; this build has no audio.
-val audioKeepaliveDebugStateJs() { return val::null(); }
+// Hook `N`: the audio keepalive's debug state; null before the game exists.
+val audioKeepaliveDebugStateJs() {
+  qwib::Game* game = currentGame();
+  return game && game->audioKeepalive() ? jsonToJs(game->audioKeepalive()->getDebugState()) : val::null();
+}
+
+// For tests: the sound manager's current track and each loaded track's state.
+val soundDebugStateJs() {
+  qwib::Game* game = currentGame();
+  return game && game->soundManager() ? jsonToJs(game->soundManager()->debugState()) : val::null();
+}
 
 // --- window.game ---
 
@@ -349,12 +402,15 @@ EMSCRIPTEN_BINDINGS(qwib_game) {
   emscripten::function("debugDaveSet", &debugDaveSetJs);
   emscripten::function("debugDaveAdd", &debugDaveAddJs);
   emscripten::function("audioKeepaliveDebugState", &audioKeepaliveDebugStateJs);
+  emscripten::function("soundDebugState", &soundDebugStateJs);
 }
 
 EMSCRIPTEN_BINDINGS(qwib_platform) {
   emscripten::function("startPage", &startPage);
   emscripten::function("persistenceStatus", &persistenceStatusJs);
   emscripten::function("persistenceTakeOver", &persistenceTakeOverJs);
+  emscripten::function("exportCurrentSave", &exportCurrentSaveJs);
+  emscripten::function("saveFilesState", &saveFilesStateJs);
   emscripten::function("showRuntimeFailure", &showRuntimeFailureJs);
   emscripten::function("logRuntimeFailure", &logRuntimeFailureJs);
   emscripten::function("invokeShell", &invokeShellJs);
@@ -381,6 +437,8 @@ int main() {
   g_browser.locks = &g_locks;
   g_browser.pageEvents = &g_pageEvents;
   g_browser.randomIds = &g_randomIds;
+  g_browser.files = &g_files;
+  g_browser.audio = &g_audio;
   qwib::webStorage().bind(g_browser.storage);
   qwib::setLocaleNumberFormatter(&browserLocaleNumber);
   return 0;

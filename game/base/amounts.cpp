@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "game/base/ascii.h"
 #include "game/base/js_text.h"
 #include "game/base/json.h"
 
@@ -32,14 +33,6 @@ constexpr int64_t kSuffixCount = static_cast<int64_t>(std::size(kSuffixes));
 constexpr double kLocaleMillion = 999999.9995;
 
 bool scientificNotation = false;
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Like toDecimal, but keeps numeric infinities and NaN, which the storage and
 // clamping rules classify rather than zero.
@@ -234,7 +227,7 @@ Decimal toDecimal(const AmountArg& value) {
     case AmountArg::Kind::Number:
       return std::isfinite(value.number()) ? Decimal(value.number()) : Decimal();
     case AmountArg::Kind::Text: {
-      std::string_view text = trim(value.text());
+      std::string_view text = trimAsciiSpace(value.text());
       return text.empty() ? Decimal() : Decimal::parse(text);
     }
     case AmountArg::Kind::Other:

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "game/base/ascii.h"
 #include "game/base/js_text.h"
 
 namespace qwib {
@@ -533,8 +534,6 @@ Parts split(double x) {
 
 bool isIntegral(double x) { return std::floor(x) == x; }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 std::string describe(std::string_view text) {
   constexpr size_t kShown = 200;
   std::string shown(text.substr(0, kShown));
@@ -594,8 +593,8 @@ Decimal Decimal::pow10(double power) {
 Decimal Decimal::parse(std::string_view text) {
   size_t begin = 0;
   size_t end = text.size();
-  while (begin < end && isSpace(text[begin])) ++begin;
-  while (end > begin && isSpace(text[end - 1])) --end;
+  while (begin < end && isAsciiSpace(text[begin])) ++begin;
+  while (end > begin && isAsciiSpace(text[end - 1])) --end;
   std::string_view s = text.substr(begin, end - begin);
   if (s.empty()) throw DecimalParseError(text);
 

@@ -18,6 +18,8 @@ class RecordDb;
 class Locks;
 class PageEvents;
 class RandomIds;
+class Files;
+class Audio;
 
 struct Browser {
   Storage* storage = nullptr;
@@ -34,6 +36,8 @@ struct Browser {
   Locks* locks = nullptr;
   PageEvents* pageEvents = nullptr;
   RandomIds* randomIds = nullptr;
+  Files* files = nullptr;  // file inputs and downloads
+  Audio* audio = nullptr;  // null: a page without sound
 };
 
 }  // namespace qwib

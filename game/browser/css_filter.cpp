@@ -11,14 +11,6 @@
 namespace qwib {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // A CSS <number> at the start of s: [+-] digits [. digits] [e [+-] digits].
 // Returns the characters used, 0 when there is none.
 size_t scanNumber(std::string_view s, double& value) {
@@ -144,17 +136,17 @@ bool isMatrix(CssFilter::Function f) {
 }  // namespace
 
 std::optional<CssFilter> parseCssFilter(std::string_view text) {
-  text = trim(text);
+  text = trimHtmlSpace(text);
   if (asciiLower(text) == "none") return CssFilter{};
   CssFilter out;
   while (true) {
-    text = trim(text);
+    text = trimHtmlSpace(text);
     if (text.empty()) break;
     size_t open = text.find('(');
     size_t close = text.find(')');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
     std::string name = asciiLower(text.substr(0, open));
-    std::string_view arg = trim(text.substr(open + 1, close - open - 1));
+    std::string_view arg = trimHtmlSpace(text.substr(open + 1, close - open - 1));
     text.remove_prefix(close + 1);
     static const std::pair<const char*, CssFilter::Function> names[] = {
         {"grayscale", CssFilter::Function::Grayscale},   {"sepia", CssFilter::Function::Sepia},

@@ -173,6 +173,9 @@ class Dom {
   // Whether `id` is `ancestorId` or inside it.
   virtual bool containsElement(std::string_view /*ancestorId*/, std::string_view /*id*/) { return false; }
 
+  // el.scrollTop = top (a scrolled list back to its start).
+  virtual void setScrollTop(std::string_view /*id*/, double /*top*/) {}
+
   // A form control's current value (el.value); nullopt when missing.
   virtual std::optional<std::string> inputValue(std::string_view id) { return getAttribute(id, "value"); }
 

@@ -44,6 +44,8 @@ class Windows {
   virtual void reload() = 0;
   // console.log of one text.
   virtual void consoleLog(std::string_view text) = 0;
+  // window.confirm: true when the player accepted; false when declined or the page cannot ask.
+  virtual bool confirm(std::string_view /*message*/) { return false; }
 };
 
 }  // namespace qwib

@@ -20,7 +20,7 @@ constexpr FieldSpec<DoveInstincts> kInstinctFields[] = {
     field<&DoveInstincts::gilded>("gilded"),
 };
 
-constexpr FieldSpec<CollaredDoveState> kFields[] = {
+constexpr FieldSpec<CollaredDoveState> kCollaredDoveFields[] = {
     field<&CollaredDoveState::reqwibProgressionVersion>("reqwibProgressionVersion"),
     field<&CollaredDoveState::unspentReqwibPoints>("unspentReqwibPoints"),
     field<&CollaredDoveState::charge>("charge"),
@@ -50,13 +50,15 @@ bool readValue(const Json& in, DoveUpgrades& out) { return readRecord<DoveUpgrad
 Json toJson(const DoveUpgrades& value) { return writeRecord<DoveUpgrades>(value, kUpgradeFields); }
 bool readValue(const Json& in, DoveInstincts& out) { return readRecord<DoveInstincts>(in, out, kInstinctFields); }
 Json toJson(const DoveInstincts& value) { return writeRecord<DoveInstincts>(value, kInstinctFields); }
-bool readValue(const Json& in, CollaredDoveState& out) { return readRecord<CollaredDoveState>(in, out, kFields); }
-Json toJson(const CollaredDoveState& value) { return writeRecord<CollaredDoveState>(value, kFields); }
+bool readValue(const Json& in, CollaredDoveState& out) {
+  return readRecord<CollaredDoveState>(in, out, kCollaredDoveFields);
+}
+Json toJson(const CollaredDoveState& value) { return writeRecord<CollaredDoveState>(value, kCollaredDoveFields); }
 
 CollaredDoveState createDefaultCollaredDoveState() { return CollaredDoveState{}; }
 
 void ensureCollaredDoveState(CollaredDoveState& dove) {
-  const std::span<const FieldSpec<CollaredDoveState>> fields(kFields);
+  const std::span<const FieldSpec<CollaredDoveState>> fields(kCollaredDoveFields);
   // A version the text lacked counts as 0; so do unspent points for the migration.
   const double version =
       isMissing(dove, fields, "reqwibProgressionVersion") ? 0 : finiteOr(dove.reqwibProgressionVersion, 0);

@@ -10,7 +10,7 @@
 namespace qwib {
 namespace {
 
-constexpr FieldSpec<RedPandaState> kFields[] = {
+constexpr FieldSpec<RedPandaState> kRedPandaFields[] = {
     field<&RedPandaState::name>("name"),
     field<&RedPandaState::named>("named"),
     field<&RedPandaState::introSeen>("introSeen"),
@@ -32,8 +32,8 @@ bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c =
 
 }  // namespace
 
-bool readValue(const Json& in, RedPandaState& out) { return readRecord<RedPandaState>(in, out, kFields); }
-Json toJson(const RedPandaState& value) { return writeRecord<RedPandaState>(value, kFields); }
+bool readValue(const Json& in, RedPandaState& out) { return readRecord<RedPandaState>(in, out, kRedPandaFields); }
+Json toJson(const RedPandaState& value) { return writeRecord<RedPandaState>(value, kRedPandaFields); }
 
 RedPandaState createDefaultRedPandaState(int tier) {
   RedPandaState panda;
@@ -70,7 +70,7 @@ int redPandaTierForNestTier(double nestTier) { return static_cast<int>(clampNumb
 void ensureRedPandaState(RedPandaState& panda, bool recordMissing, const Json& nest, int nestManagerTier) {
   const double savedTier = std::floor(finiteOr(nestTierOf(nest), 0));
   const int tier = redPandaTierForNestTier(std::max(savedTier, static_cast<double>(nestManagerTier)));
-  const std::span<const FieldSpec<RedPandaState>> fields(kFields);
+  const std::span<const FieldSpec<RedPandaState>> fields(kRedPandaFields);
   if (recordMissing) {
     panda = createDefaultRedPandaState(tier);
     return;

@@ -23,7 +23,7 @@ constexpr FieldSpec<GullState> kGullFields[] = {
     field<&GullState::lastShinyFishCaughtAt>("lastShinyFishCaughtAt"),
 };
 
-constexpr FieldSpec<SeagullState> kFields[] = {
+constexpr FieldSpec<SeagullState> kSeagullFields[] = {
     field<&SeagullState::discovered>("discovered"),
     field<&SeagullState::rodSelectionVersion>("rodSelectionVersion"),
     field<&SeagullState::baitSelectionVersion>("baitSelectionVersion"),
@@ -68,7 +68,7 @@ bool legacyTrue(const SeagullState& gull, std::string_view key) {
 
 // The stored value when the text had a finite one.
 std::optional<double> storedNumber(const SeagullState& gull, std::string_view key, double value) {
-  if (isMissing(gull, std::span<const FieldSpec<SeagullState>>(kFields), key) || !std::isfinite(value))
+  if (isMissing(gull, std::span<const FieldSpec<SeagullState>>(kSeagullFields), key) || !std::isfinite(value))
     return std::nullopt;
   return value;
 }
@@ -90,8 +90,8 @@ double derivedSeed(double lastResolvedAt, double migrationCount) {
 
 bool readValue(const Json& in, GullState& out) { return readRecord<GullState>(in, out, kGullFields); }
 Json toJson(const GullState& value) { return writeRecord<GullState>(value, kGullFields); }
-bool readValue(const Json& in, SeagullState& out) { return readRecord<SeagullState>(in, out, kFields); }
-Json toJson(const SeagullState& value) { return writeRecord<SeagullState>(value, kFields); }
+bool readValue(const Json& in, SeagullState& out) { return readRecord<SeagullState>(in, out, kSeagullFields); }
+Json toJson(const SeagullState& value) { return writeRecord<SeagullState>(value, kSeagullFields); }
 
 int seagullFleetSize(double migrationCount) {
   return 1 + (migrationCount >= 3 ? 1 : 0) + (migrationCount >= 30 ? 1 : 0);
@@ -113,7 +113,7 @@ void ensureSeagullState(SeagullState& s, const SeagullNeighbours& with, double n
   const std::string playerRod = with.fishing.equippedRodId;
   const std::optional<std::string> playerBait = with.fishing.equippedBaitId;
   if (with.recordMissing) s = createDefaultSeagullState(nowMs, random, playerRod, playerBait);
-  const std::span<const FieldSpec<SeagullState>> fields(kFields);
+  const std::span<const FieldSpec<SeagullState>> fields(kSeagullFields);
 
   if (!std::isfinite(s.level) || s.level < 1) s.level = 1;
   if (!std::isfinite(s.xp) || s.xp < 0) s.xp = 0;

@@ -8,7 +8,7 @@
 namespace qwib {
 namespace {
 
-constexpr FieldSpec<SparrowState> kFields[] = {
+constexpr FieldSpec<SparrowState> kSparrowFields[] = {
     field<&SparrowState::unlocked>("unlocked"),
     field<&SparrowState::level>("level"),
     field<&SparrowState::xp>("xp"),
@@ -18,8 +18,8 @@ constexpr FieldSpec<SparrowState> kFields[] = {
 
 }  // namespace
 
-bool readValue(const Json& in, SparrowState& out) { return readRecord<SparrowState>(in, out, kFields); }
-Json toJson(const SparrowState& value) { return writeRecord<SparrowState>(value, kFields); }
+bool readValue(const Json& in, SparrowState& out) { return readRecord<SparrowState>(in, out, kSparrowFields); }
+Json toJson(const SparrowState& value) { return writeRecord<SparrowState>(value, kSparrowFields); }
 
 double sparrowXpForLevel(double level) {
   const double l = std::max(1.0, std::floor(level));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "game/audio/audio_keepalive.h"
+#include "game/audio/sound_manager.h"
 #include "game/base/js_text.h"
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
@@ -24,14 +26,18 @@
 #include "game/diagnostics/profiler.h"
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/economy/prestige/offline_earnings.h"
+#include "game/economy/prestige/offline_summary_window.h"
 #include "game/economy/prestige/prestige_manager.h"
+#include "game/economy/upgrades/shop_tree_panel.h"
 #include "game/economy/upgrades/upgrade_manager.h"
+#include "game/expedition/expedition_state.h"
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
+#include "game/persistence/save_file_transfer.h"
 #include "game/persistence/save_lifecycle_listeners.h"
 #include "game/persistence/save_manager.h"
-#include "game/persistence/save_status_notice.h"
+#include "game/persistence/save_safety_panel.h"
 #include "game/persistence/save_timeouts.h"
 #include "game/persistence/storage_backup_storage.h"
 #include "game/persistence/timed_save_provider.h"
@@ -41,6 +47,7 @@
 #include "game/render/render_system.h"
 #include "game/state/currency_holdings.h"
 #include "game/state/state_load.h"
+#include "game/ui/game_messages.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/settings_state.h"
 #include "game/ui/windows/window_layer.h"
@@ -132,8 +139,9 @@ Game::Game(Browser& browser, GameOptions options)
                                  s.sunflowerFieldReturnMap, s.hasSeenDesertMapIntro, s.player.x, s.player.y};
                            },
                            [this] {
-                             return MapTravel::View{currentMap, isTransitioning, zoom,        minZoom,
-                                                    worldWidth, worldHeight,     screenWidth, screenHeight};
+                             return MapTravel::View{currentMap,  isTransitioning, zoom,
+                                                    minZoom,     worldWidth,      worldHeight,
+                                                    screenWidth, screenHeight,    (state_.player.y - cameraY) * zoom};
                            },
                            [this] {
                              camera_.markArrival();
@@ -157,6 +165,12 @@ Game::Game(Browser& browser, GameOptions options)
                              windowLayer_->showFloatTextOverElement(text, arrowId, centred, "#ffe8a3");
                            },
                            [this] { state_.hasEnteredDungeon = true; },
+                           [this](const MusicChoice& choice) {
+                             if (!soundManager_) return;
+                             soundManager_->setRainAmbienceActive(choice.rain);
+                             soundManager_->setSwampAmbienceActive(choice.swamp);
+                             soundManager_->playMusic(choice.track);
+                           },
                        }),
       pageInput_(browser, input_, camera_, options.profiler ? *options.profiler : Profiler::getInstance(),
                  PageInputHost{
@@ -211,13 +225,27 @@ Game::Game(Browser& browser, GameOptions options)
   saveEnv.storage = backupStorage_.get();
   saveEnv.backgroundFlush = browser_.dom->hasDocument();
   saveManager_ = std::make_unique<SaveManager>([this] { return defaultStateJson(); }, *timedProvider_, saveEnv);
-  // The player is told while progress is not being saved.
-  saveNotice_ = std::make_unique<SaveStatusNotice>(*browser_.dom);
-  saveManager_->onPersistenceStatusChange([this](const PersistenceStatus& status) {
-    saveNotice_->show(status.readOnly ? SaveProblem::Unreadable
-                      : status.error  ? SaveProblem::WriteFailed
-                                      : SaveProblem::None);
-  });
+  messages_ = std::make_unique<GameMessages>();
+  SaveTransferHost transferHost;
+  transferHost.currentState = [this] { return stateToJson(state_); };
+  transferHost.expeditionRunActive = [this] { return hasActiveExpeditionRun(state_.expedition); };
+  transferHost.applyImportedState = [this](const Json& state) {
+    applyLoadedState(state, true);
+    achievementManager_->checkForUnlocks("save-import");
+  };
+  transferHost.save = [this] { save(false); };
+  transferHost.holdSaves = [this](bool held) { savesHeld_ = held; };
+  transferHost.refreshInterface = [this] { updateCurrencyHUD(); };
+  transferHost.showMessage = [this](const std::string& text) { messages_->add(text); };
+  saveFiles_ = std::make_unique<SaveFileTransfer>(browser_, *saveManager_, *timedProvider_, std::move(transferHost));
+  saveFiles_->mountImportInput();
+  // The player is told while a save is in danger, and decides what happens to it.
+  SaveSafetyPorts safety;
+  safety.manager = saveManager_.get();
+  safety.controller = options_.persistenceController;
+  safety.transfer = saveFiles_.get();
+  safety.currentState = [this] { return stateToJson(state_); };
+  saveSafety_ = std::make_unique<SaveSafetyPanel>(browser_, std::move(safety));
   // In the desktop host, a close request first writes the save ("exit").
   closeHook_ = std::make_unique<DesktopCloseHook>(browser_, [this](std::function<void()> done) {
     saveManager_->save(stateToJson(state_));
@@ -232,6 +260,13 @@ Game::Game(Browser& browser, GameOptions options)
   const double start = pageStartMs_;
   analytics_ = std::make_unique<AnalyticsLog>(
       webStorage(), [timers] { return timers->wallClockMs(); }, [timers, start] { return timers->now() - start; });
+
+  // Sound first: the load sequence and the first map pick music.
+  audioKeepalive_ = std::make_unique<AudioKeepalive>(browser.audio, *timers, browser.media, browser.pageEvents);
+  audioKeepalive_->install();
+  soundManager_ = std::make_unique<SoundManager>(browser.audio, *timers, browser.storage, browser.media, random_);
+  soundManager_->onSoundWantedChanged = [this](bool wanted) { audioKeepalive_->setSoundWanted(wanted); };
+  audioKeepalive_->setSoundWanted(soundManager_->anySoundWanted());
 
   // The state, through the load sequence.
   LoadReport report;
@@ -301,7 +336,9 @@ Game::Game(Browser& browser, GameOptions options)
   popcorn_->registerSteps(*steps_);
   prestige_->registerSteps(*steps_);
   monsterFeeding_->registerSteps(*steps_);
+  messages_->registerSteps(*steps_);
   createHud();
+  createShopTree();
 
   if (report.saveImmediately) save();
 
@@ -337,7 +374,13 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
   o.env.steamAvailable = options_.steamEnabled;
   o.skipTimeCatchup = skipTimeCatchup;
   o.readLocalItem = [](std::string_view key) { return getLocalItem(key); };
-  o.hooks.applySettings = [](GameState& state) { setScientificNotation(usesScientificNotation(state.settings)); };
+  if (soundManager_) o.env.audio = soundManager_->getSettingsSnapshot().toJson();
+  o.hooks.applySettings = [this](GameState& state) {
+    setScientificNotation(usesScientificNotation(state.settings));
+    // The saved profile's sound preferences.
+    if (soundManager_ && state.settings.is_object() && state.settings.contains("audio"))
+      soundManager_->applySettings(state.settings["audio"]);
+  };
   const double now = o.env.nowMs;
   const double buffMs = o.shinyBuffDurationMs;
   o.hooks.applyTimedBuffOfflinePause = [now, buffMs](GameState& state) {
@@ -358,6 +401,11 @@ void Game::applyLoadedState(const Json& loaded, bool skipTimeCatchup) {
   popcorn_->system().clear();
   popcorn_->rules().invalidate();
   castleMonster_.selectSprite();
+  if (initCount_ > 0) {
+    updateUpgradeTree(true);
+    updateTabBadges(true);
+  }
+  openPendingOfflineRewardsSummary();
 }
 
 // --- lifecycle ---
@@ -430,6 +478,11 @@ void Game::start() { achievementManager_->initialize(); }
 // --- saving ---
 
 void Game::save(bool force) {
+  // An import is confirming its write: this save comes once it is done.
+  if (savesHeld_) {
+    requestSave();
+    return;
+  }
   state_.lastActiveAt = browser_.timers->wallClockMs();
   saveThrottle_.saved();
   const double started = browser_.timers->now();

@@ -41,6 +41,8 @@ namespace qwib {
 struct Browser;
 class AchievementManager;
 class AnalyticsLog;
+class AudioKeepalive;
+class SoundManager;
 class Canvas2D;
 class DesktopCloseHook;
 class GameEconomyHost;
@@ -48,6 +50,8 @@ class GameMonsterHost;
 class MonsterFeeding;
 class MonsterManager;
 class OfflineEarnings;
+class OfflineSummaryWindow;
+class ShopTreePanel;
 class PopcornCollector;
 class PrestigeManager;
 class UpgradeManager;
@@ -67,7 +71,10 @@ class SaveProvider;
 class SaveTimeouts;
 class StorageBackupStorage;
 class TimedSaveProvider;
-class SaveStatusNotice;
+class SaveFileTransfer;
+class SaveSafetyPanel;
+class PersistenceController;
+class GameMessages;
 class UpdateStep;
 class UpdateStepTable;
 class WindowLayer;
@@ -83,6 +90,8 @@ struct GameOptions {
   std::function<std::optional<ViewSize>(std::string_view elementId)> elementClientSize;
   Profiler* profiler = nullptr;          // null: the page's one profiler
   SaveProvider* saveProvider = nullptr;  // null: browser storage
+  // The provider above when it is the persistence controller: the save-safety panel reads its tab status.
+  PersistenceController* persistenceController = nullptr;
   bool steamEnabled = false;
   std::optional<uint64_t> randomSeed;  // null: seeded from the wall clock
   InitialMapData* mapData = nullptr;   // null: the page's store (INITIAL_MAP_DATA)
@@ -141,6 +150,10 @@ class Game final : public LoopHost {
   // The settings' `useScientific`: stored, applied to number formatting, saved.
   void setScientificNotationSetting(bool enabled);
   SaveManager& saveManager() { return *saveManager_; }
+  // Export and import of save files (game/persistence/save_file_transfer.h).
+  SaveFileTransfer& saveFiles() { return *saveFiles_; }
+  // The game's short on-canvas messages (`multiplayerMessages`).
+  GameMessages& multiplayerMessages() { return *messages_; }
 
   // --- view ---
   void resize();
@@ -235,6 +248,13 @@ class Game final : public LoopHost {
   OfflineEarnings& offlineEarnings() { return *offline_; }
   // The visibility listener's call when the page shows again.
   void applyHiddenTabEarnings(double realSeconds, double simulatedSeconds);
+  // --- the shop tree and the time-away summary: forwards (game/economy) ---
+  ShopTreePanel& shopTree() { return *shopTree_; }
+  void updateUpgradeTree(bool force = false);
+  void updateTabBadges(bool force = false);
+  // Opens the pending summary once the interface exists and no summary is open.
+  void openPendingOfflineRewardsSummary();
+  OfflineSummaryWindow& offlineSummaryWindow() { return *offlineSummary_; }
 
   // --- the castle monster's feeding: forwards (game/companions/monster_feeding.h) ---
   MonsterManager& monsterManager() { return *monsterManager_; }
@@ -253,6 +273,8 @@ class Game final : public LoopHost {
   GameAssets& assets() { return *assets_; }
   InputSystem& input() { return input_; }
   Random& random() { return random_; }
+  SoundManager* soundManager() { return soundManager_.get(); }
+  AudioKeepalive* audioKeepalive() { return audioKeepalive_.get(); }
   UpdateThrottles& throttles() { return throttles_; }
 
   // --- loops and automation ---
@@ -349,6 +371,8 @@ class Game final : public LoopHost {
   std::optional<ViewSize> canvasClientSize();
   Decimal currencyValue(std::string_view key) const;
   void createHud();
+  void createShopTree();
+  void startShopTree();
   CurrencyBadgeFacts currencyBadgeFacts();
   FloatingButtonFacts floatingButtonFacts();
   void fillRenderContext(RenderContext& context, const Vec2& drawn);
@@ -365,8 +389,12 @@ class Game final : public LoopHost {
   std::unique_ptr<StorageBackupStorage> backupStorage_;
   std::unique_ptr<SaveTimeouts> saveTimeouts_;
   std::unique_ptr<SaveManager> saveManager_;
+  std::unique_ptr<AudioKeepalive> audioKeepalive_;
+  std::unique_ptr<SoundManager> soundManager_;
   std::unique_ptr<SaveLifecycleListeners> saveLifecycle_;
-  std::unique_ptr<SaveStatusNotice> saveNotice_;
+  std::unique_ptr<GameMessages> messages_;
+  std::unique_ptr<SaveFileTransfer> saveFiles_;
+  std::unique_ptr<SaveSafetyPanel> saveSafety_;
   std::unique_ptr<DesktopCloseHook> closeHook_;
   std::unique_ptr<AnalyticsLog> analytics_;
   std::unique_ptr<GameAssets> assets_;
@@ -379,6 +407,8 @@ class Game final : public LoopHost {
   std::unique_ptr<GameMonsterHost> monsterHost_;
   std::unique_ptr<MonsterManager> monsterManager_;
   std::unique_ptr<MonsterFeeding> monsterFeeding_;
+  std::unique_ptr<ShopTreePanel> shopTree_;
+  std::unique_ptr<OfflineSummaryWindow> offlineSummary_;
   std::unique_ptr<MainLoop> loop_;
   std::unique_ptr<UpdateStepTable> steps_;
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time
@@ -400,6 +430,7 @@ class Game final : public LoopHost {
   PlayerRenderTrack playerDraw_;
   int initCount_ = 0;
   bool loadingOverlayShown_ = false;
+  bool savesHeld_ = false;  // an import is confirming its write
   double pageStartMs_ = 0;
   // What the last resize applied; a resize that would change none of it stops early.
   struct AppliedSize {

@@ -29,7 +29,10 @@ double GameEconomyHost::evolutionCount() const { return state_->evolutionCount; 
 bool GameEconomyHost::sparrowUnlocked() const { return state_->sparrow.unlocked || state_->evolutionCount >= 1; }
 double GameEconomyHost::nestTier() const { return numberAt(state_->nest, "tier"); }
 void GameEconomyHost::requestSave() { game_.requestSave(); }
-void GameEconomyHost::saveNow() { game_.save(); }
+// "At once": a forced save, not one the save manager's cadence may hold back.
+void GameEconomyHost::saveNow() { game_.save(true); }
+void GameEconomyHost::refreshCurrencyHud() { game_.updateCurrencyHUD(); }
+void GameEconomyHost::refreshShop() { game_.updateUpgradeTree(); }
 void GameEconomyHost::reportGain(std::string_view key, const Decimal& amount) { game_.reportCurrencyGain(key, amount); }
 
 std::optional<double> GameEconomyHost::storedShopLevel(std::string_view id) const {
@@ -54,6 +57,8 @@ void GameEconomyHost::onSunflowerPurchased(std::string_view id, bool /*silent*/)
   if (id == "d_unlock_evolve" || id == "d_unlock_desert_tree" || id == "d_unlock_archivist_tree" ||
       id == "d_archivist_popcorn_echo")
     game_.updateMapArrows();
+  // A node may reveal shop rows or raise their maxima.
+  game_.updateUpgradeTree(true);
 }
 
 Random& GameEconomyHost::random() { return game_.random(); }
@@ -95,7 +100,16 @@ void GameEconomyHost::setGoldenCascadeBestReqwib(double best) { state_->goldenCa
 void GameEconomyHost::deleteShopLevel(std::string_view id) { state_->upgrades.erase(id); }
 void GameEconomyHost::clearPopcornMaps() { game_.popcorn().system().clear(); }
 void GameEconomyHost::resetCurrencyRates() { game_.currencyRates().reset(); }
-void GameEconomyHost::refreshAfterReqwib() { game_.resize(); }
+void GameEconomyHost::refreshAfterReqwib() {
+  game_.updateUpgradeTree(true);
+  game_.updateTabBadges(true);
+  game_.forceUpdateCurrencyHUD();
+  game_.resize();
+}
+
+void GameEconomyHost::floatTextAbovePlayer(std::string_view text) {
+  game_.showFloatText(text, state_->player.x, state_->player.y - 50, "#ffd700");
+}
 
 std::string GameEconomyHost::translate(std::string_view key, std::string_view fallback) const {
   std::string text = translateText(key);
@@ -108,5 +122,6 @@ void GameEconomyHost::recordAnalytics(std::string_view event, const Json& data) 
 
 double GameEconomyHost::lastActiveAt() const { return state_->lastActiveAt; }
 void GameEconomyHost::setLastActiveAt(double ms) { state_->lastActiveAt = ms; }
+void GameEconomyHost::refreshOfflineRewardsNotification() { game_.openPendingOfflineRewardsSummary(); }
 
 }  // namespace qwib

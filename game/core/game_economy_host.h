@@ -42,6 +42,7 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   double roomMultiplier() const override { return 1; }
   void reportGain(std::string_view key, const Decimal& amount) override;
   void reportGain(std::string_view key, double amount) override { reportGain(key, Decimal(amount)); }
+  void refreshCurrencyHud() override;
 
   // UpgradeHost
   std::optional<double> storedShopLevel(std::string_view id) const override;
@@ -52,6 +53,7 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   void setEchoUpgradeLevelVersion(double version) override;
   double totalFishCaught() const override;
   void onSunflowerPurchased(std::string_view id, bool silent) override;
+  void refreshShop() override;
 
   // PopcornHost
   Random& random() override;
@@ -79,12 +81,14 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   void clearPopcornMaps() override;
   void resetCurrencyRates() override;
   void refreshAfterReqwib() override;
+  void floatTextAbovePlayer(std::string_view text) override;
   std::string translate(std::string_view key, std::string_view fallback) const override;
   void recordAnalytics(std::string_view event, const Json& data) override;
 
   // OfflineHost
   double lastActiveAt() const override;
   void setLastActiveAt(double ms) override;
+  void refreshOfflineRewardsNotification() override;
 
  private:
   Game& game_;

@@ -2,12 +2,14 @@
 // of the game and the few actions they ask of it.
 #include <cmath>
 
+#include "game/audio/sound_manager.h"
 #include "game/base/decimal.h"
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
 #include "game/browser/media.h"
 #include "game/core/game.h"
 #include "game/core/update_step_table.h"
+#include "game/economy/upgrades/shop_tree_panel.h"
 #include "game/platform/distribution.h"
 #include "game/platform/invoke_shell.h"
 #include "game/ui/hud/hud.h"
@@ -87,8 +89,9 @@ FloatingButtonFacts Game::floatingButtonFacts() {
 
 void Game::createHud() {
   HudHost host;
-  // The audio fills the click-sound slot.
-  host.playClickSound = [] {};
+  host.playClickSound = [this] {
+    if (soundManager_) soundManager_->playClick();
+  };
 
   CurrencyHudHost& c = host.currency;
   // The game's clock: advanceTime drives the throttle as it drives the tick; in play
@@ -130,6 +133,14 @@ void Game::createHud() {
   shop.afterTabChange = [this] {
     hud_->currency().forceUpdateCurrencyHUD();
     updateMapArrows();
+  };
+  shop.showTabContent = [this](std::string_view) { updateUpgradeTree(true); };
+  shop.clearNewMarks = [this](std::string_view tab) {
+    if (shopTree_) shopTree_->clearNewMarks(tab);
+  };
+  shop.refreshTreeAndBadges = [this] {
+    updateUpgradeTree(true);
+    updateTabBadges(true);
   };
 
   host.isKongregate = [this] { return Distribution(*browser_.dom).isKongregateDistribution(); };

@@ -31,6 +31,7 @@ void Game::init() {
   resize();
   windowLayer_->init(canvas2d_, "auto", "en");
   applyGameFont();
+  startShopTree();
   loop_->startLoops();
 }
 

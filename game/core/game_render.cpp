@@ -10,6 +10,7 @@
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/render/game_assets.h"
 #include "game/render/render_system.h"
+#include "game/ui/game_messages.h"
 #include "game/world/initial_map_data.h"
 
 namespace qwib {
@@ -66,6 +67,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   c.cameraY = cameraY;
   c.currentMap = currentMap;
   c.isMobileLayout = mobileLayout_;
+  c.multiplayerMessages = messages_->list();
 
   c.time = loop_->time();
   c.frame = loop_->frame();

@@ -7,7 +7,7 @@
 namespace qwib {
 namespace {
 
-constexpr FieldSpec<ResourcesState> kFields[] = {
+constexpr FieldSpec<ResourcesState> kResourcesFields[] = {
     amountField<&ResourcesState::popcorn>("popcorn"),
     amountField<&ResourcesState::goldenPopcorn>("goldenPopcorn"),
     amountField<&ResourcesState::echoPopcorn>("echoPopcorn"),
@@ -23,21 +23,21 @@ Json ResourcesState::*const kMembers[] = {
     &ResourcesState::goldenFeathers, &ResourcesState::sunflowerSeeds, &ResourcesState::monetariaMoneta,
     &ResourcesState::twigs,          &ResourcesState::bruteOre,
 };
-static_assert(std::size(kMembers) == std::size(kFields));
+static_assert(std::size(kMembers) == std::size(kResourcesFields));
 
 }  // namespace
 
 Json* ResourcesState::find(std::string_view key) {
-  for (size_t i = 0; i < std::size(kFields); ++i)
-    if (key == kFields[i].name) return &(this->*kMembers[i]);
+  for (size_t i = 0; i < std::size(kResourcesFields); ++i)
+    if (key == kResourcesFields[i].name) return &(this->*kMembers[i]);
   return keys.extra(key);
 }
 
 const Json* ResourcesState::find(std::string_view key) const { return const_cast<ResourcesState*>(this)->find(key); }
 
 void ResourcesState::set(std::string_view key, Json value) {
-  for (size_t i = 0; i < std::size(kFields); ++i) {
-    if (key == kFields[i].name) {
+  for (size_t i = 0; i < std::size(kResourcesFields); ++i) {
+    if (key == kResourcesFields[i].name) {
       this->*kMembers[i] = std::move(value);
       return;
     }
@@ -45,9 +45,9 @@ void ResourcesState::set(std::string_view key, Json value) {
   keys.setExtra(key, std::move(value));
 }
 
-bool readValue(const Json& in, ResourcesState& out) { return readRecord<ResourcesState>(in, out, kFields); }
+bool readValue(const Json& in, ResourcesState& out) { return readRecord<ResourcesState>(in, out, kResourcesFields); }
 
-Json toJson(const ResourcesState& value) { return writeRecord<ResourcesState>(value, kFields); }
+Json toJson(const ResourcesState& value) { return writeRecord<ResourcesState>(value, kResourcesFields); }
 
 Json restoreAmount(const Json& value) {
   try {

@@ -70,4 +70,10 @@ void applyExpeditionReworkInventoryReset(const ExpeditionReworkTargets& state, d
   state.hasSeenSacrificeRoomTutorial = false;
 }
 
+bool hasActiveExpeditionRun(const std::optional<Json>& expedition) {
+  if (!expedition || !expedition->is_object()) return false;
+  auto run = expedition->find("activeRun");
+  return run != expedition->end() && run->is_object();
+}
+
 }  // namespace qwib

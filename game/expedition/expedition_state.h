@@ -32,4 +32,7 @@ struct ExpeditionReworkTargets {
 // empties its inventory and slots and resets its and the expedition's progress.
 void applyExpeditionReworkInventoryReset(const ExpeditionReworkTargets& state, double nowMs);
 
+// Whether the saved record holds a run in progress (`activeRun` a record).
+bool hasActiveExpeditionRun(const std::optional<Json>& expedition);
+
 }  // namespace qwib

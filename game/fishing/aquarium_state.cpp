@@ -8,7 +8,7 @@
 namespace qwib {
 namespace {
 
-constexpr FieldSpec<AquariumState> kFields[] = {
+constexpr FieldSpec<AquariumState> kAquariumFields[] = {
     field<&AquariumState::unlocked>("unlocked"),
     field<&AquariumState::housedFish>("housedFish"),
     field<&AquariumState::activeBiomeId>("activeBiomeId"),
@@ -37,8 +37,8 @@ Json unknownEntries(const Json& map) {
 
 }  // namespace
 
-bool readValue(const Json& in, AquariumState& out) { return readRecord<AquariumState>(in, out, kFields); }
-Json toJson(const AquariumState& value) { return writeRecord<AquariumState>(value, kFields); }
+bool readValue(const Json& in, AquariumState& out) { return readRecord<AquariumState>(in, out, kAquariumFields); }
+Json toJson(const AquariumState& value) { return writeRecord<AquariumState>(value, kAquariumFields); }
 
 Json createDefaultMarketState() {
   Json market = Json::object();

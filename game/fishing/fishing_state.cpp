@@ -3,7 +3,7 @@
 namespace qwib {
 namespace {
 
-constexpr FieldSpec<FishingState> kFields[] = {
+constexpr FieldSpec<FishingState> kFishingFields[] = {
     field<&FishingState::level>("level"),
     field<&FishingState::xp>("xp"),
     field<&FishingState::equippedRodId>("equippedRodId"),
@@ -21,7 +21,7 @@ constexpr FieldSpec<FishingState> kFields[] = {
 
 }  // namespace
 
-bool readValue(const Json& in, FishingState& out) { return readRecord<FishingState>(in, out, kFields); }
-Json toJson(const FishingState& value) { return writeRecord<FishingState>(value, kFields); }
+bool readValue(const Json& in, FishingState& out) { return readRecord<FishingState>(in, out, kFishingFields); }
+Json toJson(const FishingState& value) { return writeRecord<FishingState>(value, kFishingFields); }
 
 }  // namespace qwib

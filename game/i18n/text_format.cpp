@@ -1,15 +1,9 @@
 #include "game/i18n/text_format.h"
 
+#include "game/base/ascii.h"
 #include "game/browser/markup.h"
 
 namespace qwib {
-namespace {
-
-bool isPlaceholderChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-}  // namespace
 
 std::string fillPlaceholders(std::string_view text, TextValues values, bool escapeValues) {
   std::string out;
@@ -18,7 +12,7 @@ std::string fillPlaceholders(std::string_view text, TextValues values, bool esca
   while (i < text.size()) {
     if (text[i] == '{') {
       size_t end = i + 1;
-      while (end < text.size() && isPlaceholderChar(text[end])) ++end;
+      while (end < text.size() && isAsciiWordChar(text[end])) ++end;
       if (end > i + 1 && end < text.size() && text[end] == '}') {
         std::string_view name = text.substr(i + 1, end - i - 1);
         const std::string_view* value = nullptr;

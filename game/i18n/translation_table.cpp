@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "game/base/ascii.h"
+
 namespace qwib {
 namespace {
 
@@ -68,15 +70,11 @@ void setLast(Json& node, std::string_view segment, const Json& value, const std:
   pathDoesNotExist(path);
 }
 
-bool isPlaceholderChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // The name of the placeholder that opens at text[i] ("{name}"), or empty.
 std::string_view placeholderAt(std::string_view text, size_t i) {
   if (text[i] != '{') return {};
   size_t end = i + 1;
-  while (end < text.size() && isPlaceholderChar(text[end])) ++end;
+  while (end < text.size() && isAsciiWordChar(text[end])) ++end;
   if (end == i + 1 || end >= text.size() || text[end] != '}') return {};
   return text.substr(i + 1, end - i - 1);
 }

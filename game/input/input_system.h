@@ -52,6 +52,7 @@ class InputSystem {
   static constexpr double kArrivalDistance = 5;  // px: closer than this, no pull
   static constexpr double kJoystickRadius = 50;  // px of finger travel for full speed
   static constexpr std::string_view kCanvasId = "game-canvas";
+  static constexpr std::string_view kGameAreaId = "game-area";
 
   // Where a client point lands in the world; nullopt when the canvas has no box.
   using ToWorld = std::function<std::optional<Vec2>(double clientX, double clientY)>;

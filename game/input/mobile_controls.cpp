@@ -14,8 +14,6 @@ namespace qwib {
 
 namespace {
 
-constexpr std::string_view kGameAreaId = "game-area";
-constexpr std::string_view kCanvasId = InputSystem::kCanvasId;
 constexpr std::string_view kMobileControlsId = "mobile-controls";
 constexpr std::string_view kJoystickBaseId = "joystick-base";
 constexpr std::string_view kJoystickStickId = "joystick-stick";
@@ -34,7 +32,7 @@ MobileControls::~MobileControls() {
 void MobileControls::init() {
   Dom& dom = *browser_.dom;
   if (!dom.exists(kMobileControlsId)) {
-    const std::string_view parent = dom.exists(kGameAreaId) ? kGameAreaId : Dom::kBody;
+    const std::string_view parent = dom.exists(InputSystem::kGameAreaId) ? InputSystem::kGameAreaId : Dom::kBody;
     dom.createElement(parent, "div", kMobileControlsId);
     dom.setClass(kMobileControlsId, "mobile-controls", true);
     dom.createElement(kMobileControlsId, "div", kJoystickBaseId);
@@ -66,12 +64,12 @@ void MobileControls::init() {
 
 void MobileControls::onPointer(DomEvent& e) {
   Dom& dom = *browser_.dom;
-  const std::optional<DomRect> area = dom.boundingClientRect(kGameAreaId);
+  const std::optional<DomRect> area = dom.boundingClientRect(InputSystem::kGameAreaId);
   const double x = e.clientX - (area ? area->left : 0);
   const double y = e.clientY - (area ? area->top : 0);
   const double now = browser_.timers->now();
   if (e.type == "pointerdown") {
-    if (e.targetId != kCanvasId && e.targetId != kGameAreaId) return;
+    if (e.targetId != InputSystem::kCanvasId && e.targetId != InputSystem::kGameAreaId) return;
     if (!e.isPrimary || e.button != 0 || blocked_()) return;
     const bool touchLike = e.pointerType == "touch" || e.pointerType == "pen" ||
                            (e.pointerType == "mouse" && dom.hasClass(Dom::kBody, "is-mobile"));

@@ -20,8 +20,6 @@ namespace qwib {
 
 namespace {
 
-constexpr std::string_view kGameAreaId = "game-area";
-constexpr std::string_view kCanvasId = InputSystem::kCanvasId;
 constexpr double kVisibleRetryMs = 100;
 constexpr double kFullscreenRetryMs = 50;
 // A game area that never gets a size stops the retries after 2 s.
@@ -55,7 +53,7 @@ PageInputListeners::PageInputListeners(Browser& browser, InputSystem& input, Cam
           browser, [this] { return host_.view().isTransitioning; },
           [this](double clientX, double clientY) {
             DomEvent click;
-            click.targetId = std::string(kCanvasId);
+            click.targetId = std::string(InputSystem::kCanvasId);
             click.clientX = clientX;
             click.clientY = clientY;
             click.type = "mousedown";
@@ -104,7 +102,7 @@ void PageInputListeners::applyMobileMode() {
 // --- pointer geometry ---
 
 std::optional<PageInputListeners::PointerPoints> PageInputListeners::pointerToWorld(double clientX, double clientY) {
-  const std::optional<DomRect> rect = browser_.dom->boundingClientRect(kCanvasId);
+  const std::optional<DomRect> rect = browser_.dom->boundingClientRect(InputSystem::kCanvasId);
   if (!rect || !(rect->width > 0) || !(rect->height > 0)) return std::nullopt;
   const PageInputHost::View v = host_.view();
   PointerPoints p;
@@ -252,7 +250,7 @@ void PageInputListeners::installPointerListeners() {
 void PageInputListeners::onWorldMouseDown(DomEvent& e) {
   // Elements over the game area keep their clicks (the features' own targets come
   // first, in their order, once they exist).
-  if (e.targetId != kCanvasId && e.targetId != kGameAreaId) return;
+  if (e.targetId != InputSystem::kCanvasId && e.targetId != InputSystem::kGameAreaId) return;
   const PageInputHost::View v = host_.view();
   if (v.isTransitioning) return;
   isMouseDown = true;
@@ -296,7 +294,7 @@ void PageInputListeners::onHover(double clientX, double clientY) {
   if (camera_.isManualCameraPanMap(host_.view().currentMap)) cursor = "grab";
   if (cursor != cursor_) {
     cursor_ = std::string(cursor);
-    browser_.dom->setStyle(kCanvasId, "cursor", cursor_);
+    browser_.dom->setStyle(InputSystem::kCanvasId, "cursor", cursor_);
   }
 }
 
@@ -353,7 +351,9 @@ void PageInputListeners::onShortcutKeyDown(DomEvent& e) {
 void PageInputListeners::installTouchZoomListeners() {
   Dom& dom = *browser_.dom;
   domListeners_.push_back(dom.addEventListener("touchstart", [this](DomEvent& e) {
-    if (e.targetId != kCanvasId || e.touches.size() != 2 || !usesMobileLayout() || host_.view().isTransitioning) return;
+    if (e.targetId != InputSystem::kCanvasId || e.touches.size() != 2 || !usesMobileLayout() ||
+        host_.view().isTransitioning)
+      return;
     e.preventDefault();
     mobile_.cancel();
     const PageInputHost::Position player = host_.playerPosition();

@@ -3,7 +3,7 @@
 namespace qwib {
 namespace {
 
-constexpr FieldSpec<MineState> kFields[] = {
+constexpr FieldSpec<MineState> kMineFields[] = {
     field<&MineState::autoCollectEnabled>("autoCollectEnabled"),
     field<&MineState::milestoneLevel>("milestoneLevel"),
     amountField<&MineState::runBruteOreEarned>("runBruteOreEarned"),
@@ -25,7 +25,7 @@ constexpr FieldSpec<MineState> kFields[] = {
 
 }  // namespace
 
-bool readValue(const Json& in, MineState& out) { return readRecord<MineState>(in, out, kFields); }
-Json toJson(const MineState& value) { return writeRecord<MineState>(value, kFields); }
+bool readValue(const Json& in, MineState& out) { return readRecord<MineState>(in, out, kMineFields); }
+Json toJson(const MineState& value) { return writeRecord<MineState>(value, kMineFields); }
 
 }  // namespace qwib

@@ -49,7 +49,7 @@ constexpr FieldSpec<EquipmentUpgrades> kUpgradesFields[] = {
     field<&EquipmentUpgrades::aura>("aura"),
 };
 
-constexpr FieldSpec<ParrotState> kFields[] = {
+constexpr FieldSpec<ParrotState> kParrotFields[] = {
     field<&ParrotState::unlocked>("unlocked"),
     field<&ParrotState::level>("level"),
     field<&ParrotState::xp>("xp"),
@@ -434,8 +434,8 @@ bool readValue(const Json& in, EquipmentUpgrades& out) {
   return readRecord<EquipmentUpgrades>(in, out, kUpgradesFields);
 }
 Json toJson(const EquipmentUpgrades& value) { return writeRecord<EquipmentUpgrades>(value, kUpgradesFields); }
-bool readValue(const Json& in, ParrotState& out) { return readRecord<ParrotState>(in, out, kFields); }
-Json toJson(const ParrotState& value) { return writeRecord<ParrotState>(value, kFields); }
+bool readValue(const Json& in, ParrotState& out) { return readRecord<ParrotState>(in, out, kParrotFields); }
+Json toJson(const ParrotState& value) { return writeRecord<ParrotState>(value, kParrotFields); }
 
 ParrotState createDefaultParrotState() { return ParrotState{}; }
 
@@ -455,7 +455,7 @@ void normalizeParrotMaterialLayout(ParrotState& parrot, size_t minLength) {
 
 void ensureParrotState(ParrotState& p, const std::optional<Json>& expedition, double archivistTreeLevel, double nowMs,
                        Random& random) {
-  const std::span<const FieldSpec<ParrotState>> fields(kFields);
+  const std::span<const FieldSpec<ParrotState>> fields(kParrotFields);
   const bool combinedLayout = p.keys.loadedFromText() && !isMissing(p, fields, "artifactInventoryLayout") &&
                               isMissing(p, fields, "materialInventoryLayout");
 

@@ -13,7 +13,15 @@ SaveRead LocalStorageSaveProvider::read(std::string_view key, const WriteContext
 
 Pending<Done> LocalStorageSaveProvider::write(std::string_view key, std::string_view text,
                                               const WriteContext* /*context*/) {
-  if (!storage_.setItem(StorageArea::Local, key, text)) throw SaveError("save_write_failed");
+  // The kind of the failure travels with it: a full quota is reported as one.
+  switch (storage_.writeItem(StorageArea::Local, key, text)) {
+    case StorageWriteStatus::Ok:
+      break;
+    case StorageWriteStatus::Quota:
+      throw SaveError("save_quota_exceeded");
+    case StorageWriteStatus::Failed:
+      throw SaveError("save_write_failed");
+  }
   return Pending<Done>::resolved({});
 }
 

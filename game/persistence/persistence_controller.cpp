@@ -27,8 +27,6 @@ constexpr std::string_view kActiveIdentityKey = "qwib_active_persistence_identit
 constexpr int kTakeOverAttempts = 20;
 constexpr double kTakeOverRetryMs = 100;
 
-std::exception_ptr saveError(const char* code) { return std::make_exception_ptr(SaveError(code)); }
-
 std::string errorText(const std::exception_ptr& e) {
   if (!e) return "persistence_failed";
   try {
@@ -41,12 +39,8 @@ std::string errorText(const std::exception_ptr& e) {
   }
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 bool isDerivedBackupKey(std::string_view key) {
-  return startsWith(key, "qwib_save_last_safe") || startsWith(key, "qwib_save_unsafe_recovery");
+  return key.starts_with("qwib_save_last_safe") || key.starts_with("qwib_save_unsafe_recovery");
 }
 
 // The namespace part a scoped backup key ends with ("_local_slot_1", "_guest_u_slot_2"), or empty.
@@ -619,7 +613,7 @@ Pending<Done> PersistenceController::guardedLocalWrite(std::string_view keyView,
   bool inScope = false;
   for (int slot = 1; slot <= 3 && !inScope; ++slot) {
     std::string slotKey = slotStorageKey(identity, slot);
-    inScope = key == slotKey || startsWith(key, slotKey + "_");
+    inScope = key == slotKey || key.starts_with(slotKey + "_");
   }
   if (!inScope) return Pending<Done>::rejected(saveError("save_identity_changed_during_write"));
   ++localWrites_;

@@ -27,8 +27,6 @@ constexpr std::string_view kLegacyOwnerKey = "qwib_legacy_save_owner";
 constexpr std::string_view kMigratedPrefix = "qwib_save_character_slots_migrated_";
 constexpr const char* kUuid = "[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}";
 
-std::exception_ptr saveError(const char* code) { return std::make_exception_ptr(SaveError(code)); }
-
 std::optional<std::string> getLocal(Storage& s, std::string_view key) {
   StorageRead r = s.getItem(StorageArea::Local, key);
   return r.ok ? r.value : std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "game/browser/storage_failure.h"
 #include "game/persistence/save_error.h"
 
 namespace qwib {
@@ -21,6 +22,9 @@ bool isQuotaError(const std::exception_ptr& error) {
     std::rethrow_exception(error);
   } catch (const SaveError& e) {
     return isQuotaCode(e.code());
+  } catch (const StorageFailure& e) {
+    // The record store's failures carry their kind.
+    return e.isQuota();
   } catch (...) {
     return false;
   }
@@ -36,6 +40,9 @@ PersistenceError classifyPersistenceError(const std::exception_ptr& error, doubl
   } catch (const SaveError& e) {
     out.message = e.code();
     if (isQuotaCode(e.code())) out.code = "quota-exceeded";
+  } catch (const StorageFailure& e) {
+    out.message = e.what();
+    if (e.isQuota()) out.code = "quota-exceeded";
   } catch (const std::exception& e) {
     out.message = e.what();
   } catch (...) {

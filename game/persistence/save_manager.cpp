@@ -30,8 +30,6 @@ std::string suffixed(std::string_view base, std::string_view suffix) {
   return key;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // Non-finite numbers as {"o": the number as text}, so the record stays JSON.
 Json markNonFinite(const Json& value) {
   if (value.is_number_float()) {
@@ -54,10 +52,10 @@ Json markNonFinite(const Json& value) {
 
 // The namespace part of a derived backup key: what follows the base names.
 std::string derivedKeySuffix(const std::string& key) {
-  if (startsWith(key, kUnsafeRecoveryKey)) return key.substr(kUnsafeRecoveryKey.size());
+  if (key.starts_with(kUnsafeRecoveryKey)) return key.substr(kUnsafeRecoveryKey.size());
   std::string rest = key.substr(kSafeBackupKey.size());
-  if (startsWith(rest, "_rotation_at")) return rest.substr(12);
-  if ((startsWith(rest, "_1") || startsWith(rest, "_2")) && (rest.size() == 2 || rest[2] == '_')) return rest.substr(2);
+  if (rest.starts_with("_rotation_at")) return rest.substr(12);
+  if ((rest.starts_with("_1") || rest.starts_with("_2")) && (rest.size() == 2 || rest[2] == '_')) return rest.substr(2);
   return rest;
 }
 
@@ -634,7 +632,7 @@ std::vector<std::vector<std::string>> SaveManager::derivedBackupStages(const Wri
     if (env_.storage->get(key)) mine.push_back(key);
   std::map<std::string, std::vector<std::string>> others;
   for (const std::string& key : env_.storage->keys()) {
-    if (own.count(key) || (!startsWith(key, kSafeBackupKey) && !startsWith(key, kUnsafeRecoveryKey))) continue;
+    if (own.count(key) || (!key.starts_with(kSafeBackupKey) && !key.starts_with(kUnsafeRecoveryKey))) continue;
     others[derivedKeySuffix(key)].push_back(key);
   }
   if (!mine.empty()) stages.push_back(std::move(mine));

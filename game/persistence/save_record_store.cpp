@@ -21,9 +21,7 @@ namespace qwib {
 
 namespace {
 
-constexpr double kMaxSafeInteger = 9007199254740991.0;
-
-std::exception_ptr saveError(const char* code) { return std::make_exception_ptr(SaveError(code)); }
+constexpr double kMaxRevision = 9007199254740991.0;
 
 std::exception_ptr storageError(StorageWriteStatus status) {
   return std::make_exception_ptr(
@@ -34,7 +32,7 @@ std::exception_ptr storageError(StorageWriteStatus status) {
 bool isSafePositiveInteger(const Json& v) {
   if (!v.is_number()) return false;
   double d = v.get<double>();
-  return std::isfinite(d) && d > 0 && d <= kMaxSafeInteger && std::floor(d) == d;
+  return std::isfinite(d) && d > 0 && d <= kMaxRevision && std::floor(d) == d;
 }
 
 std::optional<double> finiteMember(const Json& record, const char* name) {

@@ -16,7 +16,7 @@ namespace {
 
 // Only sheets whose art ships in this build: an address the page does not serve
 // would put a load error in the console of every start.
-constexpr SheetAsset kSheets[] = {
+constexpr SheetAsset kSheetAssets[] = {
     {"spriteSheet", kPigeonSheetUrl},        {"monsterIdleSprite", kMonsterIdleSheetUrl},
     {"popcornSprite", kPopcornSheetUrl},     {"emoteBubbleSprite", kEmoteBubbleSheetUrl},
     {"sandstormSprite", kSandstormSheetUrl}, {"snowSprite", kSnowSheetUrl},
@@ -34,7 +34,7 @@ const SheetFrameLists& noLists() {
 
 }  // namespace
 
-std::span<const SheetAsset> sheetAssets() { return kSheets; }
+std::span<const SheetAsset> sheetAssets() { return kSheetAssets; }
 
 MonsterSheetChoice chooseMonsterSheet(double evolutionCount) {
   if (evolutionCount >= 2) return {"monsterEvo2Sprite", 3, true};
@@ -54,7 +54,7 @@ void GameAssets::loadAll(const std::vector<std::string>& mapSpriteSources, std::
   progress_ = std::move(progress);
 
   std::vector<std::function<void()>> starts;
-  for (const SheetAsset& asset : kSheets) {
+  for (const SheetAsset& asset : kSheetAssets) {
     starts.push_back([this, &asset] {
       // One completion per load, whatever the image reports afterwards.
       auto counted = std::make_shared<bool>(false);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "game/base/ascii.h"
 #include "game/base/js_text.h"
 #include "game/browser/dom.h"
 #include "game/browser/timers.h"
@@ -10,13 +11,6 @@
 namespace qwib {
 
 namespace {
-
-std::string_view trim(std::string_view text) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 int countFromText(const std::optional<std::string>& text) {
   if (!text) return 0;
@@ -90,7 +84,7 @@ ImageId ManagedImages::create() {
 void ManagedImages::loadManagedImage(ImageId image, std::string_view source, Callbacks callbacks,
                                      const ImageRetryOptions& options) {
   Entry& entry = entries_[image.value];
-  const std::string_view src = trim(source);
+  const std::string_view src = trimHtmlSpace(source);
   if (src.empty()) {
     entry.managed = false;
     entry.originalSrc.reset();

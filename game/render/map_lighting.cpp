@@ -19,12 +19,12 @@ namespace {
 double clamp01(double v) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0); }
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
-std::string rgba(const RgbColor& c, double a) {
+std::string rgbaOf(const RgbColor& c, double a) {
   return "rgba(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
          js::numberToString(std::round(std::clamp(a, 0.0, 1.0) * 10000) / 10000) + ")";
 }
 
-std::string black(double a) { return rgba({0, 0, 0}, a); }
+std::string black(double a) { return rgbaOf({0, 0, 0}, a); }
 
 constexpr int kHole = 0, kHalo = 1, kGlow = 2;
 
@@ -123,7 +123,7 @@ bool MapLighting::render(CanvasContext ctx, const RenderContext& c, const std::v
   CanvasContext glow = canvas_.context(glow_);
   mask.setGlobalCompositeOperation(CompositeOp::SourceOver);
   mask.clearRect(0, 0, w, h);
-  mask.setFillStyle(c.currentMap == map_id::kEdenNight ? rgba({10, 18, 52}, darkness) : black(darkness));
+  mask.setFillStyle(c.currentMap == map_id::kEdenNight ? rgbaOf({10, 18, 52}, darkness) : black(darkness));
   mask.fillRect(0, 0, w, h);
   glow.setGlobalCompositeOperation(CompositeOp::SourceOver);
   glow.clearRect(0, 0, w, h);
@@ -264,8 +264,8 @@ void MapLighting::drawLight(CanvasContext mask, CanvasContext glow, const LightS
   glowKey.color = color.r << 16 | color.g << 8 | color.b;
   const CanvasId glowSprite = sprite(glowKey, [&](CanvasContext g, double mid) {
     const GradientId grad = canvas_.createRadialGradient(mid, mid, 0, mid, mid, Gs);
-    canvas_.addColorStop(grad, 0, rgba(color, 1));
-    canvas_.addColorStop(grad, fade, rgba(color, 0));
+    canvas_.addColorStop(grad, 0, rgbaOf(color, 1));
+    canvas_.addColorStop(grad, fade, rgbaOf(color, 0));
     g.setFillStyle(grad);
     if (l.cone) {
       sectorPath(g, mid, mid, Gs, direction, half * (1 + 0.4 * l.softness));

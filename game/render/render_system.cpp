@@ -30,11 +30,6 @@ std::string rgba(int r, int g, int b, double a) {
          js::numberToString(std::round(std::clamp(a, 0.0, 1.0) * 1000) / 1000) + ")";
 }
 
-const MapObjectListPtr& emptyList() {
-  static const MapObjectListPtr empty = std::make_shared<const MapObjectList>();
-  return empty;
-}
-
 bool hasTransparentGrass(const MapObject& o) { return o.transparentGrassBackground; }
 
 // Mushroom colour sets: main, dim, light.
@@ -871,7 +866,7 @@ void RenderSystem::renderLightingPass(CanvasContext ctx, const RenderContext& c)
     if (bucket->lightingSettings && shouldRenderSunflowerTreeMapObject(*bucket->lightingSettings, &c)) {
       settings = &*bucket->lightingSettings;
     }
-    const MapObjectList& lights = bucket->lights ? *bucket->lights : *emptyList();
+    const MapObjectList& lights = bucket->lights ? *bucket->lights : *emptyMapObjectList();
     for (const MapObject& light : lights) {
       if (light.lightRadius.value_or(0) <= 0 || !shouldRenderSunflowerTreeMapObject(light, &c)) continue;
       visibleLights_.push_back(computeLight(light, c.time));

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "game/base/json.h"
+#include "game/base/json_nesting.h"
 
 namespace qwib {
 
@@ -14,30 +15,6 @@ constexpr size_t kMaxAtlasBytes = 16u << 20;
 constexpr int kMaxAtlasDepth = 32;
 constexpr double kDefaultDuration = 100;
 
-// Deepest nesting of objects and arrays, counted outside strings; stops early past the limit.
-bool nestingWithin(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    if (c == '"')
-      inString = true;
-    else if (c == '{' || c == '[') {
-      if (++depth > limit) return false;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-  return true;
-}
-
 std::optional<int> wholeNumber(const Json& v) {
   if (!v.is_number()) return std::nullopt;
   const double d = v.get<double>();
@@ -46,7 +23,7 @@ std::optional<int> wholeNumber(const Json& v) {
 }
 
 std::optional<SpriteAtlas> decode(std::string_view text) {
-  if (text.size() > kMaxAtlasBytes || !nestingWithin(text, kMaxAtlasDepth)) return std::nullopt;
+  if (text.size() > kMaxAtlasBytes || !jsonNestingWithin(text, kMaxAtlasDepth)) return std::nullopt;
   const Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
   const auto frames = doc.find("frames");

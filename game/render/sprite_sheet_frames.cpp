@@ -158,7 +158,7 @@ constexpr FrameListSpec kGiantBlackPuddingLists[] = {
     T("respawn", "(Emerge)"),   T("idle", "(Idle)"),     T("move", "(Movement)"), T("attack", "(Attack)"),
     T("attack2", "(Attack 2)"), T("damage", "(Damage)"), T("death", "(Death)")};
 
-constexpr SheetFramesSpec kSheets[] = {
+constexpr SheetFramesSpec kSheetFrameSpecs[] = {
     {"flowerMonsterFrames", FrameSlicing::Grid, 8, 5, false, 0, kFlowerMonsterLists},
     {"harpyFrames", FrameSlicing::Grid, 7, 5, true, 0, kHarpyLists},
     {"iceHarpyFrames", FrameSlicing::Grid, 7, 5, true, 0, kHarpyLists},
@@ -202,7 +202,7 @@ constexpr SheetFramesSpec kSheets[] = {
     {"giantBlackPuddingFrames", FrameSlicing::Atlas, 0, 0, true, 0, kGiantBlackPuddingLists},
 };
 
-const FrameList& emptyList() {
+const FrameList& emptyFrameList() {
   static const FrameList kEmpty;
   return kEmpty;
 }
@@ -232,13 +232,13 @@ const FrameList& SheetFrameLists::operator[](std::string_view name) const {
   for (const auto& [n, f] : lists_) {
     if (n == name) return f;
   }
-  return emptyList();
+  return emptyFrameList();
 }
 
-std::span<const SheetFramesSpec> sheetFrameSpecs() { return kSheets; }
+std::span<const SheetFramesSpec> sheetFrameSpecs() { return kSheetFrameSpecs; }
 
 const SheetFramesSpec* findSheetFrameSpec(std::string_view field) {
-  for (const SheetFramesSpec& s : kSheets) {
+  for (const SheetFramesSpec& s : kSheetFrameSpecs) {
     if (field == s.field) return &s;
   }
   return nullptr;

@@ -10,7 +10,7 @@
 namespace qwib {
 namespace {
 
-constexpr FieldSpec<GameState> kFields[] = {
+constexpr FieldSpec<GameState> kGameStateFields[] = {
     field<&GameState::saveVersion>("saveVersion"),
     field<&GameState::resources>("resources"),
     field<&GameState::player>("player"),
@@ -141,7 +141,7 @@ constexpr FieldSpec<GameState> kFields[] = {
     field<&GameState::nextCollectionStageUnlocked>("nextCollectionStageUnlocked"),
 };
 
-constexpr std::span<const FieldSpec<GameState>> kStateFields(kFields);
+constexpr std::span<const FieldSpec<GameState>> kStateFields(kGameStateFields);
 
 }  // namespace
 

@@ -7,20 +7,20 @@
 namespace qwib {
 namespace {
 
-struct Kind {
+struct DecorationKind {
   double sx, sy, w, h;
 };
-constexpr Kind kRedTree{416, 672, 64, 64};
-constexpr Kind kSmallPine{480, 672, 32, 64};
-constexpr Kind kMushroomTree{352, 672, 64, 64};
-constexpr Kind kGreyBush{448, 736, 64, 64};
-constexpr Kind kBareTree{288, 736, 32, 64};
-constexpr Kind kStump{416, 800, 32, 32};
-constexpr Kind kMushrooms{256, 800, 32, 32};
-constexpr Kind kPebbles{256, 832, 32, 32};
+constexpr DecorationKind kRedTree{416, 672, 64, 64};
+constexpr DecorationKind kSmallPine{480, 672, 32, 64};
+constexpr DecorationKind kMushroomTree{352, 672, 64, 64};
+constexpr DecorationKind kGreyBush{448, 736, 64, 64};
+constexpr DecorationKind kBareTree{288, 736, 32, 64};
+constexpr DecorationKind kStump{416, 800, 32, 32};
+constexpr DecorationKind kMushrooms{256, 800, 32, 32};
+constexpr DecorationKind kPebbles{256, 832, 32, 32};
 
 struct Entry {
-  Kind kind;
+  DecorationKind kind;
   double left, top;
 };
 

@@ -1,11 +1,13 @@
 #include "game/world/eden_night_map.h"
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "game/base/js_text.h"
+#include "game/base/segment_distance.h"
 #include "game/base/vec2.h"
 #include "game/world/map_data_decoder.h"
 #include "game/world/map_hashes.h"
@@ -13,9 +15,8 @@
 namespace qwib {
 namespace {
 
-constexpr double kSqrt2 = 1.4142135623730951;
-constexpr double W = 2000 * kSqrt2;
-constexpr double H = 4000 * kSqrt2;
+constexpr double W = 2000 * std::numbers::sqrt2;
+constexpr double H = 4000 * std::numbers::sqrt2;
 
 struct Clearing {
   double x, y, r;
@@ -40,14 +41,6 @@ constexpr double kIslandRadius = 112;
 
 constexpr Vec2 kReturnPortal{1472, 5248};
 constexpr Vec2 kNextPortal{704, 288};
-
-double segmentDistance(double px, double py, Vec2 a, Vec2 b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double len2 = dx * dx + dy * dy;
-  double t = len2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / len2 : 0;
-  t = t < 0 ? 0 : t > 1 ? 1 : t;
-  return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
-}
 
 double polylineDistance(double x, double y, const std::vector<Vec2>& line) {
   double best = INFINITY;
@@ -258,8 +251,8 @@ class Builder {
       if (o.type != map_object_type::kSprite || !spriteIs(o, "tileset.png")) continue;
       const double sx = o.sx.value_or(0), sy = o.sy.value_or(0);
       if (!(sy >= 448 && sx >= 192) || (sy == 448 && sx >= 320)) continue;
-      const double x = 2 * js::mathRound(o.x * kSqrt2 / 2);
-      const double y = 2 * js::mathRound((H - o.y * kSqrt2) / 2);
+      const double x = 2 * js::mathRound(o.x * std::numbers::sqrt2 / 2);
+      const double y = 2 * js::mathRound((H - o.y * std::numbers::sqrt2) / 2);
       if (sx == 448 && sy == 480) {
         tree(x, y, y < 1000);
         continue;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/base/segment_distance.h"
 #include "game/world/map_data_decoder.h"
 #include "game/world/map_hashes.h"
 
@@ -31,14 +32,6 @@ constexpr const char* kLavaBubblesSheet = "assets/expedition/floor9/lava-bubbles
 constexpr const char* kLavaLinesSheet = "assets/expedition/floor9/lava-lines.png";
 constexpr const char* kFallingLavaSheet = "assets/expedition/floor9/falling-lava.png";
 constexpr const char* kPortalRiftSheet = "assets/expedition/floor9/portal-rift.png";
-
-double segmentDistance(double px, double py, const River& r) {
-  const double dx = r.c1 - r.c0, dy = r.r1 - r.r0;
-  const double len2 = dx * dx + dy * dy;
-  double t = len2 > 0 ? ((px - r.c0) * dx + (py - r.r0) * dy) / len2 : 0;
-  t = t < 0 ? 0 : t > 1 ? 1 : t;
-  return std::hypot(px - (r.c0 + t * dx), py - (r.r0 + t * dy));
-}
 
 class Cave {
  public:
@@ -371,7 +364,7 @@ bool isLavaCaveLava(int column, int row) {
     if (u * u + v * v <= 1 + wobble) return true;
   }
   for (const River& r : kRivers) {
-    if (segmentDistance(column, row, r) <= r.width) return true;
+    if (segmentDistance(column, row, {r.c0, r.r0}, {r.c1, r.r1}) <= r.width) return true;
   }
   return false;
 }

@@ -23,10 +23,11 @@ MapObjectList* find(MapObjectTable& table, int mapId) {
   return it == table.end() ? nullptr : &it->second;
 }
 
-double num(const std::optional<double>& v) { return v.value_or(0); }
+double valueOrZero(const std::optional<double>& v) { return v.value_or(0); }
 
 bool sourceInside(const MapObject& o, double minX, double minY, double maxX, double maxY) {
-  return num(o.sx) >= minX && num(o.sy) >= minY && num(o.sx) + num(o.sw) <= maxX && num(o.sy) + num(o.sh) <= maxY;
+  return valueOrZero(o.sx) >= minX && valueOrZero(o.sy) >= minY && valueOrZero(o.sx) + valueOrZero(o.sw) <= maxX &&
+         valueOrZero(o.sy) + valueOrZero(o.sh) <= maxY;
 }
 
 bool spriteIsIgnoringCase(const MapObject& o, std::string_view fileName) {
@@ -39,7 +40,7 @@ void meadowDecoStrip(MapObjectTable& table) {
   for (MapObject& o : *meadow) {
     if (!spriteIs(o, "world_deco.png") || !sourceInside(o, 192, 0, 384, 64)) continue;
     o.spriteSrc = kMeadowDecoStripSrc;
-    o.sx = num(o.sx) - 192;
+    o.sx = valueOrZero(o.sx) - 192;
   }
 }
 

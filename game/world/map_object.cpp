@@ -117,4 +117,9 @@ MapObject makePortal(std::string id, std::string portalType, double x, double y,
   return o;
 }
 
+const MapObjectListPtr& emptyMapObjectList() {
+  static const MapObjectListPtr empty = std::make_shared<const MapObjectList>();
+  return empty;
+}
+
 }  // namespace qwib

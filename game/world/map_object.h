@@ -57,6 +57,8 @@ using MapObjectList = std::vector<MapObject>;
 // A list that collision has been resolved against is never changed in place:
 // the collider index is keyed by the list's identity.
 using MapObjectListPtr = std::shared_ptr<const MapObjectList>;
+// One shared empty list, for lookups that find nothing.
+const MapObjectListPtr& emptyMapObjectList();
 
 namespace map_object_type {
 inline constexpr std::string_view kSprite = "sprite_custom";

@@ -25,11 +25,6 @@ bool isMineFloorTile(const MapObject& o) {
 
 MapObjectListPtr share(MapObjectList list) { return std::make_shared<const MapObjectList>(std::move(list)); }
 
-const MapObjectListPtr& emptyList() {
-  static const MapObjectListPtr empty = std::make_shared<const MapObjectList>();
-  return empty;
-}
-
 }  // namespace
 
 std::string_view effectiveMapObjectLayer(const MapObject& o, int mapId) {
@@ -82,22 +77,22 @@ const MapObjectBucket* MapObjectStore::bucket(int mapId) const {
 
 MapObjectListPtr MapObjectStore::objects(int mapId) const {
   const MapObjectBucket* b = bucket(mapId);
-  return b && b->all ? b->all : emptyList();
+  return b && b->all ? b->all : emptyMapObjectList();
 }
 
 MapObjectListPtr MapObjectStore::collisionObjects(int mapId) const {
   const MapObjectBucket* b = bucket(mapId);
-  return b && b->collision ? b->collision : emptyList();
+  return b && b->collision ? b->collision : emptyMapObjectList();
 }
 
 MapObjectListPtr MapObjectStore::portalObjects(int mapId) const {
   const MapObjectBucket* b = bucket(mapId);
-  return b && b->portals ? b->portals : emptyList();
+  return b && b->portals ? b->portals : emptyMapObjectList();
 }
 
 MapObjectListPtr MapObjectStore::lightObjects(int mapId) const {
   const MapObjectBucket* b = bucket(mapId);
-  return b && b->lights ? b->lights : emptyList();
+  return b && b->lights ? b->lights : emptyMapObjectList();
 }
 
 const MapObject* MapObjectStore::lightingSettings(int mapId) const {

@@ -15,11 +15,6 @@ const char* flag(bool value) { return value ? "1" : "0"; }
 
 std::string num(double value) { return js::numberToString(value); }
 
-const MapObjectListPtr& emptyList() {
-  static const MapObjectListPtr empty = std::make_shared<const MapObjectList>();
-  return empty;
-}
-
 bool overlapsMineEntrance(const MapObject& o) {
   const double w = o.sw && *o.sw != 0 ? *o.sw : 32, h = o.sh && *o.sh != 0 ? *o.sh : 32;
   const double scale = o.scale.value_or(1);
@@ -92,11 +87,11 @@ MapObjectListPtr MapObjectViews::getVisibleObjectsForMapView(int mapId) {
 MapObjectListPtr MapObjectViews::getCollisionObjectsForMapView(int mapId) {
   if (mapId == map_id::kNestWorkshop) {
     MapObjectListPtr scene = host_.carpentryCollisionObjects();
-    return scene ? scene : emptyList();
+    return scene ? scene : emptyMapObjectList();
   }
   const MapViewState s = host_.mapViewState();
   if (mapId == map_id::kSunflowerField && (!s.sunflowerTreeView || *s.sunflowerTreeView == "base")) {
-    return emptyList();
+    return emptyMapObjectList();
   }
   MapObjectListPtr base = store_.collisionObjects(mapId);
   std::string key = std::to_string(mapId) + "|" + s.sunflowerTreeView.value_or("") + "|" + num(s.evolutionCount) + "|" +

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <tuple>
 #include <utility>
 
 namespace qwib {
 namespace {
-
-constexpr double kSqrt2 = 1.4142135623730951;
 
 using Kind = MapEntryZoom::Kind;
 constexpr MapEntryZoom kDefaultZoom{Kind::Default, 1};
@@ -129,7 +128,7 @@ std::vector<MapInfo> buildRegistry() {
 
   r = row(32, "expedition-eden-night");
   r.transitionColor = "#101a37";
-  r.worldSize = MapWorldSize{2000 * kSqrt2, 4000 * kSqrt2, false};
+  r.worldSize = MapWorldSize{2000 * std::numbers::sqrt2, 4000 * std::numbers::sqrt2, false};
   r.musicTrack = "night-ambience";
   r.viewportColor = "#3f61a0";  // (63, 97, 160)
   add(r);

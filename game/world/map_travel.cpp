@@ -140,6 +140,12 @@ void MapTravel::updateMapArrows() {
     dom.setClass(id, "new-unlock", arrow.isNew);
     if (shown) dom.setMarkup(id, mapArrowMarkup(side, arrow));
   }
+  // Where the bird stands once it has arrived decides which row the side arrows take on a short
+  // screen (the style sheet's rule), so that they never cover it.
+  if (!transitioning) {
+    const View view = host_.view();
+    dom.setClass(kGameArea, "map-arrows-high", view.screenHeight > 0 && view.birdScreenY > view.screenHeight / 2);
+  }
 }
 
 void MapTravel::showTravelMessage(std::string_view key, bool centred) {
@@ -478,9 +484,10 @@ void MapTravel::chooseFastTravelDestination(int mapId) {
 
 void MapTravel::updateMusic() {
   const bool castleMusic = false;  // the expedition manager's castle rule comes with the expedition
-  currentMusicTrack =
-      chooseMusic(host_.view().currentMap, host_.isStartScreenOpen(), host_.record().sunflowerTreeView, castleMusic)
-          .track;
+  MusicChoice choice =
+      chooseMusic(host_.view().currentMap, host_.isStartScreenOpen(), host_.record().sunflowerTreeView, castleMusic);
+  currentMusicTrack = choice.track;
+  if (host_.playMusic) host_.playMusic(choice);
 }
 
 }  // namespace qwib

@@ -38,6 +38,8 @@ class MapTravel {
     bool& isTransitioning;
     double& zoom;
     double minZoom, worldWidth, worldHeight, screenWidth, screenHeight;
+    // Where the bird stands on the screen, from the area's top.
+    double birdScreenY = 0;
   };
   struct Host {
     std::function<TravelFacts()> facts;
@@ -61,6 +63,8 @@ class MapTravel {
     std::function<void(std::string_view text, std::string_view arrowId, bool centred)> showLockMessage;
     // Sets hasEnteredDungeon (the enter button's press saves after it).
     std::function<void()> enterDungeon;
+    // The chosen track and ambience go to the sound manager; none: silence.
+    std::function<void(const MusicChoice& choice)> playMusic;
   };
 
   MapTravel(Browser& browser, Host host);

@@ -3,7 +3,7 @@
 namespace qwib {
 namespace {
 
-constexpr FieldSpec<PlayerState> kFields[] = {
+constexpr FieldSpec<PlayerState> kPlayerFields[] = {
     field<&PlayerState::x>("x"),
     field<&PlayerState::y>("y"),
     field<&PlayerState::speed>("speed"),
@@ -29,8 +29,8 @@ Json createDefaultCustomization() {
   return out;
 }
 
-bool readValue(const Json& in, PlayerState& out) { return readRecord<PlayerState>(in, out, kFields); }
-Json toJson(const PlayerState& value) { return writeRecord<PlayerState>(value, kFields); }
+bool readValue(const Json& in, PlayerState& out) { return readRecord<PlayerState>(in, out, kPlayerFields); }
+Json toJson(const PlayerState& value) { return writeRecord<PlayerState>(value, kPlayerFields); }
 
 Json createDefaultHatUnlockProgress(double nowMs, bool steamAvailable) {
   Json out = Json::object();

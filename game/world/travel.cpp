@@ -6,8 +6,6 @@ namespace qwib {
 
 namespace {
 
-using namespace map_id;
-
 bool clicked(const TravelFacts& f, std::string_view key) {
   if (key.empty() || !f.clickedMapArrows.is_object()) return false;
   auto it = f.clickedMapArrows.find(std::string(key));
@@ -36,41 +34,41 @@ MapArrow lockedUnless(MapArrow a, bool unlocked, std::string lockKey, std::strin
 }
 
 std::string_view returnLabel(int map) {
-  if (map == kEchoField) return "maps.echoField";
-  if (map == kDesertMeadow) return "maps.desert";
+  if (map == map_id::kEchoField) return "maps.echoField";
+  if (map == map_id::kDesertMeadow) return "maps.desert";
   return "maps.meadow";
 }
 
 MapArrow rightArrow(const TravelFacts& f) {
   const std::string key = "right_map" + std::to_string(f.currentMap);
   switch (f.currentMap) {
-    case kMeadow:
-    case kDesertMeadow:
-      return lockedUnless(to(kSunflowerField, "maps.sunflowerField", 1, key), f.rebirthCount >= 1, "ui.oneRebirth",
-                          "messages.needRebirth");
-    case kEchoField:
+    case map_id::kMeadow:
+    case map_id::kDesertMeadow:
+      return lockedUnless(to(map_id::kSunflowerField, "maps.sunflowerField", 1, key), f.rebirthCount >= 1,
+                          "ui.oneRebirth", "messages.needRebirth");
+    case map_id::kEchoField:
       if (!f.archivistTreeOwned) return {};
-      return to(kSunflowerField, "misc.archivistBranchTitle", 1, key);
-    case kSunflowerField:
-      return lockedUnless(to(kBridge, "maps.bridge", 1, key), f.hasUnlockedEvolve, "ui.evolution",
+      return to(map_id::kSunflowerField, "misc.archivistBranchTitle", 1, key);
+    case map_id::kSunflowerField:
+      return lockedUnless(to(map_id::kBridge, "maps.bridge", 1, key), f.hasUnlockedEvolve, "ui.evolution",
                           "messages.needEvolution");
-    case kBridge: {
-      if (f.hasEnteredDungeon) return to(kCastle, "maps.castle", 1, key);
+    case map_id::kBridge: {
+      if (f.hasEnteredDungeon) return to(map_id::kCastle, "maps.castle", 1, key);
       // Until the castle has been entered once, the way there is its enter button.
-      MapArrow enter = to(kCastle, "misc.enterCastle", 1);
+      MapArrow enter = to(map_id::kCastle, "misc.enterCastle", 1);
       enter.entersDungeon = true;
       return enter;
     }
-    case kNest: {
-      const int back = f.nestReturnMap == kDesertMeadow && f.desertTreeOwned ? kDesertMeadow : kMeadow;
+    case map_id::kNest: {
+      const int back = f.nestReturnMap == map_id::kDesertMeadow && f.desertTreeOwned ? map_id::kDesertMeadow : map_id::kMeadow;
       return to(back, std::string(returnLabel(back)), 1, key);
     }
-    case kExpeditionHub:
-      return to(kNest, "maps.nest", 1, key);
-    case kSacrificeRoom:
-      return to(kExpeditionHub, "maps.expedition", 1, key);
-    case kMineTreasureRoom:
-      return to(kSecretRoom1, "ui.back", 1, key);
+    case map_id::kExpeditionHub:
+      return to(map_id::kNest, "maps.nest", 1, key);
+    case map_id::kSacrificeRoom:
+      return to(map_id::kExpeditionHub, "maps.expedition", 1, key);
+    case map_id::kMineTreasureRoom:
+      return to(map_id::kSecretRoom1, "ui.back", 1, key);
     default:
       return {};
   }
@@ -78,37 +76,38 @@ MapArrow rightArrow(const TravelFacts& f) {
 
 MapArrow leftArrow(const TravelFacts& f) {
   switch (f.currentMap) {
-    case kMeadow:
-    case kDesertMeadow:
-      return lockedUnless(to(kNest, "maps.nest", -1, "left_nest"), f.evolutionCount >= 3, "ui.evolution3",
+    case map_id::kMeadow:
+    case map_id::kDesertMeadow:
+      return lockedUnless(to(map_id::kNest, "maps.nest", -1, "left_nest"), f.evolutionCount >= 3, "ui.evolution3",
                           "messages.needEvolution3");
-    case kSunflowerField: {
-      const int back = f.sunflowerFieldReturnMap == kEchoField || f.sunflowerFieldReturnMap == kDesertMeadow
-                           ? f.sunflowerFieldReturnMap
-                           : kMeadow;
+    case map_id::kSunflowerField: {
+      const int back =
+          f.sunflowerFieldReturnMap == map_id::kEchoField || f.sunflowerFieldReturnMap == map_id::kDesertMeadow
+              ? f.sunflowerFieldReturnMap
+              : map_id::kMeadow;
       MapArrow a = to(back, std::string(returnLabel(back)), -1);
-      if (back == kEchoField && !f.echoAccessOwned) {
+      if (back == map_id::kEchoField && !f.echoAccessOwned) {
         a.locked = true;
         a.lockKey = a.labelKey;
       }
       return a;
     }
-    case kBridge:
-      return to(kSunflowerField, "maps.sunflowerField", -1);
-    case kCastle:
-      return to(kBridge, "maps.bridge", -1);
-    case kNest:
-      return lockedUnless(to(kExpeditionHub, "maps.expedition", -1, "left_expedition"), f.expeditionUnlocked,
+    case map_id::kBridge:
+      return to(map_id::kSunflowerField, "maps.sunflowerField", -1);
+    case map_id::kCastle:
+      return to(map_id::kBridge, "maps.bridge", -1);
+    case map_id::kNest:
+      return lockedUnless(to(map_id::kExpeditionHub, "maps.expedition", -1, "left_expedition"), f.expeditionUnlocked,
                           "ui.nest2Complete", "messages.needNest2Complete");
-    case kTwigNestRoom:
-    case kNestWorkshop:
+    case map_id::kTwigNestRoom:
+    case map_id::kNestWorkshop:
       if (f.arcadeMatchActive) return {};
-      return to(kNest, "maps.nest", -1, "left_nest");
-    case kExpeditionHub:
-      return to(kSacrificeRoom, "misc.sacrificeRoomLabel", -1, "left_sacrifice_room");
-    case kSecretRoom1: {
+      return to(map_id::kNest, "maps.nest", -1, "left_nest");
+    case map_id::kExpeditionHub:
+      return to(map_id::kSacrificeRoom, "misc.sacrificeRoomLabel", -1, "left_sacrifice_room");
+    case map_id::kSecretRoom1: {
       if (!f.floorOneMineEntranceOpened) return {};
-      MapArrow a = to(kMineTreasureRoom, "maps.mineTreasureRoom", -1, "left_mine_treasure_room");
+      MapArrow a = to(map_id::kMineTreasureRoom, "maps.mineTreasureRoom", -1, "left_mine_treasure_room");
       if (!f.mineTreasureRoomUnlocked) {
         a.locked = true;
         a.lockKey = a.lockMessageKey = "misc.mineTreasureRoomLocked";
@@ -133,22 +132,22 @@ MapArrow treeView(std::string view, std::string labelKey, int direction, std::st
 
 MapArrow upArrow(const TravelFacts& f) {
   switch (f.currentMap) {
-    case kMeadow:
+    case map_id::kMeadow:
       if (!f.desertTreeOwned) return {};
-      return to(kDesertMeadow, "maps.desert", 1);
-    case kDesertMeadow:
+      return to(map_id::kDesertMeadow, "maps.desert", 1);
+    case map_id::kDesertMeadow:
       if (!f.archivistTreeOwned || !f.echoAccessOwned) return {};
-      return to(kEchoField, "maps.echoField", 1);
-    case kSunflowerField:
+      return to(map_id::kEchoField, "maps.echoField", 1);
+    case map_id::kSunflowerField:
       if (f.sunflowerTreeView == "base" && f.desertTreeOwned)
         return treeView("desert", "maps.desert", 1, "up_desert_tree");
       if (f.sunflowerTreeView == "desert" && f.archivistTreeOwned)
         return treeView("archivist", "misc.archivistBranchTitle", 1);
       return {};
-    case kAquarium:
-      return to(kBridge, "maps.bridge", 1);
-    case kMineRoom:
-      return to(kSecretRoom1, "misc.returnToSurface", 1);
+    case map_id::kAquarium:
+      return to(map_id::kBridge, "maps.bridge", 1);
+    case map_id::kMineRoom:
+      return to(map_id::kSecretRoom1, "misc.returnToSurface", 1);
     default:
       return {};
   }
@@ -156,11 +155,11 @@ MapArrow upArrow(const TravelFacts& f) {
 
 MapArrow downArrow(const TravelFacts& f) {
   switch (f.currentMap) {
-    case kDesertMeadow:
-      return to(kMeadow, "maps.meadow", -1);
-    case kEchoField:
-      return to(kDesertMeadow, "maps.desert", -1);
-    case kSunflowerField:
+    case map_id::kDesertMeadow:
+      return to(map_id::kMeadow, "maps.meadow", -1);
+    case map_id::kEchoField:
+      return to(map_id::kDesertMeadow, "maps.desert", -1);
+    case map_id::kSunflowerField:
       if (f.sunflowerTreeView == "desert") {
         MapArrow a = treeView("base", "maps.sunflowerField", -1);
         a.upperCase = true;
@@ -168,8 +167,8 @@ MapArrow downArrow(const TravelFacts& f) {
       }
       if (f.sunflowerTreeView == "archivist") return treeView("desert", "maps.desert", -1);
       return {};
-    case kBridge:
-      return lockedUnless(to(kAquarium, "maps.aquarium", -1), f.aquariumUnlocked, "misc.needEvolution5",
+    case map_id::kBridge:
+      return lockedUnless(to(map_id::kAquarium, "maps.aquarium", -1), f.aquariumUnlocked, "misc.needEvolution5",
                           "misc.needEvolution5");
     default:
       return {};
@@ -194,8 +193,8 @@ std::string_view arrowElementId(ArrowSide side) {
 
 MapArrows computeMapArrows(const TravelFacts& f) {
   MapArrows arrows{rightArrow(f), leftArrow(f), upArrow(f), downArrow(f)};
-  const bool meadow = f.currentMap == kMeadow;
-  if (f.monsterDialogueOpen || (f.mineChallengeActive && f.currentMap == kMineRoom) ||
+  const bool meadow = f.currentMap == map_id::kMeadow;
+  if (f.monsterDialogueOpen || (f.mineChallengeActive && f.currentMap == map_id::kMineRoom) ||
       (meadow && f.desertMapTutorialStage == "pending_meadow_dialogue")) {
     return MapArrows{};
   }
@@ -216,8 +215,8 @@ MapArrows computeMapArrows(const TravelFacts& f) {
 
 bool fastTravelAvailable(const TravelFacts& f, bool transitioning, bool startScreenOpen) {
   if (transitioning || startScreenOpen || isExpeditionFloorMap(f.currentMap)) return false;
-  if (f.currentMap == kTwigNestPlayRoom || f.currentMap == kQwiboutArena) return false;
-  if (f.currentMap == kMeadow &&
+  if (f.currentMap == map_id::kTwigNestPlayRoom || f.currentMap == map_id::kQwiboutArena) return false;
+  if (f.currentMap == map_id::kMeadow &&
       (f.desertMapTutorialStage == "pending_meadow_dialogue" || f.desertMapTutorialStage == "travel_to_desert"))
     return false;
   return true;
@@ -230,15 +229,15 @@ std::vector<FastTravelDestination> fastTravelDestinations(const TravelFacts& f) 
   };
   const bool expedition = f.expeditionUnlocked;
   const Row rows[] = {
-      {{kMeadow, "meadow", "maps.meadow", "#6b8c42"}, true},
-      {{kDesertMeadow, "desert", "maps.desert", "#edbe52"}, f.hasUnlockedDesertMap},
-      {{kNest, "nest", "maps.nest", "#5a4a35"}, f.evolutionCount >= 3},
-      {{kSunflowerField, "sunflowerField", "maps.sunflowerField", "#e9a319"}, f.rebirthCount >= 1},
-      {{kBridge, "bridge", "maps.bridge", "#94d2bd"}, f.hasUnlockedEvolve},
-      {{kAquarium, "aquarium", "maps.aquarium", "#38c7dd"}, f.aquariumUnlocked},
-      {{kCastle, "castle", "maps.castle", "#bc4749"}, f.hasEnteredDungeon},
-      {{kExpeditionHub, "expedition", "maps.expedition", "#7b2d8e"}, expedition},
-      {{kSacrificeRoom, "sacrificeRoom", "misc.sacrificeRoomLabel", "#8b0000"}, expedition},
+      {{map_id::kMeadow, "meadow", "maps.meadow", "#6b8c42"}, true},
+      {{map_id::kDesertMeadow, "desert", "maps.desert", "#edbe52"}, f.hasUnlockedDesertMap},
+      {{map_id::kNest, "nest", "maps.nest", "#5a4a35"}, f.evolutionCount >= 3},
+      {{map_id::kSunflowerField, "sunflowerField", "maps.sunflowerField", "#e9a319"}, f.rebirthCount >= 1},
+      {{map_id::kBridge, "bridge", "maps.bridge", "#94d2bd"}, f.hasUnlockedEvolve},
+      {{map_id::kAquarium, "aquarium", "maps.aquarium", "#38c7dd"}, f.aquariumUnlocked},
+      {{map_id::kCastle, "castle", "maps.castle", "#bc4749"}, f.hasEnteredDungeon},
+      {{map_id::kExpeditionHub, "expedition", "maps.expedition", "#7b2d8e"}, expedition},
+      {{map_id::kSacrificeRoom, "sacrificeRoom", "misc.sacrificeRoomLabel", "#8b0000"}, expedition},
   };
   std::vector<FastTravelDestination> out;
   for (const Row& row : rows) {
@@ -252,7 +251,7 @@ MusicChoice chooseMusic(int mapId, bool startScreenOpen, std::string_view treeVi
   MusicChoice choice{"general", ambience.rain, ambience.swamp};
   if (startScreenOpen) {
     choice.track = "menu";
-  } else if (mapId == kSunflowerField && treeView == "desert") {
+  } else if (mapId == map_id::kSunflowerField && treeView == "desert") {
     choice.track = "desert";
   } else if (auto track = getMapMusicTrack(mapId)) {
     choice.track = std::string(*track);

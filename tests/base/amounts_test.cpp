@@ -12,7 +12,7 @@
 namespace qwib {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kMax = 9007199254740991.0;
 const double kNaN = std::nan("");
 
@@ -42,14 +42,14 @@ TEST(ToStoredAmount, KeepsSafeNumbersAndWritesLargerOnesAsText) {
 
 TEST(ToStoredAmount, TurnsInfinityIntoTheTopTextAndEverythingNotPositiveIntoZero) {
   const StoreCase cases[] = {
-      {kInf, "1e1000"},
+      {kInfinity, "1e1000"},
       {"Infinity", "1e1000"},
       {Decimal("Infinity"), "1e1000"},
       {"1e9000000000000000", "1e1000"},
       {"1e9000000000000001", "1e1000"},
       {-5, 0},
       {kNaN, 0},
-      {-kInf, 0},
+      {-kInfinity, 0},
       {"", 0},
       {"   ", 0},
       {0, 0},
@@ -87,8 +87,8 @@ TEST(ToDecimal, ConvertsEveryInputKind) {
   EXPECT_EQ(toDecimal(std::string("1e3")).toNumber(), 1000);
   EXPECT_EQ(toDecimal(3).toNumber(), 3);
   EXPECT_EQ(toDecimal("").sign(), 0);
-  EXPECT_EQ(toDecimal(kInf).sign(), 0);
-  EXPECT_EQ(toDecimal(-kInf).sign(), 0);
+  EXPECT_EQ(toDecimal(kInfinity).sign(), 0);
+  EXPECT_EQ(toDecimal(-kInfinity).sign(), 0);
   EXPECT_EQ(toDecimal(kNaN).sign(), 0);
   EXPECT_EQ(toDecimal(Json()).sign(), 0);
   EXPECT_EQ(toDecimal(Json::array()).sign(), 0);
@@ -105,10 +105,10 @@ TEST(ToClampedNumber, ClampsIntoZeroToCap) {
     double expected;
   };
   const Case cases[] = {
-      {kInf, 100, 100},
+      {kInfinity, 100, 100},
       {"Infinity", 100, 100},
       {kNaN, 100, 0},
-      {-kInf, 100, 0},
+      {-kInfinity, 100, 0},
       {-3, 100, 0},
       {0, 100, 0},
       {5, 3, 3},
@@ -121,7 +121,7 @@ TEST(ToClampedNumber, ClampsIntoZeroToCap) {
       {5, 0, 5},
       {5, -1, 5},
       {5, kNaN, 5},
-      {5, kInf, 5},
+      {5, kInfinity, 5},
       {1e30, 0, kMax},
   };
   for (const Case& c : cases) {
@@ -129,7 +129,7 @@ TEST(ToClampedNumber, ClampsIntoZeroToCap) {
   }
   EXPECT_EQ(toClampedNumber(1e30), kMax);
   EXPECT_EQ(toSafeNumber("1e20"), kMax);
-  EXPECT_EQ(toSafeNumber(kInf), kMax);
+  EXPECT_EQ(toSafeNumber(kInfinity), kMax);
   EXPECT_EQ(toSafeNumber(12.5), 12.5);
 }
 
@@ -161,7 +161,7 @@ TEST(CompareAmounts, ComparesAcrossInputKinds) {
       {9007199254740991.0, 9007199254740990.0, 1},
       {"", 0, 0},
       {kNaN, 0, 0},
-      {kInf, 0, 0},
+      {kInfinity, 0, 0},
       {"Infinity", "1e9000000000000000", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(compareAmounts(c.a, c.b), c.expected);
@@ -178,7 +178,7 @@ TEST(AmountArithmetic, ReturnsStoredAmounts) {
       {addAmounts("1e1000", 1), "1e+1000"},
       {addAmounts(9007199254740990.0, 1), "9007199254740991"},
       {addAmounts(1e308, 1e308), "2e+308"},
-      {addAmounts(kInf, 1), 1},
+      {addAmounts(kInfinity, 1), 1},
       {addAmounts(-5, 2), 0},
       {multiplyAmounts(3, 2.5), 7.5},
       {multiplyAmounts(1e200, 1e200), "1e+400"},
@@ -227,7 +227,7 @@ TEST_F(Resources, BigKeysStoreAmountsAndBoundedKeysClamp) {
   EXPECT_EQ(setResource(resources, "shells", "Infinity"), Json(kMax));
   EXPECT_EQ(setResource(resources, "pearls", -5), Json(0));
   EXPECT_EQ(setResource(resources, "coins", "12.5"), Json(12.5));
-  EXPECT_EQ(setResource(resources, "goldenPopcorn", kInf), Json("1e1000"));
+  EXPECT_EQ(setResource(resources, "goldenPopcorn", kInfinity), Json("1e1000"));
   EXPECT_EQ(resources, Json::parse(R"({"popcorn": "1e+30", "fish": 9007199254740991,
       "shells": 9007199254740991, "pearls": 0, "coins": 12.5, "goldenPopcorn": "1e1000"})"));
 }
@@ -305,7 +305,7 @@ TEST_F(FormatNumber, ShowsLocaleDigitsSuffixesAndExponents) {
       {1234567, 2, "1.23M"},
       {1e102, 3, "1.000e+102"},
       {kNaN, 3, "0"},
-      {-kInf, 3, "0"},
+      {-kInfinity, 3, "0"},
       {"-Infinity", 3, "0"},
       {0, 3, "0"},
       {5000, 3, "5,000"},
@@ -327,10 +327,10 @@ TEST_F(FormatNumber, ShowsLocaleDigitsSuffixesAndExponents) {
 }
 
 TEST_F(FormatNumber, InfinityShowsAsTheTopStoredAmount) {
-  EXPECT_EQ(formatNumber(kInf), formatNumber("1e1000"));
+  EXPECT_EQ(formatNumber(kInfinity), formatNumber("1e1000"));
   EXPECT_EQ(formatNumber("Infinity"), formatNumber("1e1000"));
   EXPECT_EQ(formatNumber(Decimal("Infinity"), 1), formatNumber("1e1000", 1));
-  EXPECT_EQ(formatNumber(kInf), "1.000e+1000");
+  EXPECT_EQ(formatNumber(kInfinity), "1.000e+1000");
 }
 
 TEST_F(FormatNumber, RoundingUpToTheNextThousandTakesTheNextSuffix) {

@@ -123,5 +123,25 @@ TEST_F(FakeDomTest, EditsElementsById) {
   EXPECT_FALSE(dom.createElement("missing", "div", "y"));
 }
 
+// A handler may remove the event's own target (a panel closing itself, markup rebuilt under
+// it); later handlers still read it, detached, as in a browser.
+TEST(FakeDom, HandlersAfterOneThatRemovedTheTargetStillReadIt) {
+  for (const bool byMarkup : {false, true}) {
+    FakeDom dom;
+    dom.appendHtml(dom.body(), "<div id=\"panel\"><button id=\"feed\"><span>*</span></button></div>");
+    std::string closest = "unread";
+    dom.addEventListener("click", [&](DomEvent&) {
+      if (byMarkup)
+        dom.setMarkup("panel", raw("<p>rebuilt</p>"));
+      else
+        dom.removeElement("panel");
+    });
+    dom.addEventListener("click", [&](DomEvent&) { closest = dom.eventTargetClosestId("button"); });
+    dom.click("feed");
+    EXPECT_EQ(closest, "feed") << byMarkup;
+    EXPECT_FALSE(dom.exists("feed")) << byMarkup;
+  }
+}
+
 }  // namespace
 }  // namespace qwib

@@ -23,12 +23,12 @@
 namespace qwib {
 namespace {
 
-struct Rig {
+struct GameRig {
   FakePage page;
   Profiler profiler;
   std::unique_ptr<Game> game;
 
-  explicit Rig(bool serve = true) {
+  explicit GameRig(bool serve = true) {
     if (serve) page.serveSheets();
   }
   Game& make() {
@@ -59,7 +59,7 @@ struct Rig {
 };
 
 TEST(GameLoading, EveryImageFailingStillEndsTheLoadingAndRunsInitOnce) {
-  Rig rig(false);
+  GameRig rig(false);
   Game& game = rig.make();
   EXPECT_TRUE(rig.page.dom.exists("loading-screen"));
   EXPECT_EQ(rig.page.dom.find("loading-text")->textContent(), "Loading...");
@@ -78,7 +78,7 @@ TEST(GameLoading, EveryImageFailingStillEndsTheLoadingAndRunsInitOnce) {
 }
 
 TEST(GameLoading, LoadedSheetsGetTheirFrameLists) {
-  Rig rig;
+  GameRig rig;
   Game& game = rig.running();
   EXPECT_TRUE(game.assets().sheet("spriteSheet"));
   const FrameList& flight = game.assets().pigeonFrames(PigeonAnimation::Flight);
@@ -101,7 +101,7 @@ TEST(GameMonster, TheSheetAndRowFollowTheEvolutionCount) {
                         {2, "monsterEvo2Sprite", 3, true},
                         {6, "monsterEvo2Sprite", 3, true}};
   for (const Case& c : cases) {
-    Rig rig;
+    GameRig rig;
     Json save = stateToJson(createDefaultState({}));
     save["evolutionCount"] = c.evolutions;
     rig.storeSave(save);
@@ -113,7 +113,7 @@ TEST(GameMonster, TheSheetAndRowFollowTheEvolutionCount) {
 }
 
 TEST(GameMonster, AfterAnEvolutionTheSpriteFollowsTheNewCount) {
-  Rig rig;
+  GameRig rig;
   Game& game = rig.running();
   game.currentMap = 3;
   game.monsterAnim = {1, 0, 0};  // the evolving row: 13 frames
@@ -135,7 +135,7 @@ TEST(GameMonster, AfterAnEvolutionTheSpriteFollowsTheNewCount) {
 }
 
 TEST(GameAutomation, AdvanceTimeRunsSixtyTicksOfOneStepOutsideARun) {
-  Rig rig;
+  GameRig rig;
   Game& game = rig.running();
   const double time = game.time();
   const long steps = game.logicFrame;
@@ -147,7 +147,7 @@ TEST(GameAutomation, AdvanceTimeRunsSixtyTicksOfOneStepOutsideARun) {
 }
 
 TEST(GameAutomation, AdvanceTimeOfZeroOnlyDraws) {
-  Rig rig;
+  GameRig rig;
   Game& game = rig.running();
   rig.page.canvasBackend.clearCommands();
   const double time = game.time();
@@ -162,7 +162,7 @@ TEST(GameAutomation, AdvanceTimeOfZeroOnlyDraws) {
 }
 
 TEST(GameRender, TheDrawnBirdEasesOverOneStepAndJumpsOnTeleportOrMapChange) {
-  Rig rig;
+  GameRig rig;
   Game& game = rig.running();
   auto& player = game.state().player;
   auto drawnAt = [&](double ms) {
@@ -194,7 +194,7 @@ TEST(GameRender, TheDrawnBirdEasesOverOneStepAndJumpsOnTeleportOrMapChange) {
 }
 
 TEST(GameText, HoldsEverySchemaFieldWithItsRounding) {
-  Rig rig;
+  GameRig rig;
   Json save = stateToJson(createDefaultState({}));
   save["resources"]["popcorn"] = 1234.56;
   save["resources"]["goldenFeathers"] = "1.5e30";
@@ -271,14 +271,14 @@ TEST(GameText, HoldsEverySchemaFieldWithItsRounding) {
 }
 
 TEST(GameText, AnUnnamedMapFallsBackToItsNumber) {
-  Rig rig;
+  GameRig rig;
   Game& game = rig.running();
   game.currentMap = 29;
   EXPECT_EQ(Json::parse(game.renderGameToText())["map"]["name"], "Map 29");
 }
 
 TEST(GameSave, SaveStampsAndWritesTheStateAndAReloadKeepsIt) {
-  Rig rig;
+  GameRig rig;
   Game& game = rig.running();
   game.advanceTime(1000);
   rig.page.timers.setWallClock(1800000000000.0);
@@ -288,14 +288,14 @@ TEST(GameSave, SaveStampsAndWritesTheStateAndAReloadKeepsIt) {
   EXPECT_NEAR(stored["playTime"].get<double>(), 0.96, 1e-9);
   EXPECT_FALSE(game.savePending);
 
-  Rig reloaded;
+  GameRig reloaded;
   reloaded.page.storage.area(StorageArea::Local).items = rig.page.storage.area(StorageArea::Local).items;
   Game& again = reloaded.running();
   EXPECT_NEAR(again.state().playTime, 0.96, 1e-9);
 }
 
 TEST(GameSave, RequestsAreThrottledToOneSaveEveryTwoSeconds) {
-  Rig rig;
+  GameRig rig;
   Game& game = rig.running();
   SaveManager& manager = game.saveManager();
   // Each save hands the manager a state, which it stamps as its pending save.
@@ -324,7 +324,7 @@ TEST(GameSave, HidingLeavingOrUnloadingThePageWritesTheLatestStateAtOnce) {
       {"beforeunload", [](FakePage& p) { p.pageEvents.fireBeforeUnload(); }},
   };
   for (const auto& [name, trigger] : triggers) {
-    Rig rig;
+    GameRig rig;
     Game& game = rig.running();
     game.save(true);
     game.state().playTime = 42;
@@ -338,7 +338,7 @@ TEST(GameSave, HidingLeavingOrUnloadingThePageWritesTheLatestStateAtOnce) {
 TEST(GameSave, AnUnreadableSaveIsKeptAndNeverOverwritten) {
   const char* const stored[] = {"{not json", "[1, 2]", "{\"saveVersion\": 99, \"resources\": {}}", "{\"other\": 1}"};
   for (const char* text : stored) {
-    Rig rig;
+    GameRig rig;
     rig.page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = text;
     Game& game = rig.running();
     EXPECT_TRUE(game.saveManager().readOnly()) << text;
@@ -365,7 +365,7 @@ class LateProvider final : public SaveProvider {
 };
 
 TEST(GameSave, AReadStillPendingAtLoadIsAFailedReadAndNothingIsWrittenOverIt) {
-  Rig rig;
+  GameRig rig;
   LateProvider provider;
   GameOptions options;
   options.profiler = &rig.profiler;
@@ -387,16 +387,17 @@ TEST(GameSave, AnUnreadableSaveIsCopiedOnceHoweverOftenThePageLoads) {
   std::map<std::string, std::string, std::less<>> items{{std::string(kSaveStorageKey), "{not json"}};
   double clock = 1800000000000.0;
   auto reload = [&](const char* stored) {
-    Rig rig;
+    GameRig rig;
     items[std::string(kSaveStorageKey)] = stored;
     rig.page.storage.area(StorageArea::Local).items = items;
     rig.page.timers.setWallClock(clock += 1000);
     Game& game = rig.running();
     EXPECT_TRUE(game.saveManager().readOnly());
-    const FakeDom::Node* notice = rig.page.dom.find("save-status-notice");
-    EXPECT_TRUE(notice && notice->attribute("data-problem") == "unreadable") << stored;
-    if (notice) {
-      EXPECT_EQ(notice->textContent(), "Progress is not being saved: the stored save could not be read.");
+    const FakeDom::Node* panel = rig.page.dom.find("qwib-save-safety-panel");
+    EXPECT_TRUE(panel && panel->attribute("data-view") == "recovery") << stored;
+    if (panel) {
+      EXPECT_NE(panel->textContent().find("The save could not be read. The game is read-only to prevent an overwrite."),
+                std::string::npos);
     }
     items = rig.page.storage.area(StorageArea::Local).items;
     return game.saveManager().getPersistenceStatus().recovery->unreadableBackupKey.value_or("");
@@ -413,17 +414,21 @@ TEST(GameSave, AnUnreadableSaveIsCopiedOnceHoweverOftenThePageLoads) {
   EXPECT_EQ(unreadableCopies(items), 2u);
 }
 
-TEST(GameSave, AFailedWriteShowsTheNoticeUntilAWriteSucceeds) {
+TEST(GameSave, AFailedWriteShowsTheSafetyPanelUntilAWriteSucceeds) {
   for (const bool tooLarge : {false, true}) {
-    Rig rig;
+    GameRig rig;
     Game& game = rig.running();
     FakeStorage::Area& local = rig.page.storage.area(StorageArea::Local);
     auto lastError = [&] {
       const auto& error = game.saveManager().getPersistenceStatus().error;
       return error ? error->message : std::string();
     };
+    auto shownView = [&] {
+      const FakeDom::Node* panel = rig.page.dom.find("qwib-save-safety-panel");
+      return panel ? panel->attribute("data-view").value_or("") : std::string("(no panel)");
+    };
     game.save(true);
-    EXPECT_FALSE(rig.page.dom.exists("save-status-notice"));
+    EXPECT_EQ(shownView(), "");
     if (tooLarge) {
       game.state().settings["huge"] = std::string(kMaxSaveTextBytes, 'x');
     } else {
@@ -431,24 +436,22 @@ TEST(GameSave, AFailedWriteShowsTheNoticeUntilAWriteSucceeds) {
     }
     game.save(true);
     EXPECT_EQ(lastError(), tooLarge ? "save_text_too_large" : "save_write_failed");
-    const FakeDom::Node* notice = rig.page.dom.find("save-status-notice");
-    ASSERT_TRUE(notice) << tooLarge;
-    EXPECT_EQ(notice->attribute("data-problem"), "write-failed");
-    EXPECT_EQ(notice->textContent(), "Saving failed: your latest progress is not stored.");
+    EXPECT_EQ(shownView(), "not-saved") << tooLarge;
+    EXPECT_NE(rig.page.dom.find("qwib-save-safety-panel")->textContent().find("PROGRESS NOT SAVED"), std::string::npos);
     game.save(true);
-    EXPECT_TRUE(rig.page.dom.exists("save-status-notice"));
+    EXPECT_EQ(shownView(), "not-saved");
     local.failWrites = false;
     game.state().settings.erase("huge");
     game.save();
     // The background flush retries the write once a minute.
     rig.page.timers.advance(SaveManager::safetyAutoFlushIntervalMs);
-    EXPECT_FALSE(rig.page.dom.exists("save-status-notice")) << tooLarge;
+    EXPECT_EQ(shownView(), "") << tooLarge;
     EXPECT_EQ(lastError(), "");
   }
 }
 
 TEST(GameSettings, TheSavedScientificSettingFormatsNumbers) {
-  Rig rig;
+  GameRig rig;
   rig.storeSave(Json::parse(R"({"resources": {"popcorn": 5}, "settings": {"useScientific": true}})"));
   Game& game = rig.running();
   EXPECT_EQ(game.formatNum(1e6), "1.000e+6");
@@ -467,7 +470,7 @@ TEST(GameSettings, TheSavedScientificSettingFormatsNumbers) {
 }
 
 TEST(GameSave, AFailedTickSuspendsSaving) {
-  Rig rig;
+  GameRig rig;
   Game& game = rig.running();
   game.suspendSavingAfterFailure();
   game.save(true);
@@ -486,7 +489,7 @@ TEST(GameResize, TheInterfaceScaleFollowsTheLargerOfViewportAndScreen) {
                         {{2560, 1080}, 1, "1.000"},
                         {{2560, 1440}, 1.333, "1.333"}};
   for (const Case& c : cases) {
-    Rig rig;
+    GameRig rig;
     rig.page.media.setScreenSize(c.screen);
     Game& game = rig.running();
     EXPECT_EQ(game.desktopUiScale, c.scale) << c.screen.width;
@@ -494,7 +497,7 @@ TEST(GameResize, TheInterfaceScaleFollowsTheLargerOfViewportAndScreen) {
     EXPECT_NEAR(game.screenWidth, 1280 / c.scale, 1e-9);
     EXPECT_EQ(rig.page.canvas.size(game.canvasId()).width, 1280);
   }
-  Rig mobile;
+  GameRig mobile;
   mobile.page.media.setScreenSize({3840, 2160});
   mobile.page.media.setMatches(Game::kMobileLayoutQuery, true);
   Game& game = mobile.running();
@@ -504,7 +507,7 @@ TEST(GameResize, TheInterfaceScaleFollowsTheLargerOfViewportAndScreen) {
 }
 
 TEST(GamePlayer, HoldingDMovesTheBirdRightAndBlurReleasesIt) {
-  Rig rig;
+  GameRig rig;
   Game& game = rig.running();
   const double x = game.state().player.x;
   EXPECT_EQ(x, 528);  // init puts the bird at the world's centre
@@ -528,7 +531,7 @@ TEST(GamePlayer, HoldingDMovesTheBirdRightAndBlurReleasesIt) {
 }
 
 TEST(GamePlayer, HidingThePageReleasesKeysAndTheFirstVisibleTickSkipsTheGap) {
-  Rig rig;
+  GameRig rig;
   Game& game = rig.running();
   rig.key("keydown", "ArrowUp", "ArrowUp");
   EXPECT_TRUE(game.input().isKeyDown("arrowup"));
@@ -545,7 +548,7 @@ TEST(GamePlayer, HidingThePageReleasesKeysAndTheFirstVisibleTickSkipsTheGap) {
 }
 
 TEST(GameProfiler, CtrlBTogglesTheOverlay) {
-  Rig rig;
+  GameRig rig;
   Game& game = rig.running();
   DomEvent e;
   e.type = "keydown";
@@ -562,7 +565,7 @@ TEST(GameProfiler, CtrlBTogglesTheOverlay) {
 }
 
 TEST(GameAchievements, WithoutSteamTheLoadedRecordIsDropped) {
-  Rig rig;
+  GameRig rig;
   Json save = stateToJson(createDefaultState({}));
   save["achievements"] = {{"unlockedAt", {{"mine_giant_100", 1}}}};
   rig.storeSave(save);
@@ -572,7 +575,7 @@ TEST(GameAchievements, WithoutSteamTheLoadedRecordIsDropped) {
 }
 
 TEST(GameCurrencies, ReportedSeedsCountTowardTheHatProgress) {
-  Rig rig;
+  GameRig rig;
   Game& game = rig.running();
   game.reportCurrencyGain("seeds", 12.7);
   game.reportCurrencyGain("seeds", -5);

@@ -62,14 +62,14 @@ struct ScriptedHost : LoopHost {
   void showRuntimeFailure(std::string_view phase, const FailureValue&) override { failures.emplace_back(phase); }
 };
 
-struct Rig {
+struct LoopRig {
   FakeTimers timers;
   FakeMedia media;
   ScriptedHost host;
   Profiler profiler{[this] { return timers.now(); }};
   MainLoop loop{timers, media, host, profiler};
 
-  Rig() { timers.setNow(100000); }
+  LoopRig() { timers.setNow(100000); }
   // One tick `elapsedMs` after the last one; returns that tick's steps.
   std::vector<double> tickAfter(double elapsedMs) {
     loop.setLastTime(timers.now() - elapsedMs);
@@ -104,7 +104,7 @@ TEST(MainLoopTick, StepSizesFollowTheBacklog) {
       {"below a millisecond nothing runs", false, 1, 0.9, {}},
   };
   for (const Case& c : cases) {
-    Rig rig;
+    LoopRig rig;
     rig.media.setHidden(c.hidden);
     rig.loop.setDebugGameSpeedMultiplier(c.speed);
     expectSteps(rig.tickAfter(c.elapsedMs), c.steps, c.name);
@@ -128,7 +128,7 @@ TEST(MainLoopTick, CoarseStepsAndCaps) {
       {"96 steps at most", true, 10, 20000, 96, 9.6},
   };
   for (const Case& c : cases) {
-    Rig rig;
+    LoopRig rig;
     rig.media.setHidden(c.hidden);
     rig.loop.setDebugGameSpeedMultiplier(c.speed);
     auto steps = rig.tickAfter(c.elapsedMs);
@@ -140,7 +140,7 @@ TEST(MainLoopTick, CoarseStepsAndCaps) {
 }
 
 TEST(MainLoopTick, ARunTakesFixedStepsUpToThreeHundredThirteen) {
-  Rig rig;
+  LoopRig rig;
   rig.host.runActive = true;
   rig.media.setHidden(true);
   rig.tickAfter(31);  // leaves a carry of 0.015
@@ -156,7 +156,7 @@ TEST(MainLoopTick, ARunTakesFixedStepsUpToThreeHundredThirteen) {
 }
 
 TEST(MainLoopTick, FixedStepCarryAddsAStepEveryTwentyThreeTicksOrSo) {
-  Rig rig;
+  LoopRig rig;
   rig.host.runActive = true;
   std::vector<int> doubles;
   size_t total = 0;
@@ -174,7 +174,7 @@ TEST(MainLoopTick, FixedStepCarryAddsAStepEveryTwentyThreeTicksOrSo) {
 }
 
 TEST(MainLoopTick, ThrottledHiddenModeCountsHiddenSeconds) {
-  Rig rig;
+  LoopRig rig;
   rig.media.setHidden(true);
   for (int i = 0; i < 4; ++i) {
     auto steps = rig.tickAfter(250);
@@ -187,7 +187,7 @@ TEST(MainLoopTick, ThrottledHiddenModeCountsHiddenSeconds) {
 }
 
 TEST(MainLoopTick, TheFirstTickAfterAnIntervalChangeIsThrottledUpToFiveSeconds) {
-  Rig rig;
+  LoopRig rig;
   rig.media.setHidden(true);
   rig.loop.reevaluateInterval();
   rig.media.setHidden(false);
@@ -199,7 +199,7 @@ TEST(MainLoopTick, TheFirstTickAfterAnIntervalChangeIsThrottledUpToFiveSeconds) 
 }
 
 TEST(MainLoopTick, UnsimulatedTimeCarriesInLastTime) {
-  Rig rig;
+  LoopRig rig;
   rig.tickAfter(1000.0 / 60);  // 0.016 simulated, 0.67 ms left over
   EXPECT_NEAR(rig.timers.now() - rig.loop.lastTime(), 1000.0 / 60 - 16, 1e-9);
   // Over many ticks no real time is lost: the leftovers are simulated later.
@@ -217,7 +217,7 @@ TEST(MainLoopTick, UnsimulatedTimeCarriesInLastTime) {
 }
 
 TEST(MainLoopTick, AchievementsAdvanceOnlyWithTheStartScreenClosed) {
-  Rig rig;
+  LoopRig rig;
   rig.loop.startLoops();
   rig.host.startScreen = true;
   rig.tickAfter(40);
@@ -242,7 +242,7 @@ TEST(MainLoopTick, AutosavesOncePerTenSecondCrossing) {
       {"hidden 250 ms ticks up to 9.75 s", true, 250, 39, 0},
   };
   for (const Case& c : cases) {
-    Rig rig;
+    LoopRig rig;
     rig.media.setHidden(c.hidden);
     for (int i = 0; i < c.ticks; ++i) rig.tickAfter(c.tickMs);
     EXPECT_EQ(rig.host.saves, c.saves) << c.name << " at " << rig.loop.time() << " s";
@@ -250,7 +250,7 @@ TEST(MainLoopTick, AutosavesOncePerTenSecondCrossing) {
 }
 
 TEST(MainLoopTick, RatesAndHeartbeatsRunOnSimulatedTime) {
-  Rig rig;
+  LoopRig rig;
   rig.media.setHidden(true);
   for (int i = 0; i < 4; ++i) rig.tickAfter(250);  // 1 s simulated in four ticks
   EXPECT_EQ(rig.host.samples.size(), 4u);          // one per tick: each tick simulates 0.25 s
@@ -260,7 +260,7 @@ TEST(MainLoopTick, RatesAndHeartbeatsRunOnSimulatedTime) {
 }
 
 TEST(MainLoopWorker, HiddenPagesTickEvery250Ms) {
-  Rig rig;
+  LoopRig rig;
   rig.loop.startLoops();
   ASSERT_TRUE(rig.loop.usingTickWorker());
   rig.timers.advance(1000);
@@ -283,7 +283,7 @@ TEST(MainLoopWorker, HiddenPagesTickEvery250Ms) {
 }
 
 TEST(MainLoopWorker, AWorkerThatFailsIsReplacedByAnInterval) {
-  Rig rig;
+  LoopRig rig;
   rig.loop.startLoops();
   rig.timers.failWorker();
   EXPECT_FALSE(rig.loop.usingTickWorker());
@@ -293,7 +293,7 @@ TEST(MainLoopWorker, AWorkerThatFailsIsReplacedByAnInterval) {
 }
 
 TEST(MainLoopFailure, ALogicThrowStopsBothLoopsAndSuspendsSaving) {
-  Rig rig;
+  LoopRig rig;
   rig.loop.startLoops();
   rig.host.failUpdate = true;
   rig.timers.advance(40);
@@ -308,7 +308,7 @@ TEST(MainLoopFailure, ALogicThrowStopsBothLoopsAndSuspendsSaving) {
 }
 
 TEST(MainLoopFailure, ThreeFailedFramesInARowStopWithPhaseRender) {
-  Rig rig;
+  LoopRig rig;
   rig.loop.startLoops();
   rig.host.failingRenders = 2;
   rig.timers.runFrame();
@@ -342,7 +342,7 @@ TEST(MainLoopFrames, TheFrameLimitPacesDrawing) {
       {"hidden with 60 fps still 5", 60, true, 5},
   };
   for (const Case& c : cases) {
-    Rig rig;
+    LoopRig rig;
     rig.host.fps = c.fps;
     rig.media.setHidden(c.hidden);
     rig.loop.startLoops();
@@ -361,7 +361,7 @@ TEST(MainLoopAdvanceTime, TicksOfEqualLengthThenOneFrame) {
   };
   const Case cases[] = {{1000, 60, 0.96}, {5, 1, 0.005}, {0, 0, 0}, {-3, 0, 0}};
   for (const Case& c : cases) {
-    Rig rig;
+    LoopRig rig;
     rig.loop.startLoops();
     rig.host.renders = 0;
     rig.loop.advanceTime(c.ms);

@@ -102,7 +102,9 @@ describe('the game page', () => {
     assert.equal(typeof result.drawOnly, 'string');
     const dave = await page.evaluate(() => window.debugDave.add('sweep', 2));
     assert.equal(dave.instincts.sweep, 2);
-    assert.equal(await page.evaluate(() => window.N()), null);
+    // Before any gesture the keepalive has built nothing yet.
+    assert.deepEqual(await page.evaluate(() => window.N()),
+      { contextState: 'uninitialized', mediaElementReady: false, mediaElementPaused: true, documentHidden: false });
     await page.close();
   });
 

@@ -120,14 +120,16 @@ describe('the persistence controller in Chromium', () => {
       await animationFrames(first, 10);
       assert.equal(await first.evaluate(() => localStorage.getItem('qwib_save')), beforeLate, 'the yielded page wrote');
 
-      // The panel reloads the page that took over; it then writes.
+      // The panel reloads the page that took over; it then writes. The yielded page is closed first:
+      // its maintenance (every 20 s, on the real clock) may otherwise take the free lock while the
+      // second page reloads, which is the rule, not what this test is about.
+      await first.close();
       await second.reload();
       await waitForGame(second);
       await second.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).preparation === 'ready',
         null, { timeout: PATIENCE_MS });
       assert.equal((await status(second)).anotherTabActive, false);
       assert.notEqual((await saveAndSettle(second)).payload, saved);
-      await first.close();
       await second.close();
     } finally {
       await browser.close();

@@ -203,16 +203,23 @@ TEST(OfflineEarnings, TimeAwayIsPaidUpToTheCap) {
       EXPECT_EQ(offline.pendingOfflineRewardSummary->awayMinutes, (now - c.last) / 60000);
     }
   }
-  // Without the red panda's help (or below nest tier 1) nothing is paid, but the nest still grows.
-  FakeOfflineHost idle;
-  idle.last = now - 3600e3;
-  idle.companionRate = 2;
-  idle.assisting = true;
-  OfflineEarnings offline(idle);
-  offline.applyOfflineEarnings(now);
-  EXPECT_EQ(idle.twigs, 0);
-  EXPECT_EQ(idle.cultivated, 3600);
-  EXPECT_FALSE(offline.pendingOfflineRewardSummary);
+  // Without the red panda's help (or below nest tier 1) nothing is paid, but the nest still grows;
+  // an absence of a minute or more is still summed up, with no reward rows.
+  for (const double away : {3600e3, 30e3}) {
+    FakeOfflineHost idle;
+    idle.last = now - away;
+    idle.companionRate = 2;
+    idle.assisting = true;
+    OfflineEarnings offline(idle);
+    offline.applyOfflineEarnings(now);
+    EXPECT_EQ(idle.twigs, 0);
+    EXPECT_EQ(idle.cultivated, away / 1000);
+    ASSERT_EQ(offline.pendingOfflineRewardSummary.has_value(), away >= 60e3) << away;
+    if (away >= 60e3) {
+      EXPECT_TRUE(offline.pendingOfflineRewardSummary->rewards.empty());
+      EXPECT_EQ(offline.pendingOfflineRewardSummary->awayMinutes, 60);
+    }
+  }
 }
 
 TEST(OfflineEarnings, HiddenTabPaysTheUnsimulatedRest) {

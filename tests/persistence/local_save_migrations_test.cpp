@@ -54,7 +54,7 @@ struct Device {
 
 std::string save(double lastActiveAt) { return Json({{"saveVersion", 14}, {"lastActiveAt", lastActiveAt}}).dump(); }
 
-std::string code(const std::exception_ptr& e) {
+std::string migrationErrorCode(const std::exception_ptr& e) {
   try {
     std::rethrow_exception(e);
   } catch (const std::exception& x) {
@@ -166,10 +166,10 @@ TEST(LocalSaveMigrations, AdoptingAnOrphanArchivesTheSlotsSaveFirst) {
   ASSERT_TRUE(page.controller->write("qwib_save", save(1), nullptr).isResolved());
   Pending<Done> missing = page.controller->adoptOrphanedLocalSave("qwib_save_nothing", 1, std::nullopt);
   ASSERT_TRUE(missing.isRejected());
-  EXPECT_EQ(code(missing.error()), "orphaned_save_not_found");
+  EXPECT_EQ(migrationErrorCode(missing.error()), "orphaned_save_not_found");
   Pending<Done> locked = page.controller->adoptOrphanedLocalSave("qwib_save_guest_" + kB + "_slot_1", 2, std::nullopt);
   ASSERT_TRUE(locked.isRejected());
-  EXPECT_EQ(code(locked.error()), "character_slot_locked");
+  EXPECT_EQ(migrationErrorCode(locked.error()), "character_slot_locked");
 
   ASSERT_TRUE(
       page.controller->adoptOrphanedLocalSave("qwib_save_guest_" + kB + "_slot_1", 1, std::nullopt).isResolved());

@@ -17,7 +17,7 @@ using testing::ManagerRig;
 using testing::stateWithPlayTime;
 using testing::storedPlayTime;
 
-std::optional<std::string> item(FakeStore& store, const std::string& key) {
+std::optional<std::string> storedItem(FakeStore& store, const std::string& key) {
   auto it = store.items.find(key);
   return it == store.items.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
@@ -93,7 +93,7 @@ TEST(SaveManagerRecovery, EachReasonRecoversOnTheNewestReadableBackup) {
       EXPECT_EQ(recovery.sourceVersion, c.sourceVersion) << label;
       EXPECT_EQ(recovery.loadedSafeBackup, withBackup) << label;
       ASSERT_TRUE(recovery.unreadableBackupKey) << label;
-      const Json copy = Json::parse(*item(store, *recovery.unreadableBackupKey));
+      const Json copy = Json::parse(*storedItem(store, *recovery.unreadableBackupKey));
       EXPECT_EQ(copy["raw"], c.stored && !c.pendingRead ? Json(c.stored) : Json(nullptr)) << label;
       if (std::string(c.reason) == "read-failed") {
         EXPECT_EQ(m.getPersistenceStatus().error->code, "read-failed");
@@ -103,7 +103,8 @@ TEST(SaveManagerRecovery, EachReasonRecoversOnTheNewestReadableBackup) {
       m.save(stateWithPlayTime(99));
       m.flushAsync(true);
       rig.clock.advance(120000);
-      EXPECT_EQ(item(store, "qwib_save"), c.stored ? std::optional<std::string>(c.stored) : std::nullopt) << label;
+      EXPECT_EQ(storedItem(store, "qwib_save"), c.stored ? std::optional<std::string>(c.stored) : std::nullopt)
+          << label;
     }
   }
 }
@@ -140,13 +141,13 @@ TEST(SaveManagerRecovery, UnreadableTextStaysInMemoryUntilStoredOrDownloaded) {
   EXPECT_FALSE(m.confirmRecovery(stateWithPlayTime(1)));
   EXPECT_EQ(m.resetToDefault().value().error->message, "save_unreadable_copy_unavailable");
   EXPECT_TRUE(m.readOnly());
-  EXPECT_EQ(item(store, "qwib_save"), "{broken");
+  EXPECT_EQ(storedItem(store, "qwib_save"), "{broken");
 
   // Space comes back: confirming stores the copy first, then writes over the primary.
   store.faults.quotaBytes = 0;
   EXPECT_TRUE(m.confirmRecovery(stateWithPlayTime(1)));
   rig.clock.advance(0);
-  EXPECT_EQ(storedPlayTime(item(store, "qwib_save")), 1);
+  EXPECT_EQ(storedPlayTime(storedItem(store, "qwib_save")), 1);
   bool kept = false;
   for (const auto& [key, value] : store.items)
     kept = kept || (key.rfind("qwib_save_unreadable_recovery_", 0) == 0 && Json::parse(value)["raw"] == "{broken");
@@ -183,7 +184,7 @@ TEST(SaveManagerRecovery, ANewerFormatSaveStaysByteIdenticalDuringPlay) {
   }
   m.flushLifecycle("exit");
   m.flushLifecycle("background");
-  EXPECT_EQ(item(store, "qwib_save"), newer);
+  EXPECT_EQ(storedItem(store, "qwib_save"), newer);
   EXPECT_EQ(rig.provider.writes, 0);
 }
 

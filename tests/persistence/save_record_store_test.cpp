@@ -18,13 +18,13 @@ namespace qwib {
 namespace {
 
 // One origin's storage and database, and the page that opens them; a new page reopens what the last left.
-struct Origin {
+struct StoreOrigin {
   FakeStorage storage;
   FakeRecordDb::Data data;
 };
 
-struct Page {
-  explicit Page(Origin& origin) : db(origin.data), storage(origin.storage) { timers.setWallClock(1'000'000); }
+struct StorePage {
+  explicit StorePage(StoreOrigin& origin) : db(origin.data), storage(origin.storage) { timers.setWallClock(1'000'000); }
   FakeRecordDb db;
   FakeStorage& storage;
   FakeTimers timers;
@@ -39,10 +39,10 @@ struct Page {
     storage.setFaults(&faults);
     db.setFaults(&faults);
   }
-  ~Page() { storage.setFaults(nullptr); }
+  ~StorePage() { storage.setFaults(nullptr); }
 };
 
-std::string code(const std::exception_ptr& e) {
+std::string storeErrorCode(const std::exception_ptr& e) {
   try {
     std::rethrow_exception(e);
   } catch (const std::exception& x) {
@@ -50,15 +50,15 @@ std::string code(const std::exception_ptr& e) {
   }
 }
 
-std::string save(double playTime, double lastActiveAt = 0) {
+std::string saveText(double playTime, double lastActiveAt = 0) {
   Json j = {{"saveVersion", 14}, {"playTime", playTime}};
   if (lastActiveAt) j["lastActiveAt"] = lastActiveAt;
   return j.dump();
 }
 
 TEST(SaveRecordStore, WriteKeepsBothCopiesInAgreement) {
-  Origin origin;
-  Page page(origin);
+  StoreOrigin origin;
+  StorePage page(origin);
   page.prepare();
   ASSERT_TRUE(page.store.write("qwib_save", "text-1").isResolved());
   EXPECT_EQ(page.store.read("qwib_save"), "text-1");
@@ -70,28 +70,28 @@ TEST(SaveRecordStore, WriteKeepsBothCopiesInAgreement) {
   EXPECT_EQ(record["payload"], "text-1");
   EXPECT_EQ(record["revision"], 1'000'000);
 
-  Page next(origin);
+  StorePage next(origin);
   next.prepare();
   EXPECT_EQ(next.store.read("qwib_save"), "text-1");
 }
 
 TEST(SaveRecordStore, RevisionsKeepGrowingWhenTheClockIsSetBack) {
-  Origin origin;
-  Page page(origin);
+  StoreOrigin origin;
+  StorePage page(origin);
   page.prepare();
   page.store.write("qwib_save", "a");
   page.timers.setWallClock(5);
   page.store.write("qwib_save", "b");
   EXPECT_EQ(page.store.selected("qwib_save")->revision, 1'000'001);
-  Page next(origin);
+  StorePage next(origin);
   next.timers.setWallClock(3);
   next.prepare();
   EXPECT_EQ(next.store.read("qwib_save"), "b");
 }
 
 TEST(SaveRecordStore, WithoutIndexedDbTheMirrorAloneServes) {
-  Origin origin;
-  Page page(origin);
+  StoreOrigin origin;
+  StorePage page(origin);
   page.db.setAvailable(false);
   page.prepare();
   EXPECT_TRUE(page.store.write("qwib_save", "only-mirror").isResolved());
@@ -100,28 +100,28 @@ TEST(SaveRecordStore, WithoutIndexedDbTheMirrorAloneServes) {
 }
 
 TEST(SaveRecordStore, FullMirrorStillStoresInIndexedDbAndTheNewerCopyWins) {
-  Origin origin;
+  StoreOrigin origin;
   {
-    Page page(origin);
+    StorePage page(origin);
     page.prepare();
-    page.store.write("qwib_save", save(10));
+    page.store.write("qwib_save", saveText(10));
   }
-  Page page(origin);
+  StorePage page(origin);
   page.prepare();
   page.timers.setWallClock(2'000'000);
   origin.storage.area(StorageArea::Local).quotaWrites = true;
-  Pending<bool> w = page.store.write("qwib_save", save(20));
+  Pending<bool> w = page.store.write("qwib_save", saveText(20));
   ASSERT_TRUE(w.isResolved());
-  EXPECT_EQ(page.store.read("qwib_save"), save(20));
+  EXPECT_EQ(page.store.read("qwib_save"), saveText(20));
   origin.storage.area(StorageArea::Local).quotaWrites = false;
-  Page next(origin);
+  StorePage next(origin);
   next.prepare();
-  EXPECT_EQ(next.store.read("qwib_save"), save(20)) << "the stale marker's revision is lower";
+  EXPECT_EQ(next.store.read("qwib_save"), saveText(20)) << "the stale marker's revision is lower";
 }
 
 TEST(SaveRecordStore, BothCopiesRefusedRejectsWithTheStorageKind) {
-  Origin origin;
-  Page page(origin);
+  StoreOrigin origin;
+  StorePage page(origin);
   page.db.setAvailable(false);
   page.prepare();
   origin.storage.area(StorageArea::Local).quotaWrites = true;
@@ -141,16 +141,16 @@ TEST(SaveRecordStore, CopySelection) {
     std::string expected;
   };
   const Case cases[] = {
-      {"a hand-edited mirror loses to the versioned copy", save(5), save(999), "cut", save(5)},
-      {"a mirror cut between text and marker counts as unversioned", save(5), save(6), "stale", save(5)},
-      {"a matching newer marker wins", save(5), save(6), "match", save(6)},
-      {"an unversioned mirror alone is read", "", save(7), "none", save(7)},
-      {"a versioned copy beats an unversioned one even when behind", save(5), save(50), "none", save(5)},
+      {"a hand-edited mirror loses to the versioned copy", saveText(5), saveText(999), "cut", saveText(5)},
+      {"a mirror cut between text and marker counts as unversioned", saveText(5), saveText(6), "stale", saveText(5)},
+      {"a matching newer marker wins", saveText(5), saveText(6), "match", saveText(6)},
+      {"an unversioned mirror alone is read", "", saveText(7), "none", saveText(7)},
+      {"a versioned copy beats an unversioned one even when behind", saveText(5), saveText(50), "none", saveText(5)},
   };
   for (const Case& c : cases) {
-    Origin origin;
+    StoreOrigin origin;
     if (!c.dbPayload.empty()) {
-      Page writer(origin);
+      StorePage writer(origin);
       writer.prepare();
       writer.store.write("qwib_save", c.dbPayload);
     }
@@ -165,23 +165,23 @@ TEST(SaveRecordStore, CopySelection) {
       items["qwib_persistence_revision:qwib_save"] =
           Json({{"revision", revision}, {"payloadHash", saveFingerprint(hashed)}}).dump();
     }
-    Page reader(origin);
+    StorePage reader(origin);
     reader.prepare();
     EXPECT_EQ(reader.store.read("qwib_save"), c.expected) << c.name;
   }
 }
 
 TEST(SaveRecordStore, UnversionedCopiesOfAPrimarySaveGoByProgress) {
-  Origin origin;
+  StoreOrigin origin;
   origin.data.version = 1;
   origin.data.stores["primary-saves"]["qwib_save"] =
-      Json({{"key", "qwib_save"}, {"payload", save(100, 50)}, {"updatedAt", 0}}).dump();
-  origin.storage.area(StorageArea::Local).items["qwib_save"] = save(10, 60);
-  Page page(origin);
+      Json({{"key", "qwib_save"}, {"payload", saveText(100, 50)}, {"updatedAt", 0}}).dump();
+  origin.storage.area(StorageArea::Local).items["qwib_save"] = saveText(10, 60);
+  StorePage page(origin);
   page.prepare();
-  EXPECT_EQ(page.store.read("qwib_save"), save(10, 60)) << "the later lastActiveAt";
-  origin.storage.area(StorageArea::Local).items["qwib_save"] = save(200);
-  EXPECT_EQ(page.store.read("qwib_save"), save(200)) << "without both lastActiveAt: the further save";
+  EXPECT_EQ(page.store.read("qwib_save"), saveText(10, 60)) << "the later lastActiveAt";
+  origin.storage.area(StorageArea::Local).items["qwib_save"] = saveText(200);
+  EXPECT_EQ(page.store.read("qwib_save"), saveText(200)) << "without both lastActiveAt: the further saveText";
 }
 
 TEST(SaveRecordStore, MetadataCopiesWithoutRevisionsGoByTheirOwnClocks) {
@@ -197,20 +197,20 @@ TEST(SaveRecordStore, MetadataCopiesWithoutRevisionsGoByTheirOwnClocks) {
       {{{"note", 1}}, {{"note", 2}}, false},
   };
   for (const Case& c : cases) {
-    Origin origin;
+    StoreOrigin origin;
     origin.data.version = 1;
     const char* key = "qwib_save_registered_x_slot_1_sync_base";
     origin.data.stores["primary-saves"][key] = Json({{"key", key}, {"payload", c.db.dump()}}).dump();
     origin.storage.area(StorageArea::Local).items[key] = c.mirror.dump();
-    Page page(origin);
+    StorePage page(origin);
     page.prepare();
     EXPECT_EQ(page.store.read(key), (c.mirrorWins ? c.mirror : c.db).dump()) << c.db << " vs " << c.mirror;
   }
 }
 
 TEST(SaveRecordStore, RemovalWhileIndexedDbFailsLeavesATombstoneThatRefreshFinishes) {
-  Origin origin;
-  Page page(origin);
+  StoreOrigin origin;
+  StorePage page(origin);
   page.withFaults();
   page.prepare();
   page.store.write("qwib_save_local_slot_2", "slot-two");
@@ -222,7 +222,7 @@ TEST(SaveRecordStore, RemovalWhileIndexedDbFailsLeavesATombstoneThatRefreshFinis
   EXPECT_TRUE(origin.data.stores["primary-saves"].count("qwib_save_local_slot_2")) << "the stale record stays";
   EXPECT_EQ(page.store.read("qwib_save_local_slot_2"), std::nullopt);
 
-  Page next(origin);
+  StorePage next(origin);
   next.prepare();
   EXPECT_EQ(next.store.read("qwib_save_local_slot_2"), std::nullopt) << "hidden by the marker";
   ASSERT_TRUE(next.store.refresh().isResolved());
@@ -231,8 +231,8 @@ TEST(SaveRecordStore, RemovalWhileIndexedDbFailsLeavesATombstoneThatRefreshFinis
 }
 
 TEST(SaveRecordStore, KeysListsManagedKeysOfBothCopiesWithAText) {
-  Origin origin;
-  Page page(origin);
+  StoreOrigin origin;
+  StorePage page(origin);
   page.prepare();
   page.store.write("qwib_save", "a");
   page.store.write("qwib_save_local_slot_3", "c");
@@ -246,8 +246,8 @@ TEST(SaveRecordStore, KeysListsManagedKeysOfBothCopiesWithAText) {
 }
 
 TEST(SaveRecordStore, OwnershipIsCheckedAtTheHeadOfTheQueue) {
-  Origin origin;
-  Page page(origin);
+  StoreOrigin origin;
+  StorePage page(origin);
   page.prepare();
   page.db.setDeferred(true);
   bool owner = true;
@@ -257,7 +257,7 @@ TEST(SaveRecordStore, OwnershipIsCheckedAtTheHeadOfTheQueue) {
   page.db.answerAll();
   EXPECT_TRUE(first.isResolved());
   ASSERT_TRUE(second.isRejected());
-  EXPECT_EQ(code(second.error()), "save_writer_ownership_lost");
+  EXPECT_EQ(storeErrorCode(second.error()), "save_writer_ownership_lost");
   EXPECT_EQ(page.store.read("qwib_save"), "first");
   Pending<Done> f = page.store.flush();
   EXPECT_TRUE(f.isResolved());
@@ -277,9 +277,9 @@ TEST(SaveRecordStore, PreparationFailures) {
       {"reading the records fails", FakeRecordDb::OpenMode::Succeed, true, "UnknownError"},
   };
   for (const Case& c : cases) {
-    Origin origin;
+    StoreOrigin origin;
     origin.storage.area(StorageArea::Local).items["qwib_save"] = "kept";
-    Page page(origin);
+    StorePage page(origin);
     page.db.setOpenMode(c.open);
     page.db.setFailReads(c.failReads);
     Pending<Done> first = page.store.prepare();
@@ -287,7 +287,7 @@ TEST(SaveRecordStore, PreparationFailures) {
     page.timers.advance(kSaveRecordOpenTimeoutMs);
     ASSERT_TRUE(first.isRejected()) << c.name;
     EXPECT_TRUE(joined.isRejected()) << c.name;
-    EXPECT_EQ(code(first.error()), c.expected) << c.name;
+    EXPECT_EQ(storeErrorCode(first.error()), c.expected) << c.name;
     EXPECT_THROW(page.store.assertReadable(), std::exception) << c.name;
     Pending<bool> refused = page.store.write("qwib_save", "lost?");  // prepares again, and fails again
     page.timers.advance(kSaveRecordOpenTimeoutMs);
@@ -303,8 +303,8 @@ TEST(SaveRecordStore, PreparationFailures) {
 }
 
 TEST(SaveRecordStore, ADatabaseThatOpensAfterTheTimeoutIsClosed) {
-  Origin origin;
-  Page page(origin);
+  StoreOrigin origin;
+  StorePage page(origin);
   page.db.setDeferred(true);
   Pending<Done> p = page.store.prepare();
   page.timers.advance(kSaveRecordOpenTimeoutMs);
@@ -316,8 +316,8 @@ TEST(SaveRecordStore, ADatabaseThatOpensAfterTheTimeoutIsClosed) {
 // Every storage mutation of a write and of a removal, each failing, refusing with quota, or stopping
 // the page right after it: the next page reads the previous text or the new one, whole.
 TEST(SaveRecordStore, FaultInjectionOverEveryMutation) {
-  const std::string before = save(10, 100);
-  const std::string after = save(20, 200);
+  const std::string before = saveText(10, 100);
+  const std::string after = saveText(20, 200);
   struct Op {
     const char* name;
     bool remove;
@@ -325,15 +325,15 @@ TEST(SaveRecordStore, FaultInjectionOverEveryMutation) {
   for (Op op : {Op{"write", false}, Op{"remove", true}}) {
     for (FaultKind kind : {FaultKind::Error, FaultKind::Quota, FaultKind::StopAfter, FaultKind::NeverAnswer}) {
       for (int k = 1;; ++k) {
-        Origin origin;
+        StoreOrigin origin;
         {
-          Page first(origin);
+          StorePage first(origin);
           first.prepare();
           first.store.write("qwib_save", before);
         }
         int mutations;
         {
-          Page page(origin);
+          StorePage page(origin);
           page.withFaults();
           page.timers.setWallClock(2'000'000);
           page.prepare();
@@ -344,7 +344,7 @@ TEST(SaveRecordStore, FaultInjectionOverEveryMutation) {
             page.store.write("qwib_save", after);
           mutations = page.faults.mutations();
         }
-        Page next(origin);
+        StorePage next(origin);
         next.prepare();
         std::optional<std::string> read = next.store.read("qwib_save");
         std::string label =

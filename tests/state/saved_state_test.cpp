@@ -11,7 +11,7 @@
 namespace qwib {
 namespace {
 
-constexpr double kNow = 1700000000000;
+constexpr double kNowMs = 1700000000000;
 
 const char* const kDefaultKeys[] = {
     "saveVersion",
@@ -106,7 +106,7 @@ const char* const kDefaultKeys[] = {
 GameState defaultState(uint64_t seed = 7) {
   Random random(seed);
   StateEnvironment env;
-  env.nowMs = kNow;
+  env.nowMs = kNowMs;
   env.random = &random;
   return createDefaultState(env);
 }
@@ -118,8 +118,8 @@ TEST(DefaultState, HasTheEightySevenKeysInOrder) {
   ASSERT_EQ(keys.size(), DEFAULT_STATE_KEY_COUNT);
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], kDefaultKeys[i]) << "key " << i + 1;
   EXPECT_EQ(state["saveVersion"], 14);
-  EXPECT_EQ(state["lastActiveAt"], kNow);
-  EXPECT_EQ(state["seagull"]["lastResolvedAt"], kNow);
+  EXPECT_EQ(state["lastActiveAt"], kNowMs);
+  EXPECT_EQ(state["seagull"]["lastResolvedAt"], kNowMs);
   EXPECT_EQ(state["redPanda"]["tier"], 1);
   EXPECT_EQ(state["parrot"]["discoveredArtifacts"], Json::array());
   EXPECT_FALSE(state["parrot"].contains("relicSlot"));
@@ -130,7 +130,7 @@ TEST(DefaultState, DrawsTheSeagullSeedFromTheGivenGenerator) {
   EXPECT_EQ(defaultState(1).seagull.randomSeed, a);
   EXPECT_NE(defaultState(2).seagull.randomSeed, a);
   Random random(1);
-  EXPECT_EQ(a, static_cast<double>(js::toUint32(kNow) ^ random.nextUint32()));
+  EXPECT_EQ(a, static_cast<double>(js::toUint32(kNowMs) ^ random.nextUint32()));
 }
 
 TEST(DefaultState, MarksTheReleaseWeekOnlyUnderSteam) {

@@ -28,7 +28,7 @@ const MapObject* byId(const MapObjectList& list, const std::string& id) {
   return it == list.end() ? nullptr : &*it;
 }
 
-const MapObject* at(const MapObjectList& list, double x, double y) {
+const MapObject* objectAt(const MapObjectList& list, double x, double y) {
   auto it = std::find_if(list.begin(), list.end(), [&](const MapObject& o) { return o.x == x && o.y == y; });
   return it == list.end() ? nullptr : &*it;
 }
@@ -39,12 +39,12 @@ size_t countIf(const MapObjectList& list, const std::function<bool(const MapObje
 
 TEST(MapDataCorrections, MeadowDecoStripUsesItsOwnImage) {
   const MapObjectList& meadow = map(0);
-  const MapObject* inside = at(meadow, 100, 200);
+  const MapObject* inside = objectAt(meadow, 100, 200);
   ASSERT_TRUE(inside);
   EXPECT_EQ(inside->spriteSrc, kMeadowDecoStripSrc);
   EXPECT_EQ(inside->sx, 8);
   for (double x : {300.0, 500.0}) {  // reaches past 384, or below 64
-    const MapObject* outside = at(meadow, x, 200);
+    const MapObject* outside = objectAt(meadow, x, 200);
     ASSERT_TRUE(outside);
     EXPECT_EQ(outside->spriteSrc, "assets/tileset/world_deco.png") << x;
   }
@@ -52,30 +52,30 @@ TEST(MapDataCorrections, MeadowDecoStripUsesItsOwnImage) {
 
 TEST(MapDataCorrections, Floor2TreesMoveToTheSortedLayer) {
   const MapObjectList& floor2 = map(7);
-  EXPECT_EQ(at(floor2, 100, 100)->layer, "ysort");
-  EXPECT_EQ(at(floor2, 200, 100)->layer, "ysort");
-  EXPECT_EQ(at(floor2, 300, 100)->layer, "foreground") << "only background trees move";
-  EXPECT_EQ(at(floor2, 400, 100)->layer, "background") << "not a tree";
+  EXPECT_EQ(objectAt(floor2, 100, 100)->layer, "ysort");
+  EXPECT_EQ(objectAt(floor2, 200, 100)->layer, "ysort");
+  EXPECT_EQ(objectAt(floor2, 300, 100)->layer, "foreground") << "only background trees move";
+  EXPECT_EQ(objectAt(floor2, 400, 100)->layer, "background") << "not a tree";
 }
 
 TEST(MapDataCorrections, CastleCornerAndSunflowerBaseSpriteAreRemoved) {
   const MapObjectList& castle = map(3);
-  EXPECT_FALSE(at(castle, 100, 100));
-  EXPECT_TRUE(at(castle, 200, 100)) << "scale 1 stays";
-  EXPECT_TRUE(at(castle, 300, 100)) << "reaches past 128";
+  EXPECT_FALSE(objectAt(castle, 100, 100));
+  EXPECT_TRUE(objectAt(castle, 200, 100)) << "scale 1 stays";
+  EXPECT_TRUE(objectAt(castle, 300, 100)) << "reaches past 128";
   const MapObjectList& field = map(1);
-  EXPECT_FALSE(at(field, 400, 400));
-  EXPECT_TRUE(at(field, 600, 400)) << "the desert view's copy stays";
+  EXPECT_FALSE(objectAt(field, 400, 400));
+  EXPECT_TRUE(objectAt(field, 600, 400)) << "the desert view's copy stays";
 }
 
 TEST(MapDataCorrections, PassableBoxesBecomeFishingZonesOnTheFishingFloors) {
   for (int mapId : {6, 7, 11}) {
-    const MapObject* zone = at(map(mapId), 500, 500);
+    const MapObject* zone = objectAt(map(mapId), 500, 500);
     ASSERT_TRUE(zone) << mapId;
     EXPECT_EQ(zone->type, "fishing_zone") << mapId;
   }
-  EXPECT_EQ(at(map(6), 600, 500)->type, "collision_box") << "a solid box stays";
-  EXPECT_EQ(at(map(12), 500, 500)->type, "collision_box") << "not a fishing floor";
+  EXPECT_EQ(objectAt(map(6), 600, 500)->type, "collision_box") << "a solid box stays";
+  EXPECT_EQ(objectAt(map(12), 500, 500)->type, "collision_box") << "not a fishing floor";
 }
 
 TEST(MapDataCorrections, NestDropsDuplicateSolidBoxesAndFlagsWellAndPond) {
@@ -88,16 +88,16 @@ TEST(MapDataCorrections, NestDropsDuplicateSolidBoxesAndFlagsWellAndPond) {
   EXPECT_TRUE(byId(nest, "4_0_100_100"));
   EXPECT_FALSE(byId(nest, "4_1_100_100"));
 
-  EXPECT_TRUE(at(nest, 500, 500)->nestWateringWellRequired);
-  EXPECT_TRUE(at(nest, 560, 500)->nestWateringWellRequired);
-  EXPECT_FALSE(at(nest, 600, 500)->nestWateringWellRequired) << "scale 1";
+  EXPECT_TRUE(objectAt(nest, 500, 500)->nestWateringWellRequired);
+  EXPECT_TRUE(objectAt(nest, 560, 500)->nestWateringWellRequired);
+  EXPECT_FALSE(objectAt(nest, 600, 500)->nestWateringWellRequired) << "scale 1";
 
   EXPECT_EQ(countIf(nest, [](const MapObject& o) { return o.x == 700; }), 1u) << "the order-290 piece goes";
-  EXPECT_EQ(at(nest, 700, 1100)->layerOrder, 289);
-  EXPECT_FALSE(at(nest, 700, 1100)->nestFishBreedingRequired) << "32 x 64 at 1184, 576 is no pond piece";
-  EXPECT_TRUE(at(nest, 760, 1100)->nestFishBreedingRequired);
-  EXPECT_TRUE(at(nest, 820, 1024)->nestFishBreedingRequired);
-  EXPECT_FALSE(at(nest, 760, 1000)->nestFishBreedingRequired) << "above y 1024";
+  EXPECT_EQ(objectAt(nest, 700, 1100)->layerOrder, 289);
+  EXPECT_FALSE(objectAt(nest, 700, 1100)->nestFishBreedingRequired) << "32 x 64 at 1184, 576 is no pond piece";
+  EXPECT_TRUE(objectAt(nest, 760, 1100)->nestFishBreedingRequired);
+  EXPECT_TRUE(objectAt(nest, 820, 1024)->nestFishBreedingRequired);
+  EXPECT_FALSE(objectAt(nest, 760, 1000)->nestFishBreedingRequired) << "above y 1024";
 }
 
 TEST(MapDataCorrections, MissingListsAreCreatedAndDecorated) {
@@ -119,8 +119,8 @@ TEST(MapDataCorrections, MissingListsAreCreatedAndDecorated) {
 
 TEST(MapDataCorrections, Floor8) {
   const MapObjectList& floor8 = map(27);
-  EXPECT_FALSE(at(floor8, 992, 180)) << "the stray return portal goes";
-  EXPECT_TRUE(at(floor8, 900, 180));
+  EXPECT_FALSE(objectAt(floor8, 992, 180)) << "the stray return portal goes";
+  EXPECT_TRUE(objectAt(floor8, 900, 180));
   EXPECT_FALSE(byId(floor8, "27_collision_top")) << "walls only for a missing list";
   EXPECT_FALSE(byId(floor8, "27_next_floor_portal_rift")) << "a rift lies near (384, 3456)";
   const MapObject* next = byId(floor8, "27_next_floor_portal");
@@ -147,8 +147,8 @@ TEST(MapDataCorrections, Floor8) {
 TEST(MapDataCorrections, Floor9KeepsItsStoredListAndRaisesLavaStreams) {
   const MapObjectList& floor9 = map(28);
   ASSERT_EQ(floor9.size(), 2u);
-  EXPECT_EQ(at(floor9, 500, 500)->layer, "foreground");
-  EXPECT_EQ(at(floor9, 600, 500)->layer, "background");
+  EXPECT_EQ(objectAt(floor9, 500, 500)->layer, "foreground");
+  EXPECT_EQ(objectAt(floor9, 600, 500)->layer, "background");
   MapObjectTable empty;
   applyMapDataCorrections(empty);
   EXPECT_TRUE(byId(empty.at(28), "28_return_hub_portal")) << "a missing floor 9 is generated";
@@ -163,8 +163,8 @@ TEST(MapDataCorrections, DeletedAndEmptiedMaps) {
 
 TEST(MapDataCorrections, MineEntranceIsRebuilt) {
   const MapObjectList& room = map(17);
-  EXPECT_FALSE(at(room, 512, 736)) << "the old entrance goes";
-  EXPECT_FALSE(at(room, 512, 672));
+  EXPECT_FALSE(objectAt(room, 512, 736)) << "the old entrance goes";
+  EXPECT_FALSE(objectAt(room, 512, 672));
   const MapObject* face = byId(room, "floor_one_mine_entrance_rock-face");
   ASSERT_TRUE(face);
   EXPECT_EQ(face->scale, 5);
@@ -192,9 +192,9 @@ TEST(MapDataCorrections, MineRoomIsBuiltFromTheSecretRoomWithAFreshOreFloor) {
   const MapObjectList& mine = map(25);
   EXPECT_TRUE(byId(mine, "25_collision_left"));
   EXPECT_TRUE(byId(mine, "25_tile_0_-96_96"));
-  EXPECT_TRUE(at(mine, -96, 400)) << "an edge wall of map 17 is taken over";
-  EXPECT_FALSE(at(mine, 400, 400)) << "a wall inside the room is not";
-  EXPECT_TRUE(at(mine, 480, 32)) << "the top wall tile already there is kept";
+  EXPECT_TRUE(objectAt(mine, -96, 400)) << "an edge wall of map 17 is taken over";
+  EXPECT_FALSE(objectAt(mine, 400, 400)) << "a wall inside the room is not";
+  EXPECT_TRUE(objectAt(mine, 480, 32)) << "the top wall tile already there is kept";
   EXPECT_FALSE(byId(mine, "25_top_wall_0"));
   EXPECT_TRUE(byId(mine, "25_top_wall_1"));
   const size_t ore = countIf(mine, [](const MapObject& o) { return o.id.starts_with("25_ore_spawn_floor_tile_"); });
@@ -207,13 +207,13 @@ TEST(MapDataCorrections, EdenNightIsGeneratedWithFloor1PortalDressing) {
   EXPECT_EQ(night.back().type, "lighting_settings");
   // The arch near floor 1's return portal goes to both night portals, keeping its offset.
   for (auto [x, y] : {std::pair{1472.0, 5298.0}, std::pair{704.0, 338.0}}) {
-    const MapObject* arch = at(night, x, y);
+    const MapObject* arch = objectAt(night, x, y);
     ASSERT_TRUE(arch) << x;
     EXPECT_EQ(arch->layerOrder, 2);
     EXPECT_EQ(arch->sx, 96);
   }
-  EXPECT_FALSE(at(night, 1672, 5298)) << "farther than 130 pixels";
-  EXPECT_FALSE(at(night, 1482, 5288)) << "tileset.png pieces are not copied";
+  EXPECT_FALSE(objectAt(night, 1672, 5298)) << "farther than 130 pixels";
+  EXPECT_FALSE(objectAt(night, 1482, 5288)) << "tileset.png pieces are not copied";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct TravelRig {
   int currentMap = map_id::kMeadow;
   bool isTransitioning = false;
   double zoom = 1, minZoom = 1;
+  double birdScreenY = 396;
   TravelFacts facts;
   int saves = 0, resizes = 0, stops = 0;
   MapTravel travel{page.browser, host()};
@@ -38,7 +39,9 @@ struct TravelRig {
       return MapTravel::Record{clickedMapArrows,        nestReturnMap,         nest,    sunflowerTreeView,
                                sunflowerFieldReturnMap, hasSeenDesertMapIntro, playerX, playerY};
     };
-    h.view = [this] { return MapTravel::View{currentMap, isTransitioning, zoom, minZoom, 1056, 792, 1056, 792}; };
+    h.view = [this] {
+      return MapTravel::View{currentMap, isTransitioning, zoom, minZoom, 1056, 792, 1056, 792, birdScreenY};
+    };
     h.resizeForArrival = [this] { ++resizes; };
     h.usesMobileLayout = [] { return false; };
     h.isStartScreenOpen = [] { return false; };
@@ -79,6 +82,32 @@ TEST(MapTravel, ALockedDestinationChangesNothing) {
   EXPECT_FALSE(rig.isTransitioning);
   EXPECT_FALSE(rig.clickedMapArrows);
   EXPECT_EQ(rig.saves, 0);
+}
+
+// The side arrows take the high row (on short screens, the style sheet's rule) while the bird
+// stands in the lower half of the area when it has arrived.
+TEST(MapTravel, TheSideArrowsTakeTheRowTheArrivedBirdLeavesFree) {
+  TravelRig rig;
+  rig.page.dom.createElement(Dom::kBody, "div", "game-area");
+  struct Case {
+    double birdScreenY;
+    bool high;
+  };
+  for (const Case c : {Case{100, false}, Case{396, false}, Case{397, true}, Case{700, true}}) {
+    rig.birdScreenY = c.birdScreenY;
+    rig.travel.createTravelUi();
+    rig.travel.updateMapArrows();
+    EXPECT_EQ(rig.page.dom.hasClass("game-area", "map-arrows-high"), c.high) << c.birdScreenY;
+  }
+  // Arriving low sets it; the slide itself leaves it alone.
+  rig.birdScreenY = 100;
+  rig.travel.updateMapArrows();
+  ASSERT_TRUE(rig.travel.startMapTransition(1, map_id::kNest));
+  rig.birdScreenY = 700;
+  EXPECT_FALSE(rig.page.dom.hasClass("game-area", "map-arrows-high"));
+  rig.page.timers.advance(10000);
+  ASSERT_FALSE(rig.isTransitioning);
+  EXPECT_TRUE(rig.page.dom.hasClass("game-area", "map-arrows-high"));
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 namespace qwib {
 namespace {
 
-using namespace map_id;
-
 const MapArrow& right(const MapArrows& a) { return a[0]; }
 const MapArrow& left(const MapArrows& a) { return a[1]; }
 const MapArrow& up(const MapArrows& a) { return a[2]; }
@@ -22,7 +20,7 @@ TravelFacts on(int map) {
 }
 
 TEST(MapArrows, LockedArrowsCarryTheirLockTextAndMessage) {
-  TravelFacts f = on(kMeadow);
+  TravelFacts f = on(map_id::kMeadow);
   MapArrows a = computeMapArrows(f);
   ASSERT_TRUE(right(a).visible);
   EXPECT_TRUE(right(a).locked);
@@ -37,10 +35,10 @@ TEST(MapArrows, LockedArrowsCarryTheirLockTextAndMessage) {
   f.evolutionCount = 3;
   a = computeMapArrows(f);
   EXPECT_FALSE(right(a).locked);
-  EXPECT_EQ(right(a).target, kSunflowerField);
+  EXPECT_EQ(right(a).target, map_id::kSunflowerField);
   EXPECT_EQ(right(a).labelKey, "maps.sunflowerField");
   EXPECT_EQ(right(a).clickKey, "right_map0");
-  EXPECT_EQ(left(a).target, kNest);
+  EXPECT_EQ(left(a).target, map_id::kNest);
   EXPECT_EQ(left(a).direction, -1);
 }
 
@@ -52,48 +50,48 @@ TEST(MapArrows, TheMainRoadAndItsConditions) {
     bool visible;
     int target;
   } cases[] = {
-      {"the bridge's enter button leads into the castle", on(kBridge), 0, true, kCastle},
-      {"bridge back to the field", on(kBridge), 1, true, kSunflowerField},
-      {"castle back to the bridge", on(kCastle), 1, true, kBridge},
-      {"castle has no way right", on(kCastle), 0, false, 0},
-      {"hub right to the nest", on(kExpeditionHub), 0, true, kNest},
-      {"hub left to the sacrifice room", on(kExpeditionHub), 1, true, kSacrificeRoom},
-      {"desert down to the meadow", on(kDesertMeadow), 3, true, kMeadow},
-      {"aquarium up to the bridge", on(kAquarium), 2, true, kBridge},
-      {"field back to the meadow", on(kSunflowerField), 1, true, kMeadow},
-      {"the twig play room has no left arrow", on(kTwigNestPlayRoom), 1, false, 0},
+      {"the bridge's enter button leads into the castle", on(map_id::kBridge), 0, true, map_id::kCastle},
+      {"bridge back to the field", on(map_id::kBridge), 1, true, map_id::kSunflowerField},
+      {"castle back to the bridge", on(map_id::kCastle), 1, true, map_id::kBridge},
+      {"castle has no way right", on(map_id::kCastle), 0, false, 0},
+      {"hub right to the nest", on(map_id::kExpeditionHub), 0, true, map_id::kNest},
+      {"hub left to the sacrifice room", on(map_id::kExpeditionHub), 1, true, map_id::kSacrificeRoom},
+      {"desert down to the meadow", on(map_id::kDesertMeadow), 3, true, map_id::kMeadow},
+      {"aquarium up to the bridge", on(map_id::kAquarium), 2, true, map_id::kBridge},
+      {"field back to the meadow", on(map_id::kSunflowerField), 1, true, map_id::kMeadow},
+      {"the twig play room has no left arrow", on(map_id::kTwigNestPlayRoom), 1, false, 0},
   };
   for (const auto& c : cases) {
-    const MapArrow& arrow = computeMapArrows(c.facts)[static_cast<size_t>(c.side)];
+    const MapArrow arrow = computeMapArrows(c.facts)[static_cast<size_t>(c.side)];
     EXPECT_EQ(arrow.visible, c.visible) << c.name;
     if (c.visible) EXPECT_EQ(arrow.target.value_or(-1), c.target) << c.name;
   }
 
-  TravelFacts bridge = on(kBridge);
+  TravelFacts bridge = on(map_id::kBridge);
   EXPECT_TRUE(right(computeMapArrows(bridge)).entersDungeon);
   EXPECT_EQ(right(computeMapArrows(bridge)).labelKey, "misc.enterCastle");
   bridge.hasEnteredDungeon = true;
-  EXPECT_EQ(right(computeMapArrows(bridge)).target, kCastle);
+  EXPECT_EQ(right(computeMapArrows(bridge)).target, map_id::kCastle);
   EXPECT_FALSE(right(computeMapArrows(bridge)).entersDungeon);
 
-  TravelFacts nest = on(kNest);
-  nest.nestReturnMap = kDesertMeadow;
-  EXPECT_EQ(right(computeMapArrows(nest)).target, kMeadow);  // without the desert tree
+  TravelFacts nest = on(map_id::kNest);
+  nest.nestReturnMap = map_id::kDesertMeadow;
+  EXPECT_EQ(right(computeMapArrows(nest)).target, map_id::kMeadow);  // without the desert tree
   nest.desertTreeOwned = true;
-  EXPECT_EQ(right(computeMapArrows(nest)).target, kDesertMeadow);
+  EXPECT_EQ(right(computeMapArrows(nest)).target, map_id::kDesertMeadow);
   EXPECT_EQ(right(computeMapArrows(nest)).labelKey, "maps.desert");
   EXPECT_TRUE(left(computeMapArrows(nest)).locked);
   EXPECT_EQ(left(computeMapArrows(nest)).lockKey, "ui.nest2Complete");
 
-  TravelFacts field = on(kSunflowerField);
-  field.sunflowerFieldReturnMap = kEchoField;
+  TravelFacts field = on(map_id::kSunflowerField);
+  field.sunflowerFieldReturnMap = map_id::kEchoField;
   EXPECT_TRUE(left(computeMapArrows(field)).locked);  // no echo access
   field.echoAccessOwned = true;
   EXPECT_FALSE(left(computeMapArrows(field)).locked);
 }
 
 TEST(MapArrows, TheSunflowerFieldsTreeViews) {
-  TravelFacts f = on(kSunflowerField);
+  TravelFacts f = on(map_id::kSunflowerField);
   EXPECT_FALSE(up(computeMapArrows(f)).visible);
   f.desertTreeOwned = true;
   MapArrows a = computeMapArrows(f);
@@ -110,7 +108,7 @@ TEST(MapArrows, TheSunflowerFieldsTreeViews) {
 }
 
 TEST(MapArrows, NewUntilUsedOrVisited) {
-  TravelFacts f = on(kMeadow);
+  TravelFacts f = on(map_id::kMeadow);
   f.rebirthCount = 1;
   f.evolutionCount = 3;
   EXPECT_TRUE(right(computeMapArrows(f)).isNew);
@@ -131,7 +129,7 @@ TEST(MapArrows, NewUntilUsedOrVisited) {
 }
 
 TEST(MapArrows, TheMeadowsDesertTutorialStages) {
-  TravelFacts f = on(kMeadow);
+  TravelFacts f = on(map_id::kMeadow);
   f.rebirthCount = 1;
   f.evolutionCount = 3;
   f.desertTreeOwned = true;
@@ -147,14 +145,14 @@ TEST(MapArrows, TheMeadowsDesertTutorialStages) {
 }
 
 TEST(FastTravel, UnlockedDestinationsInOrderWithoutTheCurrentMap) {
-  TravelFacts f = on(kCastle);
+  TravelFacts f = on(map_id::kCastle);
   f.rebirthCount = 1;
   f.hasUnlockedEvolve = true;
   f.hasEnteredDungeon = true;
   f.evolutionCount = 3;
   std::vector<int> ids;
   for (const auto& d : fastTravelDestinations(f)) ids.push_back(d.mapId);
-  EXPECT_EQ(ids, (std::vector<int>{kMeadow, kNest, kSunflowerField, kBridge}));
+  EXPECT_EQ(ids, (std::vector<int>{map_id::kMeadow, map_id::kNest, map_id::kSunflowerField, map_id::kBridge}));
   f.expeditionUnlocked = true;
   f.hasUnlockedDesertMap = true;
   const auto all = fastTravelDestinations(f);
@@ -163,16 +161,16 @@ TEST(FastTravel, UnlockedDestinationsInOrderWithoutTheCurrentMap) {
   EXPECT_EQ(all.back().key, "sacrificeRoom");
   EXPECT_EQ(all.back().labelKey, "misc.sacrificeRoomLabel");
   EXPECT_EQ(all.back().accent, "#8b0000");
-  EXPECT_EQ(fastTravelDestinations(on(kMeadow)).size(), 0u);  // only the meadow, which is here
+  EXPECT_EQ(fastTravelDestinations(on(map_id::kMeadow)).size(), 0u);  // only the meadow, which is here
 }
 
 TEST(FastTravel, Availability) {
-  EXPECT_TRUE(fastTravelAvailable(on(kCastle), false, false));
-  EXPECT_FALSE(fastTravelAvailable(on(kCastle), true, false));
-  EXPECT_FALSE(fastTravelAvailable(on(kCastle), false, true));
-  EXPECT_FALSE(fastTravelAvailable(on(kFloor1), false, false));
-  EXPECT_FALSE(fastTravelAvailable(on(kTwigNestPlayRoom), false, false));
-  TravelFacts tutorial = on(kMeadow);
+  EXPECT_TRUE(fastTravelAvailable(on(map_id::kCastle), false, false));
+  EXPECT_FALSE(fastTravelAvailable(on(map_id::kCastle), true, false));
+  EXPECT_FALSE(fastTravelAvailable(on(map_id::kCastle), false, true));
+  EXPECT_FALSE(fastTravelAvailable(on(map_id::kFloor1), false, false));
+  EXPECT_FALSE(fastTravelAvailable(on(map_id::kTwigNestPlayRoom), false, false));
+  TravelFacts tutorial = on(map_id::kMeadow);
   tutorial.desertMapTutorialStage = "travel_to_desert";
   EXPECT_FALSE(fastTravelAvailable(tutorial, false, false));
 }
@@ -185,16 +183,16 @@ TEST(Music, TrackPerMap) {
     bool castleMusic;
     const char* track;
   } cases[] = {
-      {kMeadow, false, "base", false, "general"},
-      {kMeadow, true, "base", false, "menu"},
-      {kCastle, false, "base", false, "castle"},
-      {kBridge, false, "base", false, "bridge"},
-      {kDesertMeadow, false, "base", false, "desert"},
-      {kSunflowerField, false, "base", false, "general"},
-      {kSunflowerField, false, "desert", false, "desert"},
-      {kAquarium, false, "base", false, "abyss"},
-      {kSecretRoom2, false, "base", true, "general"},  // run maps never take the castle rule
-      {kNest, false, "base", true, "castle"},
+      {map_id::kMeadow, false, "base", false, "general"},
+      {map_id::kMeadow, true, "base", false, "menu"},
+      {map_id::kCastle, false, "base", false, "castle"},
+      {map_id::kBridge, false, "base", false, "bridge"},
+      {map_id::kDesertMeadow, false, "base", false, "desert"},
+      {map_id::kSunflowerField, false, "base", false, "general"},
+      {map_id::kSunflowerField, false, "desert", false, "desert"},
+      {map_id::kAquarium, false, "base", false, "abyss"},
+      {map_id::kSecretRoom2, false, "base", true, "general"},  // run maps never take the castle rule
+      {map_id::kNest, false, "base", true, "castle"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(chooseMusic(c.map, c.startScreen, c.view, c.castleMusic).track, c.track) << c.map;

@@ -121,6 +121,12 @@ mergeInto(LibraryManager.library, {
     return document.activeElement === el ? 1 : 0;
   },
 
+  qwib_dom_set_scroll_top__deps: ['$qwibDomElement'],
+  qwib_dom_set_scroll_top: function (idPtr, top) {
+    var el = qwibDomElement(idPtr);
+    if (el) el.scrollTop = top;
+  },
+
   qwib_dom_active_id__deps: ['$qwibTextToWasm'],
   qwib_dom_active_id: function () {
     var el = typeof document !== 'undefined' ? document.activeElement : null;

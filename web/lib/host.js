@@ -169,4 +169,13 @@ mergeInto(LibraryManager.library, {
   qwib_window_console_log: function (textPtr) {
     if (typeof console !== 'undefined') console.log(qwibTextFromWasm(textPtr));
   },
+
+  qwib_window_confirm__deps: ['$qwibTextFromWasm'],
+  qwib_window_confirm: function (textPtr) {
+    try {
+      return typeof window.confirm === 'function' && window.confirm(qwibTextFromWasm(textPtr)) ? 1 : 0;
+    } catch (e) {
+      return 0;
+    }
+  },
 });

@@ -21,6 +21,8 @@ FakePage::FakePage() {
   browser.locks = &locks;
   browser.pageEvents = &pageEvents;
   browser.randomIds = &randomIds;
+  browser.files = &files;
+  browser.audio = &audio;
   dom.appendHtml(dom.body(),
                  "<div id=\"game-container\"><div id=\"game-area\"><canvas id=\"game-canvas\"></canvas></div>"
                  "<div id=\"ui-panel\"><div id=\"ui-panel-scale\"><div id=\"tab-bar\"></div>"

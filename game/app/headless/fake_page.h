@@ -4,8 +4,10 @@
 // the tests and by qwib-headless to run the same game without a browser.
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
+#include "game/browser/fake/fake_audio.h"
 #include "game/browser/fake/fake_canvas_backend.h"
 #include "game/browser/fake/fake_dom.h"
+#include "game/browser/fake/fake_files.h"
 #include "game/browser/fake/fake_fonts.h"
 #include "game/browser/fake/fake_host_channel.h"
 #include "game/browser/fake/fake_images.h"
@@ -44,6 +46,8 @@ struct FakePage {
   FakeLocks locks{lockRegistry};
   FakePageEvents pageEvents;
   FakeRandomIds randomIds;
+  FakeFiles files;
+  FakeAudio audio;
   Browser browser;
 
   // Also binds the page's storage wrapper to `storage` for the page's life.

@@ -299,7 +299,19 @@ void FakeDom::removeElement(std::string_view id) {
   if (!node || !node->parent) return;
   if (focused_ && contains(*node, focused_)) focused_ = nullptr;
   auto& siblings = node->parent->children;
-  siblings.erase(std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == node; }));
+  detach(siblings, std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == node; }));
+}
+
+void FakeDom::detach(std::vector<std::unique_ptr<Node>>& from, std::vector<std::unique_ptr<Node>>::iterator at) {
+  if (eventNode_) {
+    (*at)->parent = nullptr;
+    detached_.push_back(std::move(*at));
+  }
+  from.erase(at);
+}
+
+void FakeDom::detachChildren(Node& node) {
+  while (!node.children.empty()) detach(node.children, node.children.begin());
 }
 
 bool FakeDom::setMarkup(std::string_view id, const Markup& markup) {
@@ -307,7 +319,7 @@ bool FakeDom::setMarkup(std::string_view id, const Markup& markup) {
   Node* node = find(id);
   if (!node) return false;
   if (focused_ && focused_ != node && contains(*node, focused_)) focused_ = nullptr;
-  node->children.clear();
+  detachChildren(*node);
   appendHtml(*node, markup.html());
   reportAdded(*node, 0);
   return true;
@@ -328,7 +340,7 @@ bool FakeDom::setText(std::string_view id, std::string_view text) {
   Node* node = find(id);
   if (!node) return false;
   if (focused_ && focused_ != node && contains(*node, focused_)) focused_ = nullptr;
-  node->children.clear();
+  detachChildren(*node);
   if (!text.empty()) appendText(*node, text);
   return true;
 }
@@ -489,6 +501,7 @@ DomEvent FakeDom::dispatch(Node& target, DomEvent init) {
   runListeners(event, true);
   if (!event.propagationStopped && bubbles(event.type)) runListeners(event, false);
   eventNode_ = outer;
+  if (!eventNode_) detached_.clear();
   return event;
 }
 

@@ -51,6 +51,12 @@ class FakeDom final : public Dom {
   bool hasClass(std::string_view id, std::string_view name) override;
   bool setStyle(std::string_view id, std::string_view property, std::string_view value) override;
   bool focus(std::string_view id) override;
+  void setScrollTop(std::string_view id, double top) override { scrollTops_[std::string(id)] = top; }
+  // What setScrollTop last set (a test may set a scrolled state the same way).
+  std::optional<double> scrollTop(std::string_view id) const {
+    auto it = scrollTops_.find(id);
+    return it == scrollTops_.end() ? std::nullopt : std::optional<double>(it->second);
+  }
   std::string activeElementId() override;
   bool setInert(std::string_view id, bool inert) override;
   int makeBodyChildrenInert() override;
@@ -165,7 +171,13 @@ class FakeDom final : public Dom {
   Node* body_;
   Node* focused_ = nullptr;
   Node* eventNode_ = nullptr;  // the node of the event being dispatched
+  // Nodes removed while an event is dispatched stay alive, detached, until it ends (as in a
+  // browser, a handler may remove the event's own target while later handlers still read it).
+  std::vector<std::unique_ptr<Node>> detached_;
+  void detach(std::vector<std::unique_ptr<Node>>& from, std::vector<std::unique_ptr<Node>>::iterator at);
+  void detachChildren(Node& node);
   std::map<std::string, DomRect, std::less<>> rects_;
+  std::map<std::string, double, std::less<>> scrollTops_;
   std::map<ListenerId, Listener> listeners_;
   ListenerId nextId_ = 1;
   bool hasDocument_ = true;

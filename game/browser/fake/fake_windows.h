@@ -28,6 +28,11 @@ class FakeWindows final : public Windows {
   std::optional<std::string> queryParameter(std::string_view name) override;
   void reload() override { ++reloads_; }
   void consoleLog(std::string_view text) override { console_.emplace_back(text); }
+  // Answers as the test set it (declines by default) and records the question.
+  bool confirm(std::string_view message) override {
+    confirms_.emplace_back(message);
+    return confirmAnswer_;
+  }
 
   // Dispatches a window event to its listeners.
   void fire(std::string_view type);
@@ -43,6 +48,8 @@ class FakeWindows final : public Windows {
   const std::vector<Posted>& posted() const { return posted_; }
   int reloads() const { return reloads_; }
   const std::vector<std::string>& consoleLines() const { return console_; }
+  void setConfirmAnswer(bool accept) { confirmAnswer_ = accept; }
+  const std::vector<std::string>& confirmsAsked() const { return confirms_; }
 
  private:
   struct Listener {
@@ -60,6 +67,8 @@ class FakeWindows final : public Windows {
   std::vector<Posted> posted_;
   int reloads_ = 0;
   std::vector<std::string> console_;
+  bool confirmAnswer_ = false;
+  std::vector<std::string> confirms_;
 };
 
 }  // namespace qwib

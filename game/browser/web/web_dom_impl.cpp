@@ -21,6 +21,7 @@ char* qwib_dom_get_attribute(const char* id, const char* name);
 int qwib_dom_class(const char* id, const char* name, int mode);
 int qwib_dom_set_style(const char* id, const char* property, const char* value);
 int qwib_dom_focus(const char* id);
+void qwib_dom_set_scroll_top(const char* id, double top);
 char* qwib_dom_active_id();
 int qwib_dom_set_inert(const char* id, int on);
 int qwib_dom_inert_body_children();
@@ -110,6 +111,9 @@ bool WebDomImpl::setStyle(std::string_view id, std::string_view property, std::s
 }
 
 bool WebDomImpl::focus(std::string_view id) { return qwib_dom_focus(std::string(id).c_str()) != 0; }
+void WebDomImpl::setScrollTop(std::string_view id, double top) {
+  qwib_dom_set_scroll_top(std::string(id).c_str(), top);
+}
 
 std::string WebDomImpl::activeElementId() { return takeText(qwib_dom_active_id()).value_or(""); }
 

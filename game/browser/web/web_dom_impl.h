@@ -27,6 +27,7 @@ class WebDomImpl final : public Dom {
   bool hasClass(std::string_view id, std::string_view name) override;
   bool setStyle(std::string_view id, std::string_view property, std::string_view value) override;
   bool focus(std::string_view id) override;
+  void setScrollTop(std::string_view id, double top) override;
   std::string activeElementId() override;
   bool setInert(std::string_view id, bool inert) override;
   int makeBodyChildrenInert() override;

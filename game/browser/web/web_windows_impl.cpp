@@ -20,6 +20,7 @@ char* qwib_window_href();
 char* qwib_window_query(const char* name);
 void qwib_window_reload();
 void qwib_window_console_log(const char* text);
+int qwib_window_confirm(const char* text);
 }
 
 namespace qwib {
@@ -64,6 +65,10 @@ std::optional<std::string> WebWindowsImpl::queryParameter(std::string_view name)
 void WebWindowsImpl::reload() { qwib_window_reload(); }
 
 void WebWindowsImpl::consoleLog(std::string_view text) { qwib_window_console_log(std::string(text).c_str()); }
+
+bool WebWindowsImpl::confirm(std::string_view message) {
+  return qwib_window_confirm(std::string(message).c_str()) != 0;
+}
 
 void WebWindowsImpl::dispatch(const std::string& type) {
   std::vector<std::function<void(const WindowEvent&)>> handlers;

@@ -23,6 +23,7 @@ class WebWindowsImpl final : public Windows {
   std::optional<std::string> queryParameter(std::string_view name) override;
   void reload() override;
   void consoleLog(std::string_view text) override;
+  bool confirm(std::string_view message) override;
 
   // Called by the JS glue.
   void dispatch(const std::string& type);

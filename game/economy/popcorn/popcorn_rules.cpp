@@ -56,8 +56,8 @@ double PopcornRules::getPopcornRewardBaseMultiplier() {
   return rewardCache_;
 }
 
-double PopcornRules::getPopcornCollectionMultiplier(int map) {
-  double m = getPopcornRewardBaseMultiplier() * host_.roomMultiplier();
+double PopcornRules::getPopcornCollectionMultiplier(int map, std::optional<double> base) {
+  double m = (base ? *base : getPopcornRewardBaseMultiplier()) * host_.roomMultiplier();
   if (map == kDesertMeadowMap && has("d_desert_fever")) m *= 5;
   if (has("d_desert_popcorn_gain_x2")) m *= 2;
   return m;

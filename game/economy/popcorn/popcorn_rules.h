@@ -21,7 +21,8 @@ class PopcornRules {
   double calculateMultiplier(std::optional<double> pValueEffect = std::nullopt);
   double getTotalMultiplier(std::optional<double> pValueEffect = std::nullopt);
   double getPopcornRewardBaseMultiplier();
-  double getPopcornCollectionMultiplier(int map);
+  // `base` replaces the reward base multiplier (the shop's p_value effect at another level).
+  double getPopcornCollectionMultiplier(int map, std::optional<double> base = std::nullopt);
 
   double getMaxPopcorn(int map);
   double getSpawnInterval(int map);

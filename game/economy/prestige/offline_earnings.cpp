@@ -57,6 +57,8 @@ void OfflineEarnings::applyOfflineEarnings(double nowMs) {
         seconds / 60,
         (nowMs - last) / 60000,
         {{"twigs", "misc.offlineRewardTwigsLabel", twigs, "misc.offlineRewardTwigsDesc", "#d8a24a", "twig"}}};
+  } else if (seconds >= OFFLINE_SUMMARY_MIN_SECONDS) {
+    pendingOfflineRewardSummary = OfflineRewardSummary{seconds / 60, (nowMs - last) / 60000, {}};
   }
   if (seconds > 0) host_.requestSave();
   host_.refreshOfflineRewardsNotification();

@@ -30,6 +30,8 @@ class OfflineEarnings {
  public:
   static constexpr double OFFLINE_CAP_SECONDS = 28800;
   static constexpr double RED_PANDA_OFFLINE_SHARE = 0.55;
+  // An absence this long is summed up even when nothing was paid.
+  static constexpr double OFFLINE_SUMMARY_MIN_SECONDS = 60;
 
   explicit OfflineEarnings(OfflineHost& host) : host_(host) {}
 

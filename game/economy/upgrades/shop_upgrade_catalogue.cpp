@@ -7,7 +7,7 @@
 namespace qwib {
 namespace {
 
-constexpr ShopUpgradeRow kRows[] = {
+constexpr ShopUpgradeRow kShopRows[] = {
     {"p_golden_popcorn_value", "P", "GLD", 10, 1.55, 999, "goldenPopcorn", ShopEffect::Level, 0, false,
      "GOLDEN POPCORN VALUE"},
     {"p_auric_silo", "P", "CAP", 1000, 1.8, 50, "goldenPopcorn", ShopEffect::TwiceLevel, 0, false, "AURIC SILO"},
@@ -37,10 +37,10 @@ constexpr ShopUpgradeRow kRows[] = {
 
 }  // namespace
 
-std::span<const ShopUpgradeRow> shopUpgradeRows() { return kRows; }
+std::span<const ShopUpgradeRow> shopUpgradeRows() { return kShopRows; }
 
 const ShopUpgradeRow* findShopUpgrade(std::string_view id) {
-  for (const ShopUpgradeRow& row : kRows)
+  for (const ShopUpgradeRow& row : kShopRows)
     if (id == row.id) return &row;
   return nullptr;
 }

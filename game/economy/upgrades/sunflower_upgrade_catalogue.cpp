@@ -7,7 +7,7 @@ namespace qwib {
 namespace {
 
 // clang-format off
-constexpr SunflowerUpgradeRow kRows[] = {
+constexpr SunflowerUpgradeRow kSunflowerRows[] = {
     {"d_desert_tempered_glass", 120000, 1, "bruteOre", 1, "d_desert_auto_potion", 5, -1, -1, 2, false},
     {"d_desert_golden_reserve", 24, 1, "gold_ore", 1, "d_desert_tempered_glass", 5, -1, -1, 3, false},
     {"d_desert_mineral_tracker", 2000000, 1, "bruteOre", 1, "d_desert_shiny_enemies", 5, -1, -1, 3, false},
@@ -156,12 +156,12 @@ constexpr SunflowerUpgradeRow kRows[] = {
 
 }  // namespace
 
-std::span<const SunflowerUpgradeRow> sunflowerUpgradeRows() { return kRows; }
+std::span<const SunflowerUpgradeRow> sunflowerUpgradeRows() { return kSunflowerRows; }
 
 const SunflowerUpgradeRow* findSunflowerUpgrade(std::string_view id) {
   static const std::unordered_map<std::string_view, const SunflowerUpgradeRow*> byId = [] {
     std::unordered_map<std::string_view, const SunflowerUpgradeRow*> map;
-    for (const SunflowerUpgradeRow& row : kRows) map.emplace(row.id, &row);
+    for (const SunflowerUpgradeRow& row : kSunflowerRows) map.emplace(row.id, &row);
     return map;
   }();
   auto it = byId.find(id);

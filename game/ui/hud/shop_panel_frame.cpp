@@ -185,6 +185,12 @@ void ShopPanelFrame::setTabBadge(std::string_view tab, bool shown) {
   }
 }
 
+void ShopPanelFrame::setTabBadgeText(std::string_view tab, std::string_view text) {
+  const int index = tabIndex(tab);
+  if (index < 0 || kTabInfo[index].badgeId.empty()) return;
+  dom_.setText(kTabInfo[index].badgeId, text);
+}
+
 void ShopPanelFrame::toggleShopMinimized() {
   minimized_ = !minimized_;
   if (host_.storeShopMinimized) host_.storeShopMinimized(minimized_);

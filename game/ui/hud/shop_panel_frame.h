@@ -67,6 +67,8 @@ class ShopPanelFrame {
   // Economy hooks: a tab's visibility and its "!" badge ("PR", "S" and "M" have one).
   void setTabVisible(std::string_view tab, bool visible);
   void setTabBadge(std::string_view tab, bool shown);
+  // The badge's text ("!" until a feature sets another).
+  void setTabBadgeText(std::string_view tab, std::string_view text);
   void toggleShopMinimized();
   void applyShopMinimized();
   // The open tab, or "" while the shop is minimised (the badges' contexts read it).

@@ -16,7 +16,7 @@
 namespace qwib {
 namespace {
 
-struct Rig {
+struct CurrencyHudRig {
   FakeDom dom;
   FakeTimers timers;
   CurrencyBadgeFacts facts;
@@ -29,7 +29,7 @@ struct Rig {
   int forgeOpened = 0;
   std::unique_ptr<CurrencyHud> hud;
 
-  Rig() {
+  CurrencyHudRig() {
     dom.appendHtml(dom.body(), "<div id=\"game-area\"></div>");
     facts.currentMap = map_id::kMeadow;
     CurrencyHudHost host;
@@ -62,7 +62,7 @@ struct Rig {
 };
 
 TEST(CurrencyHud, RendersBadgesOfTheStateInPlace) {
-  Rig r;
+  CurrencyHudRig r;
   r.amounts["popcorn"] = 1234;
   r.rates["popcorn"] = 2.45;
   r.hud->forceUpdateCurrencyHUD();
@@ -91,7 +91,7 @@ TEST(CurrencyHud, RendersBadgesOfTheStateInPlace) {
 }
 
 TEST(CurrencyHud, ARenderWithNothingChangedWritesNothing) {
-  Rig r;
+  CurrencyHudRig r;
   r.amounts["popcorn"] = 50;
   r.hud->forceUpdateCurrencyHUD();
   const int writes = r.dom.writeCount();
@@ -105,7 +105,7 @@ TEST(CurrencyHud, ARenderWithNothingChangedWritesNothing) {
 }
 
 TEST(CurrencyHud, RendersAtMostEvery90MsAndOnTheOneSecondHeartbeat) {
-  Rig r;
+  CurrencyHudRig r;
   r.timers.setNow(10000);
   r.hud->forceUpdateCurrencyHUD();
   struct Step {
@@ -131,7 +131,7 @@ TEST(CurrencyHud, RendersAtMostEvery90MsAndOnTheOneSecondHeartbeat) {
 }
 
 TEST(CurrencyHud, SwitchingBadgesChangeViewsByClickEnterAndSpace) {
-  Rig r;
+  CurrencyHudRig r;
   r.facts.evolutionCount = 3;
   r.facts.moneta = 4;
   r.amounts["twigs"] = 7;
@@ -177,7 +177,7 @@ TEST(CurrencyHud, SwitchingBadgesChangeViewsByClickEnterAndSpace) {
 }
 
 TEST(CurrencyHud, ABadgeThatAppearsAnimatesFor600Ms) {
-  Rig r;
+  CurrencyHudRig r;
   r.hud->forceUpdateCurrencyHUD();
   EXPECT_FALSE(r.dom.hasClass("badge-popcorn", "currency-unlock"));  // the first render animates nothing
   r.facts.sunflowerMachineOwned = true;
@@ -190,7 +190,7 @@ TEST(CurrencyHud, ABadgeThatAppearsAnimatesFor600Ms) {
 }
 
 TEST(CurrencyHud, UnreadableAmountsAndRatesReadAsZeroAndAMissingHudIsSkipped) {
-  Rig r;
+  CurrencyHudRig r;
   r.amounts["popcorn"] = std::numeric_limits<double>::quiet_NaN();
   r.amounts["feathers"] = std::numeric_limits<double>::infinity();
   r.rates["popcorn"] = -std::numeric_limits<double>::infinity();

@@ -12,7 +12,7 @@
 namespace qwib {
 namespace {
 
-struct Rig {
+struct HoldRig {
   FakeDom dom;
   FakeTimers timers;
   bool mayShow = true;
@@ -24,7 +24,7 @@ struct Rig {
   HudUtilityBar bar{dom, timers, {}, {}};
   std::unique_ptr<FloorResetHold> hold;
 
-  Rig() {
+  HoldRig() {
     dom.appendHtml(dom.body(), "<div id=\"game-area\"></div>");
     bar.createHudUtilityBar();
     FloorResetHoldHost host;
@@ -55,7 +55,7 @@ struct Rig {
 };
 
 TEST(FloorResetHold, FiveSecondsHeldResetTheFloorOnce) {
-  Rig r;
+  HoldRig r;
   r.pointer("pointerdown");
   EXPECT_TRUE(r.hold->isHolding());
   r.holdFor(2500);
@@ -75,7 +75,7 @@ TEST(FloorResetHold, FiveSecondsHeldResetTheFloorOnce) {
 
 TEST(FloorResetHold, EndingTheHoldEarlyResetsNothing) {
   for (const char* end : {"pointerup", "pointercancel", "mouseleave"}) {
-    Rig r;
+    HoldRig r;
     r.pointer("pointerdown");
     r.holdFor(4900);
     r.pointer(end);
@@ -87,7 +87,7 @@ TEST(FloorResetHold, EndingTheHoldEarlyResetsNothing) {
 }
 
 TEST(FloorResetHold, NoHoldWhereTheButtonMayNotShowOrTheFloorMayNotReset) {
-  Rig r;
+  HoldRig r;
   r.allow = false;
   r.pointer("pointerdown");
   EXPECT_FALSE(r.hold->isHolding());

@@ -11,7 +11,7 @@
 namespace qwib {
 namespace {
 
-struct Rig {
+struct ButtonsRig {
   FakeDom dom;
   FakeTimers timers;
   int clickSounds = 0;
@@ -20,7 +20,7 @@ struct Rig {
   HudUtilityBar bar{dom, timers, [this] { ++clickSounds; }, [this] { ++refreshes; }};
   std::unique_ptr<FloatingButtonLayout> layout;
 
-  Rig() {
+  ButtonsRig() {
     dom.appendHtml(dom.body(),
                    "<div id=\"game-area\"><button id=\"companions-menu-btn\"></button>"
                    "<button id=\"sacrifice-ready-btn\"></button><button id=\"auto-collect-btn\"></button>"
@@ -50,7 +50,7 @@ HudButtonRule showWhen(bool& flag) {
 }
 
 TEST(HudUtilityBar, ButtonsShowByTheirRulesAndTheBarSaysWhetherAnyDoes) {
-  Rig r;
+  ButtonsRig r;
   r.bar.updateHudUtilityBar();
   EXPECT_FALSE(r.bar.hasVisibleButtons());
   EXPECT_EQ(r.dom.getAttribute("hud-utility-bar", "data-has-visible-buttons").value_or(""), "false");
@@ -125,7 +125,7 @@ TEST(FloatingButtonLayout, SignatureJoinsEveryFactItDependsOn) {
 }
 
 TEST(FloatingButtonLayout, StackPositionsAndTheBottomStack) {
-  Rig r;
+  ButtonsRig r;
   bool on = true;
   HudButtonRule companions = showWhen(on), sacrifice = showWhen(on), autoCollect = showWhen(on),
                 autoFishing = showWhen(on), fastTravel = showWhen(on);
@@ -176,7 +176,7 @@ TEST(FloatingButtonLayout, StackPositionsAndTheBottomStack) {
 }
 
 TEST(FloatingButtonLayout, DuringATransitionOnlyTheCompanionsButtonShows) {
-  Rig r;
+  ButtonsRig r;
   bool on = true;
   r.layout->connect("companions-menu-btn", showWhen(on));
   r.layout->connect("auto-collect-btn", showWhen(on));
@@ -196,7 +196,7 @@ TEST(FloatingButtonLayout, DuringATransitionOnlyTheCompanionsButtonShows) {
 }
 
 TEST(FloatingButtonLayout, ALayoutWithNothingChangedWritesNothing) {
-  Rig r;
+  ButtonsRig r;
   bool on = true;
   int sacrificeRefreshes = 0;
   FloatingButtonHost host;
@@ -219,7 +219,7 @@ TEST(FloatingButtonLayout, ALayoutWithNothingChangedWritesNothing) {
 }
 
 TEST(FloatingButtonLayout, PinnedColumnStaysBelowTheRodTrackerLine) {
-  Rig r;
+  ButtonsRig r;
   r.facts.nextRodTrackerPresent = true;
   r.layout->applyFloatingButtonRedesign(false);
   EXPECT_EQ(r.style("pinned-trackers-column", "top"), "114px");

@@ -11,7 +11,7 @@
 namespace qwib {
 namespace {
 
-struct Rig {
+struct FrameRig {
   FakeDom dom;
   FakeTimers timers;
   bool minimized = false;
@@ -22,7 +22,7 @@ struct Rig {
   std::vector<std::string> cleared;
   std::unique_ptr<ShopPanelFrame> frame;
 
-  Rig() {
+  FrameRig() {
     dom.appendHtml(dom.body(),
                    "<div id=\"ui-panel\"><div id=\"ui-panel-scale\"><div id=\"tab-bar\"></div>"
                    "<div id=\"tab-content\"></div><div id=\"shop-footer\"></div></div></div>");
@@ -41,7 +41,7 @@ struct Rig {
 };
 
 TEST(ShopPanelFrame, TabBarTabsAndTheMinimisedFlag) {
-  Rig r;
+  FrameRig r;
   r.minimized = true;
   r.frame->createTabBar();
   EXPECT_TRUE(r.dom.hasClass("ui-panel", "minimized"));
@@ -94,7 +94,7 @@ TEST(ShopPanelFrame, FooterLinksPerDistributionAndHostMode) {
   };
   for (const Case c : {Case{false, false, true, true}, Case{true, false, false, true}, Case{false, true, true, false},
                        Case{true, true, false, false}}) {
-    Rig r;
+    FrameRig r;
     r.frame->createShopFooter(links, c.kongregate, c.host);
     EXPECT_EQ(r.dom.exists("shop-footer-community-btn"), c.community);
     EXPECT_EQ(r.dom.exists("shop-footer-store-btn"), c.store);
@@ -106,7 +106,7 @@ TEST(ShopPanelFrame, FooterLinksPerDistributionAndHostMode) {
       EXPECT_EQ(r.dom.getAttribute(id, "target").value_or(""), "_blank");
     }
   }
-  Rig r;
+  FrameRig r;
   r.frame->createShopFooter({"", "https://store.example/qwib"}, false, false);
   EXPECT_FALSE(r.dom.exists("shop-footer-community-btn"));  // an empty address hides its button
   EXPECT_EQ(r.dom.getAttribute("shop-footer-store-btn", "href").value_or(""), "https://store.example/qwib");

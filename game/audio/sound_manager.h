@@ -1,0 +1,127 @@
+#pragma once
+// All sound of the game: the map's looping music with its fades, effects from small
+// pools of reused elements, the rain and swamp ambience loops, and the four settings
+// kept in "qwib_sound_settings". Muted means no audio work at all: a track or effect
+// that is off (or at volume 0) is neither loaded nor played.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/audio/sound_settings.h"
+#include "game/base/json.h"
+#include "game/browser/audio.h"
+#include "game/browser/timers.h"
+
+namespace qwib {
+
+class Storage;
+class Media;
+class Random;
+
+class SoundManager {
+ public:
+  static constexpr std::string_view kSettingsKey = "qwib_sound_settings";
+  static constexpr int REUSABLE_SFX_POOL_SIZE = 6;
+  static constexpr double RAIN_AMBIENCE_VOLUME_FACTOR = 0.18;
+  static constexpr double SWAMP_AMBIENCE_VOLUME_FACTOR = 0.16;
+  static constexpr double kFadeStepMs = 50;
+  static constexpr double kFadeStep = 0.05;
+
+  // `audio` null: a page without audio; every call is then a no-op.
+  SoundManager(Audio* audio, Timers& timers, Storage* storage, Media* media, Random& random);
+  ~SoundManager();
+  SoundManager(const SoundManager&) = delete;
+  SoundManager& operator=(const SoundManager&) = delete;
+
+  // The page's address of a sound file ("click-sound" -> "assets/sounds/click-sound.wav").
+  static std::string soundPath(std::string_view file);
+  // The file a music key plays; empty for "none" and unknown keys.
+  static std::string_view trackFile(std::string_view key);
+
+  void playClick();
+  void playPop();
+  void playPurchase();
+  void playTwigClick();
+
+  void playMusic(std::string_view key);
+  void stopAllMusic();
+  const std::string& getCurrentTrack() const { return currentTrack_; }
+  void setRainAmbienceActive(bool on);
+  void setSwampAmbienceActive(bool on);
+
+  SoundSettings getSettingsSnapshot() const { return settings_; }
+  // Volumes first, then music and effects toggled where the record's booleans differ.
+  void applySettings(const Json& record);
+  bool toggleMusic();
+  bool toggleSFX();
+  bool isMusicEnabled() const { return settings_.musicEnabled; }
+  bool isSFXEnabled() const { return settings_.sfxEnabled; }
+  // Clamped to 0..1; a non-number is ignored.
+  void setMusicVolume(const Json& volume);
+  void setSFXVolume(const Json& volume);
+  double getMusicVolume() const { return settings_.musicVolume; }
+  double getSFXVolume() const { return settings_.sfxVolume; }
+
+  // The first user gesture: what autoplay refused starts now.
+  void onUserGesture();
+  // Told whenever the answer to "is any sound on?" may have changed.
+  std::function<void(bool anySound)> onSoundWantedChanged;
+  bool anySoundWanted() const { return musicActive() || sfxActive(); }
+
+  // For tests and the debug query: the current track and each loaded track's state.
+  Json debugState() const;
+
+ private:
+  struct Track {
+    Audio::ElementId el = 0;
+    bool loaded = false;
+    bool loading = false;
+    Timers::TimerId fade = 0;
+  };
+  struct Pool {
+    std::vector<Audio::ElementId> voices;
+    size_t next = 0;
+  };
+  struct Ambience {
+    std::string file;
+    double factor;
+    bool wanted = false;
+    Audio::ElementId el = 0;
+  };
+
+  bool musicActive() const { return audio_ && settings_.musicEnabled && settings_.musicVolume > 0; }
+  bool sfxActive() const { return audio_ && settings_.sfxEnabled && settings_.sfxVolume > 0; }
+  void save();
+  void soundWantedMayHaveChanged();
+
+  void startTrack(const std::string& key, bool fadeIn);
+  void beginTrack(const std::string& key, bool fadeIn);
+  void fadeTrack(Track& track, double target);
+  void cancelFade(Track& track);
+  void stopTrack(Track& track);
+
+  void playVoice(std::string_view file, double factor, double rate, bool absoluteCap = false);
+  void refreshAmbience(Ambience& ambience);
+  void stopEffects();
+
+  Audio* audio_;
+  Timers& timers_;
+  Storage* storage_;
+  Media* media_;
+  Random& random_;
+  SoundSettings settings_;
+  std::string currentTrack_ = "none";
+  std::map<std::string, Track> tracks_;
+  std::map<std::string, Pool> pools_;
+  std::map<Audio::ElementId, double> voiceFactor_;  // volume as a factor of sfxVolume
+  Ambience rain_{"rain-sound", RAIN_AMBIENCE_VOLUME_FACTOR};
+  Ambience swamp_{"swamp", SWAMP_AMBIENCE_VOLUME_FACTOR};
+  bool awaitingGesture_ = false;
+  bool lastSoundWanted_ = true;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qwib

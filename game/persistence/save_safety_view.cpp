@@ -1,0 +1,34 @@
+#include "game/persistence/save_safety_view.h"
+
+namespace qwib {
+
+SaveSafetyChoice chooseSaveSafetyView(const PersistenceStatus& status, bool anotherTabActive) {
+  SaveSafetyChoice choice;
+  if (anotherTabActive) {
+    choice.view = SaveSafetyView::OtherTab;
+    choice.blockingKey = "another-tab-active";
+  } else if (status.recovery) {
+    choice.view = SaveSafetyView::Recovery;
+    choice.blockingKey =
+        "recovery:" + status.recovery->reason + ":" + status.recovery->unreadableBackupKey.value_or("");
+  } else if (status.error) {
+    choice.view = SaveSafetyView::NotSaved;
+  }
+  return choice;
+}
+
+const char* saveSafetyViewName(SaveSafetyView view) {
+  switch (view) {
+    case SaveSafetyView::OtherTab:
+      return "other-tab";
+    case SaveSafetyView::Recovery:
+      return "recovery";
+    case SaveSafetyView::NotSaved:
+      return "not-saved";
+    case SaveSafetyView::None:
+      break;
+  }
+  return "";
+}
+
+}  // namespace qwib
