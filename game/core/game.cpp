@@ -14,6 +14,8 @@
 #include "game/browser/timers.h"
 #include "game/browser/web_storage.h"
 #include "game/browser/windows.h"
+#include "game/companions/evolution_cinematics.h"
+#include "game/companions/feeding_particles.h"
 #include "game/companions/monster_feeding.h"
 #include "game/companions/monster_manager.h"
 #include "game/core/function_step.h"
@@ -47,6 +49,7 @@
 #include "game/render/render_system.h"
 #include "game/state/currency_holdings.h"
 #include "game/state/state_load.h"
+#include "game/story/dialogue_manager.h"
 #include "game/ui/game_messages.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/settings_state.h"
@@ -88,7 +91,7 @@ Game::Game(Browser& browser, GameOptions options)
             if (joystick.active()) direction = {joystick.x(), joystick.y()};
             return direction;
           },
-          [this] { return isTransitioning; },
+          [this] { return isTransitioning || playerFrozen_; },
           [this] { return currentMap; },
           [this](std::string_view id) { return hasSunflowerUpgrade(id); },
           [this] {
@@ -281,12 +284,13 @@ Game::Game(Browser& browser, GameOptions options)
       *monsterManager_, MonsterFeeding::Host{
                             [this] { return currentMap; },
                             [this] { return state_.hasTalkedToMonster; },
-                            [] { return false; },
+                            [this] { return isEvoCinematicActive() || dialogue_->active(); },
                             [this] { return random_.next(); },
                             [this] { requestSave(); },
                             {},
-                            [this] { return monsterManager_->evolvePigeon() != EvolutionCinematic::None; },
+                            [this] { return startEvolution(); },
                         });
+  createMonsterStory();
   state_ = loadSavedState(loadInitialState(), loadOptions(LoadEntry::Constructor, false), &report);
   if (report.saveRequested) requestSave();
 
@@ -336,6 +340,7 @@ Game::Game(Browser& browser, GameOptions options)
   popcorn_->registerSteps(*steps_);
   prestige_->registerSteps(*steps_);
   monsterFeeding_->registerSteps(*steps_);
+  feedingParticles_->registerSteps(*steps_);
   messages_->registerSteps(*steps_);
   createHud();
   createShopTree();

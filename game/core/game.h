@@ -49,6 +49,10 @@ class GameEconomyHost;
 class GameMonsterHost;
 class MonsterFeeding;
 class MonsterManager;
+class DialogueManager;
+class EvolutionCinematics;
+class FeedingParticles;
+class MobileFeedButton;
 class OfflineEarnings;
 class OfflineSummaryWindow;
 class ShopTreePanel;
@@ -259,6 +263,18 @@ class Game final : public LoopHost {
   // --- the castle monster's feeding: forwards (game/companions/monster_feeding.h) ---
   MonsterManager& monsterManager() { return *monsterManager_; }
   MonsterFeeding& monsterFeeding() { return *monsterFeeding_; }
+  DialogueManager& dialogueManager() { return *dialogue_; }
+  EvolutionCinematics& evolutionCinematics() { return *evolutionCinematics_; }
+  bool isEvoCinematicActive() const;
+  FeedingParticles& feedingParticles() { return *feedingParticles_; }
+  void spawnFeedingParticles(std::string_view type, int count = 15);
+  void updateMobileFeedButton();
+  // The castle panels' part of the frame's render context.
+  void fillCastlePanels(RenderContext& context);
+  // A feed button pressed at full progress: the evolution's cinematic (false: refused).
+  bool startEvolution();
+  // What an evolution resets (after the manager's counter step).
+  void onEvolutionReset();
   void feedMonster(double percent = 10);
   // The feed button's rectangle in world pixels (left, top, width, height).
   RenderRect getCastleFeedButtonBounds() const;
@@ -376,7 +392,9 @@ class Game final : public LoopHost {
   CurrencyBadgeFacts currencyBadgeFacts();
   FloatingButtonFacts floatingButtonFacts();
   void fillRenderContext(RenderContext& context, const Vec2& drawn);
-  void fillCastlePanels(RenderContext& context);
+  void fillStagePanel(RenderContext& context);
+  // The dialogue box and the evolution cinematics (game_monster.cpp).
+  void createMonsterStory();
   void resizeRenderer(int canvasWidth, int canvasHeight);
 
   Browser& browser_;
@@ -407,6 +425,11 @@ class Game final : public LoopHost {
   std::unique_ptr<GameMonsterHost> monsterHost_;
   std::unique_ptr<MonsterManager> monsterManager_;
   std::unique_ptr<MonsterFeeding> monsterFeeding_;
+  std::unique_ptr<DialogueManager> dialogue_;
+  std::unique_ptr<EvolutionCinematics> evolutionCinematics_;
+  std::unique_ptr<FeedingParticles> feedingParticles_;
+  std::unique_ptr<MobileFeedButton> mobileFeedButton_;
+  bool playerFrozen_ = false;  // an evolution cinematic holds the bird
   std::unique_ptr<ShopTreePanel> shopTree_;
   std::unique_ptr<OfflineSummaryWindow> offlineSummary_;
   std::unique_ptr<MainLoop> loop_;

@@ -59,5 +59,7 @@ double GameMonsterHost::random01() { return game_.random().next(); }
 void GameMonsterHost::refreshCurrencyHud() { game_.updateCurrencyHUD(); }
 void GameMonsterHost::checkAchievements(std::string_view event) { game_.achievementManager().checkForUnlocks(event); }
 double GameMonsterHost::totalFishCaught() const { return game_.state().totalFishCaught; }
+void GameMonsterHost::onEvolutionReset() { game_.onEvolutionReset(); }
+void GameMonsterHost::spawnFeedingParticle(std::string_view kind) { game_.spawnFeedingParticles(kind, 1); }
 
 }  // namespace qwib

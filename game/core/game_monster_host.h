@@ -24,6 +24,8 @@ class GameMonsterHost final : public MonsterHost {
   void refreshCurrencyHud() override;
   void checkAchievements(std::string_view event) override;
   double totalFishCaught() const override;
+  void onEvolutionReset() override;
+  void spawnFeedingParticle(std::string_view kind) override;
 
  private:
   Game& game_;

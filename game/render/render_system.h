@@ -218,7 +218,7 @@ class RenderSystem {
   WeatherOverlays weather_;
   PlayerRenderer players_;
   SunflowerSwayRenderer sunflowerSway_;
-  CastlePanelRenderer castlePanels_{canvas_};
+  CastlePanelRenderer castlePanels_{canvas_, &images_};
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;
 
