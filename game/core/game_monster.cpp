@@ -209,7 +209,7 @@ void Game::fillStagePanel(RenderContext& c) {
       const std::string stage = std::to_string(n);
       std::string name;
       if (n <= 5) {
-        const std::string base = std::string("monster.evos.") + kStages[n - 1];
+        const std::string base = "monster.evos." + std::string(kStages[n - 1]);
         name = translateText(base + ".name");
         row.bonus = translateText(base + ".bonus");
       } else {

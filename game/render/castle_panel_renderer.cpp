@@ -85,7 +85,7 @@ const CastlePanelRenderer::StageLayout& CastlePanelRenderer::stageLayout(const R
 
 void CastlePanelRenderer::renderStagePanel(CanvasContext ctx, const RenderContext& c) {
   const double centre = c.castleCenterX.value_or(c.castleMonsterX.value_or(1020));
-  const double left = std::floor(centre - 630), top = 150;
+  const double left = std::floor(centre - 630), top = 290;
   ctx.setFillStyle("rgba(13, 7, 16, 0.82)");
   ctx.fillRect(left - 12, top - 12, STAGE_PANEL_WIDTH + 24, STAGE_PANEL_HEIGHT + 24);
   ctx.setStrokeStyle("#a8dadc");
