@@ -12,6 +12,11 @@ void CastleMonster::selectSprite() {
   spriteField = std::string(choice.field);
   sprite = host_.sheet(choice.field);
   anim.row = choice.row;
+  if (!sprite) {
+    // A look whose sheet this build does not ship keeps the idle one.
+    sprite = host_.sheet("monsterIdleSprite");
+    anim.row = 0;
+  }
   anim.frame = 0;
   anim.timer = 0;
   if (choice.unlocksSparrow) host_.unlockSparrow();

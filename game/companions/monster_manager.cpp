@@ -65,6 +65,8 @@ double MonsterManager::getEvolutionProgress() const {
   return qwib::getEvolutionProgress(host_.evolutionCount(), host_.fed(), host_.castleMonsterRescued());
 }
 
+bool MonsterManager::feedsNow() const { return host_.evolutionCount() < 5 && getEvolutionProgress() < 100; }
+
 bool MonsterManager::canEvolveCurrentStage() const {
   return !(host_.evolutionCount() == 0 && !host_.hasUnlockEvolve());
 }

@@ -20,6 +20,8 @@ class MonsterManager {
   // fed counters; nothing at evolution 5 or above.
   void feedMonster(double percent = 10);
   double getEvolutionProgress() const;
+  // Below evolution 5 and under full progress: what a feed button feeds toward.
+  bool feedsNow() const;
   bool canEvolveCurrentStage() const;
   // Which cinematic the evolution plays; None when it may not happen now.
   EvolutionCinematic evolvePigeon(bool cinematicRunning = false) const;

@@ -14,9 +14,14 @@
 #include "game/browser/timers.h"
 #include "game/browser/web_storage.h"
 #include "game/browser/windows.h"
+#include "game/companions/evolution_cinematics.h"
+#include "game/companions/feeding_particles.h"
+#include "game/companions/monster_feeding.h"
+#include "game/companions/monster_manager.h"
 #include "game/core/function_step.h"
 #include "game/core/game_economy_host.h"
 #include "game/core/game_field_host.h"
+#include "game/core/game_monster_host.h"
 #include "game/core/game_world_host.h"
 #include "game/core/update_step_table.h"
 #include "game/cosmetics/hat_unlock_progress.h"
@@ -46,6 +51,7 @@
 #include "game/render/render_system.h"
 #include "game/state/currency_holdings.h"
 #include "game/state/state_load.h"
+#include "game/story/dialogue_manager.h"
 #include "game/ui/game_messages.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/settings_state.h"
@@ -87,7 +93,7 @@ Game::Game(Browser& browser, GameOptions options)
             if (joystick.active()) direction = {joystick.x(), joystick.y()};
             return direction;
           },
-          [this] { return isTransitioning; },
+          [this] { return isTransitioning || playerFrozen_; },
           [this] { return currentMap; },
           [this](std::string_view id) { return hasSunflowerUpgrade(id); },
           [this] {
@@ -163,6 +169,7 @@ Game::Game(Browser& browser, GameOptions options)
                            [this](std::string_view text, std::string_view arrowId, bool centred) {
                              windowLayer_->showFloatTextOverElement(text, arrowId, centred, "#ffe8a3");
                            },
+                           [this] { state_.hasEnteredDungeon = true; },
                            [this](const MusicChoice& choice) {
                              if (!soundManager_) return;
                              soundManager_->setRainAmbienceActive(choice.rain);
@@ -201,6 +208,8 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double x, double y) { return pressSunflowerStation(x, y); },
                      [this](bool dragged) { releaseSunflowerStation(dragged); },
                      [this](double x, double y) { return hoversSunflowerStation(x, y); },
+                     [this](double x, double y) { return handleCastlePointerDown(x, y); },
+                     [this] { releaseHeldActions(); },
                  }),
       browser_(browser),
       options_(std::move(options)),
@@ -277,6 +286,19 @@ Game::Game(Browser& browser, GameOptions options)
   popcorn_ = std::make_unique<PopcornCollector>(*economyHost_);
   prestige_ = std::make_unique<PrestigeManager>(*economyHost_);
   offline_ = std::make_unique<OfflineEarnings>(*economyHost_);
+  monsterHost_ = std::make_unique<GameMonsterHost>(*this);
+  monsterManager_ = std::make_unique<MonsterManager>(*monsterHost_);
+  monsterFeeding_ = std::make_unique<MonsterFeeding>(
+      *monsterManager_, MonsterFeeding::Host{
+                            [this] { return currentMap; },
+                            [this] { return state_.hasTalkedToMonster; },
+                            [this] { return isEvoCinematicActive() || dialogue_->active(); },
+                            [this] { return random_.next(); },
+                            [this] { requestSave(); },
+                            {},
+                            [this] { return startEvolution(); },
+                        });
+  createMonsterStory();
   state_ = loadSavedState(loadInitialState(), loadOptions(LoadEntry::Constructor, false), &report);
   if (report.saveRequested) requestSave();
 
@@ -325,6 +347,8 @@ Game::Game(Browser& browser, GameOptions options)
   castleFog_.registerSteps(*steps_);
   popcorn_->registerSteps(*steps_);
   prestige_->registerSteps(*steps_);
+  monsterFeeding_->registerSteps(*steps_);
+  feedingParticles_->registerSteps(*steps_);
   messages_->registerSteps(*steps_);
   createHud();
   createSettingsWindow();

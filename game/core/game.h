@@ -46,6 +46,13 @@ class SoundManager;
 class Canvas2D;
 class DesktopCloseHook;
 class GameEconomyHost;
+class GameMonsterHost;
+class MonsterFeeding;
+class MonsterManager;
+class DialogueManager;
+class EvolutionCinematics;
+class FeedingParticles;
+class MobileFeedButton;
 class OfflineEarnings;
 class OfflineSummaryWindow;
 class ShopTreePanel;
@@ -280,6 +287,30 @@ class Game final : public LoopHost {
   void openPendingOfflineRewardsSummary();
   OfflineSummaryWindow& offlineSummaryWindow() { return *offlineSummary_; }
 
+  // --- the castle monster's feeding: forwards (game/companions/monster_feeding.h) ---
+  MonsterManager& monsterManager() { return *monsterManager_; }
+  MonsterFeeding& monsterFeeding() { return *monsterFeeding_; }
+  DialogueManager& dialogueManager() { return *dialogue_; }
+  EvolutionCinematics& evolutionCinematics() { return *evolutionCinematics_; }
+  bool isEvoCinematicActive() const;
+  FeedingParticles& feedingParticles() { return *feedingParticles_; }
+  void spawnFeedingParticles(std::string_view type, int count = 15);
+  void updateMobileFeedButton();
+  // The castle panels' part of the frame's render context.
+  void fillCastlePanels(RenderContext& context);
+  // A feed button pressed at full progress: the evolution's cinematic (false: refused).
+  bool startEvolution();
+  // What an evolution resets (after the manager's counter step).
+  void onEvolutionReset();
+  void feedMonster(double percent = 10);
+  // The feed button's rectangle in world pixels (left, top, width, height).
+  RenderRect getCastleFeedButtonBounds() const;
+  bool shouldShowFeedButton() const;
+  // A press on the world in world pixels: the castle's monster and feed button
+  // take theirs (true: taken).
+  bool handleCastlePointerDown(double worldX, double worldY);
+  void releaseHeldActions();
+
   // --- managers ---
   AchievementManager& achievementManager() { return *achievementManager_; }
   GameAssets& assets() { return *assets_; }
@@ -399,6 +430,9 @@ class Game final : public LoopHost {
   CurrencyBadgeFacts currencyBadgeFacts();
   FloatingButtonFacts floatingButtonFacts();
   void fillRenderContext(RenderContext& context, const Vec2& drawn);
+  void fillStagePanel(RenderContext& context);
+  // The dialogue box and the evolution cinematics (game_monster.cpp).
+  void createMonsterStory();
   void resizeRenderer(int canvasWidth, int canvasHeight);
 
   Browser& browser_;
@@ -426,6 +460,14 @@ class Game final : public LoopHost {
   std::unique_ptr<PopcornCollector> popcorn_;
   std::unique_ptr<PrestigeManager> prestige_;
   std::unique_ptr<OfflineEarnings> offline_;
+  std::unique_ptr<GameMonsterHost> monsterHost_;
+  std::unique_ptr<MonsterManager> monsterManager_;
+  std::unique_ptr<MonsterFeeding> monsterFeeding_;
+  std::unique_ptr<DialogueManager> dialogue_;
+  std::unique_ptr<EvolutionCinematics> evolutionCinematics_;
+  std::unique_ptr<FeedingParticles> feedingParticles_;
+  std::unique_ptr<MobileFeedButton> mobileFeedButton_;
+  bool playerFrozen_ = false;  // an evolution cinematic holds the bird
   std::unique_ptr<ShopTreePanel> shopTree_;
   std::unique_ptr<OfflineSummaryWindow> offlineSummary_;
   std::unique_ptr<GameFieldHost> fieldHost_;

@@ -101,6 +101,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   c.isMonsterEvolving = isMonsterEvolving;
   c.hasTalkedToMonster = state_.hasTalkedToMonster;
   fillSunflowerFieldContext(c);
+  fillCastlePanels(c);
 }
 
 void Game::render() {

@@ -48,6 +48,11 @@ struct PageInputHost {
   std::function<void(bool dragged)> releaseWorldTarget;
   // Whether a world point is over such a target (the pointer cursor).
   std::function<bool(double worldX, double worldY)> hoversWorldTarget;
+  // The features' own targets in the world (the castle's feed button): true when
+  // a press at this world point was theirs. Unset: none.
+  std::function<bool(double worldX, double worldY)> featurePointerDown;
+  // Pointer up, blur, hidden page: what a held press does stops.
+  std::function<void()> releaseHeldActions;
 };
 
 }  // namespace qwib

@@ -149,6 +149,7 @@ void PageInputListeners::installFocusListeners() {
 }
 
 void PageInputListeners::releaseAllInput() {
+  if (host_.releaseHeldActions) host_.releaseHeldActions();
   const PageInputHost::View v = host_.view();
   const PageInputHost::Position player = host_.playerPosition();
   const bool runMap = host_.isExpeditionRunActive() && isExpeditionRunMap(v.currentMap);
@@ -257,6 +258,7 @@ void PageInputListeners::onWorldMouseDown(DomEvent& e) {
   const std::optional<PointerPoints> p = pointerToWorld(e.clientX, e.clientY);
   if (!p) return;
   input_.setMouseWorldPosition(p->world.x, p->world.y);
+  if (e.button == 0 && host_.featurePointerDown && host_.featurePointerDown(p->world.x, p->world.y)) return;
 
   if (camera_.isManualCameraPanMap(v.currentMap) && e.button == 0) {
     camera_.beginSunflowerCameraDragCandidate(p->screen.x, p->screen.y, p->world.x, p->world.y);
@@ -274,6 +276,7 @@ void PageInputListeners::onWorldMouseDown(DomEvent& e) {
 
 void PageInputListeners::onWorldMouseUp(DomEvent&) {
   isMouseDown = false;
+  if (host_.releaseHeldActions) host_.releaseHeldActions();
   if (!camera_.hasSunflowerCameraDragCandidate()) return;
   const SunflowerDragResult drag = camera_.finishSunflowerCameraDrag();
   if (worldTargetPressed_) {

@@ -17,10 +17,16 @@ namespace {
 // Only sheets whose art ships in this build: an address the page does not serve
 // would put a load error in the console of every start.
 constexpr SheetAsset kSheetAssets[] = {
-    {"spriteSheet", kPigeonSheetUrl},        {"monsterIdleSprite", kMonsterIdleSheetUrl},
-    {"popcornSprite", kPopcornSheetUrl},     {"emoteBubbleSprite", kEmoteBubbleSheetUrl},
-    {"sandstormSprite", kSandstormSheetUrl}, {"snowSprite", kSnowSheetUrl},
+    {"spriteSheet", kPigeonSheetUrl},
+    {"monsterIdleSprite", kMonsterIdleSheetUrl},
+    {"popcornSprite", kPopcornSheetUrl},
+    {"emoteBubbleSprite", kEmoteBubbleSheetUrl},
+    {"sandstormSprite", kSandstormSheetUrl},
+    {"snowSprite", kSnowSheetUrl},
     {"rainSprite", kRainSheetUrl},
+    {"evolutionPortalSprite", kEvolutionPortalSheetUrl},
+    {"evolutionBeamSprite", kEvolutionBeamSheetUrl},
+    {"monsterEvoSprite", kMonsterEvolvingSheetUrl},
 };
 
 constexpr int kPigeonRows = 4;

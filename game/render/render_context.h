@@ -59,6 +59,42 @@ struct RenderStateView {
   PigeonTint pigeonTint;                   // from the bird's customisation
 };
 
+// A spark of fed currency flying from the interface to the castle monster, in
+// screen pixels.
+struct FeedingParticle {
+  double x = 0, y = 0;
+  double targetX = 0, targetY = 0;
+  std::string type;  // "popcorn", "feather", "seed", "moneta"
+  double alpha = 1;
+};
+
+// One row of the castle's evolution stage list.
+struct MonsterStageRow {
+  enum class Status { Reached, Next, Later };
+  std::string title;  // "STAGE 1: GENESIS", with the lock text while locked
+  std::string bonus;
+  Status status = Status::Later;
+};
+
+// One requirement of the next evolution: the amounts as shown, the bar's fill.
+struct MonsterRequirementCell {
+  std::string label;
+  std::string amounts;  // "current / target"
+  double fill = 0;      // 0..1
+  std::string colour;
+};
+
+// The panel left of the castle: the stage list, or while the feed button is
+// hovered the requirements of the next evolution.
+struct CastleStagePanel {
+  bool showRequirements = false;
+  std::vector<MonsterStageRow> stages;
+  std::string summaryStage;  // "EVOLVE 2"
+  std::string summaryReset;  // "RESET"
+  std::vector<std::string> summaryLines;
+  std::vector<MonsterRequirementCell> cells;
+};
+
 // A chat line or an emote over a bird. `timer` counts the seconds left, `elapsed`
 // the seconds shown so far (the bubble pops in over its first eighth of a second).
 struct ChatBubble {
@@ -266,13 +302,23 @@ struct RenderContext {
   std::optional<RenderRect> feedButtonPos;
   double monsterFeedProgress = 0;  // 0..1
   bool hasTalkedToMonster = false;
-  const Json* feedingParticles = nullptr;
+  const std::vector<FeedingParticle>* feedingParticles = nullptr;
   bool isHoldingFeed = false;
   const Json* monsterPopcornFed = nullptr;
   const Json* monsterFeathersFed = nullptr;
   const Json* monsterSeedsFed = nullptr;
   bool hideEvolutionUI = false;
   double evolutionUIAlpha = 1;
+  bool feedButtonHovered = false;
+  bool showSatisfactionBar = false;  // below evolution 5, after the first talk
+  std::string feedButtonText;        // translated: hold to feed, or evolve
+  std::string satisfactionText;      // translated: the percentage, or completed
+  std::optional<CastleStagePanel> castleStagePanel;
+  int evolutionPortalFrame = -1;  // the portal cinematic's frames; -1: not shown
+  ImageId evolutionPortalSprite;
+  ImageId evolutionBeamSprite;
+  int evolutionBeamFrame = -1;
+  double evolutionShake = 0;  // pixels
 
   // Fishing.
   bool canFish = false;

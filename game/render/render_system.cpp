@@ -7,6 +7,7 @@
 #include "game/base/js_text.h"
 #include "game/browser/timers.h"
 #include "game/diagnostics/profiler.h"
+#include "game/render/game_assets.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_registry.h"
@@ -274,8 +275,14 @@ void RenderSystem::render(RenderContext& c) {
     endSection(c, "WorldActors");
   }
   if (c.currentMap == map_id::kCastle) {
+    if (c.evolutionShake > 0) {
+      // The portal's arrival shakes the castle.
+      ctx.translate(std::round(c.evolutionShake * std::sin(c.time * 90)),
+                    std::round(c.evolutionShake * std::cos(c.time * 70)));
+    }
     renderCastleMonster(ctx, c);
     renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "foreground", c);
+    castlePanels_.render(ctx, c);
   }
   enforceChunkBudget();
   background_.renderAquariumWaterOverlay(ctx, c);
@@ -643,7 +650,10 @@ void RenderSystem::renderCastleAtmosphere(CanvasContext ctx, const RenderContext
 void RenderSystem::renderCastleMonster(CanvasContext ctx, const RenderContext& c) {
   if (!c.monsterSprite || images_.info(c.monsterSprite).state != ImageState::Loaded) return;
   const ImageInfo info = images_.info(c.monsterSprite);
-  const int columns = kMonsterIdleColumns;
+  // One row per sheet: its row of monsterAnim.config gives the columns.
+  const int configRow = std::clamp(c.monsterAnim.row, 0, 3);
+  const int columns =
+      std::max(1, std::min(kMonsterAnimConfig[configRow].columns, info.width / std::max(1, info.height)));
   const int cellW = info.width / columns;
   const int cellH = cellW > 0 ? std::min(info.height, cellW) : 0;
   if (cellW <= 0 || cellH <= 0) return;
@@ -995,6 +1005,7 @@ void RenderSystem::renderInterfacePass(CanvasContext ctx, RenderContext& c) {
   players_.renderQwiboutKillFeed(ctx, c);
   if (!c.hidePigeon) renderLocalChat(ctx, c);
   renderPopcornPointer(ctx, c);
+  if (c.currentMap == map_id::kCastle) castlePanels_.renderScreen(ctx, c);
   renderZoomBar(ctx, c);
 }
 

@@ -21,6 +21,7 @@
 #include "game/field/station_renderer.h"
 #include "game/render/background_chunk_cache.h"
 #include "game/render/canvas_caches.h"
+#include "game/render/castle_panel_renderer.h"
 #include "game/render/map_background_renderer.h"
 #include "game/render/map_lighting.h"
 #include "game/render/map_sprite_cache.h"
@@ -225,6 +226,7 @@ class RenderSystem {
   WeatherOverlays weather_;
   PlayerRenderer players_;
   SunflowerSwayRenderer sunflowerSway_;
+  CastlePanelRenderer castlePanels_{canvas_, &images_};
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;
 

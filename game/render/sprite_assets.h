@@ -21,6 +21,13 @@ inline constexpr int kPigeonCell = 32;
 inline constexpr const char* kMonsterIdleSheetUrl = "assets/sprites/monster-idle.png";
 inline constexpr int kMonsterIdleColumns = 8;
 
+// The first evolution's strip: one row of 13 frames of 96 pixels.
+inline constexpr const char* kMonsterEvolvingSheetUrl = "assets/sprites/monster-evolving.png";
+
+// The fifth evolution's portal (8 frames of 96 x 64) and beam (16 frames of 48 x 160), one row each.
+inline constexpr const char* kEvolutionPortalSheetUrl = "assets/sprites/evolution-portal.png";
+inline constexpr const char* kEvolutionBeamSheetUrl = "assets/sprites/evolution-beam.png";
+
 // Popcorn kernels, one 16-pixel cell per kind in this order.
 inline constexpr const char* kPopcornSheetUrl = "assets/sprites/popcorn.png";
 inline constexpr int kPopcornCell = 16;

@@ -178,6 +178,10 @@ bool MapTravel::handleMapArrowPress(ArrowSide side) {
     }
     return false;
   }
+  if (arrow.entersDungeon && host_.enterDungeon) {
+    host_.enterDungeon();
+    host_.save();
+  }
   if (!arrow.clickKey.empty()) {
     std::optional<Json>& clicked = host_.record().clickedMapArrows;
     if (!clicked || !clicked->is_object()) clicked = Json::object();

@@ -62,6 +62,8 @@ class MapTravel {
     // A locked arrow's message as a float text over the arrow (centred: the canvas
     // centre); null: the message element.
     std::function<void(std::string_view text, std::string_view arrowId, bool centred)> showLockMessage;
+    // Sets hasEnteredDungeon (the enter button's press saves after it).
+    std::function<void()> enterDungeon;
     // The chosen track and ambience go to the sound manager; none: silence.
     std::function<void(const MusicChoice& choice)> playMusic;
     // The field's arrival spot in its base view (beside the stations left to buy); none: the edge.

@@ -52,12 +52,15 @@ MapArrow rightArrow(const TravelFacts& f) {
     case map_id::kSunflowerField:
       return lockedUnless(to(map_id::kBridge, "maps.bridge", 1, key), f.hasUnlockedEvolve, "ui.evolution",
                           "messages.needEvolution");
-    case map_id::kBridge:
-      if (!f.hasEnteredDungeon) return {};
-      return to(map_id::kCastle, "maps.castle", 1, key);
+    case map_id::kBridge: {
+      if (f.hasEnteredDungeon) return to(map_id::kCastle, "maps.castle", 1, key);
+      // Until the castle has been entered once, the way there is its enter button.
+      MapArrow enter = to(map_id::kCastle, "misc.enterCastle", 1);
+      enter.entersDungeon = true;
+      return enter;
+    }
     case map_id::kNest: {
-      const int back =
-          f.nestReturnMap == map_id::kDesertMeadow && f.desertTreeOwned ? map_id::kDesertMeadow : map_id::kMeadow;
+      const int back = f.nestReturnMap == map_id::kDesertMeadow && f.desertTreeOwned ? map_id::kDesertMeadow : map_id::kMeadow;
       return to(back, std::string(returnLabel(back)), 1, key);
     }
     case map_id::kExpeditionHub:

@@ -54,9 +54,10 @@ struct MapArrow {
   std::string lockKey;         // shown instead of the label while locked
   std::string lockMessageKey;  // the message a click on the locked arrow shows
   bool centredLockMessage = false;
-  std::string clickKey;  // recorded in clickedMapArrows when used; may be empty
-  bool isNew = false;    // the "new-unlock" mark
-  int direction = 1;     // of the transition it starts
+  std::string clickKey;        // recorded in clickedMapArrows when used; may be empty
+  bool isNew = false;          // the "new-unlock" mark
+  int direction = 1;           // of the transition it starts
+  bool entersDungeon = false;  // the castle's enter button: the first way in
 };
 
 using MapArrows = std::array<MapArrow, 4>;  // by kArrowSides order

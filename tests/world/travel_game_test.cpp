@@ -163,6 +163,27 @@ TEST(TravelGame, TheMainRoadFromTheMeadowToTheCastle) {
 // Each slide: the old frame stays over the game area while the new map is built
 // and drawn, the slide starts frames later, and it ends its own time after its
 // animation started, whenever that is.
+TEST(TravelGame, TheBridgesEnterButtonOpensTheCastleOnceAndSavesIt) {
+  Rig rig({{"rebirthCount", 1}, {"hasUnlockedEvolve", true}});
+  Game& game = *rig.game;
+  rig.travelRight(2);
+  ASSERT_EQ(game.currentMap, map_id::kBridge);
+  EXPECT_FALSE(rig.hasClass("map-arrow-right", "locked"));
+  EXPECT_NE(rig.page.dom.find("map-arrow-right")->textContent().find("ENTER THE CASTLE"), std::string::npos);
+  EXPECT_FALSE(game.state().hasEnteredDungeon);
+  rig.travelRight(1);
+  EXPECT_EQ(game.currentMap, map_id::kCastle);
+  EXPECT_TRUE(game.state().hasEnteredDungeon);
+  game.save(true);
+  const Json stored = parseSaveJson(rig.page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)]);
+  EXPECT_EQ(stored["hasEnteredDungeon"], true);
+  // Afterwards the bridge's arrow is the plain way to the castle.
+  rig.press("map-arrow-left");
+  rig.slide();
+  ASSERT_EQ(game.currentMap, map_id::kBridge);
+  EXPECT_EQ(rig.page.dom.find("map-arrow-right")->textContent().find("ENTER"), std::string::npos);
+}
+
 TEST(TravelGame, EachSlideWaitsForTheNewFrameAndEndsFromItsAnimationStart) {
   struct Case {
     const char* name;

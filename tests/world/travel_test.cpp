@@ -50,7 +50,7 @@ TEST(MapArrows, TheMainRoadAndItsConditions) {
     bool visible;
     int target;
   } cases[] = {
-      {"bridge to the castle needs the dungeon", on(map_id::kBridge), 0, false, 0},
+      {"the bridge's enter button leads into the castle", on(map_id::kBridge), 0, true, map_id::kCastle},
       {"bridge back to the field", on(map_id::kBridge), 1, true, map_id::kSunflowerField},
       {"castle back to the bridge", on(map_id::kCastle), 1, true, map_id::kBridge},
       {"castle has no way right", on(map_id::kCastle), 0, false, 0},
@@ -68,8 +68,11 @@ TEST(MapArrows, TheMainRoadAndItsConditions) {
   }
 
   TravelFacts bridge = on(map_id::kBridge);
+  EXPECT_TRUE(right(computeMapArrows(bridge)).entersDungeon);
+  EXPECT_EQ(right(computeMapArrows(bridge)).labelKey, "misc.enterCastle");
   bridge.hasEnteredDungeon = true;
   EXPECT_EQ(right(computeMapArrows(bridge)).target, map_id::kCastle);
+  EXPECT_FALSE(right(computeMapArrows(bridge)).entersDungeon);
 
   TravelFacts nest = on(map_id::kNest);
   nest.nestReturnMap = map_id::kDesertMeadow;

@@ -15,6 +15,9 @@ void generateDesertTiles(GenContext& ctx);       // asset5.png
 void generateLightTiles(GenContext& ctx);        // asset6.png
 void generatePigeon(GenContext& ctx);
 void generateMonsterIdle(GenContext& ctx);
+void generateMonsterEvolving(GenContext& ctx);
+void generateEvolutionPortal(GenContext& ctx);
+void generateEvolutionBeam(GenContext& ctx);
 void generatePopcorn(GenContext& ctx);
 void generateEmoteBubbles(GenContext& ctx);
 void generateWeather(GenContext& ctx);         // argument: sandstorm, snow or rain

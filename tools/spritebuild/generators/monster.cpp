@@ -1,9 +1,11 @@
 // The castle monster's idle sheet: a round, shaggy teal creature with cream horns, big eyes and a
 // toothy grin, breathing over 8 frames (it blinks once).
+#include <algorithm>
 #include <cmath>
 
 #include "tools/spritebuild/generators/generators.h"
 #include "tools/spritebuild/generators/props_kit.h"
+#include "tools/spritebuild/paint.h"
 
 namespace qwib::spritebuild {
 
@@ -123,6 +125,38 @@ Image monsterFrame(const Palette& p, int frame, int frames) {
 }
 
 }  // namespace
+
+void generateMonsterEvolving(GenContext& ctx) {
+  // The idle monster trembling as light fills it from the core out, ending nearly white.
+  const Palette& p = ctx.palette();
+  constexpr int kFrames = 13;
+  Image strip(96 * kFrames, 96);
+  const Rgba glow = p["pop_white"];
+  for (int f = 0; f < kFrames; ++f) {
+    const double t = f / double(kFrames - 1);
+    Image frame = monsterFrame(p, f % 8, 8);
+    const int shake = (f % 2 == 0 ? 1 : -1) * (f > 3 ? 2 : 1);
+    Image moved(96, 96);
+    moved.draw(frame, shake, 0);
+    mapPixels(moved, [&](int x, int y, Rgba c) {
+      if (c.transparent()) return c;
+      const double d = std::hypot(x - 48.0, y - 56.0) / 48;
+      const double k = std::clamp(t * 1.6 - d + 0.1 * hash01(x, y, f), 0.0, 1.0);
+      const auto mix = [k](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a + (b - a) * k); };
+      return Rgba{mix(c.r, glow.r), mix(c.g, glow.g), mix(c.b, glow.b), c.a};
+    });
+    // Rays once the light breaks out.
+    if (t > 0.45) {
+      for (int k = 0; k < 8; ++k) {
+        const double a = k * kPi / 4 + t;
+        for (int r = 38; r < 38 + int(10 * t); ++r)
+          moved.blend(int(48 + std::cos(a) * r), int(56 + std::sin(a) * r * 0.8), Rgba{glow.r, glow.g, glow.b, 170});
+      }
+    }
+    strip.draw(moved, f * 96, 0);
+  }
+  ctx.addTile("evolving", 0, 0, strip, kFrames, 100, "Evolving");
+}
 
 void generateMonsterIdle(GenContext& ctx) {
   const Palette& p = ctx.palette();

@@ -1,0 +1,229 @@
+// The castle monster in Chromium: from a save on the road to the castle, the bridge's
+// enter button opens it, a click on the monster opens its dialogue (the first talk), and
+// holding the feed button feeds it popcorn while simulated time runs; the save and a
+// reload keep the counters. From saves at full feeding: the first evolution's cinematic
+// to the reset on the meadow, and the portal that ends the fifth.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, PATIENCE_MS, saveAndSettle, stageStorage, startServer, waitForGame } from './harness.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const ROAD_OPEN = {
+  saveVersion: 14,
+  resources: { popcorn: 5000000 },
+  rebirthCount: 1,
+  hasUnlockedEvolve: true,
+};
+
+const snapshot = (page) => page.evaluate(() => JSON.parse(window.render_game_to_text()));
+const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
+
+async function pressArrow(page, id) {
+  await page.evaluate((arrowId) => {
+    const arrow = document.getElementById(arrowId);
+    arrow.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true }));
+  }, id);
+  await page.waitForFunction(() => !JSON.parse(window.render_game_to_text()).modes.isTransitioning, null, {
+    timeout: PATIENCE_MS,
+  });
+}
+
+// The client point over a world point.
+async function clientAt(page, x, y) {
+  const text = await snapshot(page);
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('game-canvas').getBoundingClientRect();
+    return { left: r.left, top: r.top };
+  });
+  return { x: box.left + (x - text.camera.x) * text.camera.zoom, y: box.top + (y - text.camera.y) * text.camera.zoom };
+}
+
+// Clicks the dialogue's Next button until the box is gone: each click either completes
+// the line on screen or moves on to the next.
+async function readDialogue(page) {
+  await page.waitForSelector('#monster-dialogue-overlay', { timeout: PATIENCE_MS });
+  for (let guard = 0; guard < 60; guard += 1) {
+    const before = await page.evaluate(() => {
+      const next = document.getElementById('dialogue-next-btn');
+      if (!next) return null;
+      const text = document.getElementById('dialogue-text').textContent;
+      next.click();
+      return `${next.dataset.dialogueState}|${text}`;
+    });
+    if (before === null) return;
+    await page.waitForFunction((b) => {
+      const next = document.getElementById('dialogue-next-btn');
+      if (!next) return true;
+      return `${next.dataset.dialogueState}|${document.getElementById('dialogue-text').textContent}` !== b;
+    }, before, { timeout: PATIENCE_MS });
+  }
+  throw new Error('the dialogue did not end');
+}
+
+async function toCastle(page) {
+  for (let i = 0; i < 3; i += 1) await pressArrow(page, 'map-arrow-right');
+  assert.equal((await snapshot(page)).map.id, 3);
+}
+
+async function storedSave(page) {
+  const text = await saveAndSettle(page);
+  return page.evaluate((t) => JSON.parse(window.qwibModule.decodeSaveText(t)), text);
+}
+
+describe('the castle monster', () => {
+  test('enter the castle, talk to the monster, hold feed; a reload keeps the fed popcorn', async () => {
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width: 1280, height: 720 });
+    const problems = browser.problems.length;
+    const missing = [];
+    page.on('response', (r) => { if (r.status() === 404) missing.push(r.url()); });
+    await stageStorage(page, { qwib_save: ROAD_OPEN });
+    await page.goto(server.url);
+    await waitForGame(page);
+    await pressArrow(page, 'map-arrow-right');
+    await pressArrow(page, 'map-arrow-right');
+    assert.equal((await snapshot(page)).map.id, 2);
+    assert.match(await page.textContent('#map-arrow-right'), /ENTER THE CASTLE/);
+    await pressArrow(page, 'map-arrow-right');
+    assert.equal((await snapshot(page)).map.id, 3);
+
+    // The first click on the monster opens its dialogue; once read, the feed button and the bar show.
+    const monster = await clientAt(page, 1138, 553);
+    await page.mouse.click(monster.x, monster.y);
+    await page.waitForSelector('#monster-dialogue-overlay', { timeout: PATIENCE_MS });
+    await page.waitForFunction(() => document.getElementById('dialogue-text').textContent.length > 8, null, {
+      timeout: PATIENCE_MS,
+    });
+    mkdirSync('test-results', { recursive: true });
+    await page.screenshot({ path: 'test-results/monster-dialogue.png' });
+    assert.equal((await storedSave(page)).hasTalkedToMonster, false);
+    await readDialogue(page);
+    await page.screenshot({ path: 'test-results/monster-castle-stage-list.png' });
+    const button = await clientAt(page, 1138, 580);
+    await page.mouse.move(button.x, button.y);
+    await page.mouse.down();
+    await advance(page, 2000);
+    await page.screenshot({ path: 'test-results/monster-castle-feeding.png' });
+    await page.mouse.up();
+    const held = await storedSave(page);
+    assert.equal(held.hasTalkedToMonster, true);
+    assert.equal(held.hasEnteredDungeon, true);
+    // 1 % on the press, then 10 % of the 10^7 asked per simulated second.
+    assert.ok(held.monsterPopcornFed > 1e6 && held.monsterPopcornFed < 5e6, JSON.stringify(held.monsterPopcornFed));
+    assert.ok(Math.abs(held.monsterFeedProgress - held.monsterPopcornFed / 1e5) < 1e-6);
+    const after = await snapshot(page);
+    assert.ok(Math.abs(after.resources.popcorn + held.monsterPopcornFed - 5e6) <= 1, JSON.stringify(after.resources));
+
+    // Released: nothing more is fed.
+    await advance(page, 1000);
+    assert.equal((await storedSave(page)).monsterPopcornFed, held.monsterPopcornFed);
+
+    await page.reload();
+    await waitForGame(page);
+    const reloaded = await storedSave(page);
+    // Kept to the stored amounts' precision.
+    assert.ok(Math.abs(reloaded.monsterPopcornFed - held.monsterPopcornFed) < 1e-3, `${reloaded.monsterPopcornFed}`);
+    assert.ok(Math.abs(reloaded.monsterFeedProgress - held.monsterFeedProgress) < 1e-6);
+    // The Tiny5 font files fonts.css names are not shipped yet (reported); any other missing file fails.
+    assert.deepEqual(missing.filter((url) => !/\/assets\/fonts\/tiny5-/.test(url)), []);
+    const fontMisses = missing.length;
+    const others = browser.problems.slice(problems).filter((p) => !p.includes('status of 404'));
+    assert.deepEqual(others, []);
+    assert.ok(browser.problems.slice(problems).length - others.length <= fontMisses);
+    await page.close();
+  });
+
+  // A save at full feeding on the road to the castle.
+  const fullyFed = (evolution, fed) => ({
+    ...ROAD_OPEN,
+    hasEnteredDungeon: true,
+    hasTalkedToMonster: true,
+    evolutionCount: evolution,
+    monsterFeedProgress: 100,
+    ...fed,
+    upgrades: { p_value: 2 },
+    sunflowerUpgrades: { d_unlock_evolve: 1 },
+  });
+
+  async function pressFeed(page) {
+    const button = await clientAt(page, 1138, 580);
+    await page.mouse.move(button.x, button.y);
+    await page.mouse.down();
+    await page.mouse.up();
+  }
+
+  test('the first evolution: the monster speaks, the pigeon answers, the reset lands on the meadow', async () => {
+    const page = await browser.context.newPage();
+    try {
+      await page.setViewportSize({ width: 1280, height: 720 });
+      await stageStorage(page, { qwib_save: fullyFed(0, { monsterPopcornFed: 1e7 }) });
+      await page.goto(server.url);
+      await waitForGame(page);
+      await toCastle(page);
+      await page.screenshot({ path: 'test-results/monster-ready-to-evolve.png' });
+      await pressFeed(page);
+      await page.waitForSelector('#monster-dialogue-overlay', { timeout: PATIENCE_MS });
+      await page.waitForFunction(() => document.getElementById('dialogue-text').textContent.length > 8, null, {
+        timeout: PATIENCE_MS,
+      });
+      await page.screenshot({ path: 'test-results/monster-evolution-dialogue.png' });
+      await readDialogue(page);
+      // The zoom on the pigeon, then the flash and the meadow.
+      await page.waitForFunction(() => document.getElementById('game-canvas').style.transform.includes('scale'), null, {
+        timeout: PATIENCE_MS,
+      });
+      await page.screenshot({ path: 'test-results/monster-evolution-zoom.png' });
+      await page.waitForFunction(() => JSON.parse(window.render_game_to_text()).map.id === 0, null, {
+        timeout: PATIENCE_MS,
+      });
+      await page.waitForFunction(() => !document.getElementById('evolution-flash'), null, { timeout: PATIENCE_MS });
+      await page.screenshot({ path: 'test-results/monster-evolution-meadow.png' });
+      const saved = await storedSave(page);
+      assert.equal(saved.evolutionCount, 1);
+      assert.equal(saved.monsterFeedProgress, 0);
+      assert.equal(saved.upgrades.p_value, undefined);
+      assert.equal(saved.sunflowerUpgrades.d_unlock_evolve, 1);
+      await page.reload();
+      await waitForGame(page);
+      assert.equal((await storedSave(page)).evolutionCount, 1);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the fifth evolution: the portal opens, the beam takes the monster, the reset follows', async () => {
+    const page = await browser.context.newPage();
+    try {
+      await page.setViewportSize({ width: 1280, height: 720 });
+      await stageStorage(page, { qwib_save: fullyFed(4, { monsterPopcornFed: 1e18, monsterTwigsFed: 1e6 }) });
+      await page.goto(server.url);
+      await waitForGame(page);
+      await toCastle(page);
+      await pressFeed(page);
+      await page.waitForSelector('#evolution-portal-overlay.is-portal-tone', { timeout: PATIENCE_MS });
+      await page.waitForFunction(() => document.getElementById('evolution-portal-line').textContent.length > 10, null, {
+        timeout: PATIENCE_MS,
+      });
+      await page.screenshot({ path: 'test-results/monster-portal.png' });
+      await page.waitForFunction(() => !document.getElementById('evolution-portal-overlay'), null, {
+        timeout: PATIENCE_MS,
+      });
+      await page.waitForFunction(() => !document.getElementById('evolution-flash'), null, { timeout: PATIENCE_MS });
+      assert.equal((await storedSave(page)).evolutionCount, 5);
+    } finally {
+      await page.close();
+    }
+  });
+});
