@@ -13,6 +13,7 @@
 #include "game/companions/monster_feeding.h"
 #include "game/companions/monster_manager.h"
 #include "game/core/game.h"
+#include "game/core/game_monster_host.h"
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/economy/prestige/offline_earnings.h"
 #include "game/i18n/localization.h"

@@ -96,10 +96,11 @@ TEST(GameMonster, TheSheetAndRowFollowTheEvolutionCount) {
     int row;
     bool sparrow;
   };
+  // This build ships no final or second-evolved sheet: those looks draw the idle sheet's row.
   const Case cases[] = {{0, "monsterIdleSprite", 0, false},
-                        {1, "monsterFinalSprite", 2, true},
-                        {2, "monsterEvo2Sprite", 3, true},
-                        {6, "monsterEvo2Sprite", 3, true}};
+                        {1, "monsterFinalSprite", 0, true},
+                        {2, "monsterEvo2Sprite", 0, true},
+                        {6, "monsterEvo2Sprite", 0, true}};
   for (const Case& c : cases) {
     GameRig rig;
     Json save = stateToJson(createDefaultState({}));
@@ -127,10 +128,10 @@ TEST(GameMonster, AfterAnEvolutionTheSpriteFollowsTheNewCount) {
   game.update(0.1);
   EXPECT_FALSE(game.isMonsterEvolving);
   EXPECT_EQ(game.monsterSpriteField, "monsterEvo2Sprite");
-  EXPECT_EQ(game.monsterAnim.row, 3);
+  EXPECT_EQ(game.monsterAnim.row, 0);  // the idle sheet's row: no second-evolved sheet yet
   EXPECT_EQ(game.monsterAnim.frame, 0);
-  // Not evolving, the new row loops over its 15 frames.
-  for (int i = 0; i < 15; ++i) game.update(0.1);
+  // Not evolving, the row loops over its frames.
+  for (int i = 0; i < kMonsterAnimConfig[0].frames; ++i) game.update(0.1);
   EXPECT_EQ(game.monsterAnim.frame, 0);
 }
 

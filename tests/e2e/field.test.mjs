@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, savedState, startServer, waitForGame } from './harness.mjs';
 
 let server;
 
@@ -21,16 +21,6 @@ after(() => server?.close());
 const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
 const snapshot = (page) => advance(page, 0);
 
-async function storedSave(page) {
-  const since = await page.evaluate(() => Date.now());
-  const stored = await page.waitForFunction((t0) => {
-    window.game.save(true);
-    const text = localStorage.getItem('qwib_save');
-    const state = text ? JSON.parse(window.qwibModule.decodeSaveText(text)) : null;
-    return state && state.lastActiveAt >= t0 ? state : null;
-  }, since, { timeout: PATIENCE_MS, polling: 100 });
-  return stored.jsonValue();
-}
 
 async function travel(page, arrowId) {
   await page.evaluate((id) => {
@@ -219,11 +209,11 @@ describe('the sunflower field', () => {
       assert.ok(s.sunflowerField.arrivalSpot, JSON.stringify(s.sunflowerField));
       assert.deepEqual({ x: s.player.x, y: s.player.y }, s.sunflowerField.arrivalSpot);
 
-      const saved = await storedSave(page);
+      const saved = await savedState(page);
       for (const id of ['d_sunflower_machine', 'd_popcorn_cap', 'd_unlock_evolve']) assert.equal(saved.sunflowerUpgrades[id], 1, id);
       await page.reload();
       await waitForGame(page);
-      const kept = await storedSave(page);
+      const kept = await savedState(page);
       for (const id of ['d_sunflower_machine', 'd_popcorn_cap', 'd_seed_multiplier', 'd_unlock_evolve'])
         assert.equal(kept.sunflowerUpgrades[id], 1, id);
       assert.equal(kept.hasSeenSeedTab, true);

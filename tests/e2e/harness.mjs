@@ -103,6 +103,12 @@ export async function saveAndSettle(page) {
   return page.evaluate(() => localStorage.getItem('qwib_save'));
 }
 
+// Forces a save, waits until it is stored and answers the state it holds.
+export async function savedState(page) {
+  const text = await saveAndSettle(page);
+  return page.evaluate((t) => JSON.parse(window.qwibModule.decodeSaveText(t)), text);
+}
+
 // Waits until the page's WebAssembly module is up (window.qwibModule).
 export async function waitForModule(page) {
   await page.waitForFunction(() => window.qwibModule !== undefined, null, { timeout: PATIENCE_MS });

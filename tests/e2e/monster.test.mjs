@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, saveAndSettle, stageStorage, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, savedState, stageStorage, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -77,10 +77,6 @@ async function toCastle(page) {
   assert.equal((await snapshot(page)).map.id, 3);
 }
 
-async function storedSave(page) {
-  const text = await saveAndSettle(page);
-  return page.evaluate((t) => JSON.parse(window.qwibModule.decodeSaveText(t)), text);
-}
 
 describe('the castle monster', () => {
   test('enter the castle, talk to the monster, hold feed; a reload keeps the fed popcorn', async () => {
@@ -108,7 +104,7 @@ describe('the castle monster', () => {
     });
     mkdirSync('test-results', { recursive: true });
     await page.screenshot({ path: 'test-results/monster-dialogue.png' });
-    assert.equal((await storedSave(page)).hasTalkedToMonster, false);
+    assert.equal((await savedState(page)).hasTalkedToMonster, false);
     await readDialogue(page);
     await page.screenshot({ path: 'test-results/monster-castle-stage-list.png' });
     const button = await clientAt(page, 1138, 580);
@@ -117,7 +113,7 @@ describe('the castle monster', () => {
     await advance(page, 2000);
     await page.screenshot({ path: 'test-results/monster-castle-feeding.png' });
     await page.mouse.up();
-    const held = await storedSave(page);
+    const held = await savedState(page);
     assert.equal(held.hasTalkedToMonster, true);
     assert.equal(held.hasEnteredDungeon, true);
     // 1 % on the press, then 10 % of the 10^7 asked per simulated second.
@@ -128,11 +124,11 @@ describe('the castle monster', () => {
 
     // Released: nothing more is fed.
     await advance(page, 1000);
-    assert.equal((await storedSave(page)).monsterPopcornFed, held.monsterPopcornFed);
+    assert.equal((await savedState(page)).monsterPopcornFed, held.monsterPopcornFed);
 
     await page.reload();
     await waitForGame(page);
-    const reloaded = await storedSave(page);
+    const reloaded = await savedState(page);
     // Kept to the stored amounts' precision.
     assert.ok(Math.abs(reloaded.monsterPopcornFed - held.monsterPopcornFed) < 1e-3, `${reloaded.monsterPopcornFed}`);
     assert.ok(Math.abs(reloaded.monsterFeedProgress - held.monsterFeedProgress) < 1e-6);
@@ -190,14 +186,14 @@ describe('the castle monster', () => {
       });
       await page.waitForFunction(() => !document.getElementById('evolution-flash'), null, { timeout: PATIENCE_MS });
       await page.screenshot({ path: 'test-results/monster-evolution-meadow.png' });
-      const saved = await storedSave(page);
+      const saved = await savedState(page);
       assert.equal(saved.evolutionCount, 1);
       assert.equal(saved.monsterFeedProgress, 0);
       assert.equal(saved.upgrades.p_value, undefined);
       assert.equal(saved.sunflowerUpgrades.d_unlock_evolve, 1);
       await page.reload();
       await waitForGame(page);
-      assert.equal((await storedSave(page)).evolutionCount, 1);
+      assert.equal((await savedState(page)).evolutionCount, 1);
     } finally {
       await page.close();
     }
@@ -221,7 +217,7 @@ describe('the castle monster', () => {
         timeout: PATIENCE_MS,
       });
       await page.waitForFunction(() => !document.getElementById('evolution-flash'), null, { timeout: PATIENCE_MS });
-      assert.equal((await storedSave(page)).evolutionCount, 5);
+      assert.equal((await savedState(page)).evolutionCount, 5);
     } finally {
       await page.close();
     }

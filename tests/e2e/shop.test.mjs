@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { collectKernels, launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
+import { collectKernels, launchBrowser, PATIENCE_MS, savedState, startServer, waitForGame } from './harness.mjs';
 
 let server;
 
@@ -17,18 +17,6 @@ after(() => server?.close());
 
 const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
 const snapshot = (page) => advance(page, 0);
-// The save as written now: forced (unforced saves wait for the save manager's cadence),
-// and waited for, since a write still in flight holds the next one back.
-async function storedSave(page) {
-  const since = await page.evaluate(() => Date.now());
-  const stored = await page.waitForFunction((t0) => {
-    window.game.save(true);
-    const text = localStorage.getItem('qwib_save');
-    const state = text ? JSON.parse(window.qwibModule.decodeSaveText(text)) : null;
-    return state && state.lastActiveAt >= t0 ? state : null;
-  }, since, { timeout: PATIENCE_MS, polling: 100 });
-  return stored.jsonValue();
-}
 const text = (page, selector) => page.locator(selector).innerText();
 
 // A page of a fresh profile, its first load reading `save` (plain JSON) when given.
@@ -50,7 +38,7 @@ async function openGame(browser, save) {
 }
 
 async function reload(page) {
-  await storedSave(page);
+  await savedState(page);
   await page.reload();
   await waitForGame(page);
 }
@@ -97,7 +85,7 @@ describe('the shop tree', () => {
         b.remove();
       });
 
-      const saved = await storedSave(page);
+      const saved = await savedState(page);
       assert.equal(saved.upgrades.p_value, 2);
       assert.equal(saved.upgrades.p_capacity, 2);
       assert.equal(saved.upgrades.pr_popcorn_mult, undefined);
@@ -135,7 +123,7 @@ describe('the shop tree', () => {
       await page.click('#rebirth-btn');
       await page.waitForFunction(() => JSON.parse(window.render_game_to_text()).resources.goldenFeathers === 5,
         null, { timeout: PATIENCE_MS });
-      const reborn = await storedSave(page);
+      const reborn = await savedState(page);
       assert.equal(reborn.rebirthCount, 1);
       assert.equal(reborn.upgrades.p_value, undefined, 'the popcorn rows start over');
       assert.equal(reborn.upgrades.p_capacity, undefined);
@@ -154,7 +142,7 @@ describe('the shop tree', () => {
       assert.equal((await snapshot(page)).resources.goldenFeathers, 4);
 
       await reload(page);
-      const kept = await storedSave(page);
+      const kept = await savedState(page);
       assert.equal(kept.rebirthCount, 1);
       assert.equal(kept.upgrades.pr_popcorn_mult, 2);
       assert.equal((await snapshot(page)).resources.goldenFeathers, 4);
@@ -185,7 +173,7 @@ describe('time away', () => {
 
       await page.click('#offline-rewards-close');
       await page.waitForSelector('#offline-rewards-window', { state: 'detached', timeout: PATIENCE_MS });
-      const saved = await storedSave(page);
+      const saved = await savedState(page);
       assert.ok(Date.now() - saved.lastActiveAt < 600000, 'the absence was settled');
 
       // Back at once: no summary.
