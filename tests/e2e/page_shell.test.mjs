@@ -56,7 +56,8 @@ describe('index.html', () => {
     const page = await freshPage();
     // The overlay goes once the images are in: hold them so it is still there to look at.
     await page.route('**/*.png', () => {});
-    await page.goto(server.url);
+    // Not "load": the held cursor images of the style sheet would keep it from ever firing.
+    await page.goto(server.url, { waitUntil: 'domcontentloaded' });
     await waitForModule(page);
     const shell = await page.evaluate(async () => {
       await document.fonts.ready;
@@ -104,7 +105,7 @@ describe('index.html', () => {
     assert.equal(shell.overlay.covers, true);
     assert.deepEqual(shell.overlay.parts, [1, 1, 1, 1]);
     assert.match(shell.overlay.font, /Tiny5/);
-    assert.deepEqual(shell.styleRules, [['fonts.css', true], ['style.css', true], ['windows.css', true], ['hud.css', true]]);
+    assert.deepEqual(shell.styleRules, [['fonts.css', true], ['style.css', true], ['windows.css', true], ['hud.css', true], ['settings.css', true], ['story.css', true]]);
     assert.equal(shell.tiny5, true);
     assert.equal(shell.tiny5Loaded, true);
     assert.equal(shell.hostMode, false);
@@ -141,7 +142,8 @@ describe('runtime-failure overlay', () => {
     const page = await freshPage();
     // Hold the images so the loading overlay is still one of the siblings, however fast the page.
     await page.route('**/*.png', () => {});
-    await page.goto(server.url);
+    // Not "load": the held cursor images of the style sheet would keep it from ever firing.
+    await page.goto(server.url, { waitUntil: 'domcontentloaded' });
     await waitForModule(page);
     await page.evaluate(() => {
       const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
