@@ -140,8 +140,10 @@ describe('index.html', () => {
 describe('runtime-failure overlay', () => {
   test('is a modal alert over inert siblings, with the focus on its reload button', async () => {
     const page = await freshPage();
-    // Hold the images so the loading overlay is still one of the siblings, however fast the page.
+    // Hold the images so the loading overlay is still one of the siblings, however fast the page,
+    // and the map data so the game is never built: its layers would join the body at any moment.
     await page.route('**/*.png', () => {});
+    await page.route('**/initial-map-data.json', () => {});
     // Not "load": the held cursor images of the style sheet would keep it from ever firing.
     await page.goto(server.url, { waitUntil: 'domcontentloaded' });
     await waitForModule(page);
