@@ -25,13 +25,25 @@ const dbRecord = (page, key) => page.evaluate((k) => new Promise((resolve, rejec
 
 const playTime = (page) => page.evaluate(() => window.game.playTime);
 
-// Saves and waits until the mirror holds that save (the database copy is written first, later).
+// Saves and waits until the mirror holds that save (the database copy is written first, later). The
+// record also carries the play time saved and the wall-clock time just before the save.
 async function saveAndSettle(page) {
-  await page.evaluate(() => { window.advanceTime(1000); window.game.save(true); });
+  const at = Date.now();
+  const saved = await page.evaluate(() => { window.advanceTime(1000); window.game.save(true); return window.game.playTime; });
   const record = await dbRecord(page, 'qwib_save');
   await page.waitForFunction((payload) => localStorage.getItem('qwib_save') === payload, record.payload,
     { timeout: PATIENCE_MS });
-  return record;
+  return { ...record, playTime: saved, at };
+}
+
+// The page's own clock runs on between a save and a read after the reload, for as long as a loaded
+// machine makes it: the saved play time came back when the page holds at least that much and no more
+// than that plus the wall-clock time since (plus any time the test simulated in between).
+async function assertPlayTimeFrom(page, saved, message, simulated = 0) {
+  const now = await playTime(page);
+  const elapsed = (Date.now() - saved.at) / 1000;
+  assert.ok(now >= saved.playTime - 0.001 && now <= saved.playTime + simulated + elapsed + 0.5,
+    `${message}: saved ${saved.playTime} s, now ${now} s, ${elapsed} s later`);
 }
 
 async function freshPage(browser) {
@@ -51,8 +63,7 @@ describe('the persistence controller in Chromium', () => {
       assert.equal((await status(page)).enabled, true);
       await page.evaluate(() => window.advanceTime(5000));
       const record = await saveAndSettle(page);
-      const before = await playTime(page);
-      assert.ok(before > 0);
+      assert.ok(record.playTime > 0);
       const mirror = await page.evaluate(() => ({
         text: localStorage.getItem('qwib_save'),
         marker: JSON.parse(localStorage.getItem('qwib_persistence_revision:qwib_save')),
@@ -62,7 +73,7 @@ describe('the persistence controller in Chromium', () => {
       assert.equal(record.revision, mirror.marker.revision);
       await page.reload();
       await waitForGame(page);
-      assert.ok(Math.abs((await playTime(page)) - before) < 1, 'the saved play time came back');
+      await assertPlayTimeFrom(page, record, 'the saved play time came back');
       await page.close();
     } finally {
       await browser.close();
@@ -74,20 +85,20 @@ describe('the persistence controller in Chromium', () => {
     try {
       const page = await freshPage(browser);
       await page.evaluate(() => window.advanceTime(7000));
-      const text = (await saveAndSettle(page)).payload;
-      const before = await playTime(page);
+      const saved = await saveAndSettle(page);
+      const text = saved.payload;
       // What the plain provider leaves: the text alone, no marker and no database copy (staged
       // before the next load: this live page writes its own save when it leaves).
       await stageStorage(page, { qwib_save: text });
       await page.reload();
       await waitForGame(page);
-      assert.ok(Math.abs((await playTime(page)) - before) < 1);
+      await assertPlayTimeFrom(page, saved, 'the plain save came back');
       // From then on it is kept twice like any other.
       const kept = await saveAndSettle(page);
       const marker = await page.evaluate(() => JSON.parse(localStorage.getItem('qwib_persistence_revision:qwib_save')));
       assert.equal(kept.payload, await page.evaluate(() => localStorage.getItem('qwib_save')));
       assert.equal(kept.revision, marker.revision);
-      assert.ok(Math.abs((await playTime(page)) - before) < 3);
+      await assertPlayTimeFrom(page, saved, 'play went on from it', 1);
       await page.close();
     } finally {
       await browser.close();
@@ -154,8 +165,8 @@ describe('the persistence controller in Chromium', () => {
       await page.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).preparation === 'ready',
         null, { timeout: PATIENCE_MS });
       await page.evaluate(() => { sessionStorage.setItem('fullQuota', '1'); window.advanceTime(6000); });
-      await page.evaluate(() => window.game.save(true));
-      const before = await playTime(page);
+      const saved = { at: Date.now() };
+      saved.playTime = await page.evaluate(() => { window.game.save(true); return window.game.playTime; });
       // The store's put was issued inside save(): a later transaction on the same store waits for it.
       const record = await dbRecord(page, 'qwib_save');
       assert.ok(record, 'stored in IndexedDB');
@@ -164,7 +175,7 @@ describe('the persistence controller in Chromium', () => {
       await page.evaluate(() => sessionStorage.removeItem('fullQuota'));
       await page.reload();
       await waitForGame(page);
-      assert.ok(Math.abs((await playTime(page)) - before) < 1, 'the database copy won');
+      await assertPlayTimeFrom(page, saved, 'the database copy won');
       await page.close();
     } finally {
       await browser.close();

@@ -151,10 +151,12 @@ describe('the window layer', () => {
     const page = await browser.context.newPage();
     await openGame(page);
     await fixture(page, 'float', '40');
-    await page.waitForFunction(() => [...document.querySelectorAll('.float-text')].some((e) => e.textContent === '+40 seeds +40'),
-      null, { timeout: PATIENCE_MS });
-    assert.equal(await page.evaluate(() => [...document.querySelectorAll('.float-text')]
-      .filter((e) => e.style.display === 'block').length), 1);
+    // Counted in the task that finds the batched text: a float text's life is short on a slow machine.
+    const shown = await page.waitForFunction(() => {
+      const visible = [...document.querySelectorAll('.float-text')].filter((e) => e.style.display === 'block');
+      return visible.some((e) => e.textContent === '+40 seeds +40') && visible.length;
+    }, null, { timeout: PATIENCE_MS });
+    assert.equal(await shown.jsonValue(), 1);
 
     const lock = await page.evaluate(() => {
       document.getElementById('map-arrow-right').dispatchEvent(
@@ -164,7 +166,17 @@ describe('the window layer', () => {
     });
     assert.deepEqual(lock, { text: 'You need 1 Reqwib to travel there!', layer: 'float-text-container', old: false });
 
-    assert.equal((await fixture(page, 'badge')).sent, 1);
+    const flown = await fixture(page, 'badge');
+    // What keeps an icon on the ground, should none fly.
+    const ground = flown.sent === 1 ? null : await page.evaluate(() => ({
+      hidden: document.hidden,
+      reducedMotion: matchMedia('(prefers-reduced-motion: reduce)').matches,
+      badge: document.getElementById('badge-fixture')?.getBoundingClientRect().toJSON(),
+      canvas: document.getElementById('game-canvas')?.getBoundingClientRect().toJSON(),
+      icons: document.querySelectorAll('.flying-icon').length,
+      player: JSON.parse(window.render_game_to_text()).player,
+    }));
+    assert.equal(flown.sent, 1, JSON.stringify(ground));
     assert.equal(await page.evaluate(() => document.querySelectorAll('.flying-icon').length), 1);
     await page.waitForFunction(() => document.querySelectorAll('.flying-icon').length === 0, null, { timeout: PATIENCE_MS });
     assert.equal((await fixture(page, 'badge', 'burst')).sent, 6);
