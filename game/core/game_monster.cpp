@@ -268,6 +268,13 @@ void Game::fillCastlePanels(RenderContext& c) {
   updateMobileFeedButton();
   c.shouldShowFeedButton = shouldShowFeedButton();
   c.showSatisfactionBar = c.shouldShowFeedButton;
+  c.showNextUpdateSign = currentMap == map_id::kCastle && state_.evolutionCount == 6;
+  if (c.showNextUpdateSign) {
+    c.wallClockMs = browser_.timers ? browser_.timers->wallClockMs() : 0;
+    c.nextUpdateTitle = translateText("misc.nextUpdateTitle");
+    c.nextUpdateDayUnit = translateText("misc.nextUpdateDayUnit");
+    c.nextUpdateSoon = translateText("misc.nextUpdateSoon");
+  }
   if (currentMap != map_id::kCastle) return;
   c.evolutionUIAlpha = evolutionCinematics_->evolutionUIAlpha();
   c.hideEvolutionUI = c.evolutionUIAlpha <= 0;

@@ -20,6 +20,10 @@ void CastlePanelRenderer::render(CanvasContext ctx, const RenderContext& c) {
   if (c.shouldShowFeedButton) renderFeedButton(ctx, c);
   if (c.showSatisfactionBar) renderSatisfactionBar(ctx, c);
   if (c.castleStagePanel) renderStagePanel(ctx, c);
+  if (c.showNextUpdateSign) {
+    nextUpdateSign_.update(c.wallClockMs, {c.nextUpdateTitle, c.nextUpdateDayUnit, c.nextUpdateSoon});
+    nextUpdateSign_.draw(ctx);
+  }
   ctx.restore();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The castle's canvas panels below evolution 5: the feed button and the
-// satisfaction bar over the monster, in world pixels.
+// satisfaction bar over the monster, the stage panel and, at evolution 6, the
+// "Next update" sign, in world pixels.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
+#include "game/ui/windows/next_update_sign.h"
 
 namespace qwib {
 
@@ -52,6 +54,7 @@ class CastlePanelRenderer {
   GradientId barGradient_;  // the bar's fill, made once for its place
   double barGradientX_ = 0;
   std::map<std::string, StageLayout> stageLayouts_;  // by the rows' texts; cleared past 32
+  NextUpdateSign nextUpdateSign_;
 };
 
 }  // namespace qwib

@@ -319,6 +319,10 @@ struct RenderContext {
   ImageId evolutionBeamSprite;
   int evolutionBeamFrame = -1;
   double evolutionShake = 0;  // pixels
+  // The "Next update" sign, at exactly evolution 6: the wall clock and its translated texts.
+  bool showNextUpdateSign = false;
+  double wallClockMs = 0;
+  std::string nextUpdateTitle, nextUpdateDayUnit, nextUpdateSoon;
 
   // Fishing.
   bool canFish = false;

@@ -24,6 +24,26 @@ std::string titleKey(std::string_view dock) {
   return "misc.fieldJournalChat";
 }
 
+constexpr double kChatMinWidth = 300, kChatMinHeight = 260;
+
+// An inline pixel size when one is set (a resized dock), else the layout's.
+std::pair<double, double> journalSheetSize(Dom& dom, const std::string& sheet) {
+  auto box = dom.layout(sheet).value_or(DomLayout{});
+  const double w = parseStyleNumber(dom.inlineStyle(sheet, "width"));
+  const double h = parseStyleNumber(dom.inlineStyle(sheet, "height"));
+  return {std::isfinite(w) ? w : box.offsetWidth, std::isfinite(h) ? h : box.offsetHeight};
+}
+
+double journalSheetTop(Dom& dom, const std::string& sheet) {
+  const double top = parseStyleNumber(dom.inlineStyle(sheet, "top"));
+  return std::isfinite(top) ? top : dom.layout(sheet).value_or(DomLayout{}).offsetTop;
+}
+
+double journalSheetLeft(Dom& dom, const std::string& sheet) {
+  const double left = parseStyleNumber(dom.inlineStyle(sheet, "left"));
+  return std::isfinite(left) ? left : dom.layout(sheet).value_or(DomLayout{}).offsetLeft;
+}
+
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
   for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
     s.replace(at, from.size(), to);
@@ -135,6 +155,7 @@ void FieldJournal::build() {
   for (std::string_view dock : {"goal", "chat"}) {
     const std::string d(dock);
     DragOptions drag;
+    drag.ignoreSelector += ", .field-journal-resize-handle";
     drag.idleCursor = "grab";
     drag.hostId = std::string(Dom::kDocumentElement);
     drag.onDragStart = [this, d] {
@@ -169,6 +190,11 @@ void FieldJournal::build() {
     }));
     listeners_.push_back(dom_.addEventListener(
         "keydown", [this](DomEvent& e) { onKeyDown(e); }, true));
+    listeners_.push_back(dom_.addEventListener(
+        "pointerdown", [this](DomEvent& e) { onResizeDown(e); }, true));
+    listeners_.push_back(dom_.addEventListener("pointermove", [this](DomEvent& e) { onResizeMove(e); }));
+    listeners_.push_back(dom_.addEventListener("pointerup", [this](DomEvent& e) { onResizeEnd(e); }));
+    listeners_.push_back(dom_.addEventListener("pointercancel", [this](DomEvent& e) { onResizeEnd(e); }));
   }
   if (!resizeObserver_) {
     resizeObserver_ = dom_.observeResize(kGameArea, [this] {
@@ -362,6 +388,15 @@ std::optional<std::pair<double, double>> FieldJournal::storedPosition(std::strin
   auto left = finiteNumberMember(*it, "left");
   auto top = finiteNumberMember(*it, "top");
   if (!left || !top) return std::nullopt;
+  // A resized chat dock keeps its size across reloads.
+  if (dock == "chat") {
+    auto width = finiteNumberMember(*it, "width");
+    auto height = finiteNumberMember(*it, "height");
+    if (width && height) {
+      dom_.setStyle(sheetId(dock), "width", pixelText(std::round(std::max(kChatMinWidth, *width))));
+      dom_.setStyle(sheetId(dock), "height", pixelText(std::round(std::max(kChatMinHeight, *height))));
+    }
+  }
   return std::make_pair(*left, *top);
 }
 
@@ -377,6 +412,12 @@ void FieldJournal::storePosition(std::string_view dock) {
   const double top = parseStyleNumber(dom_.inlineStyle(sheetId(dock), "top"));
   if (!std::isfinite(left) || !std::isfinite(top)) return;
   store[std::string(dock)] = {{"left", left}, {"top", top}};
+  const double width = parseStyleNumber(dom_.inlineStyle(sheetId(dock), "width"));
+  const double height = parseStyleNumber(dom_.inlineStyle(sheetId(dock), "height"));
+  if (dock == "chat" && std::isfinite(width) && std::isfinite(height)) {
+    store["chat"]["width"] = width;
+    store["chat"]["height"] = height;
+  }
   browser_.storage->setItem(StorageArea::Local, kStoreKey, js::stringify(store));
 }
 
@@ -394,7 +435,6 @@ void FieldJournal::placeDock(std::string_view dock) {
   dom_.setAttribute(sheet, "data-position-initialized", "true");
   ViewSize view = browser_.media ? browser_.media->viewport() : ViewSize{};
   const double s = scale();
-  auto box = dom_.layout(sheet).value_or(DomLayout{});
   double left, top;
   if (auto stored = storedPosition(dock)) {
     left = stored->first;
@@ -402,7 +442,7 @@ void FieldJournal::placeDock(std::string_view dock) {
   } else {
     auto tab = dom_.boundingClientRect(tabId("buffs"));
     left = tab && tab->width > 0 ? (tab->left + tab->width) / s + 10 : 106;
-    top = view.height / s - box.offsetHeight - 8;
+    top = view.height / s - journalSheetSize(dom_, sheet).second - 8;
   }
   dom_.setStyle(sheet, "left", pixelText(std::round(left)));
   dom_.setStyle(sheet, "top", pixelText(std::round(top)));
@@ -415,17 +455,84 @@ void FieldJournal::clampDock(std::string_view dock) {
   const std::string sheet = sheetId(dock);
   ViewSize view = browser_.media ? browser_.media->viewport() : ViewSize{};
   const double s = scale();
-  auto box = dom_.layout(sheet).value_or(DomLayout{});
+  if (dock == "chat") clampChatSize();
+  const auto [width, height] = journalSheetSize(dom_, sheet);
   double left = parseStyleNumber(dom_.inlineStyle(sheet, "left"));
   double top = parseStyleNumber(dom_.inlineStyle(sheet, "top"));
   if (!std::isfinite(left)) left = 8;
   if (!std::isfinite(top)) top = 8;
-  left = std::max(8.0, std::min(left, view.width / s - box.offsetWidth - 8));
-  top = std::max(8.0, std::min(top, view.height / s - box.offsetHeight - 8));
+  left = std::max(8.0, std::min(left, view.width / s - width - 8));
+  top = std::max(8.0, std::min(top, view.height / s - height - 8));
   setStyleIfChanged(dom_, sheet, "left", pixelText(std::round(left)));
   setStyleIfChanged(dom_, sheet, "top", pixelText(std::round(top)));
   setStyleIfChanged(dom_, sheet, "right", "auto");
   setStyleIfChanged(dom_, sheet, "bottom", "auto");
+}
+
+// A resized chat dock larger than the window shrinks back into it (never below
+// the least size), so its handle stays reachable after the window shrinks.
+void FieldJournal::clampChatSize() {
+  const std::string sheet = sheetId("chat");
+  const double w = parseStyleNumber(dom_.inlineStyle(sheet, "width"));
+  const double h = parseStyleNumber(dom_.inlineStyle(sheet, "height"));
+  if (!std::isfinite(w) || !std::isfinite(h)) return;
+  ViewSize view = browser_.media ? browser_.media->viewport() : ViewSize{};
+  const double s = scale();
+  setStyleIfChanged(dom_, sheet, "width",
+                    pixelText(std::round(std::max(kChatMinWidth, std::min(w, view.width / s - 16)))));
+  setStyleIfChanged(dom_, sheet, "height",
+                    pixelText(std::round(std::max(kChatMinHeight, std::min(h, view.height / s - 16)))));
+}
+
+bool FieldJournal::canResizeChat() {
+  const std::string sheet = sheetId("chat");
+  return dom_.hasClass(sheet, "chat-resize-active") && dom_.hasClass(sheet, "is-open") &&
+         !(host_.usesMobileLayout && host_.usesMobileLayout());
+}
+
+void FieldJournal::resizeChatTo(double width, double height, double bottom) {
+  const std::string sheet = sheetId("chat");
+  ViewSize view = browser_.media ? browser_.media->viewport() : ViewSize{};
+  const double s = scale();
+  const double left = journalSheetLeft(dom_, sheet);
+  if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(bottom)) return;
+  width = std::max(kChatMinWidth, std::min(width, view.width / s - left - 8));
+  height = std::max(kChatMinHeight, std::min(height, bottom - 8));
+  const double top = std::max(8.0, std::min(bottom - height, view.height / s - height - 8));
+  setStyleIfChanged(dom_, sheet, "width", pixelText(std::round(width)));
+  setStyleIfChanged(dom_, sheet, "height", pixelText(std::round(height)));
+  setStyleIfChanged(dom_, sheet, "top", pixelText(std::round(top)));
+  setStyleIfChanged(dom_, sheet, "right", "auto");
+  setStyleIfChanged(dom_, sheet, "bottom", "auto");
+}
+
+void FieldJournal::onResizeDown(DomEvent& e) {
+  if (resize_.active || e.button != 0 || !dom_.exists(kId)) return;
+  if (!dom_.eventTargetClosest("#field-journal-resize-chat") || !canResizeChat()) return;
+  // No drag of the header, no text selection, no walk in the world.
+  e.preventDefault();
+  e.stopPropagation();
+  const std::string sheet = sheetId("chat");
+  dom_.setPointerCapture("field-journal-resize-chat", e.pointerId);
+  raise("chat");
+  const auto [width, height] = journalSheetSize(dom_, sheet);
+  resize_ = {true, e.pointerId, e.clientX, e.clientY, width, height, journalSheetTop(dom_, sheet) + height};
+  dom_.setClass(sheet, "is-resizing", true);
+}
+
+void FieldJournal::onResizeMove(DomEvent& e) {
+  if (!resize_.active || e.pointerId != resize_.pointerId) return;
+  const double s = scale();
+  resizeChatTo(resize_.width + (e.clientX - resize_.x) / s, resize_.height - (e.clientY - resize_.y) / s,
+               resize_.bottom);
+}
+
+void FieldJournal::onResizeEnd(DomEvent& e) {
+  if (!resize_.active || e.pointerId != resize_.pointerId) return;
+  resize_.active = false;
+  dom_.releasePointerCapture("field-journal-resize-chat", resize_.pointerId);
+  dom_.setClass(sheetId("chat"), "is-resizing", false);
+  storePosition("chat");
 }
 
 void FieldJournal::handleResize() {
@@ -538,6 +645,29 @@ void FieldJournal::onKeyDown(DomEvent& e) {
     dom_.focus(gearOf);
     e.preventDefault();
     e.stopPropagation();
+    return;
+  }
+  if (dom_.eventTargetClosest("#field-journal-resize-chat")) {
+    const double step = e.shiftKey ? 40 : 20;
+    double dw = 0, dh = 0;
+    if (e.key == "ArrowLeft")
+      dw = -step;
+    else if (e.key == "ArrowRight")
+      dw = step;
+    else if (e.key == "ArrowUp")
+      dh = step;
+    else if (e.key == "ArrowDown")
+      dh = -step;
+    else
+      return;
+    // The arrows resize here; they do not walk the bird.
+    e.preventDefault();
+    e.stopPropagation();
+    if (!canResizeChat()) return;
+    const std::string sheet = sheetId("chat");
+    const auto [width, height] = journalSheetSize(dom_, sheet);
+    resizeChatTo(width + dw, height + dh, journalSheetTop(dom_, sheet) + height);
+    storePosition("chat");
     return;
   }
   const std::string current = dom_.eventTargetClosestId(".field-journal-tab");

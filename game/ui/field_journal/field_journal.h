@@ -59,6 +59,7 @@ class FieldJournal {
   void onChange(std::function<void(const Json& detail)> listener) { changeListeners_.push_back(std::move(listener)); }
   // On a window resize: panels close, placed docks are clamped again.
   void handleResize();
+  bool isResizingChat() const { return resize_.active; }
 
   static std::string sheetId(std::string_view dock) { return "field-journal-" + std::string(dock); }
   static std::string tabId(std::string_view dock) { return "field-journal-tab-" + std::string(dock); }
@@ -80,6 +81,13 @@ class FieldJournal {
   double scale();
   void onClick(DomEvent& e);
   void onKeyDown(DomEvent& e);
+  // The chat dock's resize handle: pointer and arrow keys, the bottom edge kept.
+  bool canResizeChat();
+  void onResizeDown(DomEvent& e);
+  void onResizeMove(DomEvent& e);
+  void onResizeEnd(DomEvent& e);
+  void resizeChatTo(double width, double height, double bottom);
+  void clampChatSize();
   std::string badge(std::string_view dock);
 
   Browser& browser_;
@@ -91,6 +99,11 @@ class FieldJournal {
   std::vector<Dom::ListenerId> listeners_;
   Dom::ObserverId resizeObserver_ = 0;
   std::vector<std::unique_ptr<WindowDrag>> drags_;
+  struct ChatResize {
+    bool active = false;
+    int pointerId = 0;
+    double x = 0, y = 0, width = 0, height = 0, bottom = 0;
+  } resize_;
 };
 
 }  // namespace qwib

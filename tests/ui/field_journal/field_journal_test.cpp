@@ -1,5 +1,6 @@
 // The field journal on the fake page: docks and their events, badges and their
-// mirrors, placement (stored, default, clamped), opacity panels and Escape.
+// mirrors, placement (stored, default, clamped), opacity panels and Escape, and
+// the chat dock's resize handle (pointer and keys, stored size, shrunk window).
 #include "game/ui/field_journal/field_journal.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,142 @@ TEST(FieldJournal, OpacityPanelSliderAndEscape) {
   rig.journal.toggleOpacityPanel("chat");
   rig.page.dom.click("game-canvas");
   EXPECT_TRUE(rig.hidden("field-journal-config-panel-chat"));
+}
+
+// The chat dock open at its default place (106, 292), 340 × 300 in a 1000 × 600
+// window, with the chat panel's permission to resize.
+struct ChatResizeRig : JournalRig {
+  explicit ChatResizeRig(const char* store = nullptr) {
+    if (store) page.storage.area(StorageArea::Local).items[std::string(FieldJournal::kStoreKey)] = store;
+    mount("chat");
+    page.dom.setClass("field-journal-chat", "chat-resize-active", true);
+    page.dom.setLayout("field-journal-chat", DomLayout{0, 0, 340, 300, "field-journal"});
+    journal.toggleFieldJournalDock("chat");
+  }
+  DomEvent pointer(const char* type, double x, double y, int id = 7, int button = 0) {
+    DomEvent e;
+    e.type = type;
+    e.clientX = x;
+    e.clientY = y;
+    e.pointerId = id;
+    e.button = button;
+    e.isPrimary = true;
+    e.pointerType = "mouse";
+    return page.dom.dispatch(
+        *page.dom.find(type == std::string("pointerdown") ? "field-journal-resize-chat" : "game-canvas"), e);
+  }
+  void press(const char* k, bool shift = false) {
+    DomEvent e;
+    e.type = "keydown";
+    e.key = k;
+    e.shiftKey = shift;
+    page.dom.dispatch(*page.dom.find("field-journal-resize-chat"), e);
+  }
+  std::string box() {
+    return style("field-journal-chat", "left") + " " + style("field-journal-chat", "top") + " " +
+           style("field-journal-chat", "width") + " " + style("field-journal-chat", "height");
+  }
+  Json stored() {
+    return Json::parse(page.storage.area(StorageArea::Local).items[std::string(FieldJournal::kStoreKey)]);
+  }
+};
+
+TEST(FieldJournalChatResize, PointerResizesKeepingTheBottomEdgeWithinTheLimits) {
+  ChatResizeRig rig;
+  DomEvent down = rig.pointer("pointerdown", 500, 300);
+  EXPECT_TRUE(down.defaultPrevented);
+  EXPECT_EQ(rig.page.dom.pointerCapture("field-journal-resize-chat"), 7);
+  EXPECT_TRUE(rig.page.dom.hasClass("field-journal-chat", "is-resizing"));
+  // The compatibility mousedown on the handle starts no drag of the header.
+  DomEvent mouse;
+  mouse.type = "mousedown";
+  rig.page.dom.dispatch(*rig.page.dom.find("field-journal-resize-chat"), mouse);
+  EXPECT_FALSE(rig.page.dom.hasClass("field-journal-chat", "is-dragging"));
+  struct Step {
+    const char* name;
+    double x, y;
+    int pointerId;
+    const char* box;
+  };
+  const Step steps[] = {
+      {"wider and taller, the bottom stays at 592", 560, 240, 7, "106px 232px 400px 360px"},
+      {"another pointer is ignored", 900, 100, 8, "106px 232px 400px 360px"},
+      {"past the right and top edges", 3000, -3000, 7, "106px 8px 886px 584px"},
+      {"below the least size", -3000, 3000, 7, "106px 332px 300px 260px"},
+  };
+  for (const auto& st : steps) {
+    rig.pointer("pointermove", st.x, st.y, st.pointerId);
+    EXPECT_EQ(rig.box(), st.box) << st.name;
+  }
+  EXPECT_FALSE(rig.page.storage.area(StorageArea::Local).items.count(std::string(FieldJournal::kStoreKey)));
+  rig.pointer("pointerup", 0, 0);
+  EXPECT_FALSE(rig.journal.isResizingChat());
+  EXPECT_FALSE(rig.page.dom.pointerCapture("field-journal-resize-chat"));
+  EXPECT_FALSE(rig.page.dom.hasClass("field-journal-chat", "is-resizing"));
+  EXPECT_EQ(rig.stored(), Json::parse(R"({"chat":{"left":106,"top":332,"width":300,"height":260}})"));
+}
+
+TEST(FieldJournalChatResize, ArrowKeysStepTwentyOrFortyWithShift) {
+  ChatResizeRig rig;
+  struct Key {
+    const char* key;
+    bool shift;
+    const char* box;
+  };
+  const Key keys[] = {
+      {"ArrowRight", false, "106px 292px 360px 300px"}, {"ArrowRight", true, "106px 292px 400px 300px"},
+      {"ArrowUp", false, "106px 272px 400px 320px"},    {"ArrowDown", true, "106px 312px 400px 280px"},
+      {"ArrowDown", false, "106px 332px 400px 260px"},  {"ArrowLeft", true, "106px 332px 360px 260px"},
+      {"Enter", false, "106px 332px 360px 260px"},
+  };
+  for (const auto& k : keys) {
+    rig.press(k.key, k.shift);
+    EXPECT_EQ(rig.box(), k.box) << k.key << (k.shift ? " with Shift" : "");
+  }
+  EXPECT_EQ(rig.stored(), Json::parse(R"({"chat":{"left":106,"top":332,"width":360,"height":260}})"));
+}
+
+TEST(FieldJournalChatResize, NoResizeWithoutPermissionOnAPhoneOrWithAnotherButton) {
+  struct Case {
+    const char* name;
+    bool permitted, mobile;
+    int button;
+  };
+  const Case cases[] = {
+      {"the chat panel did not allow it", false, false, 0},
+      {"mobile layout", true, true, 0},
+      {"right button", true, false, 2},
+  };
+  for (const auto& c : cases) {
+    ChatResizeRig rig;
+    rig.page.dom.setClass("field-journal-chat", "chat-resize-active", c.permitted);
+    rig.mobile = c.mobile;
+    const std::string before = rig.box();
+    DomEvent down = rig.pointer("pointerdown", 500, 300, 7, c.button);
+    rig.pointer("pointermove", 800, 100);
+    rig.pointer("pointerup", 800, 100);
+    if (c.button == 0) rig.press("ArrowRight");  // the keys follow the same two rules
+    EXPECT_FALSE(down.defaultPrevented) << c.name;
+    EXPECT_EQ(rig.box(), before) << c.name;
+    EXPECT_FALSE(rig.page.dom.pointerCapture("field-journal-resize-chat")) << c.name;
+  }
+}
+
+TEST(FieldJournalChatResize, StoredSizeComesBackAndShrinksWithTheWindow) {
+  ChatResizeRig rig(R"({"chat":{"left":100,"top":50,"width":500,"height":400}})");
+  EXPECT_EQ(rig.box(), "100px 50px 500px 400px");
+  rig.page.media.setViewport({400, 300});
+  rig.journal.handleResize();
+  EXPECT_EQ(rig.box(), "8px 8px 384px 284px");
+  // Never below the least size, even in a window smaller than that.
+  rig.page.media.setViewport({200, 150});
+  rig.journal.handleResize();
+  EXPECT_EQ(rig.box(), "8px 8px 300px 260px");
+  // A stored size below the least one, or not a number, is not taken as it is.
+  ChatResizeRig small(R"({"chat":{"left":100,"top":50,"width":10,"height":"x"}})");
+  EXPECT_EQ(small.box(), "100px 50px  ");
+  ChatResizeRig tiny(R"({"chat":{"left":100,"top":50,"width":10,"height":-5}})");
+  EXPECT_EQ(tiny.box(), "100px 50px 300px 260px");
 }
 
 }  // namespace

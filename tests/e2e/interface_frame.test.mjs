@@ -1,0 +1,241 @@
+// The interface frame in Chromium: the chat dock's resize handle (pointer and
+// keys) keeps its size across a reload and is clamped after the window shrinks;
+// the HUD, a window, the chat dock and a tooltip in the Tiny5 font and in the
+// Chinese pack, measured so that no text runs out of its box, with screenshots
+// under test-results/frame/.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, PATIENCE_MS, stageStorage, startServer, waitForGame } from './harness.mjs';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const results = path.join(root, 'test-results', 'frame');
+mkdirSync(results, { recursive: true });
+
+const LATE_GAME = {
+  saveVersion: 14,
+  resources: {
+    popcorn: 1.25e9, goldenPopcorn: 3400, echoPopcorn: 120, goldenFeathers: 88, sunflowerSeeds: 5600,
+    monetariaMoneta: 900, twigs: 450, bruteOre: 75,
+  },
+  evolutionCount: 5,
+  rebirthCount: 12,
+  hasUnlockedEvolve: true,
+  hasEnteredDungeon: true,
+  hasUnlockedDesertMap: true,
+  hasSeenDesertMapIntro: true,
+  desertMapTutorialStage: 'complete',
+  floorOneMineEntranceOpened: true,
+  hasSeenMineTab: true,
+  totalFishCaught: 340,
+  sunflowerUpgrades: { d_sunflower_machine: 1, d_archivist_popcorn_echo: 1 },
+  mine: { milestoneLevel: 2, goldOre: 14 },
+};
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function openGame(page, { width = 1280, height = 720, items = {} } = {}) {
+  await page.setViewportSize({ width, height });
+  await stageStorage(page, { qwib_save: { saveVersion: 14, resources: { popcorn: 0 }, rebirthCount: 0 }, ...items });
+  await page.goto(server.url);
+  await waitForGame(page);
+  await page.evaluate(() => window.advanceTime(1500));
+}
+
+const fixture = (page, name, arg = '') =>
+  page.evaluate(([n, a]) => JSON.parse(window.qwibModule.debugWindowFixture(n, a)), [name, arg]);
+
+const chatBox = (page) => page.evaluate(() => {
+  const el = document.getElementById('field-journal-chat');
+  const r = el.getBoundingClientRect();
+  return { left: Math.round(r.left), top: Math.round(r.top), width: Math.round(r.width), height: Math.round(r.height),
+    viewWidth: innerWidth, viewHeight: innerHeight };
+});
+
+const storedChat = (page) => page.evaluate(() =>
+  JSON.parse(localStorage.getItem('qwib_field_journal_positions_v1') || '{}').chat ?? null);
+
+describe('the chat dock resize handle', () => {
+  test('a resized dock keeps its size after a reload and is clamped after the window shrinks', async () => {
+    const page = await browser.context.newPage();
+    try {
+      await openGame(page);
+      await fixture(page, 'chat');
+      const before = await chatBox(page);
+      const handle = await page.evaluate(() => {
+        const r = document.getElementById('field-journal-resize-chat').getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      });
+      await page.mouse.move(handle.x, handle.y);
+      await page.mouse.down();
+      await page.mouse.move(handle.x + 200, handle.y - 150, { steps: 4 });
+      assert.equal(await page.evaluate(() =>
+        document.getElementById('field-journal-chat').classList.contains('is-resizing')), true);
+      await page.mouse.up();
+      const resized = await chatBox(page);
+      assert.deepEqual({ width: resized.width, height: resized.height, bottom: resized.top + resized.height },
+        { width: before.width + 200, height: before.height + 150, bottom: before.top + before.height });
+      // The handle was pressed, not the header: no drag moved the dock.
+      assert.equal(resized.left, before.left);
+      assert.deepEqual(await storedChat(page),
+        { left: resized.left, top: resized.top, width: resized.width, height: resized.height });
+
+      // The keys step it by 20 px, 40 with Shift.
+      await page.focus('#field-journal-resize-chat');
+      await page.keyboard.press('Shift+ArrowRight');
+      await page.keyboard.press('ArrowDown');
+      const keyed = await chatBox(page);
+      assert.deepEqual([keyed.width, keyed.height], [resized.width + 40, resized.height - 20]);
+
+      await page.reload();
+      await waitForGame(page);
+      await fixture(page, 'chat');
+      assert.deepEqual(await chatBox(page), keyed, 'same place and size after the reload');
+
+      await page.setViewportSize({ width: 640, height: 400 });
+      await page.waitForFunction(() => {
+        const r = document.getElementById('field-journal-chat').getBoundingClientRect();
+        return r.right <= innerWidth - 8 && r.bottom <= innerHeight - 8;
+      }, null, { timeout: PATIENCE_MS });
+      const shrunk = await chatBox(page);
+      assert.ok(shrunk.left >= 8 && shrunk.top >= 8, JSON.stringify(shrunk));
+      assert.ok(shrunk.width >= 300 && shrunk.height >= 260, JSON.stringify(shrunk));
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+// Every visible text inside `selector`'s elements lies within its own element's box, no box
+// clips its text (sideways, or at all when it hides its overflow), and no two buttons of one row
+// overlap. Answers the offenders.
+const overflows = (page, selector) => page.evaluate((sel) => {
+  const bad = [];
+  const within = (a, b) => a.left >= b.left - 1 && a.right <= b.right + 1 && a.top >= b.top - 1 && a.bottom <= b.bottom + 1;
+  const overlap = (a, b) => Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) *
+    Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));
+  const name = (el) => el.id || `${el.tagName.toLowerCase()}.${[...el.classList].join('.')}`;
+  const shown = (el) => { const s = getComputedStyle(el); return s.display !== 'none' && s.visibility !== 'hidden'; };
+  const hides = (v) => v === 'hidden' || v === 'clip';
+  const walk = (el) => {
+    if (!shown(el)) return;
+    const style = getComputedStyle(el);
+    const box = el.getBoundingClientRect();
+    for (const node of el.childNodes) {
+      if (node.nodeType !== Node.TEXT_NODE || !node.textContent.trim()) continue;
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      if (!within(range.getBoundingClientRect(), box)) bad.push(`${name(el)}: "${node.textContent.trim()}" runs out of its box`);
+    }
+    if (el.textContent.trim()) {
+      if (el.scrollWidth > el.clientWidth + 1 && style.overflowX !== 'visible') {
+        bad.push(`${name(el)}: clipped sideways (${el.scrollWidth} > ${el.clientWidth})`);
+      }
+      if (el.scrollHeight > el.clientHeight + 1 && hides(style.overflowY)) {
+        bad.push(`${name(el)}: clipped at the bottom (${el.scrollHeight} > ${el.clientHeight})`);
+      }
+    }
+    const buttons = [...el.children].filter((c) => /^(BUTTON|A)$/.test(c.tagName) && shown(c));
+    for (let i = 0; i < buttons.length; i++) {
+      for (let j = i + 1; j < buttons.length; j++) {
+        if (overlap(buttons[i].getBoundingClientRect(), buttons[j].getBoundingClientRect()) > 1) {
+          bad.push(`${name(buttons[i])} and ${name(buttons[j])} overlap`);
+        }
+      }
+    }
+    for (const child of el.children) walk(child);
+  };
+  const roots = [...document.querySelectorAll(sel)];
+  for (const r of roots) walk(r);
+  return { count: roots.length, bad };
+}, selector);
+
+// The measure itself catches a planted fault: a clipped label and two stacked buttons.
+async function plantedFaultsAreSeen(page) {
+  await page.evaluate(() => {
+    const plant = document.createElement('div');
+    plant.id = 'planted-overflow';
+    plant.innerHTML = '<span style="display:block;width:40px;overflow:hidden;white-space:nowrap">a label far too long</span>' +
+      '<button style="position:absolute;left:0;top:0">one</button><button style="position:absolute;left:4px;top:0">two</button>';
+    plant.style.cssText = 'position:fixed;left:0;top:0;width:200px;height:60px';
+    document.body.append(plant);
+  });
+  const seen = await overflows(page, '#planted-overflow');
+  await page.evaluate(() => document.getElementById('planted-overflow').remove());
+  assert.ok(seen.bad.some((b) => /clipped sideways/.test(b)) && seen.bad.some((b) => /overlap/.test(b)),
+    JSON.stringify(seen.bad));
+}
+
+async function settle(page) {
+  await page.evaluate(() => window.advanceTime(600));
+  await page.waitForFunction(() => document.getAnimations()
+    .every((a) => a.playState !== 'running' || !a.effect?.target?.closest?.('.qwib-hud-container')),
+  null, { timeout: PATIENCE_MS });
+  await page.evaluate(() => document.fonts.ready);
+}
+
+const FACES = [
+  { name: 'tiny5', items: {}, settings: { gameFont: 'tiny5' }, resolved: 'tiny5' },
+  { name: 'chinese', items: { qwib_language: 'zh' }, settings: {}, resolved: 'chinese' },
+];
+
+describe('the frame in other fonts', () => {
+  for (const face of FACES) {
+    test(`${face.name}: the HUD, a window, the chat dock and a tooltip keep their texts inside`, async () => {
+      const page = await browser.context.newPage();
+      try {
+        await openGame(page, { items: { ...face.items, qwib_save: { ...LATE_GAME, settings: face.settings } } });
+        await page.waitForFunction((r) => document.documentElement.dataset.gameFontResolved === r, face.resolved,
+          { timeout: PATIENCE_MS });
+        if (face.name === 'chinese') {
+          await page.waitForFunction(() => document.getElementById('val-popcorn') &&
+            /[\u4e00-\u9fff]/.test(document.getElementById('ui-panel')?.textContent ?? ''), null, { timeout: PATIENCE_MS });
+        }
+        await settle(page);
+        await plantedFaultsAreSeen(page);
+        const hud = await overflows(page, '.currency-badge, #hud-utility-bar, #ui-panel');
+        assert.ok(hud.count >= 3, JSON.stringify(hud));
+        assert.deepEqual(hud.bad, []);
+        await page.screenshot({ path: path.join(results, `hud-${face.name}-1280x720.png`) });
+
+        await fixture(page, 'windows');
+        await fixture(page, 'confirm');
+        await fixture(page, 'chat', 'opacity');
+        await settle(page);
+        const windows = await overflows(page, '.qwib-hud-container, #field-journal-chat, #field-journal-config-panel-chat');
+        assert.ok(windows.count >= 5, JSON.stringify(windows));
+        assert.deepEqual(windows.bad, []);
+        await page.screenshot({ path: path.join(results, `windows-${face.name}-1280x720.png`) });
+
+        await page.keyboard.press('Escape');
+        await page.keyboard.press('Escape');
+        await page.focus('#badge-moneta');
+        await page.waitForFunction(() => {
+          const t = document.getElementById('game-tooltip');
+          return t && getComputedStyle(t).display !== 'none' && t.textContent.trim();
+        }, null, { timeout: PATIENCE_MS });
+        const tip = await overflows(page, '#game-tooltip');
+        assert.deepEqual(tip.bad, []);
+        const inView = await page.evaluate(() => {
+          const r = document.getElementById('game-tooltip').getBoundingClientRect();
+          return r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+        });
+        assert.equal(inView, true);
+        await page.screenshot({ path: path.join(results, `tooltip-${face.name}-1280x720.png`) });
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
