@@ -74,6 +74,7 @@ bench: native
 	node tests/bench/page_bench.mjs
 	node tests/bench/game_step_page_bench.mjs
 	node tests/bench/render_bench.mjs
+	node tests/bench/field_bench.mjs
 	node tests/bench/bridge_frames_bench.mjs
 	node tests/bench/hud_frame_bench.mjs
 

@@ -419,6 +419,8 @@ void Game::applyLoadedState(const Json& loaded, bool skipTimeCatchup) {
   popcorn_->rules().invalidate();
   castleMonster_.selectSprite();
   if (initCount_ > 0) {
+    // An import replaces every purchase: the stations and tab "S" follow at once.
+    refreshSunflowerField();
     updateUpgradeTree(true);
     updateTabBadges(true);
     applyUserInterfaceSettings();

@@ -8,14 +8,19 @@
 #include "game/core/game_field_host.h"
 #include "game/core/update_step_table.h"
 #include "game/data/fish_ids.h"
+#include "game/economy/popcorn/popcorn_collector.h"
+#include "game/economy/prestige/prestige_manager.h"
 #include "game/economy/upgrades/upgrade_manager.h"
 #include "game/field/field_arrival.h"
 #include "game/field/station_families.h"
+#include "game/field/station_renderer.h"
 #include "game/field/station_table.h"
 #include "game/field/sunflower_field.h"
 #include "game/field/sunflower_platform.h"
 #include "game/i18n/localization.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/tooltips/game_tooltip.h"
+#include "game/ui/windows/window_layer.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -106,7 +111,62 @@ void Game::createSunflowerField() {
   tab.switchTab = [this](std::string_view t) { hud_->shop().switchShopTab(t); };
   tab.nowMs = [this] { return time() * 1000; };
 
-  field_ = std::make_unique<SunflowerField>(*fieldHost_, std::move(clicks), std::move(tab));
+  StationStatusFacts status;
+  const auto currency = [this](const char* key) {
+    return [this, key] { return upgradeManager_->getCurrency(key).toNumber(); };
+  };
+  status.goldenFeathers = currency("goldenFeathers");
+  status.sunflowerSeeds = currency("sunflowerSeeds");
+  status.monetariaMoneta = currency("monetariaMoneta");
+  status.totalFishCaught = [this] { return state_.totalFishCaught; };
+  status.heaviestFishKg = [this] { return economyHost_->heaviestFishKg(); };
+  status.level = [this](std::string_view id) { return upgradeManager_->getSunflowerUpgradeLevel(id); };
+  status.playtimeMultiplier = [this] { return prestige_->getPlaytimeMultiplier(); };
+  // The cascade pays 0.001 feathers a second per feather of the best Reqwib.
+  status.goldenRainPerSecond = [this] { return 0.001 * state_.goldenCascadeBestReqwib; };
+  status.seedBankPerSecond = [this] {
+    return PrestigeManager::seedBankRatePerSecond(upgradeManager_->getCurrency("sunflowerSeeds")).toNumber();
+  };
+  status.featheredHarvestMultiplier = [this] { return popcorn_->rules().getHarvestMultiplier(); };
+  status.duneBloomMultiplier = [this] { return popcorn_->rules().getDuneBloomGoldenPopcornMultiplier(); };
+  status.formatNum = [this](double v) { return formatNum(v); };
+
+  StationTooltipHost tips;
+  tips.facts = [this](std::string_view id) {
+    StationTooltipFacts f;
+    const SunflowerUpgradeRow* row = findSunflowerUpgrade(id);
+    if (!row) return f;
+    const StationCard card = sunflowerStationCard(id, true);
+    const SunflowerPrice price = upgradeManager_->sunflowerPrice(*row);
+    f.name = fieldText("sunflowerUpgrades." + std::string(id) + ".name", id);
+    f.costCurrency = price.currency;
+    f.cost = price.cost.toNumber();
+    f.affordable = card.affordable;
+    f.maxed = card.level >= card.maxLevel;
+    f.isFishSpecies = isKnownFishId(price.currency);
+    if (f.isFishSpecies) {
+      f.fishName = fieldText("fish." + price.currency + ".name", price.currency);
+      f.fishHave = upgradeManager_->getFishCurrencyCount(price.currency);
+    }
+    f.cascadeBestReqwib = state_.goldenCascadeBestReqwib;
+    f.potentialReqwib = prestige_->getPotentialPrestigePoints().final.toNumber();
+    return f;
+  };
+  tips.text = [](std::string_view key) { return translateText(key); };
+  tips.formatNum = [this](double v) { return formatNum(v); };
+  tips.show = [this](const StationTooltip& t, double worldX, double worldY) {
+    const std::optional<Vec2> at = windowLayer_->worldToClient({worldX, worldY});
+    if (!at) return;
+    std::string text;
+    for (const std::string& line : t.lines) text += (text.empty() ? "" : " \u00b7 ") + line;
+    windowLayer_->tooltip().showGameTooltip(t.title, text, at->x, at->y, "#f5deb3");
+  };
+  tips.hide = [this] {
+    if (windowLayer_->tooltip().owner() == "custom") windowLayer_->tooltip().hideGameTooltip();
+  };
+
+  field_ = std::make_unique<SunflowerField>(*fieldHost_, std::move(clicks), std::move(tab), std::move(status),
+                                            std::move(tips));
   field_->registerSteps(*steps_);
 }
 
@@ -134,6 +194,7 @@ double Game::getEstimatedSeedGenPerSecond(bool requireActive) const {
 
 bool Game::pressSunflowerStation(double worldX, double worldY) {
   if (!field_ || currentMap != map_id::kSunflowerField) return false;
+  field_->tooltips().hover("", worldX, worldY);
   return field_->clicks().press(worldX, worldY);
 }
 
@@ -143,9 +204,11 @@ void Game::releaseSunflowerStation(bool dragged) {
 
 bool Game::hoversSunflowerStation(double worldX, double worldY) {
   if (!field_ || currentMap != map_id::kSunflowerField) return false;
-  return field_->stations().stationAt(worldX, worldY, state_.sunflowerTreeView, [this](std::string_view id) {
-    return upgradeManager_->isSunflowerUpgradeVisible(id);
-  }) != nullptr;
+  const UpgradeStation* s = field_->stations().stationAt(
+      worldX, worldY, state_.sunflowerTreeView,
+      [this](std::string_view id) { return upgradeManager_->isSunflowerUpgradeVisible(id); });
+  field_->tooltips().hover(s ? std::string_view(s->id) : std::string_view(), worldX, worldY);
+  return s != nullptr;
 }
 
 std::optional<Vec2> Game::sunflowerFieldArrivalSpot() {
@@ -189,15 +252,7 @@ StationCard Game::sunflowerStationCard(std::string_view id, bool texts) {
   if (row->maxLevel > 1) card.name += " " + formatNum(card.level) + "/" + formatNum(static_cast<double>(row->maxLevel));
   card.description = fieldText(key + ".description", "");
   if (card.level >= card.maxLevel) {
-    card.status = fieldText("ui.owned", "OWNED");
-    char buf[32];
-    if (id == "d_seed_multiplier" || id == "d_fish_seeds") {
-      const SeedGenerator& g = field_->generator();
-      const double v = id == "d_seed_multiplier" ? g.seedFertiliser(fieldHost_->goldenFeathers())
-                                                 : g.fishSeedsFactor(state_.totalFishCaught);
-      std::snprintf(buf, sizeof buf, "%.2fx", v);
-      card.status = buf;
-    }
+    card.status = field_->status().maxedStatus(id, time(), fieldText("ui.owned", "OWNED"));
   } else if (card.unlocked) {
     card.status = price.cost > Decimal(0) ? formatNum(price.cost) + " " + stationCurrencyLabel(price.currency)
                                           : fieldText("ui.owned", "FREE");
@@ -220,7 +275,13 @@ StationCard Game::sunflowerStationCard(std::string_view id, bool texts) {
 void Game::fillSunflowerFieldContext(RenderContext& c) {
   c.upgradeStations = nullptr;
   c.seedPlatform.reset();
+  c.questMerchantSign.clear();
   if (!field_ || currentMap != map_id::kSunflowerField) return;
+  // There are no quests yet: the quest feature turns this on.
+  constexpr bool questsExist = false;
+  c.questMerchantSign = StationRenderer::questMerchantSignText(
+      state_.sunflowerTreeView, hasSunflowerUpgrade("d_desert_quest_merchant"), questsExist,
+      fieldText("sunflowerUpgrades.d_desert_quest_merchant.name", "Quest Merchant"));
   c.upgradeStations = &field_->stations().stations();
   c.upgradeStationsGeneration = field_->stations().generation();
   c.activeStationId = field_->clicks().activeStationId();

@@ -12,6 +12,7 @@
 #include "game/render/render_system.h"
 #include "game/ui/game_messages.h"
 #include "game/world/initial_map_data.h"
+#include "game/world/map_registry.h"
 
 namespace qwib {
 
@@ -74,9 +75,13 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillRenderStateView(c.state ? *c.state : c.state.emplace(), state_);
 
   c.popcorns.clear();
+  c.popcornCounter.reset();
   if (isPopcornMap(currentMap)) {
     for (const Popcorn& p : popcorn_->system().getBucket(currentMap))
       c.popcorns.push_back(RenderPopcorn{p.id, p.x, p.y, p.type, p.isCaramelizedGolden});
+    const bool echoLocked = currentMap == map_id::kEchoField && !hasSunflowerUpgrade("d_unlock_archivist_tree");
+    c.popcornCounter = PopcornCounter::shown(static_cast<double>(c.popcorns.size()),
+                                             popcorn_->rules().getMaxPopcorn(currentMap), echoLocked);
   }
 
   c.playerX = drawn.x;

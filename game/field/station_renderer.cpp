@@ -91,6 +91,37 @@ void drawLabel(CanvasContext ctx, std::string_view text, double x, double y, con
 
 }  // namespace
 
+StationRenderer::StationRenderer(Canvas2D& canvas, Images* images) : canvas_(canvas), images_(images), texts_(canvas) {
+  if (images_) shellSheet_ = images_->load(kCardShellUrl, nullptr);
+}
+
+StationRenderer::~StationRenderer() {
+  for (auto& [key, shell] : shells_) canvas_.release(shell);
+  if (images_ && shellSheet_) images_->release(shellSheet_);
+}
+
+CanvasId StationRenderer::cardShell(int w, int h, bool pressed) {
+  if (!images_ || !shellSheet_ || w < 18 || h < 18) return {};
+  const std::string key = std::to_string(w) + 'x' + std::to_string(h) + (pressed ? "p" : "");
+  if (auto it = shells_.find(key); it != shells_.end()) return it->second;
+  if (images_->info(shellSheet_).state != ImageState::Loaded) return {};
+  // Nine slices: 8-pixel corners, the middle row and column stretched; the drop lies below the card.
+  const int sx = pressed ? 17 : 0, sh = pressed ? 19 : 21, dh = h + sh - 17;
+  const CanvasId shell = canvas_.createCanvas(w, dh);
+  if (!shell) return {};
+  CanvasContext c = canvas_.context(shell);
+  c.setImageSmoothingEnabled(false);
+  const double cols[3][2] = {{0, 8}, {8, double(w - 16)}, {double(w - 8), 8}};
+  const double rows[3][2] = {{0, 8}, {8, double(dh - 8 - (sh - 9))}, {double(dh - (sh - 9)), double(sh - 9)}};
+  const double srcCols[3][2] = {{0, 8}, {8, 1}, {9, 8}}, srcRows[3][2] = {{0, 8}, {8, 1}, {9, double(sh - 9)}};
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k)
+      c.drawImage(shellSheet_, sx + srcCols[k][0], srcRows[r][0], srcCols[k][1], srcRows[r][1], cols[k][0], rows[r][0],
+                  cols[k][1], rows[r][1]);
+  shells_.emplace(key, shell);
+  return shell;
+}
+
 double StationRenderer::opacity(std::string_view id) const {
   auto it = opacities_.find(id);
   return it == opacities_.end() ? 0 : it->second;
@@ -161,18 +192,54 @@ void StationRenderer::render(CanvasContext ctx, const StationFrame& f) {
   drawPipes(ctx, f);
 
   const bool flowers = f.view == "base" && f.drawFlowersUpTo;
+  // One save for every card: a save and restore per card costs the page more than the card.
+  ctx.save();
   for (size_t index : depthOrder_) {
     const UpgradeStation& s = (*f.stations)[index];
     const double o = opacity(s.id);
     if (o < 0.01 || !inView(f, s.x, s.y, s.x + s.width, s.y + s.height)) continue;
     if (flowers) f.drawFlowersUpTo(s.y + s.height + 44);
-    ctx.save();
     ctx.setGlobalAlpha(o);
     drawCard(ctx, f, s, frameCards_[s.id]);
-    ctx.restore();
+    ctx.setGlobalAlpha(1);
     drawnCards_.push_back(s.id);
   }
+  ctx.restore();
   if (flowers) f.drawFlowersUpTo(INFINITY);
+  if (f.view == "desert" && !f.questMerchantSign.empty()) drawQuestMerchantSign(ctx, f);
+}
+
+std::string StationRenderer::questMerchantSignText(std::string_view view, bool merchantOwned, bool questsExist,
+                                                   std::string_view title) {
+  if (view != "desert" || !merchantOwned || !questsExist) return "";
+  return std::string(title) + " [Q]";
+}
+
+void StationRenderer::drawQuestMerchantSign(CanvasContext ctx, const StationFrame& f) {
+  const double x = kSignX, y = kSignY, w = kSignWidth, h = kSignHeight;
+  if (!inView(f, x, y, x + w, y + h + 20)) return;
+  ctx.save();
+  // Two posts, then the board: outline, planks, a lighter top edge.
+  ctx.setFillStyle("#0a0a0a");
+  ctx.fillRect(x + 22, y + h - 2, 10, 22);
+  ctx.fillRect(x + w - 32, y + h - 2, 10, 22);
+  ctx.fillRect(x - 2, y - 2, w + 4, h + 4);
+  ctx.setFillStyle("#6b4423");
+  ctx.fillRect(x + 24, y + h, 6, 18);
+  ctx.fillRect(x + w - 30, y + h, 6, 18);
+  ctx.setFillStyle("#9c6b3c");
+  ctx.fillRect(x, y, w, h);
+  ctx.setFillStyle("#b9834d");
+  ctx.fillRect(x, y, w, 4);
+  ctx.setFillStyle("#7a5230");
+  ctx.fillRect(x, y + h / 2, w, 2);
+  ctx.setFont(stationFont(14));
+  ctx.setTextAlign(TextAlign::Center);
+  ctx.setTextBaseline(TextBaseline::Middle);
+  const std::string text = ellipsize(std::string(f.questMerchantSign), w - 12,
+                                     [this](std::string_view t) { return canvas_.measureText(stationFont(14), t); });
+  drawLabel(ctx, text, x + w / 2, y + h / 2 + 1, "#fff3d6");
+  ctx.restore();
 }
 
 void StationRenderer::drawPipes(CanvasContext ctx, const StationFrame& f) {
@@ -214,17 +281,25 @@ void StationRenderer::drawCard(CanvasContext ctx, const StationFrame& f, const U
   const bool pressed = f.activeStationId == s.id && (owned || card.affordable);
   const double x = std::round(s.x), w = std::round(s.width), h = std::round(s.height);
   const double y = std::round(s.y) + (pressed ? 2 : 0);
-  // The drop below, then the frame, the border and the face.
-  ctx.setFillStyle("#0a0a0a");
-  ctx.fillRect(x, y + (pressed ? 2 : 4), w, h);
-  ctx.fillRect(x, y, w, h);
+  // The border and the face in the state's colours, under the shell sprite (its frame,
+  // glint, shade and drop); in code until the sheet has arrived.
+  const CanvasId shell = cardShell(static_cast<int>(w), static_cast<int>(h), pressed);
+  if (!shell) {
+    ctx.setFillStyle("#0a0a0a");
+    ctx.fillRect(x, y + (pressed ? 2 : 4), w, h);
+    ctx.fillRect(x, y, w, h);
+  }
   ctx.setFillStyle(mixHexColors(colours.main, "#1a1c2c", 0.5));
   ctx.fillRect(x + 2, y + 2, w - 4, h - 4);
   ctx.setFillStyle(colours.main);
   ctx.fillRect(x + 4, y + 4, w - 8, h - 8);
-  ctx.setFillStyle("rgba(0, 0, 0, 0.18)");
-  ctx.fillRect(x + w - 8, y + 4, 4, h - 8);
-  ctx.fillRect(x + 4, y + h - 8, w - 12, 4);
+  if (shell) {
+    ctx.drawImage(shell, x, y, w, h + (pressed ? 2 : 4));
+  } else {
+    ctx.setFillStyle("rgba(0, 0, 0, 0.18)");
+    ctx.fillRect(x + w - 8, y + 4, 4, h - 8);
+    ctx.fillRect(x + 4, y + h - 8, w - 12, 4);
+  }
   drawCardTexts(ctx, f, s, card, colours, pressed);
   if (!card.permanentTag.empty()) {
     // The permanent tag: at the lower right, below the card for the archivist unlock.
@@ -292,7 +367,16 @@ void StationRenderer::drawCardTexts(CanvasContext ctx, const StationFrame& f, co
     drawLabel(t, ellipsize(card.status, inner, widthAt(statusPx)), w / 2, statusY, colours.text);
   });
   if (!layer) return;
-  ctx.drawImage(layer, std::round(s.x), std::round(s.y) + (pressed ? 2 : 0), w, h);
+  // Placed on whole canvas pixels, one layer pixel to one canvas pixel where the
+  // scales agree: a layer drawn at a fractional offset or size blurs its text.
+  const double fullScale = f.scale > 0 && std::isfinite(f.scale) ? f.scale : 1;
+  const double left = std::round((std::round(s.x) - f.cameraX) * fullScale);
+  const double top = std::round((std::round(s.y) + (pressed ? 2 : 0) - f.cameraY) * fullScale);
+  const bool oneToOne = std::abs(scale - fullScale) < 1e-9;
+  const double dw = oneToOne ? pw : std::round(w * fullScale), dh = oneToOne ? ph : std::round(h * fullScale);
+  // Back into field units under the context's transform.
+  ctx.drawImage(layer, f.cameraX + left / fullScale, f.cameraY + top / fullScale, dw / fullScale, dh / fullScale);
 }
+
 
 }  // namespace qwib

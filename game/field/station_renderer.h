@@ -12,6 +12,7 @@
 
 #include "game/base/vec2.h"
 #include "game/browser/canvas2d.h"
+#include "game/browser/images.h"
 #include "game/field/station_card.h"
 #include "game/field/station_pipes.h"
 #include "game/field/station_text_layers.h"
@@ -26,6 +27,8 @@ struct StationFrame {
   std::string_view activeStationId;
   double cullLeft = 0, cullTop = 0, cullRight = 0, cullBottom = 0;  // the view in field pixels
   double scale = 1;                                                 // canvas pixels per field pixel
+  // The context's transform: canvas pixel = (field pixel − camera) × scale.
+  double cameraX = 0, cameraY = 0;
   bool zoomTransition = false;
   std::optional<Vec2> hover;  // the pointer in field pixels
   // `texts`: the name, description and status too (only cards in view need them).
@@ -33,13 +36,28 @@ struct StationFrame {
   std::function<std::vector<std::string>(std::string_view id)> parentsOf;
   // Draws the sunflowers whose y is at most `maxY` not drawn yet (base view).
   std::function<void(double maxY)> drawFlowersUpTo;
+  // The desert view's quest-merchant sign (empty: none; shown once quests exist).
+  std::string_view questMerchantSign;
 };
 
 class StationRenderer {
  public:
   static constexpr double kCullMargin = 200;
+  static constexpr double kSignX = 1132, kSignY = 42, kSignWidth = 176, kSignHeight = 34;
 
-  explicit StationRenderer(Canvas2D& canvas) : canvas_(canvas), texts_(canvas) {}
+  // The sign's text: the merchant's title and " [Q]" in the desert view once the
+  // merchant is bought and quests exist; else empty.
+  static std::string questMerchantSignText(std::string_view view, bool merchantOwned, bool questsExist,
+                                           std::string_view title);
+
+  // The card shell's sheet: 17 x 21 resting, 17 x 19 pressed beside it (assets/sprites/card_shell.sprite).
+  static constexpr const char* kCardShellUrl = "assets/sprites/card_shell.png";
+
+  // Without `images` (or until the sheet arrives) the shell is drawn in code.
+  explicit StationRenderer(Canvas2D& canvas, Images* images = nullptr);
+  ~StationRenderer();
+  StationRenderer(const StationRenderer&) = delete;
+  StationRenderer& operator=(const StationRenderer&) = delete;
 
   void render(CanvasContext ctx, const StationFrame& frame);
   // A language change: every card text is drawn again.
@@ -63,8 +81,14 @@ class StationRenderer {
   void drawCardTexts(CanvasContext ctx, const StationFrame& f, const UpgradeStation& s, const StationCard& card,
                      const CardColours& colours, bool pressed);
   bool inView(const StationFrame& f, double left, double top, double right, double bottom) const;
+  void drawQuestMerchantSign(CanvasContext ctx, const StationFrame& f);
+  // The shell sprite stretched to a card of w x h, composed once per size; empty until the sheet has arrived.
+  CanvasId cardShell(int w, int h, bool pressed);
 
   Canvas2D& canvas_;
+  Images* images_;
+  ImageId shellSheet_;
+  std::map<std::string, CanvasId, std::less<>> shells_;
   StationTextLayers texts_;
   const std::vector<UpgradeStation>* laidOut_ = nullptr;
   int generation_ = -1;

@@ -4,14 +4,21 @@
 #include "game/field/seed_generator.h"
 #include "game/field/seed_shop_tab.h"
 #include "game/field/station_clicks.h"
+#include "game/field/station_status.h"
+#include "game/field/station_tooltips.h"
 #include "game/field/sunflower_stations.h"
 
 namespace qwib {
 
 class SunflowerField {
  public:
-  SunflowerField(SeedHost& seeds, StationClickHost clicks, SeedShopTabHost tab)
-      : clicks_(stations_, std::move(clicks)), generator_(seeds), seedTab_(std::move(tab)) {}
+  SunflowerField(SeedHost& seeds, StationClickHost clicks, SeedShopTabHost tab, StationStatusFacts status = {},
+                 StationTooltipHost tooltips = {})
+      : clicks_(stations_, std::move(clicks)),
+        generator_(seeds),
+        seedTab_(std::move(tab)),
+        status_(std::move(status)),
+        tooltips_(std::move(tooltips)) {}
   SunflowerField(const SunflowerField&) = delete;
   SunflowerField& operator=(const SunflowerField&) = delete;
 
@@ -27,12 +34,16 @@ class SunflowerField {
   StationClicks& clicks() { return clicks_; }
   SeedGenerator& generator() { return generator_; }
   SeedShopTab& seedTab() { return seedTab_; }
+  StationStatus& status() { return status_; }
+  StationTooltips& tooltips() { return tooltips_; }
 
  private:
   SunflowerStations stations_;
   StationClicks clicks_;
   SeedGenerator generator_;
   SeedShopTab seedTab_;
+  StationStatus status_;
+  StationTooltips tooltips_;
 };
 
 }  // namespace qwib

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/base/json.h"
+#include "game/field/popcorn_counter.h"
 #include "game/field/station_card.h"
 #include "game/field/upgrade_station.h"
 #include "game/base/player_anim.h"
@@ -287,6 +288,9 @@ struct RenderContext {
   std::string seedPlatformAutoLabel;  // empty: no badge
   bool seedPlatformArrow = false;
   std::string seedPlatformCaption;  // empty: none
+  // The desert view's quest-merchant sign text (empty: no sign) and the popcorn maps' counter.
+  std::string questMerchantSign;
+  std::optional<PopcornCount> popcornCounter;
 
   // Castle.
   ImageId monsterSprite;

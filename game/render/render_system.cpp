@@ -91,6 +91,7 @@ RenderSystem::RenderSystem(const RenderServices& s)
 RenderSystem::~RenderSystem() {
   chunks_.releaseChunkCanvases(canvas_);
   if (atmosphere_) canvas_.release(atmosphere_);
+  if (platformSprite_) images_.release(platformSprite_);
 }
 
 void RenderSystem::beginSection(const RenderContext& c, std::string_view name) {
@@ -404,7 +405,7 @@ void RenderSystem::renderSunflowerField(CanvasContext ctx, RenderContext& c) {
     return;
   }
   collectSunflowers(c);
-  if (!stations_) stations_ = std::make_unique<StationRenderer>(canvas_);
+  if (!stations_) stations_ = std::make_unique<StationRenderer>(canvas_, &images_);
   StationFrame f;
   f.stations = c.upgradeStations;
   f.generation = c.upgradeStationsGeneration;
@@ -415,12 +416,15 @@ void RenderSystem::renderSunflowerField(CanvasContext ctx, RenderContext& c) {
   f.cullTop = camY_;
   f.cullRight = camX_ + c.width / zoom;
   f.cullBottom = camY_ + c.height / zoom;
-  f.scale = zoom * getRenderScale(c);
+  f.scale = scale_;
+  f.cameraX = camX_;
+  f.cameraY = camY_;
   f.zoomTransition = c.zoomTransitionActive;
   f.hover = Vec2{c.mouseX, c.mouseY};
   f.card = c.stationCard;
   f.parentsOf = c.stationParents;
   f.drawFlowersUpTo = [&](double maxY) { drawSunflowersUpTo(ctx, c, maxY); };
+  f.questMerchantSign = c.questMerchantSign;
   beginSection(c, "SunflowerTree.Cards");
   stations_->render(ctx, f);
   endSection(c, "SunflowerTree.Cards");
@@ -430,8 +434,20 @@ void RenderSystem::renderSeedPlatform(CanvasContext ctx, const RenderContext& c)
   if (!c.seedPlatform) return;
   const PlatformRect& p = *c.seedPlatform;
   const double cx = std::round(p.x + p.width / 2);
-  // A round wooden stage in stepped rows (the pixel ellipse), with the machine's hopper on it.
+  if (!platformSprite_) platformSprite_ = images_.load(kFieldPlatformUrl, nullptr);
   ctx.save();
+  if (images_.info(platformSprite_).state == ImageState::Loaded) {
+    ctx.setImageSmoothingEnabled(false);
+    ctx.drawImage(platformSprite_, 0, 0, 90, 62, std::round(p.x), std::round(p.y) - 44, 180, 124);
+  } else {
+    drawSeedPlatformFallback(ctx, p, cx);
+  }
+  renderSeedPlatformMarks(ctx, c, p, cx);
+  ctx.restore();
+}
+
+// Until the sheet has arrived: the stage in stepped rows (the pixel ellipse) and the hopper.
+void RenderSystem::drawSeedPlatformFallback(CanvasContext ctx, const PlatformRect& p, double cx) {
   const double rows[][2] = {{0, 0.55}, {8, 0.8}, {16, 0.95}, {24, 1}, {48, 1}, {56, 0.95}, {64, 0.8}, {72, 0.55}};
   ctx.setFillStyle("#0a0a0a");
   for (size_t i = 0; i + 1 < std::size(rows); ++i) {
@@ -456,6 +472,11 @@ void RenderSystem::renderSeedPlatform(CanvasContext ctx, const RenderContext& c)
   ctx.fillRect(cx - 8, p.y - 44, 16, 16);
   ctx.setFillStyle("#7a4a23");
   ctx.fillRect(cx - 4, p.y - 40, 8, 8);
+}
+
+// The auto badge, the arrow and the caption over the platform.
+void RenderSystem::renderSeedPlatformMarks(CanvasContext ctx, const RenderContext& c, const PlatformRect& p,
+                                           double cx) {
   if (!c.seedPlatformAutoLabel.empty()) {
     ctx.setFont(text_.remapFont("12px Tiny5"));
     const double tw = std::ceil(canvas_.measureText(text_.remapFont("12px Tiny5"), c.seedPlatformAutoLabel)) + 10;
@@ -488,7 +509,6 @@ void RenderSystem::renderSeedPlatform(CanvasContext ctx, const RenderContext& c)
     ctx.setFillStyle("#ffffff");
     ctx.fillText(c.seedPlatformCaption, cx, p.y - 80 + bob);
   }
-  ctx.restore();
 }
 
 void RenderSystem::renderScenery(CanvasContext ctx, const RenderContext& c) {
@@ -1005,6 +1025,10 @@ void RenderSystem::renderInterfacePass(CanvasContext ctx, RenderContext& c) {
   players_.renderQwiboutKillFeed(ctx, c);
   if (!c.hidePigeon) renderLocalChat(ctx, c);
   renderPopcornPointer(ctx, c);
+  if (c.popcornCounter) {
+    PopcornCounter::draw(ctx, *c.popcornCounter, c.width, c.desktopUiScale,
+                         text_.remapFont(PopcornCounter::font(c.desktopUiScale)));
+  }
   if (c.currentMap == map_id::kCastle) castlePanels_.renderScreen(ctx, c);
   renderZoomBar(ctx, c);
 }

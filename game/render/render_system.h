@@ -163,6 +163,8 @@ class RenderSystem {
   void collectSunflowers(const RenderContext& c);
   void drawSunflowersUpTo(CanvasContext ctx, const RenderContext& c, double maxY);
   void renderSeedPlatform(CanvasContext ctx, const RenderContext& c);
+  void drawSeedPlatformFallback(CanvasContext ctx, const PlatformRect& p, double cx);
+  void renderSeedPlatformMarks(CanvasContext ctx, const RenderContext& c, const PlatformRect& p, double cx);
   void renderScenery(CanvasContext ctx, const RenderContext& c);
   void renderWorldParticles(CanvasContext ctx, const RenderContext& c, bool foreground);
   void renderClickMarker(CanvasContext ctx, const RenderContext& c);
@@ -226,6 +228,7 @@ class RenderSystem {
   WeatherOverlays weather_;
   PlayerRenderer players_;
   SunflowerSwayRenderer sunflowerSway_;
+  ImageId platformSprite_;  // loaded on the first platform drawn
   CastlePanelRenderer castlePanels_{canvas_, &images_};
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;

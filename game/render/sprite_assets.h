@@ -51,6 +51,8 @@ inline constexpr const char* kBridgeRiverStripUrl = "assets/bridge/river-strip.p
 
 // The field sunflower the sway renderer bends (one frame, drawn at double size).
 inline constexpr const char* kFieldSunflowerUrl = "assets/sprites/sunflower.png";
+// The field's seed platform: 90 x 62 at double size, its hopper rising 44 pixels above the rectangle.
+inline constexpr const char* kFieldPlatformUrl = "assets/sprites/field_platform.png";
 
 // The castle's wall tiles, drawn by the castle background.
 inline constexpr const char* kCastleTilesetUrl = "assets/tileset/tileset9.png";

@@ -112,6 +112,9 @@ BENCHMARK_CAPTURE(BM_RenderFrame, nest, std::string("nest"))->UseManualTime()->U
 BENCHMARK_CAPTURE(BM_RenderFrame, sunflower_field, std::string("sunflower-field"))
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, field_stations, std::string("field-stations"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, castle, std::string("castle"))->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, bridge, std::string("bridge"))->UseManualTime()->Unit(benchmark::kMicrosecond);
 

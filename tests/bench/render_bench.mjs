@@ -6,7 +6,7 @@ import path from 'node:path';
 import { distDir, launchBrowser, startServer } from '../e2e/harness.mjs';
 
 const frames = Number(process.argv[2] ?? 240);
-const scenes = ['meadow', 'nest', 'sunflower-field', 'castle', 'bridge', 'desert-sandstorm'];
+const scenes = ['meadow', 'nest', 'sunflower-field', 'field-stations', 'castle', 'bridge', 'desert-sandstorm'];
 const fixtureDir = path.resolve(distDir, '../e2e/render');
 const server = await startServer({ '/e2e/render': fixtureDir, '/e2e/render/assets': path.join(distDir, 'assets') });
 const browser = await launchBrowser();
@@ -25,12 +25,17 @@ try {
     }
     rows.push(JSON.parse(await page.evaluate(([s, n]) => window.fixture.benchmark(s, n, false), [scene, frames])));
   }
+  const rebuild = JSON.parse(await page.evaluate((n) => window.fixture.benchmarkStationRebuild(n), 120));
   console.log(`Render frame in Chromium, 1280 x 720, ${frames} frames a scene (ms per frame)`);
   console.log('scene              record  replay   frame  p95 frame  commands');
   for (const r of rows) {
     console.log(`${r.scene.padEnd(17)} ${r.recordMs.toFixed(3).padStart(7)} ${r.replayMs.toFixed(3).padStart(7)} ` +
       `${r.frameMs.toFixed(3).padStart(7)} ${r.p95FrameMs.toFixed(3).padStart(10)} ${r.commandsPerFrame.toFixed(0).padStart(9)}`);
   }
+  // field-stations is the late-game field at its widest zoom with every station shown.
+  console.log(`Station rebuild after a purchase (${rebuild.stations} stations, p95 of ${rebuild.runs}, ms): ` +
+    `list ${rebuild.p95ListMs.toFixed(3)}, frame after it ${rebuild.p95FrameAfterRebuildMs.toFixed(3)}, ` +
+    `plain frame ${rebuild.p95PlainFrameMs.toFixed(3)}`);
 } finally {
   await browser.close();
   server.close();

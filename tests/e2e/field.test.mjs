@@ -185,6 +185,22 @@ describe('the sunflower field', () => {
       // The base cards fade out over some 40 drawn frames.
       for (let i = 0; i < 60; i++) await advance(page, 16);
       await page.screenshot({ path: 'test-results/field-desert-view.png' });
+      // The archivist unlock costs a book the bird lacks: its tooltip says what the book is,
+      // and goes when the pointer leaves the card.
+      const unlock = await station(page, 'd_unlock_archivist_tree');
+      await bringIntoView(page, unlock);
+      const over = await clientPoint(page, unlock.x + unlock.width / 2, unlock.y + unlock.height / 2);
+      await page.mouse.move(over.x, over.y, { steps: 3 });
+      const tooltipShows = (shown) => page.waitForFunction((want) => {
+        window.advanceTime(16);
+        const t = document.getElementById('game-tooltip');
+        const visible = !!t && t.style.display !== 'none' && /Archivist/.test(t.textContent);
+        return visible === want;
+      }, shown, { timeout: PATIENCE_MS });
+      await tooltipShows(true);
+      const away = await clientPoint(page, unlock.x + unlock.width / 2, unlock.y - 120);
+      await page.mouse.move(away.x, away.y, { steps: 3 });
+      await tooltipShows(false);
       await travel(page, 'map-arrow-down');
 
       // Forged input: a station id not in the catalogue and a forged shop node buy nothing.

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "game/browser/canvas2d.h"
 #include "game/browser/fake/fake_canvas_backend.h"
+#include "game/browser/fake/fake_images.h"
 
 namespace qwib {
 namespace {
@@ -163,6 +166,102 @@ TEST(StationTextLayers, KeepsAtMost192LayersAndEightMillionPixelsDroppingTheOlde
   // A language change drops every layer.
   layers.clear();
   EXPECT_EQ(layers.size(), 0u);
+}
+
+TEST(StationRenderer, TheQuestMerchantSignShowsOnlyInTheDesertOnceQuestsExist) {
+  const struct {
+    const char* view;
+    bool owned, quests;
+    const char* text;
+  } cases[] = {
+      {"desert", true, true, "Quest Merchant [Q]"},
+      {"desert", true, false, ""},  // no quests yet: no sign
+      {"desert", false, true, ""},
+      {"base", true, true, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StationRenderer::questMerchantSignText(c.view, c.owned, c.quests, "Quest Merchant"), c.text) << c.view;
+
+  RendererRig rig;
+  StationFrame f = rig.frame("desert");
+  f.questMerchantSign = "Quest Merchant [Q]";
+  rig.render(f);
+  rig.canvas.flush();
+  const std::vector<std::string> calls = rig.backend.calls(rig.target);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "fillRect(1132, 42, 176, 34)"), calls.end());
+  EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                         [](const std::string& c) { return c.rfind("fillText(\"Quest Merchant [Q]\"", 0) == 0; }),
+            calls.end());
+}
+
+TEST(StationRenderer, TextLayersLandOnWholeCanvasPixelsAtFractionalZoomAndCamera) {
+  for (const double scale : {1.0, 1.37, 2.5}) {
+    RendererRig rig;
+    StationFrame f = rig.frame();
+    f.scale = scale;
+    f.cameraX = 10.3;
+    f.cameraY = -7.71;
+    rig.render(f);
+    rig.canvas.flush();
+    int layers = 0;
+    for (const std::string& call : rig.backend.calls(rig.target)) {
+      if (call.rfind("drawImage(canvas ", 0) != 0) continue;
+      ++layers;
+      // drawImage(canvas N, x, y, w, h) in field units: each edge on a whole canvas pixel.
+      double x = 0, y = 0, w = 0, h = 0;
+      int id = 0;
+      ASSERT_EQ(std::sscanf(call.c_str(), "drawImage(canvas %d, %lf, %lf, %lf, %lf)", &id, &x, &y, &w, &h), 5) << call;
+      const double px[] = {(x - f.cameraX) * scale, (y - f.cameraY) * scale, (x + w - f.cameraX) * scale,
+                           (y + h - f.cameraY) * scale};
+      for (const double v : px) EXPECT_NEAR(v, std::round(v), 1e-6) << call << " at scale " << scale;
+      EXPECT_NEAR(w * scale, 220 * scale, 1) << call;
+    }
+    EXPECT_EQ(layers, 2) << "the two cards in view";
+  }
+}
+
+TEST(StationRenderer, TheShellSpriteFramesEachCardOnceItsSheetHasArrived) {
+  FakeImages images;
+  images.serveImage(StationRenderer::kCardShellUrl, 34, 21);
+  FakeCanvasBackend backend;
+  Canvas2D canvas{backend};
+  StationRenderer renderer{canvas, &images};
+  const CanvasId target = canvas.createCanvas(1280, 720);
+  std::vector<UpgradeStation> stations = {{"d_sunflower_machine", 100, 300, 220, 92},
+                                          {"d_popcorn_cap", 400, 300, 220, 92}};
+  StationCard card;
+  card.hasRow = card.visible = card.unlocked = card.affordable = true;
+  StationFrame f;
+  f.stations = &stations;
+  f.cullRight = 1280;
+  f.cullBottom = 720;
+  f.activeStationId = "d_popcorn_cap";
+  f.card = [&](std::string_view, bool) { return card; };
+  f.parentsOf = [](std::string_view) { return std::vector<std::string>{}; };
+  const auto frameCalls = [&] {
+    backend.clearCommands();
+    renderer.render(canvas.context(target), f);
+    canvas.flush();
+    return backend.calls(target);
+  };
+  const auto count = [](const std::vector<std::string>& calls, const std::string& prefix) {
+    return std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+  };
+  // Before the sheet arrives: the frame and drop in code.
+  std::vector<std::string> calls = frameCalls();
+  EXPECT_GT(count(calls, "fillStyle = \"#0a0a0a\""), 0);
+  images.completeAll();
+  calls = frameCalls();
+  EXPECT_EQ(count(calls, "fillStyle = \"#0a0a0a\""), 0);
+  // Each card's shell over its colours, the drop 4 pixels below (2 for the pressed one).
+  EXPECT_EQ(count(calls, "drawImage(canvas ") - 2, 2) << "two shells beside the two text layers";
+  bool resting = false, pressed = false;
+  for (const std::string& c : calls) {
+    resting = resting || (c.rfind("drawImage(canvas ", 0) == 0 && c.find(", 100, 300, 220, 96)") != std::string::npos);
+    pressed = pressed || (c.rfind("drawImage(canvas ", 0) == 0 && c.find(", 400, 302, 220, 94)") != std::string::npos);
+  }
+  EXPECT_TRUE(resting);
+  EXPECT_TRUE(pressed);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #include <emscripten/bind.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -154,6 +155,45 @@ std::string benchmark(const std::string& name, int frames, bool chunking) {
   return out.dump();
 }
 
+// The station rebuild after a purchase on the late-game field: the station list made
+// anew and the next frame, which lays the pipes and the depth order out again; against
+// a plain frame of the same scene.
+std::string benchmarkStationRebuild(int runs) {
+  if (!g || !g->renderer) return "{}";
+  g->renderer->setBackgroundChunking(false, false);
+  setScene("field-stations");
+  CanvasContext ctx = g->canvas.context(g->scene);
+  const auto frame = [&] {
+    g->renderer->render(g->context);
+    g->canvas.flush();
+    ctx.getImageData(0, 0, 1, 1);
+  };
+  for (int i = 0; i < 5; ++i) frame();
+  std::vector<double> rebuild, rebuildFrame, plainFrame;
+  for (int i = 0; i < runs; ++i) {
+    double t0 = emscripten_get_now();
+    frame();
+    plainFrame.push_back(emscripten_get_now() - t0);
+    t0 = emscripten_get_now();
+    g->lists.stations = SunflowerStations::initSunflowerUpgradeStations();
+    g->context.upgradeStationsGeneration += 1;
+    const double t1 = emscripten_get_now();
+    frame();
+    rebuildFrame.push_back(emscripten_get_now() - t0);
+    rebuild.push_back(t1 - t0);
+  }
+  const auto p95 = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[static_cast<size_t>(0.95 * (v.size() - 1))];
+  };
+  Json out = {{"runs", runs},
+              {"stations", g->lists.stations.size()},
+              {"p95ListMs", p95(rebuild)},
+              {"p95FrameAfterRebuildMs", p95(rebuildFrame)},
+              {"p95PlainFrameMs", p95(plainFrame)}};
+  return out.dump();
+}
+
 void start() {
   g = new Fixture;
   g->scene = g->canvas.bindElement("scene", false);
@@ -209,6 +249,7 @@ EMSCRIPTEN_BINDINGS(qwib_render_fixture) {
   emscripten::function("report", &report);
   emscripten::function("drawScene", &drawScene);
   emscripten::function("benchmark", &benchmark);
+  emscripten::function("benchmarkStationRebuild", &benchmarkStationRebuild);
 }
 
 int main() { return 0; }

@@ -2,10 +2,13 @@
 // The scenes the render fixture and the render benchmark draw: a map, its world
 // size, a fixed camera, the pigeon and what lies around it. Everything but the
 // images is filled here; the caller sets the sheets and calls generateBackground.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/economy/upgrades/sunflower_upgrade_catalogue.h"
+#include "game/field/sunflower_stations.h"
 #include "game/render/ambient_records.h"
 #include "game/render/render_context.h"
 #include "game/world/map_object.h"
@@ -18,6 +21,7 @@ struct SceneLists {
   std::vector<DustMote> dust;
   std::vector<FieldSunflower> sunflowers;
   std::vector<Particle> particles;
+  std::vector<UpgradeStation> stations;
 };
 
 inline const std::vector<std::string>& renderSceneNames() {
@@ -182,6 +186,42 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.cameraY = -20;
     c.playerX = 1900;
     c.playerY = 300;
+  } else if (name == "field-stations") {
+    // The late-game field at its widest zoom: every station visible, bought to
+    // different levels, each with its texts and pipes (the benchmark's field).
+    map = map_id::kSunflowerField;
+    c.zoom = 0.6;
+    c.cameraX = 40;
+    c.cameraY = 120;
+    c.playerX = 900;
+    c.playerY = 700;
+    lists.stations = SunflowerStations::initSunflowerUpgradeStations();
+    c.upgradeStations = &lists.stations;
+    c.stationCard = [](std::string_view id, bool texts) {
+      StationCard card;
+      const SunflowerUpgradeRow* row = findSunflowerUpgrade(id);
+      if (!row) return card;
+      card.hasRow = card.visible = true;
+      if (!texts) return card;
+      const double h = sceneHash(static_cast<int>(id.size() * 31 + static_cast<unsigned char>(id.back())), 9);
+      card.unlocked = true;
+      card.affordable = h > 0.3;
+      card.maxLevel = row->maxLevel;
+      card.level = h > 0.5 ? row->maxLevel : h > 0.3 ? std::floor(row->maxLevel / 2.0) : 0;
+      card.name = std::string(id.substr(2)) + (row->maxLevel > 1 ? " 3/" + std::to_string(row->maxLevel) : "");
+      card.description = "Gain more seeds from the machine for every level bought here";
+      card.status = card.level >= card.maxLevel ? "1.84x" : "12.5M SEEDS";
+      if (row->permanent) card.permanentTag = "PERMANENT";
+      return card;
+    };
+    c.stationParents = [](std::string_view id) {
+      const SunflowerUpgradeRow* row = findSunflowerUpgrade(id);
+      return row && row->parent ? std::vector<std::string>{row->parent} : std::vector<std::string>{};
+    };
+    for (int i = 0; i < 140; ++i) {
+      lists.sunflowers.push_back({40 + 2140 * sceneHash(i, 4), 120 + 1200 * sceneHash(i, 5), 1 + 0.9 * sceneHash(i, 6),
+                                  6.28 * sceneHash(i, 7), 1 + sceneHash(i, 8)});
+    }
   } else if (name == "pigeon" || name == "pigeon-hidden") {
     // The bird alone on a plain floor (the twig nest room has no map objects), standing still.
     map = map_id::kTwigNestRoom;
