@@ -14,6 +14,7 @@
 #include "src/main/command_dispatcher.h"
 #include "src/main/context_thread.h"
 #include "src/main/exit_codes.h"
+#include "src/main/media_registry_warmup.h"
 #include "src/main/startup_trace.h"
 #include "src/main/steam_app_id.h"
 #include "src/main/steam_start.h"
@@ -89,6 +90,7 @@ ShellOptions shellOptions() {
 int main() {
   StartupTrace& trace = startupTrace();
   trace.mark("main entered");
+  MediaRegistryWarmup media;
 
   // 1. The web view's browser arguments, before any web view exists.
   if (setenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", kBrowserArguments, 1) != 0) {

@@ -4,6 +4,7 @@
 // started as it is reached, then, once the page reports its first game frame, what
 // the app's scheme served until then. Off unless QWIB_TRACE_STARTUP=1; once the
 // first frame is reported it records nothing more.
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -20,7 +21,7 @@ class StartupTrace {
 
   StartupTrace(bool enabled, Clock clock, Sink sink);
 
-  bool enabled() const { return enabled_ && !finished_; }
+  bool enabled() const { return enabled_ && !finished_.load(); }
   double now() const { return clock_(); }
 
   // A step reached.
@@ -44,7 +45,7 @@ class StartupTrace {
   void line(double atMs, std::string_view text);
 
   bool enabled_;
-  bool finished_ = false;
+  std::atomic<bool> finished_{false};  // marks come from other threads too
   Clock clock_;
   Sink sink_;
   std::vector<Response> responses_;
