@@ -81,7 +81,6 @@ struct WebShell::Impl {
 };
 
 // The start trace's signals and page script; nothing while the trace is off.
-void attachStartupProbeToContext(WebKitWebContext* context);
 void attachStartupProbe(GtkWidget* window, WebKitWebView* view, WebKitUserContentManager* manager);
 
 // Runs `closure` on the main thread: now when called there, else on a later turn.

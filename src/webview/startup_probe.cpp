@@ -1,5 +1,5 @@
-// The start trace's view of the web view: the web process's launch, the page's load
-// steps, and what only the page knows (its document parsed, its fonts, its first game
+// The start trace's view of the web view: the page's load steps (the first shows the
+// web process up), and what only the page knows (its document parsed, its fonts, its first game
 // frame), which a script reports through a message handler of its own. Attached only
 // while the trace is on.
 #include "src/main/startup_trace.h"
@@ -71,8 +71,6 @@ void onProbeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, g
   g_free(step);
 }
 
-void onWebProcessLaunching(WebKitWebContext*, gpointer) { startupTrace().mark("web process launching"); }
-
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer) {
   StartupTrace& trace = startupTrace();
   switch (event) {
@@ -97,11 +95,6 @@ gboolean onFirstMap(GtkWidget* widget, GdkEvent*, gpointer) {
 }
 
 }  // namespace
-
-void attachStartupProbeToContext(WebKitWebContext* context) {
-  if (!startupTrace().enabled()) return;
-  g_signal_connect(context, "initialize-web-process-extensions", G_CALLBACK(onWebProcessLaunching), nullptr);
-}
 
 void attachStartupProbe(GtkWidget* window, WebKitWebView* view, WebKitUserContentManager* manager) {
   if (!startupTrace().enabled()) return;

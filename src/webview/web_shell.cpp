@@ -242,7 +242,6 @@ HostStatus WebShell::build() {
   if (!impl_->webContext) return std::string("cannot create the web context");
   impl_->gpu = gpuAvailable();
   startupTrace().mark(impl_->gpu ? "GPU found: GL compositing" : "no GPU: drawing in memory");
-  attachStartupProbeToContext(impl_->webContext);
 
   webkit_web_context_register_uri_scheme(impl_->webContext, kAppScheme, onSchemeRequest, impl_.get(), nullptr);
   // Secure (localStorage, IndexedDB, Web Locks, crypto.randomUUID) and CORS-enabled

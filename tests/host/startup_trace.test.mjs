@@ -32,8 +32,9 @@ test("the trace shows each step of the start up to the first game frame", { time
     };
     const times = STEPS.map(at);
     assert.deepEqual([...times].sort((a, b) => a - b), times, lines.join("\n"));
-    // Launching the web process comes between the window's creation and the first request.
-    assert.ok(at("web process launching") <= at("first scheme request /index.html"), lines.join("\n"));
+    // The web process is up once its load starts: after the window, before the page's document.
+    assert.ok(at("load started \\(web process up\\)") >= at("window shown"), lines.join("\n"));
+    assert.ok(at("load started \\(web process up\\)") <= at("page: DOMContentLoaded"), lines.join("\n"));
     // The summary counts what the page fetched: the module, its wasm, its fonts.
     const scheme = lines.find((l) => l.startsWith("[startup] scheme: "));
     assert.match(scheme, /^\[startup\] scheme: (\d+) answers, [0-9.]+ MB, [0-9.]+ ms in the handler/);
