@@ -77,6 +77,7 @@ bench: native
 	node tests/bench/field_bench.mjs
 	node tests/bench/bridge_frames_bench.mjs
 	node tests/bench/hud_frame_bench.mjs
+	node tests/bench/host_start_bench.mjs
 
 clean:
 	rm -rf $(BUILD)

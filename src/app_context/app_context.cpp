@@ -26,6 +26,8 @@ GeneratedContext build_generated_context(const EmbeddedPage& page) {
   context.page = &page;
   for (std::size_t i = 0; i < page.scriptHashCount; ++i) context.scriptHashes.emplace_back(page.scriptHashes[i]);
   context.windowIcon = renderPigeonIcon(16);
+  // The module and its script: most of the bytes the page waits for before it can start.
+  context.prefetchPaths = {"/assets/qwib.wasm", "/assets/qwib.js"};
   return context;
 }
 

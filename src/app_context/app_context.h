@@ -37,6 +37,8 @@ struct GeneratedContext {
   const EmbeddedPage* page = nullptr;
   std::vector<std::string> scriptHashes;  // of the page's inline scripts
   std::vector<uint8_t> windowIcon;        // 16 x 16 RGBA
+  // Files of the start page decoded ahead while the window opens (page_prefetch.h).
+  std::vector<std::string> prefetchPaths;
 };
 
 GeneratedContext build_generated_context(const EmbeddedPage& page);

@@ -14,6 +14,8 @@
 #include "src/main/command_dispatcher.h"
 #include "src/main/context_thread.h"
 #include "src/main/exit_codes.h"
+#include "src/main/media_registry_warmup.h"
+#include "src/main/startup_trace.h"
 #include "src/main/steam_app_id.h"
 #include "src/main/steam_start.h"
 #include "src/main/task_runtime.h"
@@ -86,12 +88,17 @@ ShellOptions shellOptions() {
 }  // namespace
 
 int main() {
+  StartupTrace& trace = startupTrace();
+  trace.mark("main entered");
+  MediaRegistryWarmup media;
+
   // 1. The web view's browser arguments, before any web view exists.
   if (setenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", kBrowserArguments, 1) != 0) {
     fatal("cannot set WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS");
   }
 
   // 2. and 3. The app id, then Steam (or none).
+  double steamStarted = trace.now();
   uint32_t appId = resolve_steam_app_id(QWIB_STEAM_APP_ID, writeOut);
   std::shared_ptr<SteamClient> steamClient = makeSteamClient();
   std::shared_ptr<SharedSteamState> steam;
@@ -100,6 +107,7 @@ int main() {
   } catch (const std::exception& e) {
     fatal(e.what());
   }
+  trace.span("Steam started", steamStarted);
 
   // 4. The shared state records.
   ManagedStates states;
@@ -111,6 +119,7 @@ int main() {
   }
 
   // 6. The generated context, on its own thread.
+  double contextStarted = trace.now();
   ContextBuild built = buildContextOnThread([] { return build_generated_context(embeddedPage()); });
   if (built.status == ContextBuild::Status::ThreadFailed) {
     fatal("unable to create thread with 8MiB stack: " + built.error);
@@ -119,12 +128,17 @@ int main() {
     fatal("the generated application context panicked during creation: " + built.error, kExitContextPanic);
   }
   const GeneratedContext& context = *built.context;
+  trace.span("application context built", contextStarted);
 
   // 7. The application.
+  double gtkStarted = trace.now();
   if (!WebShell::initDisplay()) fatal("no display to open the game window on", kExitNoDisplay);
+  trace.span("GTK initialised", gtkStarted);
   TaskRuntime tasks(2, 2);
   WebShell shell(context, states, tasks, shellOptions());
+  double webContextStarted = trace.now();
   if (auto error = shell.build()) fatal("error while building the application: " + *error);
+  trace.span("web context created", webContextStarted);
   CloseWatchdog watchdog(shell, std::make_shared<SteadyWatchdogClock>(), watchdogDelay());
 
   // Logout and shutdown send SIGTERM or SIGHUP: they close like the close button.

@@ -10,6 +10,7 @@
 
 #include "src/app_context/app_context.h"
 #include "src/app_context/page_files.h"
+#include "src/app_context/page_prefetch.h"
 #include "src/desktop_window/host_window.h"
 #include "src/main/invoke_message.h"
 #include "src/webview/web_shell.h"
@@ -58,6 +59,7 @@ struct WebShell::Impl {
   TaskRuntime& tasks;
   ShellOptions options;
   PageFiles pages;
+  std::unique_ptr<PagePrefetch> prefetch;  // started by build()
   ShellHandlers handlers;
 
   WebKitWebContext* webContext = nullptr;
@@ -65,6 +67,7 @@ struct WebShell::Impl {
   std::atomic<bool> acceptingClosures{true};
   bool eventsClearedQueued = false;
   bool loopRunning = false;
+  bool gpu = true;  // set by build()
   HostStatus setupError;
   std::string invokeToken;  // what the app page's channel sends with every call; set by build()
 
@@ -76,6 +79,9 @@ struct WebShell::Impl {
   // The invoke channel of one web view.
   void attachInvokeChannel(GtkHostWindow& window, WebKitUserContentManager* manager);
 };
+
+// The start trace's signals and page script; nothing while the trace is off.
+void attachStartupProbe(GtkWidget* window, WebKitWebView* view, WebKitUserContentManager* manager);
 
 // Runs `closure` on the main thread: now when called there, else on a later turn.
 void runOnMain(std::function<void()> closure);

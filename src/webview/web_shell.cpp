@@ -9,7 +9,9 @@
 
 #include "src/app_context/byte_range.h"
 #include "src/desktop_window/close_handshake.h"
+#include "src/desktop_window/graphics_mode.h"
 #include "src/main/failure_log.h"
+#include "src/main/startup_trace.h"
 #include "src/steam_requests/steam_state.h"
 #include "src/webview/shell_internal.h"
 
@@ -32,10 +34,15 @@ bool isAllowedNavigation(const char* uri) {
 
 void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   auto& shell = *static_cast<WebShell::Impl*>(data);
+  StartupTrace& trace = startupTrace();
+  const double started = trace.enabled() ? trace.now() : 0;
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
   std::optional<ServedFile> file;
-  if (uri && g_str_has_prefix(uri, kAppOrigin) && path) file = shell.pages.serve(path);
+  if (uri && g_str_has_prefix(uri, kAppOrigin) && path) {
+    if (shell.prefetch) file = shell.prefetch->take(path);
+    if (!file) file = shell.pages.serve(path);
+  }
 
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   GBytes* bytes;
@@ -50,7 +57,11 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
     if (!range.contentRange.empty()) soup_message_headers_append(headers, "Content-Range", range.contentRange.c_str());
   }
   if (file) {
-    bytes = g_bytes_new(file->body.data() + range.offset, range.length);
+    // The body is handed over, not copied: the wasm alone is megabytes.
+    auto* body = new std::string(std::move(file->body));
+    bytes = g_bytes_new_with_free_func(
+        body->data() + range.offset, range.length, [](gpointer owned) { delete static_cast<std::string*>(owned); },
+        body);
     if (!file->contentSecurityPolicy.empty()) {
       soup_message_headers_append(headers, "Content-Security-Policy", file->contentSecurityPolicy.c_str());
     }
@@ -67,6 +78,7 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_response_set_status(response, file ? range.status : 404, file ? range.reason.c_str() : "Not Found");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
+  if (trace.enabled()) trace.response(path ? path : "", bareMime, size, started);
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
@@ -219,6 +231,7 @@ HostStatus WebShell::build() {
   } catch (const std::exception& e) {
     return std::string(e.what());
   }
+  impl_->prefetch = std::make_unique<PagePrefetch>(impl_->pages, impl_->context.prefetchPaths);
   std::string dataDir = userDir(g_get_user_data_dir, "qwib");
   std::string cacheDir = userDir(g_get_user_cache_dir, "qwib");
   if (g_mkdir_with_parents(dataDir.c_str(), 0700) != 0) return "cannot create the data directory " + dataDir;
@@ -227,6 +240,8 @@ HostStatus WebShell::build() {
   impl_->webContext = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   if (!impl_->webContext) return std::string("cannot create the web context");
+  impl_->gpu = gpuAvailable();
+  startupTrace().mark(impl_->gpu ? "GPU found: GL compositing" : "no GPU: drawing in memory");
 
   webkit_web_context_register_uri_scheme(impl_->webContext, kAppScheme, onSchemeRequest, impl_.get(), nullptr);
   // Secure (localStorage, IndexedDB, Web Locks, crypto.randomUUID) and CORS-enabled
@@ -245,9 +260,11 @@ HostStatus WebShell::createWindow(const WindowConfig& config) {
   if (impl_->windows.count(config.label)) return "a window labelled " + config.label + " exists already";
 
   WebKitSettings* settings = webkit_settings_new();
-  // The desktop counterpart of the GPU browser arguments.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
-  webkit_settings_set_enable_2d_canvas_acceleration(settings, TRUE);
+  // The desktop counterpart of the GPU browser arguments, where there is a GPU (see graphics_mode.h).
+  const bool gpu = impl_->gpu;
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, gpu ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_2d_canvas_acceleration(settings, gpu);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, impl_->options.consoleToStdout);
   // Every window.open reaches onCreateWebView, which decides alone.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
@@ -255,6 +272,8 @@ HostStatus WebShell::createWindow(const WindowConfig& config) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->webContext, "settings",
                                             settings, "user-content-manager", content, nullptr));
   g_object_unref(settings);
+  StartupTrace& trace = startupTrace();
+  trace.mark("web view created");
 
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(widget);
@@ -275,6 +294,8 @@ HostStatus WebShell::createWindow(const WindowConfig& config) {
     g_bytes_unref(pixels);
   }
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  trace.mark("window created");
+  attachStartupProbe(widget, view, content);
 
   auto host = std::make_shared<GtkHostWindow>(*impl_, config.label, window, view);
   impl_->windows.emplace(config.label, host);
@@ -294,7 +315,9 @@ HostStatus WebShell::createWindow(const WindowConfig& config) {
                          ? impl_->options.startPageOverride
                          : config.url;
   webkit_web_view_load_uri(view, appPageUri(page).c_str());
+  trace.mark("start page requested");
   gtk_widget_show_all(widget);
+  trace.mark("window shown");
   return std::nullopt;
 }
 
