@@ -57,7 +57,8 @@ function(qwib_host_executable name)
 endfunction()
 
 qwib_host_executable(qwib ${QWIB_WEB_DIST})
-qwib_host_executable(qwib-host-fixture ${CMAKE_SOURCE_DIR}/tests/host/fixture_dist)
+# The audio page plays the game's own sounds.
+qwib_host_executable(qwib-host-fixture ${CMAKE_SOURCE_DIR}/tests/host/fixture_dist ${QWIB_WEB_DIST}/assets/sounds=sounds)
 target_compile_definitions(qwib-host-fixture PRIVATE QWIB_HOST_FIXTURE=1)
 
 # The render fixture of the browser tests in the host's web view, for the same scenes
@@ -74,4 +75,9 @@ find_package(X11 QUIET)
 if(X11_FOUND)
   add_executable(qwib-x11-close ${CMAKE_SOURCE_DIR}/tests/host/x11_close.cpp)
   target_link_libraries(qwib-x11-close PRIVATE X11::X11)
+  # and click into them (the first user gesture that lets a page play sound).
+  if(TARGET X11::Xtst)
+    add_executable(qwib-x11-click ${CMAKE_SOURCE_DIR}/tests/host/x11_click.cpp)
+    target_link_libraries(qwib-x11-click PRIVATE X11::X11 X11::Xtst)
+  endif()
 endif()

@@ -83,7 +83,8 @@ run_host() {
   QWIB_HOST="$build/native/qwib" QWIB_HOST_FIXTURE="$build/native/qwib-host-fixture" \
   QWIB_HOST_RENDER="$build/native/qwib-host-render" \
   QWIB_DIST="$build/web/dist" QWIB_SERVE="$build/native/tools/qwib-serve" \
-  QWIB_X11_CLOSE="$build/native/qwib-x11-close" QWIB_TEST_RESULTS=test-results/host \
+  QWIB_X11_CLOSE="$build/native/qwib-x11-close" QWIB_X11_CLICK="$build/native/qwib-x11-click" \
+  QWIB_TEST_RESULTS=test-results/host \
     node --test --test-concurrency=2 \
       --test-reporter=spec --test-reporter-destination=stdout \
       --test-reporter=tap --test-reporter-destination="$results/host.tap" $files

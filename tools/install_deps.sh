@@ -11,6 +11,7 @@ packages=(
   libwebkit2gtk-4.1-dev libasio-dev libx11-dev x11-utils
   fonts-unifont
   clang-14 libclang-rt-14-dev
+  pulseaudio pulseaudio-utils gstreamer1.0-plugins-good
 )
 
 missing=()

@@ -56,6 +56,7 @@
 #include "game/ui/game_messages.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/settings/settings_window.h"
+#include "game/ui/settings/ui_scale_refresh.h"
 #include "game/ui/settings_state.h"
 #include "game/ui/windows/window_layer.h"
 #include "game/world/initial_map_data.h"

@@ -85,6 +85,7 @@ class UpdateStep;
 class UpdateStepTable;
 class WindowLayer;
 class SettingsWindow;
+class UiScaleRefresh;
 class RoomClient;
 struct ConfirmationOptions;
 struct FlyIconOptions;
@@ -232,6 +233,10 @@ class Game final : public LoopHost {
   SettingsWindow& settingsWindow() { return *settingsWindow_; }
   // The interface scale (CSS "--user-ui-scale"), the font, the custom cursor; then the layout.
   void applyUserInterfaceSettings();
+  // The canvas follows the new layout at once (resize, floating buttons, a frame).
+  void startUiLayoutResizeTransition();
+  // What measures the page, again once the new scale has settled (ui_scale_refresh.h).
+  void refreshUiScaleSensitiveViews();
   // The page start-up's call before `start`: movement, sound and language of the saved profile;
   // `done` once the language is switched.
   void applySavedProfilePreferences(std::function<void()> done = {});
@@ -478,6 +483,7 @@ class Game final : public LoopHost {
   CurrencyRates rates_;
   std::unique_ptr<Hud> hud_;
   std::unique_ptr<SettingsWindow> settingsWindow_;
+  std::unique_ptr<UiScaleRefresh> uiScaleRefresh_;
   RoomClient* roomClient_ = nullptr;
   std::unique_ptr<UpdateStep> hudSteps_;  // the reroll hold's check
   UpdateThrottles throttles_;

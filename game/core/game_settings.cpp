@@ -11,12 +11,14 @@
 #include "game/persistence/save_file_transfer.h"
 #include "game/persistence/save_manager.h"
 #include "game/platform/invoke_shell.h"
+#include "game/render/render_system.h"
 #include "game/state/saved_state.h"
 #include "game/ui/float_texts/float_texts.h"
 #include "game/ui/game_messages.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/hud/hud_utility_bar.h"
 #include "game/ui/settings/settings_window.h"
+#include "game/ui/settings/ui_scale_refresh.h"
 #include "game/ui/settings_state.h"
 #include "game/ui/windows/game_confirmation.h"
 #include "game/ui/windows/window_layer.h"
@@ -83,6 +85,9 @@ void Game::createSettingsWindow() {
   // No start screen yet: "EXIT TO TITLE" stays hidden.
   h.startScreenAvailable = [] { return false; };
   settingsWindow_ = std::make_unique<SettingsWindow>(*browser_.dom, std::move(h));
+  uiScaleRefresh_ = std::make_unique<UiScaleRefresh>(
+      *browser_.timers,
+      UiScaleRefreshHost{[this] { browser_.dom->layout("game-area"); }, [this] { refreshUiScaleSensitiveViews(); }});
 
   HudButtonRule rule;
   rule.show = [this] { return !isStartScreenOpen(); };
@@ -113,10 +118,23 @@ void Game::applyUserInterfaceSettings() {
   applyGameFont();
   dom.setClass(Dom::kBody, "disable-custom-cursor", settingsFlag(settings, "disableCustomCursor"));
   if (!hud_ || !loop_) return;
+  startUiLayoutResizeTransition();
+  if (uiScaleRefresh_) uiScaleRefresh_->scheduleUiScaleRefresh();
+}
+
+void Game::startUiLayoutResizeTransition() {
   resize();
-  forceUpdateCurrencyHUD();
   refreshFloatingButtonLayout();
-  if (loop_->isRunning()) loop_->drawFrame();
+  if (loop_ && loop_->isRunning()) loop_->drawFrame();
+}
+
+void Game::refreshUiScaleSensitiveViews() {
+  // resize() skips an unchanged size; the interface caches still hold the old scale.
+  if (RenderSystem* renderer = renderSystem()) renderer->invalidateUiCaches();
+  resize();
+  updateUpgradeTree(true);
+  forceUpdateCurrencyHUD();
+  if (loop_ && loop_->isRunning()) loop_->drawFrame();
 }
 
 void Game::applySavedProfilePreferences(std::function<void()> done) {

@@ -80,6 +80,7 @@ ShellOptions shellOptions() {
 #ifdef QWIB_HOST_FIXTURE
   options.consoleToStdout = true;
   options.logRefusals = true;
+  options.logMediaAnswers = true;
   if (const char* page = std::getenv("QWIB_FIXTURE_PAGE")) options.startPageOverride = page;
 #endif
   return options;

@@ -55,6 +55,12 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
     range = answerRange(header ? std::optional<std::string_view>(header) : std::nullopt, file->body.size());
     soup_message_headers_append(headers, "Accept-Ranges", "bytes");
     if (!range.contentRange.empty()) soup_message_headers_append(headers, "Content-Range", range.contentRange.c_str());
+    if (shell.options.logMediaAnswers) {
+      std::string line = std::string("media answer: ") + path + " range=" + (header ? header : "none") +
+                         " status=" + std::to_string(range.status) +
+                         " content-range=" + (range.contentRange.empty() ? "none" : range.contentRange) + "\n";
+      (void)!::write(2, line.data(), line.size());
+    }
   }
   if (file) {
     // The body is handed over, not copied: the wasm alone is megabytes.

@@ -21,6 +21,7 @@ struct ShellOptions {
   bool consoleToStdout = false;   // page console messages on standard output (test fixtures)
   std::string startPageOverride;  // replaces the main window's start page when set (test fixtures)
   bool logRefusals = false;       // a line on standard error per refused navigation (test fixtures)
+  bool logMediaAnswers = false;   // a line on standard error per audio answer (test fixtures)
 };
 
 struct ShellHandlers {

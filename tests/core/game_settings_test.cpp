@@ -101,6 +101,26 @@ TEST(GameSettings, SavedInterfaceSettingsTakeEffectAndChangesApplyAtOnce) {
   EXPECT_EQ(r.game->fpsLimit(), 30);
 }
 
+// The page's layout follows a new scale after the click: the game measures it again two
+// frames later and once more 80 ms after that.
+TEST(GameSettings, AUiSizeChangeMeasuresThePageAgainOnceTheScaleHasSettled) {
+  GameSettingsRig r(Json::object());
+  r.game->toggleSettings();
+  r.page.dom.click("settings-ui-scale-btn");
+  const double atClick = r.game->screenWidth;
+  r.page.media.setViewport({1000, 700});
+  r.page.timers.runFrame();
+  EXPECT_EQ(r.game->screenWidth, atClick) << "one frame is too early";
+  r.page.timers.runFrame();
+  const double settled = r.game->screenWidth;
+  EXPECT_NE(settled, atClick);
+  r.page.media.setViewport({900, 650});
+  r.page.timers.advance(79);
+  EXPECT_EQ(r.game->screenWidth, settled);
+  r.page.timers.advance(1);
+  EXPECT_NE(r.game->screenWidth, settled);
+}
+
 TEST(GameSettings, TheFooterHintShowsForANewBirdAndFollowsTheMovementMode) {
   GameSettingsRig r(Json::object());
   FakeDom::Node* hint = r.page.dom.find("onboarding-controls-hint");

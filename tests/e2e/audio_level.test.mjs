@@ -1,0 +1,194 @@
+// The volume settings change what the page really outputs. Before the page loads, every
+// element's play() is wrapped so that, once the tap is started, each played element is
+// routed through the tap's own audio graph (a media-element source into a processor that
+// sums squares and keeps the peak). Then: music at 100 % and 30 % differ by that factor,
+// music off is silent with no play, and a click at 100 % and 50 % effect volume peaks in
+// that ratio. Every wait is for a page condition.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { PATIENCE_MS, launchBrowser, stageStorage, startServer, waitForGame } from './harness.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const MEADOW = {
+  saveVersion: 14,
+  resources: { popcorn: 0 },
+  rebirthCount: 1,
+  hasUnlockedEvolve: true,
+};
+
+function installTap() {
+  const tap = { ctx: null, node: null, sources: new Map(), plays: 0, sumSq: 0, n: 0, peak: 0, silentRun: 0 };
+  const played = new Set();
+  const route = (el) => {
+    // The keepalive element plays a media stream, not a sound of the game.
+    if (!tap.ctx || el.srcObject || tap.sources.has(el)) return;
+    const source = tap.ctx.createMediaElementSource(el);
+    source.connect(tap.node);
+    tap.sources.set(el, source);
+  };
+  const play = HTMLMediaElement.prototype.play;
+  HTMLMediaElement.prototype.play = function wrappedPlay() {
+    if (!this.srcObject) {
+      tap.plays += 1;
+      played.add(this);
+      route(this);
+    }
+    return play.call(this);
+  };
+  tap.start = () => {
+    tap.ctx = new AudioContext();
+    tap.node = tap.ctx.createScriptProcessor(2048, 2, 2);
+    tap.node.onaudioprocess = (e) => {
+      const frames = e.inputBuffer.length;
+      for (let i = 0; i < frames; i += 1) {
+        let loudest = 0;
+        for (let c = 0; c < e.inputBuffer.numberOfChannels; c += 1) {
+          const v = e.inputBuffer.getChannelData(c)[i];
+          tap.sumSq += v * v;
+          loudest = Math.max(loudest, Math.abs(v));
+        }
+        tap.peak = Math.max(tap.peak, loudest);
+        tap.silentRun = loudest < 1e-4 ? tap.silentRun + 1 : 0;
+      }
+      tap.n += frames * e.inputBuffer.numberOfChannels;
+    };
+    tap.node.connect(tap.ctx.destination);
+    for (const el of played) route(el);
+    return tap.ctx.resume();
+  };
+  tap.busy = () => [...played].some((el) => !el.paused && !el.ended);
+  tap.reset = () => {
+    tap.silentRun = 0;
+    tap.sumSq = 0;
+    tap.n = 0;
+    tap.peak = 0;
+    tap.plays = 0;
+  };
+  tap.rms = () => Math.sqrt(tap.sumSq / Math.max(1, tap.n));
+  window.qwibTestTap = tap;
+}
+
+async function setRange(page, id, value) {
+  await page.evaluate(([i, v]) => {
+    const el = document.getElementById(i);
+    el.value = v;
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+  }, [id, value]);
+}
+
+const trackVolume = (page) => page.evaluate(() => window.qwibSoundDebug().tracks.general?.volume ?? -1);
+
+// The level over `seconds` of output, measured from now.
+async function measure(page, seconds) {
+  await page.evaluate(() => window.qwibTestTap.reset());
+  await page.waitForFunction((s) => {
+    const t = window.qwibTestTap;
+    return t.n >= s * t.ctx.sampleRate * 2;
+  }, seconds, { timeout: PATIENCE_MS });
+  return page.evaluate(() => ({ rms: window.qwibTestTap.rms(), peak: window.qwibTestTap.peak,
+    plays: window.qwibTestTap.plays }));
+}
+
+// The peak of one click: waits for quiet, clicks `id`, waits until the sound has played out.
+async function clickPeak(page, id) {
+  await page.waitForFunction(() => window.qwibTestTap.silentRun > 4096, null, { timeout: PATIENCE_MS });
+  await page.evaluate(() => window.qwibTestTap.reset());
+  await page.click(`#${id}`);
+  // Played out: the element is done and the output has been quiet since (a click the audio
+  // thread dropped whole then reads 0).
+  await page.waitForFunction(() => {
+    const t = window.qwibTestTap;
+    return t.plays > 0 && !t.busy() && t.silentRun > 8192;
+  }, null, { timeout: PATIENCE_MS });
+  return page.evaluate(() => window.qwibTestTap.peak);
+}
+
+// The loudest of five clicks of the audio page's BACK button (reopening the page between):
+// a click lasts a few milliseconds, and on a busy machine the audio thread can drop one.
+async function loudestClick(page) {
+  let loudest = 0;
+  for (let i = 0; i < 5; i += 1) {
+    loudest = Math.max(loudest, await clickPeak(page, 'settings-audio-back-btn'));
+    await page.click('#settings-audio-btn');
+  }
+  return loudest;
+}
+
+describe('measured output level', () => {
+  test('music and effect volumes scale the output; music off is silent and plays nothing', async () => {
+    const page = await browser.newPage();
+    try {
+      await stageStorage(page, { qwib_save: MEADOW });
+      await page.addInitScript(installTap);
+      await page.goto(server.url);
+      await waitForGame(page);
+
+      const canvas = await page.locator('#game-canvas').boundingBox();
+      await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
+      await page.waitForFunction(() => window.N().contextState === 'running', null, { timeout: PATIENCE_MS });
+      await page.waitForFunction(() => window.qwibSoundDebug().tracks.general?.playing, null,
+        { timeout: PATIENCE_MS });
+      await page.evaluate(() => window.qwibTestTap.start());
+      await page.waitForFunction(() => window.qwibTestTap.ctx.state === 'running' &&
+        window.qwibTestTap.sources.size > 0, null, { timeout: PATIENCE_MS });
+
+      await page.click('#hud-settings-btn');
+      await page.click('#settings-audio-btn');
+      // Every voice of the click's pool plays once now: an element routed to the tap as its
+      // play starts loses the start of that play, so none is routed during a measurement.
+      for (let i = 0; i < 4; i += 1) {
+        await page.click('#settings-audio-back-btn');
+        await page.click('#settings-audio-btn');
+      }
+      await setRange(page, 'sfx-vol', '0');  // no clicks in the music's measurements
+      await setRange(page, 'music-vol', '1');
+      await page.waitForFunction(() => window.qwibSoundDebug().tracks.general.volume === 1, null,
+        { timeout: PATIENCE_MS });
+      const full = await measure(page, 3);
+      assert.ok(full.rms > 0.005, `music at 100 % is audible (rms ${full.rms})`);
+
+      await setRange(page, 'music-vol', '0.3');
+      assert.ok(Math.abs((await trackVolume(page)) - 0.3) < 1e-9);
+      const low = await measure(page, 3);
+      const ratio = low.rms / full.rms;
+      assert.ok(ratio > 0.15 && ratio < 0.5, `music at 30 % measures ${ratio.toFixed(3)} of 100 %`);
+
+      await page.click('#music-toggle');  // off
+      const off = await measure(page, 1);
+      assert.equal(off.peak, 0, 'music off is silent');
+      assert.equal(off.plays, 0, 'and nothing was played');
+      assert.equal(await page.evaluate(() => window.qwibSoundDebug().tracks.general.playing), false);
+
+      // Effects, with the music off: the same click at two effect volumes.
+      await setRange(page, 'sfx-vol', '1');
+      const loud = await loudestClick(page);
+      await setRange(page, 'sfx-vol', '0.5');
+      const half = await loudestClick(page);
+      assert.ok(loud > 0.01, `a click at 100 % is audible (peak ${loud})`);
+      const clickRatio = half / loud;
+      assert.ok(clickRatio > 0.4 && clickRatio < 0.6, `a click at 50 % peaks at ${clickRatio.toFixed(3)} of 100 %`);
+
+      // Effects off: a click plays nothing and the output stays silent.
+      await page.click('#sfx-toggle');
+      await page.waitForFunction(() => window.qwibTestTap.silentRun > 4096, null, { timeout: PATIENCE_MS });
+      const quiet = await measure(page, 0.5);
+      await page.click('#settings-audio-back-btn');
+      const afterClick = await measure(page, 0.5);
+      assert.equal(quiet.peak + afterClick.peak, 0);
+      assert.equal(afterClick.plays, 0);
+    } finally {
+      await page.close();
+    }
+  });
+});
