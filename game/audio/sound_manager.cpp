@@ -256,11 +256,12 @@ void SoundManager::onUserGesture() {
 
 // --- effects ---
 
-void SoundManager::playVoice(std::string_view file, double factor, double rate, bool absoluteCap) {
+void SoundManager::playVoice(std::string_view file, double factor, double rate, bool absoluteCap, int poolSize,
+                             double startFraction) {
   if (!sfxActive()) return;
   Pool& pool = pools_[std::string(file)];
   if (pool.voices.empty()) {
-    for (int i = 0; i < REUSABLE_SFX_POOL_SIZE; ++i) {
+    for (int i = 0; i < poolSize; ++i) {
       Audio::ElementId id = audio_->createElement(soundPath(file), true);
       if (!id) return;
       pool.voices.push_back(id);
@@ -282,7 +283,9 @@ void SoundManager::playVoice(std::string_view file, double factor, double rate, 
   if (!found) audio_->pause(voice);
   pool.next = (pick + 1) % n;
   voiceFactor_[voice] = factor;
-  audio_->setCurrentTime(voice, 0);
+  // While the length is unknown the voice starts at the beginning.
+  const double length = audio_->duration(voice);
+  audio_->setCurrentTime(voice, std::isfinite(length) && length > 0 ? startFraction * length : 0);
   double volume = factor * settings_.sfxVolume;
   audio_->setVolume(voice, absoluteCap ? std::min(1.0, volume) : std::clamp(volume, 0.0, 1.0));
   audio_->setPlaybackRate(voice, rate);
@@ -293,6 +296,7 @@ void SoundManager::playClick() { playVoice("click-sound", 1, 1); }
 void SoundManager::playPop() { playVoice("click-sound", 0.8, 1.5 + 0.5 * random_.next(), true); }
 void SoundManager::playPurchase() { playVoice("click-sound", 1, 0.8); }
 void SoundManager::playTwigClick() { playVoice("new-wood-hit", 0.2, 0.9 + 0.2 * random_.next()); }
+void SoundManager::playEvolution(bool skipIntro) { playVoice("evolution-sound", 1, 1, false, 1, skipIntro ? 0.3 : 0); }
 
 void SoundManager::stopEffects() {
   for (auto& [file, pool] : pools_)

@@ -45,6 +45,8 @@ class SoundManager {
   void playPop();
   void playPurchase();
   void playTwigClick();
+  // The evolution's fanfare, from its one element; with `skipIntro` from 30 % of its length.
+  void playEvolution(bool skipIntro = false);
 
   void playMusic(std::string_view key);
   void stopAllMusic();
@@ -103,7 +105,9 @@ class SoundManager {
   void cancelFade(Track& track);
   void stopTrack(Track& track);
 
-  void playVoice(std::string_view file, double factor, double rate, bool absoluteCap = false);
+  // `startFraction`: where in the file the voice starts, as a share of its length.
+  void playVoice(std::string_view file, double factor, double rate, bool absoluteCap = false,
+                 int poolSize = REUSABLE_SFX_POOL_SIZE, double startFraction = 0);
   void refreshAmbience(Ambience& ambience);
   void stopEffects();
 

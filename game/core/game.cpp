@@ -15,6 +15,7 @@
 #include "game/browser/web_storage.h"
 #include "game/browser/windows.h"
 #include "game/companions/evolution_cinematics.h"
+#include "game/companions/evolve_button.h"
 #include "game/companions/feeding_particles.h"
 #include "game/companions/mobile_feed_button.h"
 #include "game/companions/monster_feeding.h"
@@ -352,7 +353,9 @@ Game::Game(Browser& browser, GameOptions options)
   prestige_->registerSteps(*steps_);
   monsterFeeding_->registerSteps(*steps_);
   feedingParticles_->registerSteps(*steps_);
-  messages_->registerSteps(*steps_);
+  chatTimers_.add(*messages_);
+  chatTimers_.add(pigeonSpeech_);
+  steps_->add(UpdateStepId::ChatTimers, chatTimers_);
   createHud();
   createSettingsWindow();
   createShopTree();

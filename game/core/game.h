@@ -30,6 +30,8 @@
 #include "game/persistence/save_throttle.h"
 #include "game/render/render_context.h"
 #include "game/state/saved_state.h"
+#include "game/steps/update_step_group.h"
+#include "game/story/pigeon_speech.h"
 #include "game/world/camera_controller.h"
 #include "game/world/castle_fog_step.h"
 #include "game/world/map_travel.h"
@@ -53,6 +55,7 @@ class DialogueManager;
 class EvolutionCinematics;
 class FeedingParticles;
 class MobileFeedButton;
+class EvolveButton;
 class OfflineEarnings;
 class OfflineSummaryWindow;
 class ShopTreePanel;
@@ -113,6 +116,8 @@ class Game final : public LoopHost {
   PlayerStep player_;
   CastleMonster castleMonster_;
   CastleFogStep castleFog_;
+  PigeonSpeech pigeonSpeech_;
+  UpdateStepGroup chatTimers_;  // the room messages and the bird's speech
   CameraController camera_;
   MapTravel travel_;
   PageInputListeners pageInput_;
@@ -301,6 +306,8 @@ class Game final : public LoopHost {
   FeedingParticles& feedingParticles() { return *feedingParticles_; }
   void spawnFeedingParticles(std::string_view type, int count = 15);
   void updateMobileFeedButton();
+  void updateEvolveButton();
+  PigeonSpeech& pigeonSpeech() { return pigeonSpeech_; }
   // The castle panels' part of the frame's render context.
   void fillCastlePanels(RenderContext& context);
   // A feed button pressed at full progress: the evolution's cinematic (false: refused).
@@ -472,6 +479,7 @@ class Game final : public LoopHost {
   std::unique_ptr<EvolutionCinematics> evolutionCinematics_;
   std::unique_ptr<FeedingParticles> feedingParticles_;
   std::unique_ptr<MobileFeedButton> mobileFeedButton_;
+  std::unique_ptr<EvolveButton> evolveButton_;
   bool playerFrozen_ = false;  // an evolution cinematic holds the bird
   std::unique_ptr<ShopTreePanel> shopTree_;
   std::unique_ptr<OfflineSummaryWindow> offlineSummary_;

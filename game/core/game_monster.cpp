@@ -8,6 +8,7 @@
 #include "game/browser/timers.h"
 #include "game/companions/evolution_cinematics.h"
 #include "game/companions/evolution_requirements.h"
+#include "game/companions/evolve_button.h"
 #include "game/companions/feeding_particles.h"
 #include "game/companions/mobile_feed_button.h"
 #include "game/companions/monster_feeding.h"
@@ -77,9 +78,7 @@ void Game::createMonsterStory() {
     castleMonster_.anim.timer = 0;
     if (ImageId evolving = assets_->sheet("monsterEvoSprite")) castleMonster_.sprite = evolving;
   };
-  host.pigeonSays = [this](std::string_view text, double) {
-    showFloatText(text, state_.player.x, state_.player.y - 50, "#ffffff");
-  };
+  host.pigeonSays = [this](std::string_view text, double seconds) { pigeonSpeech_.say(text, seconds); };
   host.performEvolutionReset = [this] { monsterManager_->performEvolutionReset(); };
   evolutionCinematics_ = std::make_unique<EvolutionCinematics>(dom, *browser_.timers, std::move(host));
   mobileFeedButton_ =
@@ -91,6 +90,7 @@ void Game::createMonsterStory() {
                                                       monsterFeeding_->feedMonster(MonsterFeeding::PRESS_PERCENT);
                                                   },
                                               });
+  evolveButton_ = std::make_unique<EvolveButton>(dom, [this] { startEvolution(); });
   feedingParticles_ = std::make_unique<FeedingParticles>(FeedingParticles::Host{
       [this] {
         return Vec2{(kMonsterX - cameraX) * zoom, (kMonsterY - cameraY) * zoom};
@@ -108,6 +108,19 @@ void Game::updateMobileFeedButton() {
     view.percent = static_cast<int>(std::floor(progress));
   }
   mobileFeedButton_->update(view);
+}
+
+void Game::updateEvolveButton() {
+  EvolveButton::Inputs in;
+  in.onCastle = currentMap == map_id::kCastle;
+  in.talkedToMonster = state_.hasTalkedToMonster;
+  in.mobileLayout = usesMobileLayout();
+  in.progress = monsterManager_->getEvolutionProgress();
+  in.canEvolveStage = monsterManager_->canEvolveCurrentStage();
+  in.canEvolveFurther = canEvolveFurther(state_.evolutionCount, monsterHost_->castleMonsterRescued());
+  in.cinematicActive = isEvoCinematicActive();
+  in.uiAlpha = evolutionCinematics_->evolutionUIAlpha();
+  evolveButton_->update(in);
 }
 
 void Game::spawnFeedingParticles(std::string_view type, int count) { feedingParticles_->spawn(type, count); }
@@ -266,6 +279,7 @@ void Game::releaseHeldActions() {
 
 void Game::fillCastlePanels(RenderContext& c) {
   updateMobileFeedButton();
+  updateEvolveButton();
   c.shouldShowFeedButton = shouldShowFeedButton();
   c.showSatisfactionBar = c.shouldShowFeedButton;
   c.showNextUpdateSign = currentMap == map_id::kCastle && state_.evolutionCount == 6;

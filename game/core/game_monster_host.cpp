@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/audio/sound_manager.h"
 #include "game/base/amounts.h"
 #include "game/core/game.h"
 #include "game/platform/achievement_manager.h"
@@ -61,5 +62,9 @@ void GameMonsterHost::checkAchievements(std::string_view event) { game_.achievem
 double GameMonsterHost::totalFishCaught() const { return game_.state().totalFishCaught; }
 void GameMonsterHost::onEvolutionReset() { game_.onEvolutionReset(); }
 void GameMonsterHost::spawnFeedingParticle(std::string_view kind) { game_.spawnFeedingParticles(kind, 1); }
+
+void GameMonsterHost::playEvolutionSound() {
+  if (SoundManager* sound = game_.soundManager()) sound->playEvolution();
+}
 
 }  // namespace qwib

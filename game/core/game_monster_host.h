@@ -26,6 +26,7 @@ class GameMonsterHost final : public MonsterHost {
   double totalFishCaught() const override;
   void onEvolutionReset() override;
   void spawnFeedingParticle(std::string_view kind) override;
+  void playEvolutionSound() override;
 
  private:
   Game& game_;

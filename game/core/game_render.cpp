@@ -105,6 +105,10 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   c.monsterAnim.frame = monsterAnim.frame;
   c.isMonsterEvolving = isMonsterEvolving;
   c.hasTalkedToMonster = state_.hasTalkedToMonster;
+  if (const auto& line = pigeonSpeech_.line())
+    c.localChatMessage = ChatBubble{line->text, {}, line->timer, line->elapsed};
+  else
+    c.localChatMessage.reset();
   fillSunflowerFieldContext(c);
   fillCastlePanels(c);
 }

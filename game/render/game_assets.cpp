@@ -1,5 +1,6 @@
 #include "game/render/game_assets.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -27,6 +28,8 @@ constexpr SheetAsset kSheetAssets[] = {
     {"evolutionPortalSprite", kEvolutionPortalSheetUrl},
     {"evolutionBeamSprite", kEvolutionBeamSheetUrl},
     {"monsterEvoSprite", kMonsterEvolvingSheetUrl},
+    {"monsterFinalSprite", kMonsterFinalSheetUrl},
+    {"monsterEvo2Sprite", kMonsterEvolved2SheetUrl},
 };
 
 constexpr int kPigeonRows = 4;
@@ -46,6 +49,32 @@ MonsterSheetChoice chooseMonsterSheet(double evolutionCount) {
   if (evolutionCount >= 2) return {"monsterEvo2Sprite", 3, true};
   if (evolutionCount >= 1) return {"monsterFinalSprite", 2, true};
   return {"monsterIdleSprite", 0, false};
+}
+
+std::optional<MonsterFrameLayout> monsterFrameLayout(int row, int frame, bool evolving, int sheetWidth,
+                                                     int sheetHeight) {
+  const int configRow = std::clamp(row, 0, 3);
+  int rows = 1;
+  MonsterFrameLayout layout;
+  if (!evolving && configRow == 3) {
+    rows = 2;
+    layout.scale = 3.5;
+  } else if (!evolving && configRow == 2) {
+    rows = 7;
+    layout.offsetY = -50;
+  }
+  const int cellH = sheetHeight / rows;
+  if (sheetWidth <= 0 || cellH <= 0) return std::nullopt;
+  const int columns = std::clamp(sheetWidth / cellH, 1, kMonsterAnimConfig[configRow].columns);
+  const int cellW = sheetWidth / columns;
+  if (cellW <= 0) return std::nullopt;
+  const int cells = columns * rows;
+  const int index = ((frame % cells) + cells) % cells;
+  layout.sx = (index % columns) * cellW;
+  layout.sy = (index / columns) * cellH;
+  layout.sw = cellW;
+  layout.sh = cellH;
+  return layout;
 }
 
 GameAssets::GameAssets(Images& images, Timers& timers) : rawImages_(images), timers_(timers), images_(images, timers) {

@@ -5,6 +5,7 @@
 // its frame lists stay empty, and the game draws what it has.
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,19 @@ struct MonsterAnimRow {
 };
 inline constexpr MonsterAnimRow kMonsterAnimConfig[4] = {{8, 8}, {13, 13}, {18, 8}, {8, 15}};
 inline constexpr double kMonsterFrameSeconds = 0.1;
+
+// Where a frame of the monster's animation lies in its sheet and how it is drawn. Each row's sheet
+// is a grid of its config row's columns and of 1 row (idle, and any row while evolving), 2 rows
+// (row 3: its 15 frames wrap after 8; scale 3.5) or 7 rows (row 2, whose animation is the grid's
+// first row; drawn 50 pixels higher). A sheet narrower than its columns of square cells (a
+// fallback sheet) keeps as many columns as it holds. Nothing for an empty sheet.
+struct MonsterFrameLayout {
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  double scale = 2;
+  double offsetY = 0;
+};
+std::optional<MonsterFrameLayout> monsterFrameLayout(int row, int frame, bool evolving, int sheetWidth,
+                                                     int sheetHeight);
 
 // The monster's sheet and row for an evolution count: 2 or more the second evolved
 // sheet (row 3), 1 the final sheet (row 2), both of which unlock the sparrow; else

@@ -670,22 +670,14 @@ void RenderSystem::renderCastleAtmosphere(CanvasContext ctx, const RenderContext
 void RenderSystem::renderCastleMonster(CanvasContext ctx, const RenderContext& c) {
   if (!c.monsterSprite || images_.info(c.monsterSprite).state != ImageState::Loaded) return;
   const ImageInfo info = images_.info(c.monsterSprite);
-  // One row per sheet: its row of monsterAnim.config gives the columns.
-  const int configRow = std::clamp(c.monsterAnim.row, 0, 3);
-  const int columns =
-      std::max(1, std::min(kMonsterAnimConfig[configRow].columns, info.width / std::max(1, info.height)));
-  const int cellW = info.width / columns;
-  const int cellH = cellW > 0 ? std::min(info.height, cellW) : 0;
-  if (cellW <= 0 || cellH <= 0) return;
-  const int rows = std::max(1, info.height / cellH);
-  const double x = c.castleMonsterX.value_or(1138), y = c.castleMonsterY.value_or(425 + 128);
-  const int column = ((c.monsterAnim.frame % columns) + columns) % columns;
-  const int row = std::clamp(c.monsterAnim.row, 0, rows - 1);
-  const double scale = 2, w = cellW * scale, h = cellH * scale;
+  const auto f =
+      monsterFrameLayout(c.monsterAnim.row, c.monsterAnim.frame, c.isMonsterEvolving, info.width, info.height);
+  if (!f) return;
+  const double x = c.castleMonsterX.value_or(1138), y = c.castleMonsterY.value_or(425 + 128) + f->offsetY;
+  const double w = f->sw * f->scale, h = f->sh * f->scale;
   ctx.save();
   ctx.setGlobalAlpha(std::clamp(c.monsterAlpha, 0.0, 1.0));
-  ctx.drawImage(c.monsterSprite, column * cellW, row * cellH, cellW, cellH, std::floor(x - w / 2),
-                std::floor(y - h / 2), w, h);
+  ctx.drawImage(c.monsterSprite, f->sx, f->sy, f->sw, f->sh, std::floor(x - w / 2), std::floor(y - h / 2), w, h);
   ctx.restore();
 }
 

@@ -24,6 +24,11 @@ inline constexpr int kMonsterIdleColumns = 8;
 // The first evolution's strip: one row of 13 frames of 96 pixels.
 inline constexpr const char* kMonsterEvolvingSheetUrl = "assets/sprites/monster-evolving.png";
 
+// The evolved looks: the final form (8 frames of 96 pixels in the first row of an 18 × 7 grid) and,
+// from the second evolution on, the spirit (15 frames of 64 pixels in two rows of 8).
+inline constexpr const char* kMonsterFinalSheetUrl = "assets/sprites/monster-final.png";
+inline constexpr const char* kMonsterEvolved2SheetUrl = "assets/sprites/monster-evolved2.png";
+
 // The fifth evolution's portal (8 frames of 96 x 64) and beam (16 frames of 48 x 160), one row each.
 inline constexpr const char* kEvolutionPortalSheetUrl = "assets/sprites/evolution-portal.png";
 inline constexpr const char* kEvolutionBeamSheetUrl = "assets/sprites/evolution-beam.png";

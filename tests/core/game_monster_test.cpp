@@ -2,6 +2,7 @@
 // hold, what stops it, and the fed counters in the save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "game/base/amounts.h"
 #include "game/companions/evolution_cinematics.h"
 #include "game/companions/evolution_requirements.h"
+#include "game/companions/evolve_button.h"
 #include "game/companions/feeding_particles.h"
 #include "game/companions/monster_feeding.h"
 #include "game/companions/monster_manager.h"
@@ -20,6 +22,7 @@
 #include "game/persistence/save_text.h"
 #include "game/render/render_context.h"
 #include "game/story/dialogue_manager.h"
+#include "game/story/pigeon_speech.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -224,6 +227,114 @@ TEST(MonsterEvolution, AFullFeedingPlaysTheCinematicThenResetsAndSaves) {
   EXPECT_EQ(rig.storedSave()["evolutionCount"], 1);
   rig.page.timers.advance(800);
   EXPECT_EQ(rig.page.dom.find("evolution-flash"), nullptr);
+}
+
+// The evolution sound's element and how often it was played.
+int evolutionSoundPlays(FakePage& page) {
+  int plays = 0;
+  for (Audio::ElementId id : page.audio.withSource("assets/sounds/evolution-sound.wav"))
+    plays += page.audio.el(id).plays;
+  return plays;
+}
+
+TEST(MonsterEvolution, ThePigeonSaysPruuOverItsHeadAndTheSoundPlaysOncePerEvolution) {
+  CastleRig rig;
+  Game& game = rig.readyToEvolve(0);
+  ASSERT_TRUE(rig.pressFeedButton());
+  rig.readDialogue();
+  rig.page.timers.advance(EvolutionCinematics::PRUU_AT_MS - 1);
+  EXPECT_FALSE(game.pigeonSpeech().line());
+  rig.page.timers.advance(1);
+  ASSERT_TRUE(game.pigeonSpeech().line());
+  EXPECT_EQ(game.pigeonSpeech().line()->text, "pruu");
+  // Drawn as the bird's chat line over its head, not as a float text.
+  rig.page.canvasBackend.clearCommands();
+  game.advanceTime(0);
+  const std::vector<std::string> calls = rig.page.canvasBackend.calls(game.canvasId());
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                          [](const std::string& c) { return c.rfind("fillText(\"pruu\"", 0) == 0; }));
+  // The chat-timer step drops it after a second and a half.
+  for (int i = 0; i < 14; ++i) game.update(0.1);
+  EXPECT_TRUE(game.pigeonSpeech().line());
+  game.update(0.11);
+  EXPECT_FALSE(game.pigeonSpeech().line());
+
+  EXPECT_EQ(evolutionSoundPlays(rig.page), 0);  // the sound belongs to the reset
+  rig.page.timers.advance(EvolutionCinematics::RESET_AT_MS - EvolutionCinematics::PRUU_AT_MS);
+  ASSERT_EQ(game.state().evolutionCount, 1);
+  EXPECT_EQ(evolutionSoundPlays(rig.page), 1);
+  rig.page.timers.advance(5000);
+  EXPECT_EQ(evolutionSoundPlays(rig.page), 1);
+
+  // The next evolution plays it once more, from its one element.
+  const EvolutionRequirements r = getEvolutionRequirements(1);
+  game.currentMap = map_id::kCastle;
+  game.state().monsterPopcornFed = r.popcorn;
+  game.state().monsterMonetaFed = r.moneta;
+  ASSERT_TRUE(rig.pressFeedButton());
+  rig.readDialogue();
+  rig.page.timers.advance(EvolutionCinematics::RESET_AT_MS);
+  ASSERT_EQ(game.state().evolutionCount, 2);
+  EXPECT_EQ(evolutionSoundPlays(rig.page), 2);
+  EXPECT_EQ(rig.page.audio.withSource("assets/sounds/evolution-sound.wav").size(), 1u);
+}
+
+TEST(MonsterEvolution, TheEvolveButtonShowsWhenThePigeonMayEvolve) {
+  struct Case {
+    const char* name;
+    double evolution;
+    bool talked, unlockEvolve, full, onCastle;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"ready at evolution 0", 0, true, true, true, true, true},
+      {"ready at evolution 3", 3, true, true, true, true, true},
+      {"before the first talk", 0, false, true, true, true, false},
+      {"without d_unlock_evolve", 0, true, false, true, true, false},
+      {"under full progress", 2, true, true, false, true, false},
+      {"off the castle", 0, true, true, true, false, false},
+      {"evolution 5 before the rescue", 5, true, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    CastleRig rig;
+    Game& game = rig.readyToEvolve(c.evolution);
+    game.state().hasTalkedToMonster = c.talked;
+    if (!c.unlockEvolve) game.state().sunflowerUpgrades.erase("d_unlock_evolve");
+    if (!c.full) game.state().monsterPopcornFed = 0;
+    if (!c.onCastle) game.currentMap = map_id::kMeadow;
+    RenderContext frame;
+    game.fillCastlePanels(frame);
+    const auto* button = rig.page.dom.find(EvolveButton::ID);
+    ASSERT_EQ(button != nullptr, c.shows) << c.name;
+    if (button) EXPECT_EQ(button->textContent(), "EVOLVE") << c.name;
+  }
+}
+
+TEST(MonsterEvolution, TheEvolveButtonsClickEvolvesAndFadesWithTheInterface) {
+  CastleRig rig;
+  Game& game = rig.readyToEvolve(0);
+  RenderContext frame;
+  game.fillCastlePanels(frame);
+  ASSERT_TRUE(rig.page.dom.click(EvolveButton::ID));
+  EXPECT_TRUE(game.isEvoCinematicActive());
+  EXPECT_EQ(game.evolutionCinematics().kind(), EvolutionCinematic::Monster);
+
+  // Inert and fading while the cinematic runs; a second click changes nothing.
+  rig.page.timers.advance(500);
+  game.fillCastlePanels(frame);
+  ASSERT_NE(rig.page.dom.find(EvolveButton::ID), nullptr);
+  EXPECT_TRUE(rig.page.dom.getAttribute(EvolveButton::ID, "disabled"));
+  EXPECT_EQ(rig.page.dom.find(EvolveButton::ID)->style["opacity"], "0.500000");
+  rig.page.dom.click(EvolveButton::ID);
+  rig.page.timers.advance(500);
+  game.fillCastlePanels(frame);
+  EXPECT_EQ(rig.page.dom.find(EvolveButton::ID), nullptr);
+  rig.readDialogue();
+  rig.page.timers.advance(EvolutionCinematics::RESET_AT_MS + 2000);
+  EXPECT_EQ(game.state().evolutionCount, 1);
+  game.currentMap = map_id::kCastle;
+  game.fillCastlePanels(frame);
+  EXPECT_EQ(rig.page.dom.find(EvolveButton::ID), nullptr);  // nothing fed toward the next stage yet
 }
 
 TEST(MonsterEvolution, TheEvolutionGates) {

@@ -84,8 +84,9 @@ TEST(GameLoading, LoadedSheetsGetTheirFrameLists) {
   const FrameList& flight = game.assets().pigeonFrames(PigeonAnimation::Flight);
   ASSERT_EQ(flight.size(), 4u);
   EXPECT_EQ(flight[1], (SpriteFrame{32, 96, 32, 32, 100}));
-  // Sheets this build has no art for stay empty, their lists too.
-  EXPECT_FALSE(game.assets().sheet("monsterFinalSprite"));
+  // The evolved monster's sheets ship; lists of sheets this build has no art for stay empty.
+  EXPECT_TRUE(game.assets().sheet("monsterFinalSprite"));
+  EXPECT_TRUE(game.assets().sheet("monsterEvo2Sprite"));
   EXPECT_TRUE(game.assets().frameLists("cobraFrames")["idle"].empty());
 }
 
@@ -96,11 +97,10 @@ TEST(GameMonster, TheSheetAndRowFollowTheEvolutionCount) {
     int row;
     bool sparrow;
   };
-  // This build ships no final or second-evolved sheet: those looks draw the idle sheet's row.
   const Case cases[] = {{0, "monsterIdleSprite", 0, false},
-                        {1, "monsterFinalSprite", 0, true},
-                        {2, "monsterEvo2Sprite", 0, true},
-                        {6, "monsterEvo2Sprite", 0, true}};
+                        {1, "monsterFinalSprite", 2, true},
+                        {2, "monsterEvo2Sprite", 3, true},
+                        {6, "monsterEvo2Sprite", 3, true}};
   for (const Case& c : cases) {
     GameRig rig;
     Json save = stateToJson(createDefaultState({}));
@@ -111,6 +111,19 @@ TEST(GameMonster, TheSheetAndRowFollowTheEvolutionCount) {
     EXPECT_EQ(game.monsterAnim.row, c.row) << c.evolutions;
     EXPECT_EQ(game.state().sparrow.unlocked, c.sparrow) << c.evolutions;
   }
+}
+
+TEST(GameMonster, AnEvolvedLookWhoseSheetFailedToLoadKeepsTheIdleSheet) {
+  GameRig rig(false);
+  for (const SheetAsset& asset : sheetAssets())
+    if (std::string_view(asset.field) != "monsterFinalSprite") rig.page.images.serveImage(asset.url, 128, 128);
+  Json save = stateToJson(createDefaultState({}));
+  save["evolutionCount"] = 1;
+  rig.storeSave(save);
+  Game& game = rig.running();
+  EXPECT_FALSE(game.assets().sheet("monsterFinalSprite"));
+  EXPECT_EQ(game.monsterSprite, game.assets().sheet("monsterIdleSprite"));
+  EXPECT_EQ(game.monsterAnim.row, 0);
 }
 
 TEST(GameMonster, AfterAnEvolutionTheSpriteFollowsTheNewCount) {
@@ -128,10 +141,11 @@ TEST(GameMonster, AfterAnEvolutionTheSpriteFollowsTheNewCount) {
   game.update(0.1);
   EXPECT_FALSE(game.isMonsterEvolving);
   EXPECT_EQ(game.monsterSpriteField, "monsterEvo2Sprite");
-  EXPECT_EQ(game.monsterAnim.row, 0);  // the idle sheet's row: no second-evolved sheet yet
+  EXPECT_EQ(game.monsterSprite, game.assets().sheet("monsterEvo2Sprite"));
+  EXPECT_EQ(game.monsterAnim.row, 3);
   EXPECT_EQ(game.monsterAnim.frame, 0);
   // Not evolving, the row loops over its frames.
-  for (int i = 0; i < kMonsterAnimConfig[0].frames; ++i) game.update(0.1);
+  for (int i = 0; i < kMonsterAnimConfig[3].frames; ++i) game.update(0.1);
   EXPECT_EQ(game.monsterAnim.frame, 0);
 }
 

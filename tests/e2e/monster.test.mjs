@@ -1,8 +1,9 @@
 // The castle monster in Chromium: from a save on the road to the castle, the bridge's
 // enter button opens it, a click on the monster opens its dialogue (the first talk), and
 // holding the feed button feeds it popcorn while simulated time runs; the save and a
-// reload keep the counters. From saves at full feeding: the first evolution's cinematic
-// to the reset on the meadow, and the portal that ends the fifth.
+// reload keep the counters. From saves at full feeding: the first evolution's cinematic,
+// started by the evolve button, to the reset on the meadow, and the portal that ends the
+// fifth. From saves after an evolution: the monster's evolved looks.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
@@ -26,6 +27,28 @@ const ROAD_OPEN = {
   rebirthCount: 1,
   hasUnlockedEvolve: true,
 };
+
+// Records, on the page's canvases, the monster's drawn frames (the sheet's file and the
+// source and drawn sizes) and every text drawn.
+function recordCanvas() {
+  const draws = [];
+  const texts = new Set();
+  const proto = CanvasRenderingContext2D.prototype;
+  const drawImage = proto.drawImage;
+  proto.drawImage = function (img, ...args) {
+    if (img instanceof HTMLImageElement && /\/monster-[a-z0-9]+\.png/.test(img.src) && args.length === 8) {
+      draws.push({ file: img.src.split('/').pop(), sx: args[0], sy: args[1], sw: args[2], sh: args[3], dw: args[6] });
+      if (draws.length > 20) draws.shift();
+    }
+    return drawImage.call(this, img, ...args);
+  };
+  const fillText = proto.fillText;
+  proto.fillText = function (text, ...args) {
+    texts.add(String(text));
+    return fillText.call(this, text, ...args);
+  };
+  window.qwibTestCanvas = { draws, texts };
+}
 
 const snapshot = (page) => page.evaluate(() => JSON.parse(window.render_game_to_text()));
 const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
@@ -160,16 +183,21 @@ describe('the castle monster', () => {
     await page.mouse.up();
   }
 
-  test('the first evolution: the monster speaks, the pigeon answers, the reset lands on the meadow', async () => {
+  test('the first evolution: the evolve button, the monster speaks, the pigeon answers, the reset lands on the meadow', async () => {
     const page = await browser.context.newPage();
+    const sounds = [];
+    page.on('response', (r) => { if (/evolution-sound\.wav$/.test(r.url())) sounds.push(r.status()); });
     try {
       await page.setViewportSize({ width: 1280, height: 720 });
+      await page.addInitScript(recordCanvas);
       await stageStorage(page, { qwib_save: fullyFed(0, { monsterPopcornFed: 1e7 }) });
       await page.goto(server.url);
       await waitForGame(page);
       await toCastle(page);
+      await page.waitForSelector('#evolve-btn', { state: 'visible', timeout: PATIENCE_MS });
+      assert.equal((await page.textContent('#evolve-btn')).trim(), 'EVOLVE');
       await page.screenshot({ path: 'test-results/monster-ready-to-evolve.png' });
-      await pressFeed(page);
+      await page.click('#evolve-btn');
       await page.waitForSelector('#monster-dialogue-overlay', { timeout: PATIENCE_MS });
       await page.waitForFunction(() => document.getElementById('dialogue-text').textContent.length > 8, null, {
         timeout: PATIENCE_MS,
@@ -181,6 +209,9 @@ describe('the castle monster', () => {
         timeout: PATIENCE_MS,
       });
       await page.screenshot({ path: 'test-results/monster-evolution-zoom.png' });
+      // The pigeon's "pruu" over its head, drawn on the canvas.
+      await page.waitForFunction(() => window.qwibTestCanvas.texts.has('pruu'), null, { timeout: PATIENCE_MS });
+      await page.screenshot({ path: 'test-results/monster-evolution-pruu.png' });
       await page.waitForFunction(() => JSON.parse(window.render_game_to_text()).map.id === 0, null, {
         timeout: PATIENCE_MS,
       });
@@ -189,6 +220,8 @@ describe('the castle monster', () => {
       const saved = await savedState(page);
       assert.equal(saved.evolutionCount, 1);
       assert.equal(saved.monsterFeedProgress, 0);
+      assert.ok(sounds.includes(200), `the evolution sound was not fetched: ${sounds}`);
+      assert.equal(await page.$('#evolve-btn'), null);
       assert.equal(saved.upgrades.p_value, undefined);
       assert.equal(saved.sunflowerUpgrades.d_unlock_evolve, 1);
       await page.reload();
@@ -220,6 +253,38 @@ describe('the castle monster', () => {
       assert.equal((await savedState(page)).evolutionCount, 5);
     } finally {
       await page.close();
+    }
+  });
+
+  // The monster after one and after two evolutions: its sheet and cell as drawn on the canvas.
+  test('the evolved looks: the final form after the first evolution, the spirit from the second', async () => {
+    const looks = [
+      { evolution: 1, file: 'monster-final.png', cell: 96, drawn: 192, shot: 'monster-look-final.png' },
+      { evolution: 2, file: 'monster-evolved2.png', cell: 64, drawn: 224, shot: 'monster-look-spirit.png' },
+    ];
+    for (const look of looks) {
+      const page = await browser.context.newPage();
+      try {
+        await page.setViewportSize({ width: 1280, height: 720 });
+        await page.addInitScript(recordCanvas);
+        await stageStorage(page, {
+          qwib_save: { ...ROAD_OPEN, hasEnteredDungeon: true, hasTalkedToMonster: true, evolutionCount: look.evolution },
+        });
+        await page.goto(server.url);
+        await waitForGame(page);
+        await toCastle(page);
+        await page.waitForFunction((file) => window.qwibTestCanvas.draws.some((d) => d.file === file), look.file, {
+          timeout: PATIENCE_MS,
+        });
+        const drawn = await page.evaluate(() => window.qwibTestCanvas.draws.at(-1));
+        assert.equal(drawn.file, look.file);
+        assert.equal(drawn.sw, look.cell);
+        assert.equal(drawn.sh, look.cell);
+        assert.equal(drawn.dw, look.drawn);
+        await page.screenshot({ path: `test-results/${look.shot}` });
+      } finally {
+        await page.close();
+      }
     }
   });
 });

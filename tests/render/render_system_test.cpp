@@ -360,5 +360,40 @@ TEST(RenderSystem, TheNightForestDrawsItsSpritesFromRecolouredCopiesUnlessTheyKe
   EXPECT_NE(calls[lantern].find("drawImage(image"), std::string::npos);
 }
 
+TEST(RenderSystem, TheCastleMonsterDrawsEachLookFromItsSheetLayout) {
+  struct Case {
+    const char* name;
+    const char* url;
+    int width, height;
+    int row, frame;
+    bool evolving;
+    const char* source;       // the frame's cell
+    const char* destination;  // centred on the monster point (1138, 553)
+  };
+  const Case cases[] = {
+      {"idle", kMonsterIdleSheetUrl, 768, 96, 0, 3, false, "288, 0, 96, 96", "1042, 457, 192, 192"},
+      {"evolving", kMonsterEvolvingSheetUrl, 1248, 96, 1, 12, true, "1152, 0, 96, 96", "1042, 457, 192, 192"},
+      // The final form: the first row of its 18 × 7 grid, 50 pixels higher.
+      {"final", kMonsterFinalSheetUrl, 1728, 672, 2, 7, false, "672, 0, 96, 96", "1042, 407, 192, 192"},
+      // The spirit: frame 10 is the third of the second row, at scale 3.5.
+      {"spirit", kMonsterEvolved2SheetUrl, 512, 128, 3, 10, false, "128, 64, 64, 64", "1026, 441, 224, 224"},
+      // The evolving row over the idle sheet (its own sheet failed): the sheet's 8 columns.
+      {"fallback", kMonsterIdleSheetUrl, 768, 96, 1, 12, true, "384, 0, 96, 96", "1042, 457, 192, 192"},
+  };
+  for (const Case& c : cases) {
+    test::RenderRig rig;
+    rig.serve(c.url, c.width, c.height);
+    const ImageId sheet = rig.images.load(c.url, nullptr);
+    rig.finishLoads();
+    rig.show(map_id::kCastle);
+    rig.context.monsterSprite = sheet;
+    rig.context.monsterAnim = {c.row, c.frame, nullptr};
+    rig.context.isMonsterEvolving = c.evolving;
+    const std::string call =
+        "drawImage(image " + std::to_string(sheet.value) + ", " + c.source + ", " + c.destination + ")";
+    EXPECT_EQ(countCalls(rig.frame(), call), 1) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace qwib

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/render/game_assets.h"
 #include "game/render/sprite_atlas.h"
 #include "tools/spritebuild/asset_build.h"
 #include "tools/spritebuild/atlas_json.h"
@@ -167,6 +168,29 @@ TEST(SpritebuildAssets, TheGamesArtBuildsAndItsIndexIsCurrent) {
   EXPECT_EQ(bubbles->entries.size(), 381u);
   ASSERT_NE(sheet("weather/rain.png"), nullptr);
   EXPECT_EQ(sheet("weather/rain.png")->image.height(), 3 * 64);
+  // The monster's looks: every frame its animation row reads, through the game's own layout, shows
+  // the monster, and the cells lie inside the sheet.
+  struct Look {
+    const char* path;
+    int row;
+    int width, height, cell;
+  };
+  for (const Look& look :
+       {Look{"sprites/monster-idle.png", 0, 768, 96, 96}, Look{"sprites/monster-final.png", 2, 1728, 672, 96},
+        Look{"sprites/monster-evolved2.png", 3, 512, 128, 64}}) {
+    const BuiltSheet* s = sheet(look.path);
+    ASSERT_NE(s, nullptr) << look.path;
+    EXPECT_EQ(s->image.width(), look.width) << look.path;
+    EXPECT_EQ(s->image.height(), look.height) << look.path;
+    for (int f = 0; f < qwib::kMonsterAnimConfig[look.row].frames; ++f) {
+      const auto cell = qwib::monsterFrameLayout(look.row, f, false, s->image.width(), s->image.height());
+      ASSERT_TRUE(cell) << look.path;
+      EXPECT_EQ(cell->sw, look.cell) << look.path;
+      EXPECT_EQ(cell->sh, look.cell) << look.path;
+      EXPECT_LE(cell->sx + cell->sw, look.width) << look.path << " " << f;
+      EXPECT_FALSE(s->image.crop(cell->sx, cell->sy, cell->sw, cell->sh).empty()) << look.path << " frame " << f;
+    }
+  }
   // Every drawn tile shows something.
   for (const BuiltSheet& s : sheets) {
     for (const SheetEntry& e : s.entries) {

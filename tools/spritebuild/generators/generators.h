@@ -4,6 +4,9 @@
 
 namespace qwib::spritebuild {
 
+// One frame of the castle monster's idle breath (96 pixels), which its evolved looks build on.
+Image monsterIdleFrame(const Palette& p, int frame, int frames);
+
 void generateNatureTiles(GenContext& ctx);       // tileset.png
 void generateWorldDecorations(GenContext& ctx);  // world_deco.png
 void generateEchoTiles(GenContext& ctx);         // tileset2.png
@@ -16,6 +19,8 @@ void generateLightTiles(GenContext& ctx);        // asset6.png
 void generatePigeon(GenContext& ctx);
 void generateMonsterIdle(GenContext& ctx);
 void generateMonsterEvolving(GenContext& ctx);
+void generateMonsterFinal(GenContext& ctx);     // the look after the first evolution
+void generateMonsterEvolved2(GenContext& ctx);  // the look from the second evolution on
 void generateEvolutionPortal(GenContext& ctx);
 void generateEvolutionBeam(GenContext& ctx);
 void generatePopcorn(GenContext& ctx);

@@ -13,7 +13,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-Image monsterFrame(const Palette& p, int frame, int frames) {
+}  // namespace
+
+Image monsterIdleFrame(const Palette& p, int frame, int frames) {
   constexpr int S = 96;
   Image img(S, S);
   const double phase = 2 * kPi * frame / frames;
@@ -124,8 +126,6 @@ Image monsterFrame(const Palette& p, int frame, int frames) {
   return img;
 }
 
-}  // namespace
-
 void generateMonsterEvolving(GenContext& ctx) {
   // The idle monster trembling as light fills it from the core out, ending nearly white.
   const Palette& p = ctx.palette();
@@ -134,7 +134,7 @@ void generateMonsterEvolving(GenContext& ctx) {
   const Rgba glow = p["pop_white"];
   for (int f = 0; f < kFrames; ++f) {
     const double t = f / double(kFrames - 1);
-    Image frame = monsterFrame(p, f % 8, 8);
+    Image frame = monsterIdleFrame(p, f % 8, 8);
     const int shake = (f % 2 == 0 ? 1 : -1) * (f > 3 ? 2 : 1);
     Image moved(96, 96);
     moved.draw(frame, shake, 0);
@@ -162,7 +162,7 @@ void generateMonsterIdle(GenContext& ctx) {
   const Palette& p = ctx.palette();
   constexpr int kFrames = 8;
   Image strip(96 * kFrames, 96);
-  for (int f = 0; f < kFrames; ++f) strip.draw(monsterFrame(p, f, kFrames), f * 96, 0);
+  for (int f = 0; f < kFrames; ++f) strip.draw(monsterIdleFrame(p, f, kFrames), f * 96, 0);
   ctx.addTile("idle", 0, 0, strip, kFrames, 100, "Idle");
 }
 

@@ -19,6 +19,8 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"pigeon", generatePigeon},
     {"monster_idle", generateMonsterIdle},
     {"monster_evolving", generateMonsterEvolving},
+    {"monster_final", generateMonsterFinal},
+    {"monster_evolved2", generateMonsterEvolved2},
     {"evolution_portal", generateEvolutionPortal},
     {"evolution_beam", generateEvolutionBeam},
     {"popcorn", generatePopcorn},
