@@ -75,6 +75,7 @@ bench: native
 	node tests/bench/game_step_page_bench.mjs
 	node tests/bench/render_bench.mjs
 	node tests/bench/bridge_frames_bench.mjs
+	node tests/bench/save_page_bench.mjs
 
 clean:
 	rm -rf $(BUILD)
