@@ -78,6 +78,7 @@ bench: native
 	node tests/bench/bridge_frames_bench.mjs
 	node tests/bench/hud_frame_bench.mjs
 	node tests/bench/host_start_bench.mjs
+	node tests/bench/save_page_bench.mjs
 
 clean:
 	rm -rf $(BUILD)

@@ -70,7 +70,7 @@ run_browser() {
 run_host() {
   echo "== host tests (node --test, the desktop host under Xvfb)"
   if [ ! -x "$build/native/qwib" ] || [ ! -x "$build/native/qwib-host-fixture" ] ||
-     [ ! -x "$build/native/qwib-host-render" ]; then
+     [ ! -x "$build/native/qwib-host-render" ] || [ ! -x "$build/native/qwib-host-game" ]; then
     echo "the desktop host was not built (see cmake/host.cmake)"
     failed=$((failed + 1))
     status=1
@@ -81,7 +81,7 @@ run_host() {
   [ -n "$files" ] || return 0
   mkdir -p test-results/host
   QWIB_HOST="$build/native/qwib" QWIB_HOST_FIXTURE="$build/native/qwib-host-fixture" \
-  QWIB_HOST_RENDER="$build/native/qwib-host-render" \
+  QWIB_HOST_RENDER="$build/native/qwib-host-render" QWIB_HOST_GAME="$build/native/qwib-host-game" \
   QWIB_DIST="$build/web/dist" QWIB_SERVE="$build/native/tools/qwib-serve" \
   QWIB_X11_CLOSE="$build/native/qwib-x11-close" QWIB_X11_CLICK="$build/native/qwib-x11-click" \
   QWIB_TEST_RESULTS=test-results/host \

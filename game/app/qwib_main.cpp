@@ -57,6 +57,7 @@
 #include "game/persistence/page_persistence.h"
 #include "game/persistence/persistence_controller.h"
 #include "game/persistence/save_file_transfer.h"
+#include "game/persistence/save_manager.h"
 #include "game/persistence/save_safety_panel.h"
 #include "game/persistence/server_persistence.h"
 #include "game/platform/distribution.h"
@@ -266,6 +267,23 @@ std::string saveFilesStateJs() {
   return qwib::js::stringify(j);
 }
 
+// The last save write's timings (the benchmarks read them): null before the first write.
+std::string saveWriteTimingsJs() {
+  qwib::Game* game = currentGame();
+  if (!game || game->saveManager().writes() == 0) return "null";
+  const qwib::SaveWriteTimings& t = game->saveManager().lastWriteTimings();
+  qwib::Json j = qwib::Json::object();
+  j["writes"] = game->saveManager().writes();
+  j["inWorker"] = t.inWorker;
+  j["snapshotMs"] = t.snapshotMs;
+  j["replyMs"] = t.replyMs;
+  j["commitMs"] = t.commitMs;
+  j["storageMs"] = t.storageMs;
+  j["workerMs"] = t.workerMs;
+  j["roundTripMs"] = t.roundTripMs;
+  return qwib::js::stringify(j);
+}
+
 // --- the automation entry points (window.render_game_to_text, window.advanceTime) ---
 
 qwib::Game* getGameJs() { return currentGame(); }
@@ -425,6 +443,7 @@ EMSCRIPTEN_BINDINGS(qwib_platform) {
   emscripten::function("persistenceTakeOver", &persistenceTakeOverJs);
   emscripten::function("exportCurrentSave", &exportCurrentSaveJs);
   emscripten::function("saveFilesState", &saveFilesStateJs);
+  emscripten::function("saveWriteTimings", &saveWriteTimingsJs);
   emscripten::function("showRuntimeFailure", &showRuntimeFailureJs);
   emscripten::function("logRuntimeFailure", &logRuntimeFailureJs);
   emscripten::function("invokeShell", &invokeShellJs);

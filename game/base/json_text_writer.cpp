@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "game/base/js_text.h"
+#include "game/base/json_tape.h"
 
 namespace qwib {
 namespace {
@@ -34,6 +36,16 @@ std::uint32_t arrayIndexValue(std::string_view key) {
 }
 
 }  // namespace
+
+JsonTextWriter::JsonTextWriter(std::string& out, TapeTag) : out_(out), audit_(nullptr), tape_(true), maxDepth_(0) {}
+
+void JsonTextWriter::tapeString(char tag, std::string_view text) {
+  const auto size = static_cast<std::uint32_t>(text.size());
+  char head[5] = {tag};
+  std::memcpy(head + 1, &size, 4);
+  out_.append(head, 5);
+  out_.append(text);
+}
 
 JsonTextWriter::JsonTextWriter(std::string& out, Audit* audit, std::string_view rootPath, int maxDepth)
     : out_(out), audit_(audit), maxDepth_(maxDepth) {
@@ -72,12 +84,25 @@ void JsonTextWriter::close() {
   out_.push_back(frame.object ? '}' : ']');
 }
 
-void JsonTextWriter::beginObject() { open(true); }
-void JsonTextWriter::endObject() { close(); }
-void JsonTextWriter::beginArray() { open(false); }
-void JsonTextWriter::endArray() { close(); }
+void JsonTextWriter::beginObject() {
+  if (tape_) return out_.push_back(json_tape::kBeginObject);
+  open(true);
+}
+void JsonTextWriter::endObject() {
+  if (tape_) return out_.push_back(json_tape::kEndObject);
+  close();
+}
+void JsonTextWriter::beginArray() {
+  if (tape_) return out_.push_back(json_tape::kBeginArray);
+  open(false);
+}
+void JsonTextWriter::endArray() {
+  if (tape_) return out_.push_back(json_tape::kEndArray);
+  close();
+}
 
 void JsonTextWriter::key(std::string_view name) {
+  if (tape_) return tapeString(json_tape::kKey, name);
   Frame& frame = frames_.back();
   if (frame.count++ != 0) out_.push_back(',');
   js::appendQuotedText(out_, name);
@@ -90,6 +115,11 @@ void JsonTextWriter::key(std::string_view name) {
 }
 
 void JsonTextWriter::number(double value) {
+  if (tape_) {
+    char bytes[9] = {json_tape::kNumber};
+    std::memcpy(bytes + 1, &value, 8);
+    return static_cast<void>(out_.append(bytes, 9));
+  }
   beforeValue();
   if (std::isfinite(value)) {
     js::appendNumberText(out_, value);
@@ -100,16 +130,19 @@ void JsonTextWriter::number(double value) {
 }
 
 void JsonTextWriter::boolean(bool value) {
+  if (tape_) return out_.push_back(value ? json_tape::kTrue : json_tape::kFalse);
   beforeValue();
   out_.append(value ? "true" : "false");
 }
 
 void JsonTextWriter::string(std::string_view text) {
+  if (tape_) return tapeString(json_tape::kString, text);
   beforeValue();
   js::appendQuotedText(out_, text);
 }
 
 void JsonTextWriter::null() {
+  if (tape_) return out_.push_back(json_tape::kNull);
   beforeValue();
   out_.append("null");
 }

@@ -33,6 +33,12 @@ class JsonTextWriter {
   // root object or array as 1.
   explicit JsonTextWriter(std::string& out, Audit* audit = nullptr, std::string_view rootPath = "", int maxDepth = 0);
 
+  // A writer that records the calls, not the text: a compact tape (no number texts, no
+  // escaping) that replayJsonTape (json_tape.h) plays into a text writer elsewhere, such
+  // as the save worker, for the same text and audit.
+  struct TapeTag {};
+  JsonTextWriter(std::string& out, TapeTag);
+
   void beginObject();
   void endObject();
   void beginArray();
@@ -59,8 +65,11 @@ class JsonTextWriter {
   void close();
   void jsonObject(const Json::object_t& members);
 
+  void tapeString(char tag, std::string_view text);
+
   std::string& out_;
   Audit* audit_;
+  bool tape_ = false;
   int maxDepth_;
   std::string path_;
   std::vector<Frame> frames_;

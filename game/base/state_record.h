@@ -188,9 +188,13 @@ template <class R>
 bool readRecord(const Json& in, R& out, std::span<const FieldSpec<R>> fields);
 template <class R>
 Json writeRecord(const R& record, std::span<const FieldSpec<R>> fields);
-// The text of writeRecord(record, fields), written without building the tree.
+// The text of writeRecord(record, fields), written without building the tree. Each member
+// of `overrides` (an object) replaces the record's key of that name where it stands, or
+// comes after the record's keys when the record has no such key: the text of the tree
+// with `out[key] = value` done for each of them.
 template <class R>
-void writeRecordText(JsonTextWriter& w, const R& record, std::span<const FieldSpec<R>> fields);
+void writeRecordText(JsonTextWriter& w, const R& record, std::span<const FieldSpec<R>> fields,
+                     const Json* overrides = nullptr);
 // Index of a field by key; fields.size() when none.
 template <class R>
 size_t fieldIndex(std::span<const FieldSpec<R>> fields, std::string_view name);
@@ -344,7 +348,16 @@ bool hasArrayIndexExtra(const RecordKeys& keys);
 void writeArrayIndexExtras(JsonTextWriter& w, const RecordKeys& keys);
 
 template <class R>
-void writeRecordText(JsonTextWriter& w, const R& record, std::span<const FieldSpec<R>> fields) {
+void writeRecordText(JsonTextWriter& w, const R& record, std::span<const FieldSpec<R>> fields, const Json* overrides) {
+  std::vector<std::string_view> overridden;
+  // The override of `key`, noted as used; null when there is none.
+  auto overrideOf = [&](std::string_view key) -> const Json* {
+    if (!overrides) return nullptr;
+    auto it = overrides->find(std::string(key));
+    if (it == overrides->end()) return nullptr;
+    overridden.push_back(key);
+    return &*it;
+  };
   w.beginObject();
   const bool indexedExtras = hasArrayIndexExtra(record.keys);
   if (indexedExtras) writeArrayIndexExtras(w, record.keys);
@@ -352,20 +365,30 @@ void writeRecordText(JsonTextWriter& w, const R& record, std::span<const FieldSp
     if (extra) {
       if (!indexedExtras || !js::isArrayIndexKey(extra->first)) {
         w.key(extra->first);
-        w.json(extra->second);
+        const Json* replaced = overrideOf(extra->first);
+        w.json(replaced ? *replaced : extra->second);
       }
       return true;
     }
     const FieldSpec<R>& spec = fields[index];
     if (!spec.present(record)) return false;
     w.key(spec.name);
-    if (spec.writeText) {
+    if (const Json* replaced = overrideOf(spec.name)) {
+      w.json(*replaced);
+    } else if (spec.writeText) {
       spec.writeText(record, w);
     } else {
       w.json(spec.write(record));
     }
     return true;
   });
+  if (overrides) {
+    for (auto it = overrides->begin(); it != overrides->end(); ++it) {
+      if (std::find(overridden.begin(), overridden.end(), it.key()) != overridden.end()) continue;
+      w.key(it.key());
+      w.json(*it);
+    }
+  }
   w.endObject();
 }
 

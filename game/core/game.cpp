@@ -44,6 +44,7 @@
 #include "game/persistence/save_lifecycle_listeners.h"
 #include "game/persistence/save_manager.h"
 #include "game/persistence/save_safety_panel.h"
+#include "game/persistence/save_serializer.h"
 #include "game/persistence/save_timeouts.h"
 #include "game/persistence/storage_backup_storage.h"
 #include "game/persistence/timed_save_provider.h"
@@ -239,6 +240,24 @@ Game::Game(Browser& browser, GameOptions options)
   saveEnv.timeouts = saveTimeouts_.get();
   saveEnv.storage = backupStorage_.get();
   saveEnv.backgroundFlush = browser_.dom->hasDocument();
+  saveEnv.perfNowMs = [timers] { return timers->now(); };
+  // Unforced saves are serialized in the worker; forced ones, and all after a worker failure, here.
+  saveSerializer_ = std::make_unique<SaveSerializer>(browser_.workers, *saveTimeouts_);
+  saveSerializer_->setClock([timers] { return timers->now(); });
+  saveEnv.serializeInWorker = [this](const SaveValueWriter& state, std::function<void(SerializedSave)> done,
+                                     std::function<void(const std::string&)> fail) {
+    return saveSerializer_->serialize(state, std::move(done), std::move(fail));
+  };
+  saveEnv.cancelWorker = [this] { saveSerializer_->cancel(); };
+  saveEnv.onWriteTimings = [this](const SaveWriteTimings& t) {
+    ProfilerSaveTimings timings;
+    timings.storageMs = t.storageMs;
+    timings.mainThreadMs = std::max(0.0, t.snapshotMs + t.replyMs + t.commitMs - t.storageMs);
+    timings.workerEnabled = t.inWorker;
+    timings.workerMs = t.workerMs;
+    timings.roundTripMs = t.roundTripMs;
+    profiler_.setSaveTimings(timings);
+  };
   saveManager_ = std::make_unique<SaveManager>([this] { return defaultStateJson(); }, *timedProvider_, saveEnv);
   messages_ = std::make_unique<GameMessages>();
   SaveTransferHost transferHost;
@@ -263,13 +282,13 @@ Game::Game(Browser& browser, GameOptions options)
   saveSafety_ = std::make_unique<SaveSafetyPanel>(browser_, std::move(safety));
   // In the desktop host, a close request first writes the save ("exit").
   closeHook_ = std::make_unique<DesktopCloseHook>(browser_, [this](std::function<void()> done) {
-    saveManager_->save(stateToJson(state_));
+    saveManager_->save(liveSaveState());
     saveManager_->flushLifecycle("exit").onSettled([done](const Pending<FlushResult>&) { done(); });
   });
   // Hiding the tab, leaving or unloading the page writes what is held at once.
   saveLifecycle_ = std::make_unique<SaveLifecycleListeners>(browser_, [this](const std::string& reason) {
     state_.lastActiveAt = browser_.timers->wallClockMs();
-    saveManager_->save(stateToJson(state_));
+    saveManager_->save(liveSaveState());
     saveManager_->flushLifecycle(reason);
   });
   const double start = pageStartMs_;
@@ -510,18 +529,13 @@ void Game::save(bool force) {
   }
   state_.lastActiveAt = browser_.timers->wallClockMs();
   saveThrottle_.saved();
-  const double started = browser_.timers->now();
-  const int writesBefore = timedProvider_->writes();
-  saveManager_->save(stateToJson(state_));
+  saveManager_->save(liveSaveState());
   // The first save of a page is due at once; later unforced ones wait for the manager's cadence.
   saveManager_->flush(force);
-  // Every save is built and written on the main thread: the worker is not in use.
-  if (timedProvider_->writes() != writesBefore) {
-    ProfilerSaveTimings timings;
-    timings.storageMs = timedProvider_->lastWriteMs();
-    timings.mainThreadMs = std::max(0.0, browser_.timers->now() - started - timings.storageMs);
-    profiler_.setSaveTimings(timings);
-  }
+}
+
+LiveSaveState Game::liveSaveState() {
+  return {[this] { return stateToJson(state_); }, [this](JsonTextWriter& w) { writePersistableStateText(w, state_); }};
 }
 
 void Game::suspendSavingAfterFailure() { saveManager_->suspendAfterRuntimeFailure(); }

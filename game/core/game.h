@@ -76,6 +76,8 @@ class Profiler;
 class RenderSystem;
 class SaveLifecycleListeners;
 class SaveManager;
+class SaveSerializer;
+struct LiveSaveState;
 class SaveProvider;
 class SaveTimeouts;
 class StorageBackupStorage;
@@ -158,6 +160,8 @@ class Game final : public LoopHost {
   // once a minute); forced, what is pending is written at once.
   void save() override { save(false); }
   void save(bool force);
+  // The live state as the save manager reads it when a write starts.
+  LiveSaveState liveSaveState();
   // An imported or restored state: replaces `state` and runs the load sequence.
   void applyLoadedState(const Json& loaded, bool skipTimeCatchup);
   std::string formatNum(const AmountArg& value) const;
@@ -456,6 +460,7 @@ class Game final : public LoopHost {
   std::unique_ptr<TimedSaveProvider> timedProvider_;  // the provider above, timed for the profiler
   std::unique_ptr<StorageBackupStorage> backupStorage_;
   std::unique_ptr<SaveTimeouts> saveTimeouts_;
+  std::unique_ptr<SaveSerializer> saveSerializer_;  // outlives the manager, which posts to it
   std::unique_ptr<SaveManager> saveManager_;
   std::unique_ptr<AudioKeepalive> audioKeepalive_;
   std::unique_ptr<SoundManager> soundManager_;

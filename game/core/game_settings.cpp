@@ -65,7 +65,7 @@ void Game::createSettingsWindow() {
     if (soundManager_) soundManager_->applySettings(record);
   };
   h.flushSave = [this] {
-    saveManager_->save(stateToJson(state_));
+    saveManager_->save(liveSaveState());
     return saveManager_->flushAsync(true);
   };
   h.setLanguage = [](const std::string& code) { setLanguage(code); };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "game/base/amounts.h"
 
@@ -132,8 +133,8 @@ Json normalizeSacrificeRecord(const Json& stored) {
   return out;
 }
 
-Json createPersistableState(const Json& state) {
-  Json p = state.is_object() ? state : Json::object();
+Json createPersistableState(Json state) {
+  Json p = state.is_object() ? std::move(state) : Json::object();
   p["saveVersion"] = kCurrentSaveVersion;
 
   Json resources = recordOrEmpty(memberOf(p, "resources"));
@@ -143,10 +144,11 @@ Json createPersistableState(const Json& state) {
   }
   p["resources"] = std::move(resources);
 
-  const Json* stored = memberOf(p, "expedition");
-  if (!stored) return p;
-  // Copies below: writing members of `expedition` may move what a reference into it pointed at.
-  Json expedition = recordOrEmpty(stored);
+  auto stored = p.find("expedition");
+  if (stored == p.end()) return p;
+  // Taken out (p["expedition"] is set again below); copies below: writing members of `expedition`
+  // may move what a reference into it pointed at.
+  Json expedition = stored->is_object() ? std::move(*stored) : Json::object();
   expedition.erase("forgottenWorld");
   const Json run = recordOrEmpty(memberOf(expedition, "activeRun"));
 
@@ -184,15 +186,14 @@ Json createPersistableState(const Json& state) {
   return p;
 }
 
-Json withExpeditionBackup(const Json& state) {
+Json withExpeditionBackup(Json state) {
   const Json* expedition = memberOf(state, "expedition");
   if (!expedition) return state;
-  Json out = state;
   Json backup = Json::object();
   for (const char* key : {"totalResourcesCollected", "equipmentChests", "sacrifice"})
     backup[key] = recordOrEmpty(memberOf(*expedition, key));
-  out["__expeditionPersistent"] = std::move(backup);
-  return out;
+  state["__expeditionPersistent"] = std::move(backup);
+  return state;
 }
 
 }  // namespace qwib

@@ -8,11 +8,12 @@ namespace qwib {
 inline constexpr int kCurrentSaveVersion = 14;
 inline constexpr int kMaxExpeditionFloor = 9;
 
-// A shallow copy of `state` (an object) in persistable form.
-Json createPersistableState(const Json& state);
+// A shallow copy of `state` (an object) in persistable form. Pass a state that is not needed
+// any more by move: it is then changed in place, not copied.
+Json createPersistableState(Json state);
 // `state` plus "__expeditionPersistent": copies of the expedition's totals, chests and sacrifice records,
 // so a later load can restore them if the expedition part is lost. A state without expedition is unchanged.
-Json withExpeditionBackup(const Json& state);
+Json withExpeditionBackup(Json state);
 // The sacrifice record rewritten from its older keys (a non-record counts as all zeros).
 Json normalizeSacrificeRecord(const Json& stored);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/base/js_text.h"
+#include "game/base/json_text_writer.h"
 #include "game/persistence/persistable_state.h"
 #include "game/persistence/save_backup_storage.h"
 #include "game/persistence/save_error.h"
@@ -118,7 +119,12 @@ void SaveManager::save(StateSource live) {
   queue(std::move(live));
 }
 
-void SaveManager::queue(StateSource state) {
+void SaveManager::save(LiveSaveState live) {
+  if (writesInvalidated_ || persistencePaused_ || readOnly_) return;
+  queue(std::move(live.tree), std::move(live.persistableText));
+}
+
+void SaveManager::queue(StateSource state, SaveValueWriter persistableText) {
   std::optional<WriteContext> context;
   try {
     context = provider_.captureWriteContext(kSaveStorageKey);
@@ -127,7 +133,7 @@ void SaveManager::queue(StateSource state) {
     return;
   }
   const std::string ns = namespaceOf(context);
-  PendingSave entry{std::move(context), ++saveSequence_, std::move(state), {}};
+  PendingSave entry{std::move(context), ++saveSequence_, std::move(state), std::move(persistableText), {}};
   auto it = std::find_if(pendingSaves_.begin(), pendingSaves_.end(), [&](const auto& p) { return p.first == ns; });
   if (it != pendingSaves_.end())
     it->second = std::move(entry);
@@ -200,8 +206,21 @@ void SaveManager::startNextWrite(bool force) {
 Pending<Done> SaveManager::persist(const std::string& ns, bool force) {
   auto it = std::find_if(pendingSaves_.begin(), pendingSaves_.end(), [&](const auto& p) { return p.first == ns; });
   if (it == pendingSaves_.end()) throw SaveError("save_pending_dropped");
-  const Json persistable = createPersistableState(it->second.state());
-  const Json withBackup = withExpeditionBackup(persistable);
+  // The persistable form: written straight from the live state when the source can, else built
+  // as a tree here. The tree of a straight source is only needed for a refused state's record.
+  std::function<Json()> persistable;
+  SaveValueWriter writeState;
+  std::shared_ptr<const Json> withBackup;
+  if (it->second.persistableText) {
+    writeState = it->second.persistableText;
+    persistable = [tree = it->second.state] { return createPersistableState(tree()); };
+  } else {
+    auto built = std::make_shared<const Json>(createPersistableState(it->second.state()));
+    withBackup = std::make_shared<const Json>(withExpeditionBackup(*built));
+    persistable = [built] { return *built; };
+    writeState = [withBackup](JsonTextWriter& w) { w.json(*withBackup); };
+  }
+  const double snapshotAt = perfNow();
   if (!force && env_.serializeInWorker) {
     Pending<Done> result;
     const int generation = serializationGeneration_;
@@ -214,7 +233,7 @@ Pending<Done> SaveManager::persist(const std::string& ns, bool force) {
         out.reject(inner.error());
     };
     const bool started = env_.serializeInWorker(
-        withBackup,
+        writeState,
         [this, alive, generation, ns, persistable, result, forward](SerializedSave r) {
           Pending<Done> out = result;
           // A stale answer is dropped; its request still settles, so a flush waiting on it goes on.
@@ -223,6 +242,9 @@ Pending<Done> SaveManager::persist(const std::string& ns, bool force) {
             return;
           }
           serializationPending_ = false;
+          timings_.roundTripMs = perfNow() - postedAt_;
+          timings_.workerMs = r.durationMs;
+          timings_.replyMs = r.replyReadMs;
           try {
             commit(ns, r, persistable).onSettled(forward);
           } catch (...) {
@@ -245,14 +267,30 @@ Pending<Done> SaveManager::persist(const std::string& ns, bool force) {
         });
     if (started) {
       serializationPending_ = true;
+      postedAt_ = perfNow();
+      timings_ = SaveWriteTimings{true, postedAt_ - snapshotAt};
       return result;
     }
   }
-  return commit(ns, serializeSaveSnapshot(withBackup), persistable);
+  SerializedSave r = serializeSaveSnapshotFrom(writeState);
+  timings_ = SaveWriteTimings{false, perfNow() - snapshotAt};
+  return commit(ns, r, persistable);
 }
 
-Pending<Done> SaveManager::commit(const std::string& ns, const SerializedSave& r, const Json& persistable) {
+Pending<Done> SaveManager::commit(const std::string& ns, const SerializedSave& r,
+                                  const std::function<Json()>& persistable) {
   if (writesInvalidated_) throw SaveError("save_snapshot_requires_reload");
+  const double commitAt = perfNow();
+  timings_.storageMs = 0;
+  // Reported however the commit ends, once its main-thread part is done.
+  struct Report {
+    SaveManager& m;
+    double at;
+    ~Report() {
+      m.timings_.commitMs = m.perfNow() - at;
+      if (m.env_.onWriteTimings) m.env_.onWriteTimings(m.timings_);
+    }
+  } report{*this, commitAt};
   auto it = std::find_if(pendingSaves_.begin(), pendingSaves_.end(), [&](const auto& p) { return p.first == ns; });
   // Dropped meanwhile (a reset): nothing of it may be written.
   if (it == pendingSaves_.end()) throw SaveError("save_pending_dropped");
@@ -265,7 +303,7 @@ Pending<Done> SaveManager::commit(const std::string& ns, const SerializedSave& r
         entry.compare(entry.size() - kNonFinite.size(), kNonFinite.size(), kNonFinite) == 0)
       unsafe.push_back(entry);
   if (!unsafe.empty()) {
-    writeUnsafeRecovery("save", persistable, unsafe, context);
+    writeUnsafeRecovery("save", persistable(), unsafe, context);
     std::string message = "save_contains_non_finite_numbers:";
     for (size_t i = 0; i < unsafe.size() && i < 12; ++i) message += (i ? "," : "") + unsafe[i];
     throw SaveError(message);
@@ -284,11 +322,13 @@ Pending<Done> SaveManager::commit(const std::string& ns, const SerializedSave& r
 
 void SaveManager::attemptPrimaryWrite(std::shared_ptr<PrimaryWrite> write) {
   Pending<Done> attempt;
+  const double writeAt = perfNow();
   try {
     attempt = provider_.write(kSaveStorageKey, write->text, write->context ? &*write->context : nullptr);
   } catch (...) {
     attempt = Pending<Done>::rejected(std::current_exception());
   }
+  timings_.storageMs += perfNow() - writeAt;
   std::weak_ptr<bool> alive = alive_;
   attempt.onSettled([this, alive, write](const Pending<Done>& done) {
     Pending<Done> result = write->result;

@@ -29,18 +29,41 @@ inline constexpr std::string_view kUnreadableCopyPrefix = "qwib_save_unreadable_
 // Fingerprint of each kept unreadable text -> the key of its copy: one copy per distinct text.
 inline constexpr std::string_view kUnreadableCopyIndexKey = "qwib_save_unreadable_copies";
 
+// Where one write spent its time. The main thread's share is snapshotMs + replyMs + commitMs.
+struct SaveWriteTimings {
+  bool inWorker = false;
+  double snapshotMs = 0;   // the state read and posted to the worker, or serialized here
+  double replyMs = 0;      // the worker's reply read
+  double commitMs = 0;     // the safe backups and the call of the provider's write
+  double storageMs = 0;    // of commitMs, the provider's write call
+  double workerMs = 0;     // the worker's audit, JSON and save text
+  double roundTripMs = 0;  // from the post to the reply
+};
+
 // What the manager needs of the page.
 struct SaveManagerEnv {
-  std::function<double()> nowMs;  // epoch milliseconds
+  std::function<double()> nowMs;      // epoch milliseconds
+  std::function<double()> perfNowMs;  // a monotonic clock for the timings; unset: nowMs
   SaveTimeouts* timeouts = nullptr;
   SaveBackupStorage* storage = nullptr;  // null: the platform has no browser storage
   // Starts a worker serialization; false when the worker is off (the manager serializes itself).
-  std::function<bool(const Json& state, std::function<void(SerializedSave)> onDone,
+  // `state` writes the state to serialize; it is called before this returns, never later.
+  std::function<bool(const SaveValueWriter& state, std::function<void(SerializedSave)> onDone,
                      std::function<void(const std::string&)> onFail)>
       serializeInWorker;
   std::function<void()> cancelWorker;
+  // Each committed write's timings (also a refused one), once its main-thread part is done.
+  std::function<void(const SaveWriteTimings&)> onWriteTimings;
   // The flush every safetyAutoFlushIntervalMs; off where the page has no window.
   bool backgroundFlush = true;
+};
+
+// The live state, read when its write starts: as a tree, and written straight in its
+// persistable form with the expedition backup (the text of
+// withExpeditionBackup(createPersistableState(tree()))), so a write needs no tree.
+struct LiveSaveState {
+  std::function<Json()> tree;
+  SaveValueWriter persistableText;
 };
 
 class SaveManager {
@@ -59,6 +82,7 @@ class SaveManager {
   // Queueing and writing. `save` never throws.
   void save(const Json& state);
   void save(StateSource live);
+  void save(LiveSaveState live);
   void flush(bool force = true);
   Pending<FlushResult> flushAsync(bool force = true, const std::string& mode = "critical");
   // "critical" and "exit" write at once, "background" only what is due; failures are swallowed.
@@ -88,23 +112,26 @@ class SaveManager {
   bool writesInvalidated() const { return writesInvalidated_; }
   double lastWriteAt() const { return lastWriteAt_; }
   int writes() const { return writes_; }
+  const SaveWriteTimings& lastWriteTimings() const { return timings_; }
 
  private:
   struct PendingSave {
     std::optional<WriteContext> context;
     std::uint64_t sequence = 0;
     StateSource state;
+    SaveValueWriter persistableText;  // empty: the persistable form is built from `state`
     std::string persistedPayload;
   };
   struct PrimaryWrite;
 
-  void queue(StateSource state);
+  void queue(StateSource state, SaveValueWriter persistableText = {});
   void scheduleWrite();
   void clearTimer();
   void cancelWorkerRequest();
   void startNextWrite(bool force);
   Pending<Done> persist(const std::string& ns, bool force);
-  Pending<Done> commit(const std::string& ns, const SerializedSave& r, const Json& persistable);
+  // `persistable` is asked only for a refused state's unsafe-recovery record.
+  Pending<Done> commit(const std::string& ns, const SerializedSave& r, const std::function<Json()>& persistable);
   void attemptPrimaryWrite(std::shared_ptr<PrimaryWrite> write);
   void completeWrite(const std::string& ns, std::uint64_t sequence);
   void recordFailure(const std::exception_ptr& error);
@@ -160,6 +187,9 @@ class SaveManager {
   int backgroundTimer_ = 0;
   int writes_ = 0;
   std::vector<std::string> repairedPaths_;
+  SaveWriteTimings timings_;
+  double postedAt_ = 0;
+  double perfNow() const { return env_.perfNowMs ? env_.perfNowMs() : env_.nowMs(); }
   // Cleared when the manager goes, so late answers of the provider or worker do nothing.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

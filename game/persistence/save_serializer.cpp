@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "game/base/json_text_writer.h"
 #include "game/browser/workers.h"
 #include "game/persistence/save_timeouts.h"
 #include "game/persistence/save_worker_protocol.h"
@@ -28,6 +29,10 @@ bool SaveSerializer::ensureWorker() {
 }
 
 bool SaveSerializer::serialize(const Json& state, Resolve onDone, Reject onFail) {
+  return serialize([&state](JsonTextWriter& w) { w.json(state); }, std::move(onDone), std::move(onFail));
+}
+
+bool SaveSerializer::serialize(const SaveValueWriter& writeState, Resolve onDone, Reject onFail) {
   if (disabled_ || workers_ == nullptr || !workers_->supported() || pending_.active) return false;
   if (!ensureWorker()) return false;
   pending_.active = true;
@@ -39,7 +44,7 @@ bool SaveSerializer::serialize(const Json& state, Resolve onDone, Reject onFail)
   });
   bool posted = false;
   try {
-    posted = workers_->post(worker_, encodeSaveWorkerRequest(state));
+    posted = workers_->post(worker_, encodeSaveWorkerRequest(writeState));
   } catch (const std::exception&) {
   }
   if (!posted) {
@@ -56,7 +61,10 @@ bool SaveSerializer::serialize(const Json& state, Resolve onDone, Reject onFail)
 
 void SaveSerializer::onMessage(std::string message) {
   if (!pending_.active) return;  // a late reply: its request was settled already
+  const double readAt = nowMs_ ? nowMs_() : 0;
   auto reply = readSaveWorkerReply(message);
+  message = std::string();
+  if (reply && nowMs_) reply->save.replyReadMs = nowMs_() - readAt;
   if (!reply) return fail("save_worker_message_failed");
   if (reply->error) return fail(*reply->error);
   timeouts_.clearTimeout(pending_.timer);

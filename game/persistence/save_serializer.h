@@ -35,10 +35,15 @@ class SaveSerializer {
   // or without workers: the caller serializes on the main thread.
   // One request at a time: a second one before the first settles is refused (false).
   bool serialize(const Json& state, Resolve onDone, Reject onFail);
+  // The same for a state written straight to the writer; `writeState` runs before this returns.
+  bool serialize(const SaveValueWriter& writeState, Resolve onDone, Reject onFail);
 
   // Ends the worker (the next request starts a fresh one) and fails the pending
   // request with `reason`. A plain cancel does not disable.
   void cancel(const std::string& reason = kCancelled);
+
+  // The page's monotonic clock, for the time spent reading a reply (SerializedSave::replyReadMs).
+  void setClock(std::function<double()> nowMs) { nowMs_ = std::move(nowMs); }
 
   bool disabled() const { return disabled_; }
   bool pending() const { return pending_.active; }
@@ -61,6 +66,7 @@ class SaveSerializer {
   int worker_ = 0;
   bool disabled_ = false;
   Pending pending_;
+  std::function<double()> nowMs_;
 };
 
 }  // namespace qwib

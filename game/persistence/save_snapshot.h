@@ -15,6 +15,7 @@ struct SerializedSave {
   std::string encoded;                   // json as a save text (current form)
   std::vector<std::string> unsafePaths;  // what auditSaveNumbers found
   double durationMs = 0;                 // spent on audit, JSON and encoding
+  double replyReadMs = 0;                // from the worker: the page's time reading its reply
 };
 
 // On the calling thread, in one pass: the numbers are audited as the text is written.

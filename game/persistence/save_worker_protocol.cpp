@@ -1,35 +1,92 @@
 #include "game/persistence/save_worker_protocol.h"
 
+#include <cstdint>
+#include <cstring>
 #include <exception>
 
-#include "game/base/js_text.h"
+#include "game/base/json_tape.h"
+#include "game/base/json_text_writer.h"
 
 namespace qwib {
 namespace {
 
-std::string toCbor(const Json& value) {
-  std::string out;
-  Json::to_cbor(value, out);
+// Reply frame: 'E' and the error text; or 'S', durationMs (8 bytes), the number of audit
+// entries and each entry (32-bit length, bytes), the JSON text's length and the text, and
+// the save text to the end.
+constexpr char kReplyError = 'E';
+constexpr char kReplySave = 'S';
+
+void appendSize(std::string& out, std::size_t size) {
+  const auto n = static_cast<std::uint32_t>(size);
+  char bytes[4];
+  std::memcpy(bytes, &n, 4);
+  out.append(bytes, 4);
+}
+
+std::string errorReply(std::string_view text) {
+  std::string out(1, kReplyError);
+  out.append(text);
   return out;
 }
 
-std::string errorReply(const std::string& text) { return toCbor(Json{{"error", text}}); }
+std::string saveReply(const SerializedSave& save) {
+  std::size_t size = 1 + 8 + 4 + 4 + save.json.size() + save.encoded.size();
+  for (const auto& p : save.unsafePaths) size += 4 + p.size();
+  std::string out;
+  out.reserve(size);
+  out.push_back(kReplySave);
+  char duration[8];
+  std::memcpy(duration, &save.durationMs, 8);
+  out.append(duration, 8);
+  appendSize(out, save.unsafePaths.size());
+  for (const auto& p : save.unsafePaths) {
+    appendSize(out, p.size());
+    out.append(p);
+  }
+  appendSize(out, save.json.size());
+  out.append(save.json);
+  out.append(save.encoded);
+  return out;
+}
+
+class ReplyReader {
+ public:
+  explicit ReplyReader(std::string_view bytes) : bytes_(bytes) {}
+  bool take(std::size_t n, std::string_view& out) {
+    if (bytes_.size() - at_ < n) return false;
+    out = bytes_.substr(at_, n);
+    at_ += n;
+    return true;
+  }
+  bool size(std::uint32_t& out) {
+    std::string_view raw;
+    if (!take(4, raw)) return false;
+    std::memcpy(&out, raw.data(), 4);
+    return true;
+  }
+  std::string_view rest() const { return bytes_.substr(at_); }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
 
 }  // namespace
 
-std::string encodeSaveWorkerRequest(const Json& state) { return toCbor(state); }
+std::string encodeSaveWorkerRequest(const Json& state) {
+  return encodeSaveWorkerRequest([&state](JsonTextWriter& w) { w.json(state); });
+}
+
+std::string encodeSaveWorkerRequest(const SaveValueWriter& writeState) {
+  std::string tape;
+  JsonTextWriter writer(tape, JsonTextWriter::TapeTag{});
+  writeState(writer);
+  return tape;
+}
 
 std::string handleSaveWorkerMessage(std::string_view request) {
   try {
-    const Json state = Json::from_cbor(request.begin(), request.end(), true, false);
-    if (state.is_discarded()) return errorReply("save_worker_snapshot_unreadable");
-    SerializedSave save = serializeSaveSnapshot(state);
-    Json reply = Json::object();
-    reply["json"] = std::move(save.json);
-    reply["encoded"] = std::move(save.encoded);
-    reply["unsafePaths"] = std::move(save.unsafePaths);
-    reply["durationMs"] = save.durationMs;
-    return toCbor(reply);
+    return saveReply(serializeSaveSnapshotFrom([request](JsonTextWriter& w) { replayJsonTape(request, w); }));
   } catch (const std::exception& e) {
     return errorReply(e.what());
   } catch (...) {
@@ -38,33 +95,29 @@ std::string handleSaveWorkerMessage(std::string_view request) {
 }
 
 std::optional<SaveWorkerReply> readSaveWorkerReply(std::string_view bytes) {
-  Json reply;
-  try {
-    reply = Json::from_cbor(bytes.begin(), bytes.end(), true, false);
-  } catch (const std::exception&) {
-    return std::nullopt;  // e.g. a length beyond what a container can hold
-  }
-  if (!reply.is_object()) return std::nullopt;
+  if (bytes.empty()) return std::nullopt;
   SaveWorkerReply out;
-  if (auto it = reply.find("error"); it != reply.end()) {
-    out.error = it->is_string() ? it->get<std::string>() : js::stringify(*it);
+  if (bytes[0] == kReplyError) {
+    out.error = std::string(bytes.substr(1));
     return out;
   }
-  auto json = reply.find("json");
-  auto encoded = reply.find("encoded");
-  auto paths = reply.find("unsafePaths");
-  auto duration = reply.find("durationMs");
-  if (json == reply.end() || !json->is_string() || encoded == reply.end() || !encoded->is_string() ||
-      paths == reply.end() || !paths->is_array() || duration == reply.end() || !duration->is_number()) {
-    return std::nullopt;
+  if (bytes[0] != kReplySave) return std::nullopt;
+  ReplyReader in(bytes.substr(1));
+  std::string_view duration;
+  std::uint32_t count = 0;
+  if (!in.take(8, duration) || !in.size(count)) return std::nullopt;
+  std::memcpy(&out.save.durationMs, duration.data(), 8);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t length = 0;
+    std::string_view path;
+    if (!in.size(length) || !in.take(length, path)) return std::nullopt;
+    out.save.unsafePaths.emplace_back(path);
   }
-  for (const auto& p : *paths) {
-    if (!p.is_string()) return std::nullopt;
-    out.save.unsafePaths.push_back(p.get<std::string>());
-  }
-  out.save.json = std::move(json->get_ref<std::string&>());
-  out.save.encoded = std::move(encoded->get_ref<std::string&>());
-  out.save.durationMs = duration->get<double>();
+  std::uint32_t jsonSize = 0;
+  std::string_view json;
+  if (!in.size(jsonSize) || !in.take(jsonSize, json)) return std::nullopt;
+  out.save.json.assign(json);
+  out.save.encoded.assign(in.rest());
   return out;
 }
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "game/base/js_text.h"
 #include "game/base/numbers.h"
 #include "game/base/random.h"
+#include "game/persistence/persistable_state.h"
 
 namespace qwib {
 namespace {
@@ -254,5 +256,18 @@ std::string stateToText(const GameState& state) {
 }
 
 void writeStateText(JsonTextWriter& w, const GameState& state) { writeJsonText(w, state); }
+
+void writePersistableStateText(JsonTextWriter& w, const GameState& state) {
+  // The members the persistable form reads, as the tree path holds them; every other member
+  // is written as it stands.
+  Json read = Json::object();
+  for (std::string_view name : {"saveVersion", "resources", "expedition"}) {
+    const size_t index = fieldIndex(kStateFields, name);
+    if (index < kStateFields.size() && kStateFields[index].present(state))
+      read[std::string(name)] = kStateFields[index].write(state);
+  }
+  const Json overrides = withExpeditionBackup(createPersistableState(std::move(read)));
+  writeRecordText<GameState>(w, state, kStateFields, &overrides);
+}
 
 }  // namespace qwib

@@ -224,5 +224,9 @@ Json stateToJson(const GameState& state);
 std::string stateToText(const GameState& state);
 // The same text, written straight to `w` (the save encoder audits it on the way).
 void writeStateText(JsonTextWriter& w, const GameState& state);
+// What the save manager writes, straight from the typed state: the text of
+// withExpeditionBackup(createPersistableState(stateToJson(state))). Only the members that
+// form changes go through a tree.
+void writePersistableStateText(JsonTextWriter& w, const GameState& state);
 
 }  // namespace qwib

@@ -181,4 +181,58 @@ describe('the persistence controller in Chromium', () => {
       await browser.close();
     }
   });
+
+  test('with IndexedDB refused too the status shows quota-exceeded, play goes on, and the background flush writes once space is freed', async () => {
+    const browser = await launchBrowser();
+    const page = await browser.context.newPage();
+    try {
+      // The page's clock is the test's: the background flush comes when the test moves time on.
+      await page.clock.install();
+      await page.addInitScript(() => {
+        const refuse = () => { throw new DOMException('full', 'QuotaExceededError'); };
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (key, value) {
+          if (window.qwibStorageFull && this === window.localStorage) refuse();
+          return setItem.call(this, key, value);
+        };
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...args) {
+          if (window.qwibStorageFull) refuse();
+          return put.apply(this, args);
+        };
+      });
+      await page.goto(server.url);
+      await waitForGame(page);
+      await page.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).preparation === 'ready',
+        null, { timeout: PATIENCE_MS });
+      const stored = () => page.evaluate(() => localStorage.getItem('qwib_save'));
+      const storedPlayTime = async () => {
+        const text = await stored();
+        return text ? page.evaluate((t) => JSON.parse(window.qwibModule.decodeSaveText(t)).playTime, text) : null;
+      };
+
+      await page.evaluate(() => { window.qwibStorageFull = true; window.advanceTime(6000); window.game.save(true); });
+      await page.waitForFunction(() => document.getElementById('qwib-save-safety-panel')?.dataset.error === 'quota-exceeded',
+        null, { timeout: PATIENCE_MS });
+      const refused = await playTime(page);
+      assert.ok(!((await storedPlayTime()) >= refused), 'nothing of the refused save was stored');
+      await page.evaluate(() => window.advanceTime(3000));
+      assert.ok((await playTime(page)) > refused, 'play goes on');
+
+      // Space again: no save is asked for; the background flush of the next minute writes what is pending.
+      await page.evaluate(() => { window.qwibStorageFull = false; });
+      await page.clock.fastForward(61000);
+      await page.waitForFunction((t) => {
+        const text = localStorage.getItem('qwib_save');
+        return text !== null && JSON.parse(window.qwibModule.decodeSaveText(text)).playTime >= t;
+      }, refused, { timeout: PATIENCE_MS });
+      await page.waitForFunction(() => document.getElementById('qwib-save-safety-panel')?.hidden,
+        null, { timeout: PATIENCE_MS });
+      const record = await dbRecord(page, 'qwib_save');
+      assert.equal(record.payload, await stored(), 'both copies hold the flushed save');
+    } finally {
+      await page.close();
+      await browser.close();
+    }
+  });
 });

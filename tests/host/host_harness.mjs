@@ -20,11 +20,14 @@ const absolute = (p) => (p ? path.resolve(p) : p);
 export const HOST = absolute(process.env.QWIB_HOST);
 export const FIXTURE_HOST = absolute(process.env.QWIB_HOST_FIXTURE);
 export const RENDER_HOST = absolute(process.env.QWIB_HOST_RENDER);
+export const GAME_HOST = absolute(process.env.QWIB_HOST_GAME);
 export const X11_CLOSE = absolute(process.env.QWIB_X11_CLOSE);
 export const RESULTS = process.env.QWIB_TEST_RESULTS || "test-results/host";
 
 // Runs `body` with a host on a display of its own; everything is stopped and
 // removed afterwards, whatever the body did.
+// With `keepFiles`, the host's files (its HOME and data) stay for the next run: pass the first
+// host's `dir` as the next one's, and remove them with removeHostFiles() when done.
 export async function withHost(executable, options, body) {
   const xvfb = await startXvfb();
   const host = new Host(executable, { display: xvfb.display, ...options });
@@ -33,7 +36,19 @@ export async function withHost(executable, options, body) {
   } finally {
     await host.stop();
     await xvfb.stop();
-    await host.removeFiles();
+    if (!options.keepFiles) await host.removeFiles();
+  }
+}
+
+// The web processes may write their caches for a moment after the host is gone.
+export async function removeHostFiles(dir) {
+  for (let attempt = 0; attempt < 50; ++attempt) {
+    try {
+      rmSync(dir, { recursive: true, force: true });
+      return;
+    } catch {
+      await new Promise((r) => setTimeout(r, 100));
+    }
   }
 }
 
@@ -71,12 +86,12 @@ export async function startXvfb() {
 
 // A host process with its output collected as lines.
 export class Host {
-  constructor(executable, { display, page, env = {} }) {
-    this.dir = mkdtempSync(path.join(tmpdir(), "qwib-host-"));
+  constructor(executable, { display, page, env = {}, dir }) {
+    this.dir = dir ?? mkdtempSync(path.join(tmpdir(), "qwib-host-"));
     this.home = path.join(this.dir, "home");
     this.cwd = path.join(this.dir, "cwd");
-    mkdirSync(this.home);
-    mkdirSync(this.cwd);
+    mkdirSync(this.home, { recursive: true });
+    mkdirSync(this.cwd, { recursive: true });
     const childEnv = {
       PATH: process.env.PATH,
       DISPLAY: display,
@@ -160,16 +175,8 @@ export class Host {
     }
   }
 
-  // The web processes may write their caches for a moment after the host is gone.
   async removeFiles() {
-    for (let attempt = 0; attempt < 50; ++attempt) {
-      try {
-        rmSync(this.dir, { recursive: true, force: true });
-        return;
-      } catch {
-        await new Promise((r) => setTimeout(r, 100));
-      }
-    }
+    await removeHostFiles(this.dir);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_text.h"
+#include "game/persistence/save_worker_protocol.h"
 
 namespace qwib::testing {
 
@@ -148,9 +149,11 @@ SaveManager& ManagerRig::make() {
   env.timeouts = &clock;
   env.storage = &storage;
   if (workerOn) {
-    env.serializeInWorker = [this](const Json& state, std::function<void(SerializedSave)> done,
+    env.serializeInWorker = [this](const SaveValueWriter& state, std::function<void(SerializedSave)> done,
                                    std::function<void(const std::string&)> fail) {
-      worker.push_back({state, std::move(done), std::move(fail)});
+      // The request goes through the worker's own protocol now; its answer waits for the test.
+      auto reply = readSaveWorkerReply(handleSaveWorkerMessage(encodeSaveWorkerRequest(state)));
+      worker.push_back({reply && !reply->error ? reply->save : SerializedSave{}, std::move(done), std::move(fail)});
       return true;
     };
     env.cancelWorker = [this] { ++workerCancels; };

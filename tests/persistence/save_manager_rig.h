@@ -99,7 +99,7 @@ class FakeSaveProvider : public SaveProvider {
 // A manager over the fakes; the worker is off unless `worker` is set.
 struct ManagerRig {
   struct WorkerRequest {
-    Json state;
+    SerializedSave answer;  // what the worker gives for the state it was posted
     std::function<void(SerializedSave)> done;
     std::function<void(const std::string&)> fail;
   };

@@ -103,7 +103,7 @@ TEST(SaveManagerWorker, StaleWorkerAnswerIsDroppedAfterForcedFlush) {
   EXPECT_EQ(rig.provider.writes, 1);
 
   // The old request answers late with the older state: nothing is written.
-  rig.worker[0].done(serializeSaveSnapshot(rig.worker[0].state));
+  rig.worker[0].done(rig.worker[0].answer);
   EXPECT_EQ(rig.provider.writes, 1);
   EXPECT_EQ(storedPlayTime(item(store, "qwib_save")), 2);
 }
@@ -128,7 +128,7 @@ TEST(SaveManagerSuspend, NothingIsWrittenAfterARuntimeFailure) {
   rig.clock.advance(0);
   ASSERT_EQ(rig.worker.size(), 1u);
   m.suspendAfterRuntimeFailure();
-  rig.worker[0].done(serializeSaveSnapshot(rig.worker[0].state));  // late answer of the failed state
+  rig.worker[0].done(rig.worker[0].answer);  // late answer of the failed state
   m.save(stateWithPlayTime(2));
   m.flush(true);
   m.flushLifecycle("exit");

@@ -53,12 +53,6 @@ class FakeTimeouts final : public SaveTimeouts {
   int next_ = 1;
 };
 
-std::string cbor(const Json& value) {
-  std::string out;
-  Json::to_cbor(value, out);
-  return out;
-}
-
 struct Outcome {
   std::optional<SerializedSave> done;
   std::optional<std::string> failed;
@@ -157,16 +151,14 @@ TEST_F(SaveSerializerTest, EveryFailureDisablesWithItsReason) {
       {"messageerror", [](FakeWorkers& w) { w.queueMessageError(1); }, "save_worker_message_failed"},
       {"unreadable reply", [](FakeWorkers& w) { w.queueMessage(1, "\xFF\x00 not cbor"); },
        "save_worker_message_failed"},
-      {"reply of the wrong shape",
+      {"empty reply", [](FakeWorkers& w) { w.queueMessage(1, ""); }, "save_worker_message_failed"},
+      {"reply cut inside its JSON text",
        [](FakeWorkers& w) {
-         w.queueMessage(1, cbor({{"json", 1}, {"encoded", ""}}));
+         std::string reply = handleSaveWorkerMessage(encodeSaveWorkerRequest(Json{{"a", "long enough text"}}));
+         w.queueMessage(1, reply.substr(0, 20));
        },
        "save_worker_message_failed"},
-      {"worker's own error",
-       [](FakeWorkers& w) {
-         w.queueMessage(1, cbor({{"error", "oops"}}));
-       },
-       "oops"},
+      {"worker's own error", [](FakeWorkers& w) { w.queueMessage(1, "Eoops"); }, "oops"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "game/persistence/save_audit.h"
 #include "game/persistence/save_snapshot.h"
 #include "game/persistence/save_text.h"
+#include "game/persistence/save_worker_protocol.h"
 #include "game/state/saved_state.h"
 #include "game/state/state_load.h"
 #include "tests/bench/late_game_state.h"
@@ -84,9 +86,16 @@ void expectDirectMatchesTree(const GameState& state, const std::string& what) {
   expectSameSave(direct, reference, what + " (typed)");
   expectSameSave(serializeSaveSnapshot(tree), reference, what + " (tree)");
   EXPECT_EQ(stateToText(state), reference.json) << what;
-  // What the save manager hands the encoder: the persistable form with its backup.
+  // What the save manager hands the encoder: the persistable form with its backup, as a tree,
+  // straight from the typed state, and through the save worker's tape.
   const Json persistable = withExpeditionBackup(createPersistableState(tree));
-  expectSameSave(serializeSaveSnapshot(persistable), treePath(persistable), what + " (persistable)");
+  const SerializedSave persistableReference = treePath(persistable);
+  expectSameSave(serializeSaveSnapshot(persistable), persistableReference, what + " (persistable)");
+  const SaveValueWriter straight = [&state](JsonTextWriter& w) { writePersistableStateText(w, state); };
+  expectSameSave(serializeSaveSnapshotFrom(straight), persistableReference, what + " (persistable, typed)");
+  const auto reply = readSaveWorkerReply(handleSaveWorkerMessage(encodeSaveWorkerRequest(straight)));
+  ASSERT_TRUE(reply && !reply->error) << what << ": " << (reply ? reply->error.value_or("") : "no reply");
+  expectSameSave(reply->save, persistableReference, what + " (persistable, in the worker)");
 }
 
 TEST(StateSaveText, EveryFixtureWritesAsTheTreePathDoes) {
@@ -102,6 +111,34 @@ TEST(StateSaveText, TheLateGameStateWritesAsTheTreePathDoes) {
   const Json late = bench::lateGameState();
   expectDirectMatchesTree(stateFromJson(late), "late game as read");
   expectDirectMatchesTree(normalised(late), "late game normalised");
+}
+
+// States whose persistable form moves or adds members: the version and the resources
+// missing or not first, an expedition run to fold in, a stale backup member where it stood.
+TEST(StateSaveText, ThePersistableFormWritesAsTheTreePathDoes) {
+  const char* const cases[] = {
+      R"({"playTime": 5, "resources": {"popcorn": 12, "twigs": "1e30"}})",
+      R"({"resources": {"popcorn": 1}, "saveVersion": 9, "playTime": 2})",
+      R"({"saveVersion": 14, "__expeditionPersistent": {"old": true}, "expedition": {
+          "highestFloorReached": 12, "forgottenWorld": {"x": 1},
+          "enemyRespawnCooldowns": {"forgotten:a": 1, "b": 2},
+          "totalResourcesCollected": {"twigs": 10, "commonChests": 3},
+          "equipmentChests": {"rareArtifactChest": 2},
+          "sacrifice": {"skillPointsSacrificed": 150, "multiplierBonus": 4.5},
+          "activeRun": {"collectedResources": {"twigs": 5, "chests": 1},
+                        "equipmentChestsCollected": {"rare": 1}}}, "playTime": 1e300})",
+      R"({"expedition": {"highestFloorReached": 0}, "4": "index key", "playTime": NaN})",
+  };
+  for (const char* text : cases) {
+    std::string json(text);
+    // NaN is no JSON: put it in after parsing.
+    const bool nan = json.find("NaN") != std::string::npos;
+    if (nan) json.replace(json.find("NaN"), 3, "0");
+    Json parsed = Json::parse(json);
+    if (nan) parsed["playTime"] = std::numeric_limits<double>::quiet_NaN();
+    expectDirectMatchesTree(stateFromJson(parsed), std::string("as read: ") + text);
+    expectDirectMatchesTree(normalised(parsed), std::string("normalised: ") + text);
+  }
 }
 
 TEST(StateSaveText, UnknownAndIndexKeysAndUnsafeNumbersWriteAsTheTreePathDoes) {

@@ -9,6 +9,9 @@ namespace qwib {
 FakePage::FakePage() {
   browser.storage = &storage;
   browser.workers = &workers;
+  // Native runs serialize saves on the main thread, so a save is written inside the call;
+  // a test that wants the save worker turns it on and delivers its replies.
+  workers.available = false;
   browser.dom = &dom;
   browser.timers = &timers;
   browser.media = &media;

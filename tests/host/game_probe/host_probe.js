@@ -1,0 +1,71 @@
+// Loaded before the game in the host tests' copy of the game page (qwib-host-game): runs the
+// scenario named by ?probe= and reports what it saw as "QWIB-FIXTURE name json" lines.
+(function () {
+  "use strict";
+  var probe = new URLSearchParams(location.search).get("probe") || "";
+  function report(name, value) { console.log("QWIB-FIXTURE " + name + " " + JSON.stringify(value)); }
+  function until(check) {
+    return new Promise(function (resolve) {
+      (function poll() { var v = check(); if (v) resolve(v); else setTimeout(poll, 50); })();
+    });
+  }
+  function ready() {
+    return until(function () {
+      if (!window.game || document.getElementById("loading-screen") || !window.qwibModule) return false;
+      return JSON.parse(window.qwibModule.persistenceStatus()).preparation === "ready";
+    });
+  }
+  function decodedPlayTime(text) {
+    return text ? JSON.parse(window.qwibModule.decodeSaveText(text)).playTime : null;
+  }
+  // The database copy of the primary save, read straight from IndexedDB.
+  function dbPayload() {
+    return new Promise(function (resolve) {
+      var open = indexedDB.open("qwib-local-persistence", 1);
+      open.onerror = function () { resolve(null); };
+      open.onsuccess = function () {
+        var db = open.result;
+        try {
+          var get = db.transaction("primary-saves", "readonly").objectStore("primary-saves").get("qwib_save");
+          get.onsuccess = function () { db.close(); resolve(get.result ? get.result.payload : null); };
+          get.onerror = function () { db.close(); resolve(null); };
+        } catch (e) {
+          db.close();
+          resolve(null);
+        }
+      };
+    });
+  }
+  function fail(e) { report("probe-error", String(e && e.stack || e)); }
+
+  if (probe === "export") {
+    ready().then(function () {
+      window.qwibSaveFiles.exportCurrentSave();
+      return until(function () { return document.getElementById("save-export-notice"); });
+    }).then(function (notice) {
+      report("exported", { notice: notice.textContent, error: notice.classList.contains("is-error") });
+    }).catch(fail);
+  } else if (probe === "first") {
+    (async function () {
+      await ready();
+      window.advanceTime(5000);
+      window.game.save(true);
+      var saved = window.game.playTime;
+      while ((await dbPayload()) !== localStorage.getItem("qwib_save")) {
+        await new Promise(function (r) { setTimeout(r, 50); });
+      }
+      // Played on without a save being due: only the close's flush can keep this.
+      window.advanceTime(7000);
+      report("played", { savedPlayTime: saved, closingPlayTime: window.game.playTime });
+    })().catch(fail);
+  } else if (probe === "second") {
+    // Only the database copy is left: the mirror goes before the game reads anything.
+    localStorage.removeItem("qwib_save");
+    localStorage.removeItem("qwib_persistence_revision:qwib_save");
+    ready().then(function () {
+      return dbPayload().then(function (payload) {
+        report("restarted", { loadedPlayTime: window.game.playTime, dbPlayTime: decodedPlayTime(payload) });
+      });
+    }).catch(fail);
+  }
+})();

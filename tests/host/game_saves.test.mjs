@@ -1,0 +1,56 @@
+// The game's saves in the desktop host, on its real page with a probe loaded first
+// (tests/host/game_probe): an export writes the file and the page shows its notice; a close
+// writes what was played through the save manager before the window goes; and the next
+// start, with only the IndexedDB copy left, loads it.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { GAME_HOST, TEST_TIMEOUT, closeWindow, removeHostFiles, withHost } from "./host_harness.mjs";
+
+// The page must be the one that closes the window, however long its save takes here.
+const NO_WATCHDOG = { QWIB_CLOSE_WATCHDOG_MS: "600000" };
+
+test("an export writes the save file to Downloads and the page shows where", { timeout: TEST_TIMEOUT }, async () => {
+  await withHost(GAME_HOST, { page: "index.html?probe=export" }, async (host) => {
+    const r = await host.report("exported");
+    assert.equal(r.error, false, r.notice);
+    const downloads = path.join(host.home, "Downloads");
+    const files = readdirSync(downloads).filter((f) => f.endsWith(".qwib"));
+    assert.equal(files.length, 1, `files: ${files}`);
+    assert.ok(r.notice.startsWith("Save exported to: "), r.notice);
+    assert.ok(r.notice.includes(path.join(downloads, files[0])), r.notice);
+    const text = readFileSync(path.join(downloads, files[0]), "utf8");
+    assert.match(text, /^[A-Za-z0-9+/]+=*$/, "the file holds a save text");
+  });
+});
+
+test("a close writes the played state through the save manager, and a restart loads it from IndexedDB",
+  { timeout: TEST_TIMEOUT }, async () => {
+    const dir = mkdtempSync(path.join(tmpdir(), "qwib-host-"));
+    try {
+      let played;
+      await withHost(GAME_HOST, { page: "index.html?probe=first", env: NO_WATCHDOG, dir, keepFiles: true },
+        async (host, display) => {
+          played = await host.report("played");
+          assert.ok(played.closingPlayTime > played.savedPlayTime + 5, JSON.stringify(played));
+          await closeWindow(display, "Qwib");
+          const { code } = await host.waitForExit();
+          assert.equal(code, 0, host.output());
+          assert.deepEqual(host.lines(/^\[Qwib\] close failed/), [], "closed by the watchdog, not by the page");
+        });
+      await withHost(GAME_HOST, { page: "index.html?probe=second", dir, keepFiles: true }, async (host) => {
+        const r = await host.report("restarted");
+        // What the close wrote, not the forced save 7 s of play before it (nor a fresh state); the
+        // restarted page may have played and saved a moment since.
+        const what = `${JSON.stringify(r)} after ${JSON.stringify(played)}`;
+        assert.ok(r.loadedPlayTime >= played.closingPlayTime - 1e-6, what);
+        assert.ok(r.loadedPlayTime < played.closingPlayTime + 60, what);
+        assert.ok(r.dbPlayTime >= played.closingPlayTime - 1e-6, what);
+      });
+    } finally {
+      await removeHostFiles(dir);
+    }
+  });
