@@ -2,8 +2,8 @@
 // test's own, and the test records the sink's monitor. A click played to its end and
 // rewound plays twice, both audibly; a music track seeked to its middle plays from
 // there, audibly; and ranged requests through the web view get 206 answers with their
-// Content-Range. (The sounds play from fetched bytes: WebKitGTK's media player refuses an
-// address of the app's own scheme.)
+// Content-Range. The game itself, after the first click, plays its music audibly (from fetched
+// bytes: WebKitGTK's media player refuses an address of the app's own scheme).
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
@@ -11,7 +11,7 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { promisify } from "node:util";
-import { DEADLINE, FIXTURE_HOST, TEST_TIMEOUT, X11_CLOSE, eventually, withHost } from "./host_harness.mjs";
+import { DEADLINE, FIXTURE_HOST, GAME_HOST, TEST_TIMEOUT, X11_CLOSE, eventually, withHost } from "./host_harness.mjs";
 
 const X11_CLICK = path.resolve(process.env.QWIB_X11_CLICK || path.join(path.dirname(X11_CLOSE), "qwib-x11-click"));
 
@@ -133,3 +133,28 @@ test("the web view plays and rewinds sounds at the audio output, with byte-range
       await sink.stop();
     }
   });
+
+test("the game's music plays at the audio output after the first click", { timeout: TEST_TIMEOUT }, async () => {
+  const sink = await startNullSink();
+  const recording = recordMonitor(sink);
+  try {
+    await eventually(() => recording.bytes > 0, DEADLINE);
+    await withHost(GAME_HOST, { page: "index.html?probe=sound", env: { PULSE_SERVER: sink.server } },
+      async (host, display) => {
+        await host.report("sound-ready");
+        recording.phase = "game";
+        const failed = host.waitForLine(/QWIB-FIXTURE probe-error /).then((line) => { throw new Error(line); });
+        const played = host.report("sound-played");
+        await eventually(async () => (await clickWindow(display, "Qwib")) &&
+          host.lines(/QWIB-FIXTURE sound-played /).length, DEADLINE, 1000);
+        const plays = await Promise.race([played, failed]);
+        const files = plays.filter((p) => p.scheme);
+        assert.ok(files.some((p) => p.ok && p.scheme === "blob"), JSON.stringify(plays));
+        assert.deepEqual(files.filter((p) => p.ok === false), [], "no sound was refused");
+        await eventually(() => recording.peaks.game > AUDIBLE, DEADLINE);
+      });
+  } finally {
+    await recording.stop();
+    await sink.stop();
+  }
+});

@@ -58,6 +58,27 @@
       window.advanceTime(7000);
       report("played", { savedPlayTime: saved, closingPlayTime: window.game.playTime });
     })().catch(fail);
+  } else if (probe === "sound") {
+    // Every play() the game asks for, with the scheme of the address it played from and its outcome.
+    var plays = [];
+    var play = HTMLMediaElement.prototype.play;
+    HTMLMediaElement.prototype.play = function () {
+      var el = this;
+      var entry = { scheme: String(el.currentSrc || el.src || "").split(":")[0] };
+      plays.push(entry);
+      var result = play.apply(this, arguments);
+      result.then(function () { entry.ok = true; }, function (e) {
+        entry.ok = false;
+        entry.error = String(e && e.name);
+        entry.code = el.error ? el.error.code : null;
+      });
+      return result;
+    };
+    ready().then(function () {
+      report("sound-ready", {});
+      // The first gesture starts the music: a sound file that played, not the silent keepalive stream.
+      return until(function () { return plays.some(function (p) { return p.ok && p.scheme; }); });
+    }).then(function () { report("sound-played", plays); }).catch(fail);
   } else if (probe === "second") {
     // Only the database copy is left: the mirror goes before the game reads anything.
     localStorage.removeItem("qwib_save");
