@@ -143,11 +143,11 @@ test("the game's music plays at the audio output after the first click", { timeo
       async (host, display) => {
         await host.report("sound-ready");
         recording.phase = "game";
-        const failed = host.waitForLine(/QWIB-FIXTURE probe-error /).then((line) => { throw new Error(line); });
+        // Without a sound played in time, the report's error carries the host's output (and any probe error).
         const played = host.report("sound-played");
         await eventually(async () => (await clickWindow(display, "Qwib")) &&
-          host.lines(/QWIB-FIXTURE sound-played /).length, DEADLINE, 1000);
-        const plays = await Promise.race([played, failed]);
+          host.lines(/QWIB-FIXTURE (sound-played|probe-error) /).length, DEADLINE, 1000);
+        const plays = await played;
         const files = plays.filter((p) => p.scheme);
         assert.ok(files.some((p) => p.ok && p.scheme === "blob"), JSON.stringify(plays));
         assert.deepEqual(files.filter((p) => p.ok === false), [], "no sound was refused");

@@ -132,6 +132,8 @@ export class Host {
     if (seen) return Promise.resolve(seen.line);
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error(`no line ${pattern} in time:\n${this.output()}`)), timeoutMs);
+      // A watcher for a line that never comes (a failure report) must not keep the file running.
+      timer.unref();
       this.waiters.push((line) => {
         if (!pattern.test(line)) return false;
         clearTimeout(timer);
