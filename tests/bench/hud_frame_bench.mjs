@@ -4,29 +4,10 @@
 // (three a frame) against the HUD hidden and no float texts, and each alone. Rounds alternate
 // so that a busy machine slows both sides alike.
 //   node tests/bench/hud_frame_bench.mjs [frames per round] [rounds]
-import { launchBrowser, stageStorage, startServer } from '../e2e/harness.mjs';
+import { LATE_GAME_SAVE as LATE_GAME, launchBrowser, stageStorage, startServer } from '../e2e/harness.mjs';
 
 const frames = Number(process.argv[2] ?? 300);
 const rounds = Number(process.argv[3] ?? 6);
-const LATE_GAME = {
-  saveVersion: 14,
-  resources: {
-    popcorn: 1.25e9, goldenPopcorn: 3400, echoPopcorn: 120, goldenFeathers: 88, sunflowerSeeds: 5600,
-    monetariaMoneta: 900, twigs: 450, bruteOre: 75,
-  },
-  evolutionCount: 5,
-  rebirthCount: 12,
-  hasUnlockedEvolve: true,
-  hasEnteredDungeon: true,
-  hasUnlockedDesertMap: true,
-  hasSeenDesertMapIntro: true,
-  desertMapTutorialStage: 'complete',
-  floorOneMineEntranceOpened: true,
-  hasSeenMineTab: true,
-  totalFishCaught: 340,
-  sunflowerUpgrades: { d_sunflower_machine: 1, d_archivist_popcorn_echo: 1 },
-  mine: { milestoneLevel: 2, goldOre: 14 },
-};
 
 const server = await startServer();
 const browser = await launchBrowser();

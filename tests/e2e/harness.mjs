@@ -197,3 +197,24 @@ export async function drawUntilLoaded(page, scene, chunking = false) {
     throw new Error(`the images of the scene "${scene}" did not arrive: ${error.message}`);
   }
 }
+
+// A save far into the game: every badge's currency held, the mine and the nest open.
+export const LATE_GAME_SAVE = {
+  saveVersion: 14,
+  resources: {
+    popcorn: 1.25e9, goldenPopcorn: 3400, echoPopcorn: 120, goldenFeathers: 88, sunflowerSeeds: 5600,
+    monetariaMoneta: 900, twigs: 450, bruteOre: 75,
+  },
+  evolutionCount: 5,
+  rebirthCount: 12,
+  hasUnlockedEvolve: true,
+  hasEnteredDungeon: true,
+  hasUnlockedDesertMap: true,
+  hasSeenDesertMapIntro: true,
+  desertMapTutorialStage: 'complete',
+  floorOneMineEntranceOpened: true,
+  hasSeenMineTab: true,
+  totalFishCaught: 340,
+  sunflowerUpgrades: { d_sunflower_machine: 1, d_archivist_popcorn_echo: 1 },
+  mine: { milestoneLevel: 2, goldOre: 14 },
+};

@@ -5,33 +5,14 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, stageStorage, startServer, waitForGame } from './harness.mjs';
+import { LATE_GAME_SAVE, launchBrowser, PATIENCE_MS, stageStorage, startServer, waitForGame } from './harness.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const results = path.join(root, 'test-results', 'hud');
 mkdirSync(results, { recursive: true });
 
-// A save far into the game: every badge's currency held, the mine and the nest open.
-const LATE_GAME = {
-  saveVersion: 14,
-  resources: {
-    popcorn: 1.25e9, goldenPopcorn: 3400, echoPopcorn: 120, goldenFeathers: 88, sunflowerSeeds: 5600,
-    monetariaMoneta: 900, twigs: 450, bruteOre: 75,
-  },
-  evolutionCount: 5,
-  rebirthCount: 12,
-  hasUnlockedEvolve: true,
-  hasEnteredDungeon: true,
-  hasUnlockedDesertMap: true,
-  hasSeenDesertMapIntro: true,
-  desertMapTutorialStage: 'complete',
-  floorOneMineEntranceOpened: true,
-  hasSeenMineTab: true,
-  totalFishCaught: 340,
-  sunflowerUpgrades: { d_sunflower_machine: 1, d_archivist_popcorn_echo: 1 },
-  mine: { milestoneLevel: 2, goldOre: 14 },
-  settings: { currencyBadgeModes: { goldore: 'on', bruteore: 'on' } },
-};
+// The late-game save with the two ore badges switched on.
+const LATE_GAME = { ...LATE_GAME_SAVE, settings: { currencyBadgeModes: { goldore: 'on', bruteore: 'on' } } };
 
 let server;
 let desktop;

@@ -7,31 +7,11 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, stageStorage, startServer, waitForGame } from './harness.mjs';
+import { LATE_GAME_SAVE as LATE_GAME, launchBrowser, PATIENCE_MS, stageStorage, startServer, waitForGame } from './harness.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const results = path.join(root, 'test-results', 'frame');
 mkdirSync(results, { recursive: true });
-
-const LATE_GAME = {
-  saveVersion: 14,
-  resources: {
-    popcorn: 1.25e9, goldenPopcorn: 3400, echoPopcorn: 120, goldenFeathers: 88, sunflowerSeeds: 5600,
-    monetariaMoneta: 900, twigs: 450, bruteOre: 75,
-  },
-  evolutionCount: 5,
-  rebirthCount: 12,
-  hasUnlockedEvolve: true,
-  hasEnteredDungeon: true,
-  hasUnlockedDesertMap: true,
-  hasSeenDesertMapIntro: true,
-  desertMapTutorialStage: 'complete',
-  floorOneMineEntranceOpened: true,
-  hasSeenMineTab: true,
-  totalFishCaught: 340,
-  sunflowerUpgrades: { d_sunflower_machine: 1, d_archivist_popcorn_echo: 1 },
-  mine: { milestoneLevel: 2, goldOre: 14 },
-};
 
 let server;
 let browser;
