@@ -1,42 +1,25 @@
 #include "src/app_context/page_files.h"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include "src/app_context/mime_types.h"
+#include "tests/host/packed_files.h"
 #include "tools/embed/inline_scripts.h"
 
 namespace qwib::host {
 namespace {
 
-std::string brotli(const std::string& data) {
-  std::size_t size = BrotliEncoderMaxCompressedSize(data.size()) + 16;
-  std::string out(size, '\0');
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
-                        reinterpret_cast<const uint8_t*>(data.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
-
 class Pages : public ::testing::Test {
  protected:
-  Pages() {
-    for (const auto& [path, text] : contents) packed.push_back(brotli(text));
-    for (std::size_t i = 0; i < contents.size(); ++i) {
-      files.push_back({contents[i].first, reinterpret_cast<const unsigned char*>(packed[i].data()), packed[i].size(),
-                       contents[i].second.size()});
-    }
-    page = {files.data(), files.size(), hashes, 2};
-  }
+  Pages() { page = {pack.files.data(), pack.files.size(), hashes, 2}; }
 
-  std::vector<std::pair<const char*, std::string>> contents = {
+  testing::PackedFiles pack{{
       {"/assets/qwib.js", "createQwibModule();"},
       {"/assets/qwib.wasm", std::string("\0asm\1\0\0\0", 8)},
       {"/index.html", "<!doctype html><p>hi</p>"},
-  };
+  }};
+  const std::vector<std::pair<const char*, std::string>>& contents = pack.contents;
   const char* hashes[2] = {"'sha256-AAA='", "'sha256-BBB='"};
-  std::vector<std::string> packed;
-  std::vector<EmbeddedFile> files;
   EmbeddedPage page{};
 };
 

@@ -1,42 +1,30 @@
 #include "src/app_context/page_prefetch.h"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <future>
 
+#include "tests/host/packed_files.h"
+
 namespace qwib::host {
 namespace {
-
-std::string prefetchBrotli(const std::string& data) {
-  std::size_t size = BrotliEncoderMaxCompressedSize(data.size()) + 16;
-  std::string out(size, '\0');
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
-                        reinterpret_cast<const uint8_t*>(data.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
 
 class Prefetch : public ::testing::Test {
  protected:
   Prefetch() {
-    for (const auto& [path, text] : contents) packed.push_back(prefetchBrotli(text));
-    for (std::size_t i = 0; i < contents.size(); ++i) {
-      files.push_back({contents[i].first, reinterpret_cast<const unsigned char*>(packed[i].data()), packed[i].size(),
-                       contents[i].second.size()});
-    }
     // A copy whose stated size is wrong does not decompress.
-    files.push_back({"/broken.js", reinterpret_cast<const unsigned char*>(packed[0].data()), packed[0].size(), 3});
+    files.push_back(
+        {"/broken.js", reinterpret_cast<const unsigned char*>(pack.packed[0].data()), pack.packed[0].size(), 3});
     page = {files.data(), files.size(), nullptr, 0};
   }
 
-  std::vector<std::pair<const char*, std::string>> contents = {
+  testing::PackedFiles pack{{
       {"/assets/qwib.js", "createQwibModule();"},
       {"/assets/qwib.wasm", std::string("\0asm\1\0\0\0", 8) + std::string(1 << 20, 'x')},
       {"/index.html", "<!doctype html><p>hi</p>"},
-  };
-  std::vector<std::string> packed;
-  std::vector<EmbeddedFile> files;
+  }};
+  const std::vector<std::pair<const char*, std::string>>& contents = pack.contents;
+  std::vector<EmbeddedFile> files = pack.files;
   EmbeddedPage page{};
 };
 
