@@ -1,9 +1,10 @@
 // The volume settings change what the page really outputs. Before the page loads, every
 // element's play() is wrapped so that, once the tap is started, each played element is
-// routed through the tap's own audio graph (a media-element source into a processor that
-// sums squares and keeps the peak). Then: music at 100 % and 30 % differ by that factor,
-// music off is silent with no play, and a click at 100 % and 50 % effect volume peaks in
-// that ratio. Every wait is for a page condition.
+// routed through the tap's own audio graph: a media-element source into an audio worklet
+// that sums squares and keeps the peak on the audio thread (a main-thread processor loses
+// the blocks it is too busy to take, and with them whole clicks). Then: music at 100 % and
+// 30 % differ by that factor, music off is silent with no play, and a click at 100 % and 50 %
+// effect volume peaks in that ratio. Every wait is for a page condition.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { PATIENCE_MS, launchBrowser, stageStorage, startServer, waitForGame } from './harness.mjs';
@@ -28,11 +29,11 @@ const MEADOW = {
 };
 
 function installTap() {
-  const tap = { ctx: null, node: null, sources: new Map(), plays: 0, sumSq: 0, n: 0, peak: 0, silentRun: 0 };
+  const tap = { ctx: null, node: null, sources: new Map(), plays: 0, sumSq: 0, n: 0, peak: 0, silentRun: 0, from: 0 };
   const played = new Set();
   const route = (el) => {
     // The keepalive element plays a media stream, not a sound of the game.
-    if (!tap.ctx || el.srcObject || tap.sources.has(el)) return;
+    if (!tap.node || el.srcObject || tap.sources.has(el)) return;
     const source = tap.ctx.createMediaElementSource(el);
     source.connect(tap.node);
     tap.sources.set(el, source);
@@ -46,22 +47,49 @@ function installTap() {
     }
     return play.call(this);
   };
-  tap.start = () => {
-    tap.ctx = new AudioContext();
-    tap.node = tap.ctx.createScriptProcessor(2048, 2, 2);
-    tap.node.onaudioprocess = (e) => {
-      const frames = e.inputBuffer.length;
-      for (let i = 0; i < frames; i += 1) {
-        let loudest = 0;
-        for (let c = 0; c < e.inputBuffer.numberOfChannels; c += 1) {
-          const v = e.inputBuffer.getChannelData(c)[i];
-          tap.sumSq += v * v;
-          loudest = Math.max(loudest, Math.abs(v));
-        }
-        tap.peak = Math.max(tap.peak, loudest);
-        tap.silentRun = loudest < 1e-4 ? tap.silentRun + 1 : 0;
+  // Every render quantum is measured on the audio thread; a batch of them reaches the page as
+  // one message, stamped with the frame it starts at.
+  const processor = `
+    class QwibTap extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.batch = { start: -1, frames: 0, sumSq: 0, peak: 0, quietTail: 0 };
       }
-      tap.n += frames * e.inputBuffer.numberOfChannels;
+      process(inputs) {
+        const channels = inputs[0];
+        const b = this.batch;
+        if (b.start < 0) b.start = currentFrame;
+        const frames = channels.length ? channels[0].length : 128;
+        for (let i = 0; i < frames; i += 1) {
+          let loudest = 0;
+          for (const data of channels) {
+            b.sumSq += data[i] * data[i];
+            loudest = Math.max(loudest, Math.abs(data[i]));
+          }
+          b.peak = Math.max(b.peak, loudest);
+          b.quietTail = loudest < 1e-4 ? b.quietTail + 1 : 0;
+        }
+        b.frames += frames;
+        if (b.frames >= 1024) {
+          this.port.postMessage(b);
+          this.batch = { start: -1, frames: 0, sumSq: 0, peak: 0, quietTail: 0 };
+        }
+        return true;
+      }
+    }
+    registerProcessor('qwib-tap', QwibTap);`;
+  tap.start = async () => {
+    tap.ctx = new AudioContext();
+    await tap.ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([processor], { type: 'text/javascript' })));
+    tap.node = new AudioWorkletNode(tap.ctx, 'qwib-tap',
+      { outputChannelCount: [2], channelCount: 2, channelCountMode: 'explicit' });
+    tap.node.port.onmessage = ({ data: b }) => {
+      // A batch rendered before the last reset belongs to the measurement before it.
+      if (b.start < tap.from) return;
+      tap.sumSq += b.sumSq;
+      tap.n += b.frames * 2;
+      tap.peak = Math.max(tap.peak, b.peak);
+      tap.silentRun = b.quietTail === b.frames ? tap.silentRun + b.frames : b.quietTail;
     };
     tap.node.connect(tap.ctx.destination);
     for (const el of played) route(el);
@@ -69,6 +97,7 @@ function installTap() {
   };
   tap.busy = () => [...played].some((el) => !el.paused && !el.ended);
   tap.reset = () => {
+    tap.from = Math.round(tap.ctx.currentTime * tap.ctx.sampleRate);
     tap.silentRun = 0;
     tap.sumSq = 0;
     tap.n = 0;

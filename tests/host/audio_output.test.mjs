@@ -151,7 +151,11 @@ test("the game's music plays at the audio output after the first click", { timeo
         const files = plays.filter((p) => p.scheme);
         assert.ok(files.some((p) => p.ok && p.scheme === "blob"), JSON.stringify(plays));
         assert.deepEqual(files.filter((p) => p.ok === false), [], "no sound was refused");
-        await eventually(() => recording.peaks.game > AUDIBLE, DEADLINE);
+        await eventually(() => recording.peaks.game > AUDIBLE, DEADLINE).catch(() => {
+          const states = host.lines(/QWIB-FIXTURE sound-state /);
+          throw new Error(`the game's music was not heard (peaks ${JSON.stringify(recording.peaks)}, ` +
+            `${recording.bytes} bytes recorded); the elements: ${states[states.length - 1] ?? "none"}\n${host.output()}`);
+        });
       });
   } finally {
     await recording.stop();

@@ -61,11 +61,13 @@
   } else if (probe === "sound") {
     // Every play() the game asks for, with the scheme of the address it played from and its outcome.
     var plays = [];
+    var elements = [];
     var play = HTMLMediaElement.prototype.play;
     HTMLMediaElement.prototype.play = function () {
       var el = this;
       var entry = { scheme: String(el.currentSrc || el.src || "").split(":")[0] };
       plays.push(entry);
+      if (elements.indexOf(el) < 0) elements.push(el);
       var result = play.apply(this, arguments);
       result.then(function () { entry.ok = true; }, function (e) {
         entry.ok = false;
@@ -78,7 +80,17 @@
       report("sound-ready", {});
       // The first gesture starts the music: a sound file that played, not the silent keepalive stream.
       return until(function () { return plays.some(function (p) { return p.ok && p.scheme; }); });
-    }).then(function () { report("sound-played", plays); }).catch(fail);
+    }).then(function () {
+      report("sound-played", plays);
+      // What every played element is doing, for a test that hears nothing.
+      setInterval(function () {
+        report("sound-state", elements.map(function (el) {
+          return { scheme: String(el.currentSrc || el.src || "").split(":")[0], paused: el.paused, ended: el.ended,
+                   time: el.currentTime, volume: el.volume, muted: el.muted, ready: el.readyState,
+                   error: el.error ? el.error.code : null };
+        }));
+      }, 1000);
+    }).catch(fail);
   } else if (probe === "second") {
     // Only the database copy is left: the mirror goes before the game reads anything.
     localStorage.removeItem("qwib_save");
