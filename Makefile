@@ -68,7 +68,7 @@ run: native
 	exit $$status
 
 bench: native
-	cmake --build $(BUILD)/web -j $(JOBS) --target qwib_decimal_bench qwib_state_bench
+	cmake --build $(BUILD)/web -j $(JOBS) --target qwib_decimal_bench qwib_state_bench qwib_economy_bench
 	cmake --build $(BUILD)/native -j $(JOBS) --target qwib_bench
 	$(BUILD)/native/qwib_bench --benchmark_min_time=0.2
 	node tests/bench/page_bench.mjs
@@ -79,6 +79,7 @@ bench: native
 	node tests/bench/hud_frame_bench.mjs
 	node tests/bench/host_start_bench.mjs
 	node tests/bench/save_page_bench.mjs
+	node tests/bench/economy_page_bench.mjs
 
 clean:
 	rm -rf $(BUILD)

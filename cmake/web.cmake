@@ -42,6 +42,9 @@ qwib_page_module(qwib_decimal_bench ${CMAKE_SOURCE_DIR}/tests/bench/web/decimal_
 qwib_page_module(qwib_state_bench ${CMAKE_SOURCE_DIR}/tests/bench/web/state_bench_main.cpp
   ${CMAKE_BINARY_DIR}/bench createQwibStateBench EXCLUDE_FROM_ALL)
 target_sources(qwib_state_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/bench/late_game_state.cpp)
+qwib_page_module(qwib_economy_bench ${CMAKE_SOURCE_DIR}/tests/bench/web/economy_bench_main.cpp
+  ${CMAKE_BINARY_DIR}/bench createQwibEconomyBench EXCLUDE_FROM_ALL)
+target_sources(qwib_economy_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/bench/late_game_state.cpp)
 
 # Static page files: web/*.html at the top of dist/, style sheets and workers under assets/.
 file(GLOB QWIB_WEB_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html)

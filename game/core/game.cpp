@@ -423,12 +423,28 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
   };
   const double now = o.env.nowMs;
   const double buffMs = o.shinyBuffDurationMs;
-  o.hooks.applyTimedBuffOfflinePause = [now, buffMs](GameState& state) {
+  // Each catch-up is timed for the profiler's snapshot (the load benchmark reads it).
+  o.hooks.applyTimedBuffOfflinePause = [this, now, buffMs](GameState& state) {
+    const double t0 = browser_.timers->now();
     shiftTimedBuffsForAbsence(state.activeFishBuffs, state.aquarium.market, state.lastActiveAt, now, buffMs);
+    ProfilerCatchUpTimings timings;
+    timings.timedBuffShiftMs = browser_.timers->now() - t0;
+    profiler_.setCatchUpTimings(timings);
   };
   o.hooks.applyOfflineEarnings = [this, now](GameState& state) {
-    GameEconomyHost::UsingState loading(*economyHost_, state);
-    offline_->applyOfflineEarnings(now);
+    ProfilerCatchUpTimings timings = profiler_.catchUpTimings();
+    const double away = (now - state.lastActiveAt) / 1000;
+    timings.awaySeconds = std::isfinite(away) ? std::max(0.0, away) : 0;
+    const double t0 = browser_.timers->now();
+    {
+      GameEconomyHost::UsingState loading(*economyHost_, state);
+      offline_->applyOfflineEarnings(now);
+    }
+    timings.offlineEarningsMs = browser_.timers->now() - t0;
+    timings.firstTickMs = -1;
+    timings.measured = true;
+    profiler_.setCatchUpTimings(timings);
+    catchUpTickPending_ = true;
   };
   o.hooks.clearPendingOfflineSummary = [this](GameState&) { offline_->pendingOfflineRewardSummary.reset(); };
   return o;
@@ -711,6 +727,17 @@ TravelFacts Game::travelFacts() const {
   return f;
 }
 
-void Game::update(double dt) { steps_->run(dt); }
+void Game::update(double dt) {
+  if (!catchUpTickPending_) {
+    steps_->run(dt);
+    return;
+  }
+  catchUpTickPending_ = false;
+  const double t0 = browser_.timers->now();
+  steps_->run(dt);
+  ProfilerCatchUpTimings timings = profiler_.catchUpTimings();
+  timings.firstTickMs = browser_.timers->now() - t0;
+  profiler_.setCatchUpTimings(timings);
+}
 
 }  // namespace qwib

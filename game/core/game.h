@@ -514,7 +514,8 @@ class Game final : public LoopHost {
   PlayerRenderTrack playerDraw_;
   int initCount_ = 0;
   bool loadingOverlayShown_ = false;
-  bool savesHeld_ = false;  // an import is confirming its write
+  bool catchUpTickPending_ = false;  // the next update step is the first after a load's catch-up
+  bool savesHeld_ = false;           // an import is confirming its write
   double pageStartMs_ = 0;
   // What the last resize applied; a resize that would change none of it stops early.
   struct AppliedSize {

@@ -33,6 +33,17 @@ Json summaryJson(const SampleSummary& s) {
               {"count", s.count}};
 }
 
+Json catchUpJson(const ProfilerCatchUpTimings& t) {
+  if (!t.measured) return nullptr;
+  const bool ticked = t.firstTickMs >= 0;
+  const double total = t.timedBuffShiftMs + t.offlineEarningsMs + (ticked ? t.firstTickMs : 0);
+  return Json{{"awaySeconds", t.awaySeconds},
+              {"timedBuffShiftMs", t.timedBuffShiftMs},
+              {"offlineEarningsMs", t.offlineEarningsMs},
+              {"firstTickMs", ticked ? Json(t.firstTickMs) : Json(nullptr)},
+              {"totalMs", ticked ? Json(total) : Json(nullptr)}};
+}
+
 std::string fixed2(double v) { return js::toFixed(v, 2); }
 
 }  // namespace
@@ -124,7 +135,8 @@ Json ProfilerSnapshot::toJson() const {
                             {"storageMs", save.storageMs},
                             {"workerMs", save.workerMs},
                             {"roundTripMs", save.roundTripMs},
-                            {"workerEnabled", save.workerEnabled}}}};
+                            {"workerEnabled", save.workerEnabled}}},
+              {"catchUp", catchUpJson(catchUp)}};
 }
 
 Profiler& Profiler::getInstance() {
@@ -323,6 +335,7 @@ const ProfilerSnapshot& Profiler::getSnapshot() {
   std::erase_if(logicSpikes_, [t](const ProfilerSpike& spike) { return t - spike.at > kWindowMs; });
   s.logicSpikes = logicSpikes_;
   s.save = save_;
+  s.catchUp = catchUp_;
   return s;
 }
 

@@ -58,6 +58,17 @@ struct ProfilerSaveTimings {
   bool workerEnabled = false;
 };
 
+// The time away settled by the last load, reported by the game: the timed-buff
+// shift, the offline earnings and the first update step after them (negative
+// until that step has run).
+struct ProfilerCatchUpTimings {
+  double awaySeconds = 0;
+  double timedBuffShiftMs = 0;
+  double offlineEarningsMs = 0;
+  double firstTickMs = -1;
+  bool measured = false;  // a load has settled time away
+};
+
 struct ProfilerSpike {
   struct Section {
     std::string name;
@@ -88,6 +99,7 @@ struct ProfilerSnapshot {
   std::vector<ProfilerSectionRow> sections;
   std::vector<ProfilerSpike> logicSpikes;
   ProfilerSaveTimings save;
+  ProfilerCatchUpTimings catchUp;
 
   Json toJson() const;
 };
@@ -112,6 +124,8 @@ class Profiler {
   void setClock(Clock clock);
   void setHiddenQuery(std::function<bool()> isHidden) { isHidden_ = std::move(isHidden); }
   void setSaveTimings(const ProfilerSaveTimings& timings) { save_ = timings; }
+  void setCatchUpTimings(const ProfilerCatchUpTimings& timings) { catchUp_ = timings; }
+  const ProfilerCatchUpTimings& catchUpTimings() const { return catchUp_; }
 
   void beginLogicFrame() {
     if (enabled_) beginLogic();
@@ -221,6 +235,7 @@ class Profiler {
   double logicSimulatedMs_ = 0;
   std::vector<ProfilerSpike> logicSpikes_;
   ProfilerSaveTimings save_;
+  ProfilerCatchUpTimings catchUp_;
 
   ProfilerSnapshot summary_;
   double summaryUpdatedAt_ = -std::numeric_limits<double>::infinity();

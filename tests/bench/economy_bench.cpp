@@ -3,44 +3,13 @@
 // at load after eight hours away (timed-buff shift, offline earnings, first tick).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-
-#include "game/app/headless/fake_page.h"
-#include "game/base/js_text.h"
-#include "game/core/game.h"
-#include "game/diagnostics/profiler.h"
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/economy/popcorn/popcorn_rules.h"
-#include "game/persistence/local_storage_save_provider.h"
-#include "game/persistence/save_text.h"
-#include "tests/bench/late_game_state.h"
+#include "tests/bench/late_game_rig.h"
 
 namespace {
 
-struct LateGame {
-  qwib::FakePage page;
-  qwib::Profiler profiler;
-  std::unique_ptr<qwib::Game> game;
-
-  explicit LateGame(double awayMs = 0) {
-    page.timers.setWallClock(qwib::bench::kBenchNowMs);
-    page.serveSheets();
-    qwib::Json state = qwib::bench::lateGameState();
-    state["lastActiveAt"] = qwib::bench::kBenchNowMs - awayMs;
-    page.storage.area(qwib::StorageArea::Local).items[std::string(qwib::kSaveStorageKey)] =
-        qwib::encodeSaveText(qwib::js::stringify(state));
-    start();
-  }
-  void start() {
-    qwib::GameOptions options;
-    options.profiler = &profiler;
-    options.randomSeed = 1;
-    game = std::make_unique<qwib::Game>(page.browser, std::move(options));
-    game->start();
-    page.finishLoading(*game);
-  }
-};
+using LateGame = qwib::bench::LateGameRig;
 
 void BM_PopcornAward(benchmark::State& run) {
   LateGame rig;

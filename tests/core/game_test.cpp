@@ -580,6 +580,30 @@ TEST(GameProfiler, CtrlBTogglesTheOverlay) {
   EXPECT_TRUE(rig.profiler.isOverlayVisible());
 }
 
+// The load benchmark reads the catch-up through the snapshot: the away time, and the
+// first step after the load only once it has run.
+TEST(GameProfiler, TheSnapshotCarriesTheLoadsCatchUpAndTheFirstStepAfterIt) {
+  GameRig rig;
+  const double now = 1800000000000.0;
+  rig.page.timers.setWallClock(now);
+  Json save = stateToJson(createDefaultState({}));
+  save["lastActiveAt"] = now - 8 * 3600e3;
+  rig.storeSave(save);
+  rig.make();
+  Json catchUp = Json::parse(rig.profiler.snapshotText())["catchUp"];
+  EXPECT_EQ(catchUp["awaySeconds"], 28800);
+  EXPECT_GE(catchUp["offlineEarningsMs"].get<double>(), 0);
+  EXPECT_TRUE(catchUp["firstTickMs"].is_null());
+  EXPECT_TRUE(catchUp["totalMs"].is_null());
+
+  ASSERT_TRUE(rig.page.finishLoading(*rig.game));
+  rig.page.timers.advance(300);
+  catchUp = Json::parse(rig.profiler.snapshotText())["catchUp"];
+  EXPECT_EQ(catchUp["awaySeconds"], 28800) << "later steps leave the load's figures";
+  ASSERT_TRUE(catchUp["firstTickMs"].is_number());
+  EXPECT_GE(catchUp["totalMs"].get<double>(), catchUp["offlineEarningsMs"].get<double>());
+}
+
 TEST(GameAchievements, WithoutSteamTheLoadedRecordIsDropped) {
   GameRig rig;
   Json save = stateToJson(createDefaultState({}));

@@ -1,8 +1,9 @@
 // The interface frame in Chromium: the chat dock's resize handle (pointer and
 // keys) keeps its size across a reload and is clamped after the window shrinks;
 // the HUD, a window, the chat dock and a tooltip in the Tiny5 font and in the
-// Chinese pack, measured so that no text runs out of its box, with screenshots
-// under test-results/frame/.
+// Chinese pack, at desktop size and on an emulated phone (portrait and landscape),
+// measured so that no text runs out of its box, with screenshots under
+// test-results/frame/.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
@@ -98,8 +99,9 @@ describe('the chat dock resize handle', () => {
 });
 
 // Every visible text inside `selector`'s elements lies within its own element's box, no box
-// clips its text (sideways, or at all when it hides its overflow), and no two buttons of one row
-// overlap. Answers the offenders.
+// clips its text (sideways, or at all when it hides its overflow), no two texts of one element
+// (its own and its children's, a corner badge over a label) cover each other, and no two
+// buttons of one row overlap. Answers the offenders.
 const overflows = (page, selector) => page.evaluate((sel) => {
   const bad = [];
   const within = (a, b) => a.left >= b.left - 1 && a.right <= b.right + 1 && a.top >= b.top - 1 && a.bottom <= b.bottom + 1;
@@ -126,6 +128,24 @@ const overflows = (page, selector) => page.evaluate((sel) => {
         bad.push(`${name(el)}: clipped at the bottom (${el.scrollHeight} > ${el.clientHeight})`);
       }
     }
+    const texts = [];
+    for (const node of el.childNodes) {
+      if (node.nodeType === Node.TEXT_NODE && node.textContent.trim()) {
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        texts.push({ what: node.textContent.trim(), boxes: [...range.getClientRects()] });
+      } else if (node.nodeType === Node.ELEMENT_NODE && shown(node) && node.textContent.trim()) {
+        texts.push({ what: node.textContent.trim(), boxes: [...node.getClientRects()] });  // a line box each
+      }
+    }
+    const cover = (a, b) => a.boxes.some((x) => b.boxes.some((y) => overlap(x, y) > 1));
+    for (let i = 0; i < texts.length; i++) {
+      for (let j = i + 1; j < texts.length; j++) {
+        if (cover(texts[i], texts[j])) {
+          bad.push(`${name(el)}: "${texts[i].what}" and "${texts[j].what}" cover each other`);
+        }
+      }
+    }
     const buttons = [...el.children].filter((c) => /^(BUTTON|A)$/.test(c.tagName) && shown(c));
     for (let i = 0; i < buttons.length; i++) {
       for (let j = i + 1; j < buttons.length; j++) {
@@ -141,20 +161,21 @@ const overflows = (page, selector) => page.evaluate((sel) => {
   return { count: roots.length, bad };
 }, selector);
 
-// The measure itself catches a planted fault: a clipped label and two stacked buttons.
+// The measure itself catches planted faults: a clipped label, two stacked buttons, a badge over a label.
 async function plantedFaultsAreSeen(page) {
   await page.evaluate(() => {
     const plant = document.createElement('div');
     plant.id = 'planted-overflow';
     plant.innerHTML = '<span style="display:block;width:40px;overflow:hidden;white-space:nowrap">a label far too long</span>' +
-      '<button style="position:absolute;left:0;top:0">one</button><button style="position:absolute;left:4px;top:0">two</button>';
+      '<button style="position:absolute;left:0;top:0">one</button><button style="position:absolute;left:4px;top:0">two</button>' +
+      '<span style="position:relative;display:inline-block">label<b style="position:absolute;right:0;top:0">+9</b></span>';
     plant.style.cssText = 'position:fixed;left:0;top:0;width:200px;height:60px';
     document.body.append(plant);
   });
   const seen = await overflows(page, '#planted-overflow');
   await page.evaluate(() => document.getElementById('planted-overflow').remove());
-  assert.ok(seen.bad.some((b) => /clipped sideways/.test(b)) && seen.bad.some((b) => /overlap/.test(b)),
-    JSON.stringify(seen.bad));
+  assert.ok(seen.bad.some((b) => /clipped sideways/.test(b)) && seen.bad.some((b) => /overlap/.test(b)) &&
+    seen.bad.some((b) => /"label" and "\+9" cover each other/.test(b)), JSON.stringify(seen.bad));
 }
 
 async function settle(page) {
@@ -170,52 +191,72 @@ const FACES = [
   { name: 'chinese', items: { qwib_language: 'zh' }, settings: {}, resolved: 'chinese' },
 ];
 
-describe('the frame in other fonts', () => {
-  for (const face of FACES) {
-    test(`${face.name}: the HUD, a window, the chat dock and a tooltip keep their texts inside`, async () => {
-      const page = await browser.context.newPage();
-      try {
-        await openGame(page, { items: { ...face.items, qwib_save: { ...LATE_GAME, settings: face.settings } } });
-        await page.waitForFunction((r) => document.documentElement.dataset.gameFontResolved === r, face.resolved,
-          { timeout: PATIENCE_MS });
-        if (face.name === 'chinese') {
-          await page.waitForFunction(() => document.getElementById('val-popcorn') &&
-            /[\u4e00-\u9fff]/.test(document.getElementById('ui-panel')?.textContent ?? ''), null, { timeout: PATIENCE_MS });
-        }
-        await settle(page);
-        await plantedFaultsAreSeen(page);
-        const hud = await overflows(page, '.currency-badge, #hud-utility-bar, #ui-panel');
-        assert.ok(hud.count >= 3, JSON.stringify(hud));
-        assert.deepEqual(hud.bad, []);
-        await page.screenshot({ path: path.join(results, `hud-${face.name}-1280x720.png`) });
+// Desktop runs in the shared browser; each phone view in a browser of its own, its
+// context emulating the device (touch, mobile viewport, a phone's pixel ratio).
+const phone = (width, height) => ({ viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+const VIEWS = [
+  { name: '1280x720', width: 1280, height: 720 },
+  { name: '390x844-phone', width: 390, height: 844, device: phone(390, 844) },
+  { name: '844x390-phone', width: 844, height: 390, device: phone(844, 390) },
+];
 
-        await fixture(page, 'windows');
-        await fixture(page, 'confirm');
-        await fixture(page, 'chat', 'opacity');
-        await settle(page);
-        const windows = await overflows(page, '.qwib-hud-container, #field-journal-chat, #field-journal-config-panel-chat');
-        assert.ok(windows.count >= 5, JSON.stringify(windows));
-        assert.deepEqual(windows.bad, []);
-        await page.screenshot({ path: path.join(results, `windows-${face.name}-1280x720.png`) });
-
-        await page.keyboard.press('Escape');
-        await page.keyboard.press('Escape');
-        await page.focus('#badge-moneta');
-        await page.waitForFunction(() => {
-          const t = document.getElementById('game-tooltip');
-          return t && getComputedStyle(t).display !== 'none' && t.textContent.trim();
-        }, null, { timeout: PATIENCE_MS });
-        const tip = await overflows(page, '#game-tooltip');
-        assert.deepEqual(tip.bad, []);
-        const inView = await page.evaluate(() => {
-          const r = document.getElementById('game-tooltip').getBoundingClientRect();
-          return r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
-        });
-        assert.equal(inView, true);
-        await page.screenshot({ path: path.join(results, `tooltip-${face.name}-1280x720.png`) });
-      } finally {
-        await page.close();
-      }
+for (const view of VIEWS) {
+  describe(`the frame in other fonts at ${view.name}`, () => {
+    let own;
+    before(async () => {
+      if (view.device) own = await launchBrowser({ device: view.device });
     });
-  }
-});
+    after(async () => {
+      await own?.close();
+    });
+    for (const face of FACES) {
+      test(`${face.name}: the HUD, a window, the chat dock and a tooltip keep their texts inside`, async () => {
+        const page = await (own ?? browser).context.newPage();
+        const shot = (what) => page.screenshot({ path: path.join(results, `${what}-${face.name}-${view.name}.png`) });
+        try {
+          await openGame(page, { width: view.width, height: view.height,
+            items: { ...face.items, qwib_save: { ...LATE_GAME, settings: face.settings } } });
+          await page.waitForFunction((r) => document.documentElement.dataset.gameFontResolved === r, face.resolved,
+            { timeout: PATIENCE_MS });
+          if (face.name === 'chinese') {
+            await page.waitForFunction(() => document.getElementById('val-popcorn') &&
+              /[\u4e00-\u9fff]/.test(document.getElementById('ui-panel')?.textContent ?? ''), null, { timeout: PATIENCE_MS });
+          }
+          await settle(page);
+          await plantedFaultsAreSeen(page);
+          const hud = await overflows(page, '.currency-badge, #hud-utility-bar, #ui-panel');
+          assert.ok(hud.count >= 3, JSON.stringify(hud));
+          await shot('hud');
+          assert.deepEqual(hud.bad, []);
+
+          await fixture(page, 'windows');
+          await fixture(page, 'confirm');
+          await fixture(page, 'chat', 'opacity');
+          await settle(page);
+          const windows = await overflows(page, '.qwib-hud-container, #field-journal-chat, #field-journal-config-panel-chat');
+          assert.ok(windows.count >= 5, JSON.stringify(windows));
+          await shot('windows');
+          assert.deepEqual(windows.bad, []);
+
+          await page.keyboard.press('Escape');
+          await page.keyboard.press('Escape');
+          await page.focus('#badge-moneta');
+          await page.waitForFunction(() => {
+            const t = document.getElementById('game-tooltip');
+            return t && getComputedStyle(t).display !== 'none' && t.textContent.trim();
+          }, null, { timeout: PATIENCE_MS });
+          const tip = await overflows(page, '#game-tooltip');
+          const inView = await page.evaluate(() => {
+            const r = document.getElementById('game-tooltip').getBoundingClientRect();
+            return r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+          });
+          await shot('tooltip');
+          assert.deepEqual(tip.bad, []);
+          assert.equal(inView, true);
+        } finally {
+          await page.close();
+        }
+      });
+    }
+  });
+}
