@@ -24,6 +24,10 @@ class RecordDb {
   virtual Pending<std::vector<std::string>> getAll(Handle db, std::string_view store) = 0;
   // Settle when the read-write transaction completes.
   virtual Pending<Done> put(Handle db, std::string_view store, std::string_view valueJson) = 0;
+  // put of `valueJson` with its string member `member` set to `text`: a large text crosses to the
+  // browser once and is neither written nor parsed as JSON.
+  virtual Pending<Done> putWithText(Handle db, std::string_view store, std::string_view valueJson,
+                                    std::string_view member, std::string_view text) = 0;
   virtual Pending<Done> remove(Handle db, std::string_view store, std::string_view key) = 0;
   virtual void close(Handle db) = 0;
 };

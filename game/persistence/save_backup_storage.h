@@ -9,6 +9,8 @@
 namespace qwib {
 
 enum class BackupWrite { Ok, Quota, Failed };
+// Missing: the source key has no value (the target is untouched).
+enum class BackupCopy { Ok, Missing, Quota, Failed };
 
 class SaveBackupStorage {
  public:
@@ -18,6 +20,10 @@ class SaveBackupStorage {
   virtual BackupWrite set(std::string_view key, std::string_view value) = 0;
   virtual bool remove(std::string_view key) = 0;
   virtual std::vector<std::string> keys() = 0;
+  // Without reading the value out: a backup is a whole save text.
+  virtual bool has(std::string_view key) = 0;
+  // `from`'s value under `to`, in one write that moves no text through the page.
+  virtual BackupCopy copy(std::string_view from, std::string_view to) = 0;
 };
 
 }  // namespace qwib

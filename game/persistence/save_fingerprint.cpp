@@ -35,8 +35,19 @@ std::string saveFingerprint(std::string_view text) {
   while (i < n) {
     const unsigned char c = at(i);
     if (c < 0x80) {
-      lanes.add(c);
-      ++i;
+      // A save text is base64, all ASCII: its runs go through a loop with the lanes in registers.
+      uint32_t h0 = lanes.h[0], h1 = lanes.h[1], h2 = lanes.h[2], h3 = lanes.h[3];
+      for (; i < n && static_cast<unsigned char>(text[i]) < 0x80; ++i) {
+        const uint32_t unit = static_cast<unsigned char>(text[i]);
+        h0 = (h0 ^ unit) * Lanes::kMultiplier[0];
+        h1 = (h1 ^ unit) * Lanes::kMultiplier[1];
+        h2 = (h2 ^ unit) * Lanes::kMultiplier[2];
+        h3 = (h3 ^ unit) * Lanes::kMultiplier[3];
+      }
+      lanes.h[0] = h0;
+      lanes.h[1] = h1;
+      lanes.h[2] = h2;
+      lanes.h[3] = h3;
       continue;
     }
     // Surrogates (ED A0..BF xx) are taken as the unit they spell, as the writer does.

@@ -598,7 +598,7 @@ void SaveManager::seedSafeBackups(const std::string& ns, const WriteContext* con
   backupsSeeded_.insert(ns);
   const std::string current = recoveryKey(kSafeBackupKey, context);
   const std::string previous = recoveryKey(suffixed(kSafeBackupKey, "_1"), context);
-  if (env_.storage->get(current) || env_.storage->get(previous)) return;
+  if (env_.storage->has(current) || env_.storage->has(previous)) return;
   std::optional<std::string> primary;
   try {
     SaveRead read = provider_.read(kSaveStorageKey, context);
@@ -616,6 +616,9 @@ void SaveManager::seedSafeBackups(const std::string& ns, const WriteContext* con
   if (env_.storage->set(previous, js::stringify(record)) == BackupWrite::Quota) recoveryBackupsDisabled_.insert(ns);
 }
 
+// The backups move by copies inside the storage, so only the new text crosses from the page. Each step
+// leaves every state a finished rotation keeps in some key, and a refused step ends the rotation there:
+// going on would overwrite the one copy of a state the refused step failed to move.
 void SaveManager::rotateSafeBackup(const std::string& ns, const WriteContext* context, const std::string& json) {
   if (!env_.storage || recoveryBackupsDisabled_.count(ns)) return;
   SaveBackupStorage& storage = *env_.storage;
@@ -624,26 +627,28 @@ void SaveManager::rotateSafeBackup(const std::string& ns, const WriteContext* co
   const std::string oldest = recoveryKey(suffixed(kSafeBackupKey, "_2"), context);
   const std::string stampKey = recoveryKey(suffixed(kSafeBackupKey, "_rotation_at"), context);
   const double now = env_.nowMs();
-  const std::optional<std::string> backup = storage.get(current);
+  const bool backup = storage.has(current);
   if (backup) {
     const std::optional<std::string> stampText = storage.get(stampKey);
     const double stamp = stampText ? parseStamp(*stampText) : 0;
     if (std::isfinite(stamp) && stamp > 0 && now - stamp >= 0 && now - stamp < writeMinIntervalMs) return;
   }
-  auto quota = [&](BackupWrite w) {
-    if (w != BackupWrite::Quota) return false;
-    recoveryBackupsDisabled_.insert(ns);
-    return true;
+  auto refused = [&](BackupWrite w) {
+    if (w == BackupWrite::Quota) recoveryBackupsDisabled_.insert(ns);
+    return w != BackupWrite::Ok;
+  };
+  auto copyRefused = [&](BackupCopy c) {
+    if (c == BackupCopy::Quota) recoveryBackupsDisabled_.insert(ns);
+    return c == BackupCopy::Quota || c == BackupCopy::Failed;
   };
   if (backup) {
     storage.remove(oldest);
-    if (std::optional<std::string> one = storage.get(previous))
-      if (quota(storage.set(oldest, *one))) return;
-    if (quota(storage.set(previous, *backup))) return;
+    if (copyRefused(storage.copy(previous, oldest))) return;
+    if (copyRefused(storage.copy(current, previous))) return;
   }
   const std::string record = "{\"capturedAt\":" + js::numberToString(now) + ",\"state\":" + json + "}";
-  if (quota(storage.set(current, record))) return;
-  quota(storage.set(stampKey, js::numberToString(now)));
+  if (refused(storage.set(current, record))) return;
+  refused(storage.set(stampKey, js::numberToString(now)));
 }
 
 void SaveManager::writeUnsafeRecovery(const std::string& source, const Json& state,

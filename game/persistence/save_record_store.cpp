@@ -352,7 +352,11 @@ Pending<bool> SaveRecordStore::write(std::string_view keyView, std::string_view 
         if (s == StorageWriteStatus::Ok) return Pending<Done>::resolved({});
         return Pending<Done>::rejected(storageError(s));
       }
-      db_->put(*database_, kSaveRecordObjectStore, recordJson(record))
+      // The payload goes over beside the record's other members (its place held by ""), so the
+      // save text is never written into JSON here nor parsed from it in the browser.
+      SaveRecord shell = record;
+      shell.payload.clear();
+      db_->putWithText(*database_, kSaveRecordObjectStore, recordJson(shell), "payload", record.payload)
           .onSettled([this, record, mirror](const Pending<Done>& put) mutable {
             if (put.isResolved()) {
               records_[record.key] = record;

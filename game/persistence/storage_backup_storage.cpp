@@ -26,4 +26,20 @@ bool StorageBackupStorage::remove(std::string_view key) { return storage_.remove
 
 std::vector<std::string> StorageBackupStorage::keys() { return storage_.keys(StorageArea::Local); }
 
+bool StorageBackupStorage::has(std::string_view key) { return storage_.hasItem(StorageArea::Local, key); }
+
+BackupCopy StorageBackupStorage::copy(std::string_view from, std::string_view to) {
+  switch (storage_.copyItem(StorageArea::Local, from, to)) {
+    case StorageCopyStatus::Ok:
+      return BackupCopy::Ok;
+    case StorageCopyStatus::Missing:
+      return BackupCopy::Missing;
+    case StorageCopyStatus::Quota:
+      return BackupCopy::Quota;
+    case StorageCopyStatus::Failed:
+      break;
+  }
+  return BackupCopy::Failed;
+}
+
 }  // namespace qwib

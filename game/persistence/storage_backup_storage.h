@@ -14,6 +14,8 @@ class StorageBackupStorage final : public SaveBackupStorage {
   BackupWrite set(std::string_view key, std::string_view value) override;
   bool remove(std::string_view key) override;
   std::vector<std::string> keys() override;
+  bool has(std::string_view key) override;
+  BackupCopy copy(std::string_view from, std::string_view to) override;
 
  private:
   Storage& storage_;

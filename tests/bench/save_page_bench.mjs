@@ -4,6 +4,8 @@
 // the safe backups and the store's write call) and the worker's own time, beside a forced
 // save serialized on the main thread. Each save is the page's own: the game's save call,
 // the page's clock moved on a minute first so the write is due and its backup rotates.
+// Beside the slices: the time spent inside the browser's storage calls (localStorage and
+// IndexedDB) over the whole save, the mirror's write after the commit included.
 //   node tests/bench/save_page_bench.mjs [samples]
 import path from 'node:path';
 import { launchBrowser, PATIENCE_MS, stageStorage, startServer, waitForGame } from '../e2e/harness.mjs';
@@ -22,20 +24,23 @@ async function oneSave(page, force) {
     const timings = () => JSON.parse(window.qwibModule.saveWriteTimings());
     const before = timings()?.writes ?? 0;
     window.__benchClockOffset += 61000;
+    window.__benchStorageMs = 0;
     window.game.save(force);
     const end = performance.now() + patience;
     for (;;) {
       const t = timings();
-      if (t && t.writes > before) return t;
+      if (t && t.writes > before) return { ...t, browserStorageMs: window.__benchStorageMs };
       if (performance.now() > end) throw new Error('the save was not written in time');
       await new Promise((r) => setTimeout(r, 5));
     }
   }, { force, patience: PATIENCE_MS });
 }
 
+// p95 by nearest rank: with fewer than 20 samples it is the largest.
 const stats = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
-  return { median: sorted[Math.floor(sorted.length / 2)], max: sorted[sorted.length - 1] };
+  const p95 = sorted[Math.min(sorted.length - 1, Math.ceil(sorted.length * 0.95) - 1)];
+  return { median: sorted[Math.floor(sorted.length / 2)], p95 };
 };
 
 const server = await startServer({
@@ -47,6 +52,20 @@ try {
   const page = await browser.context.newPage();
   const text = await lateGameSaveText(page, server.url);
   await page.addInitScript(() => {
+    const timed = (proto, name) => {
+      const call = proto[name];
+      proto[name] = function (...args) {
+        const at = performance.now();
+        try {
+          return call.apply(this, args);
+        } finally {
+          window.__benchStorageMs += performance.now() - at;
+        }
+      };
+    };
+    window.__benchStorageMs = 0;
+    for (const name of ['getItem', 'setItem', 'removeItem']) timed(Storage.prototype, name);
+    timed(IDBObjectStore.prototype, 'put');
     const realNow = Date.now;
     window.__benchClockOffset = 0;
     Date.now = () => realNow() + window.__benchClockOffset;
@@ -65,11 +84,11 @@ try {
 
   const row = (name, key, runs) => {
     const s = stats(runs.map((t) => (typeof key === 'function' ? key(t) : t[key])));
-    console.log(`${name.padEnd(44)}${s.median.toFixed(2).padStart(9)}${s.max.toFixed(2).padStart(9)}`);
+    console.log(`${name.padEnd(44)}${s.median.toFixed(2).padStart(9)}${s.p95.toFixed(2).padStart(9)}`);
   };
   const mainThread = (t) => t.snapshotMs + t.replyMs + t.commitMs;
   console.log(`One save of the late-game state (${(text.length / 1024).toFixed(0)} KiB of save text) in Chromium, ms`);
-  console.log(`${'slice'.padEnd(44)}${'median'.padStart(9)}${'max'.padStart(9)}   (${samples} unforced saves)`);
+  console.log(`${'slice'.padEnd(44)}${'median'.padStart(9)}${'p95'.padStart(9)}   (${samples} unforced saves)`);
   row('main thread: record and post the state', 'snapshotMs', unforced);
   row('main thread: read the worker\'s reply', 'replyMs', unforced);
   row('main thread: commit (backups, store write)', 'commitMs', unforced);
@@ -77,6 +96,7 @@ try {
   row('main thread in all (goal: at most 4)', mainThread, unforced);
   row('worker: audit, JSON and save text', 'workerMs', unforced);
   row('post to reply', 'roundTripMs', unforced);
+  row('browser storage calls, mirror included', 'browserStorageMs', unforced);
   console.log('Forced (main thread only), 3 saves:');
   row('main thread: serialize', 'snapshotMs', forced);
   row('main thread: commit (backups, store write)', 'commitMs', forced);

@@ -235,4 +235,46 @@ describe('the persistence controller in Chromium', () => {
       await browser.close();
     }
   });
+
+  test('the safe backups rotate by copies inside the browser, and a refused copy ends the rotation with no kept state lost', async () => {
+    const browser = await launchBrowser();
+    const page = await browser.context.newPage();
+    try {
+      // The rotation is due a minute after the last one, on the page's clock.
+      await page.clock.install();
+      await page.addInitScript(() => {
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (key, value) {
+          if (this === window.localStorage && key === window.qwibRefusedKey) throw new DOMException('refused', 'UnknownError');
+          return setItem.call(this, key, value);
+        };
+      });
+      await page.goto(server.url);
+      await waitForGame(page);
+      await page.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).preparation === 'ready',
+        null, { timeout: PATIENCE_MS });
+      const keys = ['qwib_save_last_safe_local_slot_1', 'qwib_save_last_safe_1_local_slot_1',
+        'qwib_save_last_safe_2_local_slot_1'];
+      const backups = () => page.evaluate((ks) => ks.map((k) => {
+        const text = localStorage.getItem(k);
+        return text === null ? null : JSON.parse(text).state.playTime;
+      }), keys);
+      const saves = [];
+      for (let i = 0; i < 3; i++) {
+        if (i) await page.clock.fastForward(61000);
+        saves.push((await saveAndSettle(page)).playTime);
+      }
+      assert.deepEqual(await backups(), [saves[2], saves[1], saves[0]], 'newest first, one save apart');
+
+      await page.evaluate((k) => { window.qwibRefusedKey = k; }, keys[1]);
+      await page.clock.fastForward(61000);
+      const fourth = await saveAndSettle(page);
+      assert.ok(fourth.playTime > saves[2]);
+      assert.deepEqual(await backups(), [saves[2], saves[1], saves[1]],
+        'the rotation stopped at the refused copy: the newest backup was not overwritten');
+    } finally {
+      await page.close();
+      await browser.close();
+    }
+  });
 });

@@ -1,7 +1,7 @@
 // The game's saves in the desktop host, on its real page with a probe loaded first
 // (tests/host/game_probe): an export writes the file and the page shows its notice; a close
 // writes what was played through the save manager before the window goes; and the next
-// start, with only the IndexedDB copy left, loads it.
+// start, with only the IndexedDB copy left, loads it. The writer lock is a real Web Lock.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
@@ -53,4 +53,15 @@ test("a close writes the played state through the save manager, and a restart lo
     } finally {
       await removeHostFiles(dir);
     }
+  });
+
+test("the page writes its saves under a real Web Lock that WebKit refuses to a second holder",
+  { timeout: TEST_TIMEOUT }, async () => {
+    await withHost(GAME_HOST, { page: "index.html?probe=lock" }, async (host) => {
+      const r = await host.report("lock");
+      assert.equal(r.writer.length, 1, JSON.stringify(r));
+      assert.equal(r.refused, true, "a second request for the held lock gets none");
+      assert.equal(r.anotherTabActive, false);
+      assert.equal(r.saved, true);
+    });
   });

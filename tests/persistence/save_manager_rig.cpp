@@ -83,6 +83,21 @@ std::vector<std::string> FakeBackupStorage::keys() {
   return out;
 }
 
+bool FakeBackupStorage::has(std::string_view key) { return store_.items.count(std::string(key)) > 0; }
+
+BackupCopy FakeBackupStorage::copy(std::string_view from, std::string_view to) {
+  auto source = store_.items.find(std::string(from));
+  if (source == store_.items.end()) return BackupCopy::Missing;
+  const std::string value = source->second;
+  const std::string k(to);
+  const BackupWrite outcome = store_.mutation("copy " + std::string(from) + " " + k, k, value.size());
+  const bool stopAfter = store_.faults.kind == Faults::Kind::StopAfter && store_.faults.ops == store_.faults.at;
+  if (outcome == BackupWrite::Ok && !store_.faults.stopped) store_.items[k] = value;
+  if (stopAfter) store_.faults.stopped = true;
+  if (outcome == BackupWrite::Quota) return BackupCopy::Quota;
+  return outcome == BackupWrite::Ok ? BackupCopy::Ok : BackupCopy::Failed;
+}
+
 std::string FakeSaveProvider::primaryKey() const {
   return namespaceKey.empty() ? std::string(kSaveStorageKey) : "qwib_save_" + namespaceKey;
 }

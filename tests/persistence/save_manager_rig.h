@@ -50,7 +50,7 @@ struct Faults {
 struct FakeStore {
   std::map<std::string, std::string> items;
   Faults faults;
-  std::vector<std::string> log;  // "set key", "remove key"
+  std::vector<std::string> log;  // "set key", "remove key", "copy from to", "write key"
   size_t bytes() const;
   // Answers the outcome of a mutation before it is applied.
   // `key` gets a value of `newBytes` (none for a removal).
@@ -64,6 +64,8 @@ class FakeBackupStorage final : public SaveBackupStorage {
   BackupWrite set(std::string_view key, std::string_view value) override;
   bool remove(std::string_view key) override;
   std::vector<std::string> keys() override;
+  bool has(std::string_view key) override;
+  BackupCopy copy(std::string_view from, std::string_view to) override;
 
  private:
   FakeStore& store_;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "game/base/js_text.h"
 #include "game/persistence/save_error.h"
@@ -183,6 +184,67 @@ TEST(SaveManagerBackups, RotationAtMostOncePerMinute) {
   EXPECT_EQ(backupPlayTime("qwib_save_last_safe_1"), 3);
   EXPECT_EQ(backupPlayTime("qwib_save_last_safe_2"), 1);
   EXPECT_EQ(item(store, "qwib_save_last_safe_rotation_at"), js::numberToString(rig.clock.now()));
+}
+
+// The third save rotates backups holding 1 (previous) and 2 (current) with the primary at 2. Whichever
+// step of the rotation fails or ends the page, 1 and 2 each stay whole in some key, every backup key
+// holds a whole record, and the primary holds 2 or 3.
+TEST(SaveManagerBackups, AFaultMidRotationLosesNoKeptState) {
+  const std::vector<std::string> backupKeys = {"qwib_save_last_safe", "qwib_save_last_safe_1", "qwib_save_last_safe_2"};
+  auto twoSaves = [](FakeStore& store, ManagerRig& rig, SaveManager& m) {
+    for (double playTime : {1.0, 2.0}) {
+      m.save(stateWithPlayTime(playTime));
+      ASSERT_TRUE(m.flushAsync(true).value().ok);
+      rig.clock.advance(61000);
+    }
+    store.faults.ops = 0;
+  };
+  int steps = 0;
+  {
+    FakeStore store;
+    ManagerRig rig(store);
+    SaveManager& m = rig.make();
+    twoSaves(store, rig, m);
+    m.save(stateWithPlayTime(3));
+    ASSERT_TRUE(m.flushAsync(true).value().ok);
+    steps = store.faults.ops;
+    const std::vector<std::string> expected = {"remove qwib_save_last_safe_2",
+                                               "copy qwib_save_last_safe_1 qwib_save_last_safe_2",
+                                               "copy qwib_save_last_safe qwib_save_last_safe_1",
+                                               "set qwib_save_last_safe",
+                                               "set qwib_save_last_safe_rotation_at",
+                                               "write qwib_save"};
+    ASSERT_EQ(std::vector<std::string>(store.log.end() - steps, store.log.end()), expected)
+        << "the backups move by copies, the new text is written once as a backup and once as the save";
+  }
+  using Kind = testing::Faults::Kind;
+  for (Kind kind : {Kind::Error, Kind::Quota, Kind::StopAfter}) {
+    // The rotation's steps; a full store at the primary's write frees space from the backups by design.
+    for (int k = 1; k < steps; ++k) {
+      const std::string label = "kind " + std::to_string(static_cast<int>(kind)) + " step " + std::to_string(k);
+      FakeStore store;
+      ManagerRig rig(store);
+      SaveManager& m = rig.make();
+      twoSaves(store, rig, m);
+      store.faults.kind = kind;
+      store.faults.at = k;
+      m.save(stateWithPlayTime(3));
+      m.flushAsync(true);
+      std::set<double> held;
+      for (const std::string& key : backupKeys) {
+        const std::optional<std::string> text = item(store, key);
+        if (!text) continue;
+        const Json record = Json::parse(*text, nullptr, false);
+        ASSERT_TRUE(record.is_object() && record["state"].is_object()) << label << ": " << key;
+        held.insert(record["state"]["playTime"].get<double>());
+      }
+      const double primary = storedPlayTime(item(store, "qwib_save"));
+      EXPECT_TRUE(primary == 2 || primary == 3) << label << ": " << primary;
+      held.insert(primary);
+      EXPECT_TRUE(held.count(1)) << label << ": the state two saves back was lost";
+      EXPECT_TRUE(held.count(2)) << label << ": the state one save back was lost";
+    }
+  }
 }
 
 TEST(SaveManagerBackups, SeededFromThePrimarySaveBeforeTheFirstRotation) {

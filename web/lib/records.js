@@ -112,6 +112,14 @@ mergeInto(LibraryManager.library, {
       function () { qwibRecordSettle(id, 0, ''); });
   },
 
+  qwib_record_db_put_text__deps: ['$qwibRecordTransaction', '$qwibRecordSettle', '$qwibTextFromWasm'],
+  qwib_record_db_put_text: function (id, handle, storePtr, valuePtr, valueLength, memberPtr, textPtr, textLength) {
+    var value = JSON.parse(qwibTextFromWasm(valuePtr, valueLength));
+    value[qwibTextFromWasm(memberPtr)] = qwibTextFromWasm(textPtr, textLength);
+    qwibRecordTransaction(id, handle, storePtr, 'readwrite', function (store) { return store.put(value); },
+      function () { qwibRecordSettle(id, 0, ''); });
+  },
+
   qwib_record_db_delete__deps: ['$qwibRecordTransaction', '$qwibRecordSettle', '$qwibTextFromWasm'],
   qwib_record_db_delete: function (id, handle, storePtr, keyPtr) {
     var key = qwibTextFromWasm(keyPtr);

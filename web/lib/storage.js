@@ -25,8 +25,14 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  // -2: the browser's quota is full.
-  qwib_storage_set__deps: ['$qwibStorageArea', '$qwibTextFromWasm'],
+  // -2: the browser's quota is full, -1: any other refusal.
+  $qwibStorageFailure: function (e) {
+    var quota = false;
+    try { quota = e && (e.name === 'QuotaExceededError' || e.code === 22); } catch (e2) { quota = false; }
+    return quota ? -2 : -1;
+  },
+
+  qwib_storage_set__deps: ['$qwibStorageArea', '$qwibTextFromWasm', '$qwibStorageFailure'],
   qwib_storage_set: function (area, keyPtr, keyLength, valuePtr, valueLength) {
     try {
       var storage = qwibStorageArea(area);
@@ -34,9 +40,7 @@ mergeInto(LibraryManager.library, {
       storage.setItem(qwibTextFromWasm(keyPtr, keyLength), qwibTextFromWasm(valuePtr, valueLength));
       return 0;
     } catch (e) {
-      var quota = false;
-      try { quota = e && (e.name === 'QuotaExceededError' || e.code === 22); } catch (e2) { quota = false; }
-      return quota ? -2 : -1;
+      return qwibStorageFailure(e);
     }
   },
 
@@ -66,6 +70,32 @@ mergeInto(LibraryManager.library, {
       return qwibPackStrings(keys);
     } catch (e) {
       return 0;
+    }
+  },
+
+  qwib_storage_has__deps: ['$qwibStorageArea', '$qwibTextFromWasm'],
+  qwib_storage_has: function (area, keyPtr, keyLength) {
+    try {
+      var storage = qwibStorageArea(area);
+      if (!storage) return -1;
+      return storage.getItem(qwibTextFromWasm(keyPtr, keyLength)) === null ? 0 : 1;
+    } catch (e) {
+      return -1;
+    }
+  },
+
+  // The value stays a JavaScript string: a backup rotation moves no text through the wasm heap.
+  qwib_storage_copy__deps: ['$qwibStorageArea', '$qwibTextFromWasm', '$qwibStorageFailure'],
+  qwib_storage_copy: function (area, fromPtr, fromLength, toPtr, toLength) {
+    try {
+      var storage = qwibStorageArea(area);
+      if (!storage) return -1;
+      var value = storage.getItem(qwibTextFromWasm(fromPtr, fromLength));
+      if (value === null) return 1;
+      storage.setItem(qwibTextFromWasm(toPtr, toLength), value);
+      return 0;
+    } catch (e) {
+      return qwibStorageFailure(e);
     }
   },
 });

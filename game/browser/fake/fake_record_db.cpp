@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/base/js_text.h"
 #include "game/base/json.h"
 #include "game/browser/fake/fake_faults.h"
 #include "game/browser/storage_failure.h"
@@ -101,6 +102,13 @@ Pending<Done> FakeRecordDb::put(Handle db, std::string_view store, std::string_v
                         ? value["key"].get<std::string>()
                         : std::string();
   return mutate(db, [this, store = std::string(store), key, text]() { data_.stores[store][key] = text; });
+}
+
+Pending<Done> FakeRecordDb::putWithText(Handle db, std::string_view store, std::string_view valueJson,
+                                        std::string_view member, std::string_view text) {
+  Json value = Json::parse(std::string(valueJson), nullptr, false);
+  if (value.is_object()) value[std::string(member)] = std::string(text);
+  return put(db, store, value.is_discarded() ? std::string(valueJson) : js::stringify(value));
 }
 
 Pending<Done> FakeRecordDb::remove(Handle db, std::string_view store, std::string_view key) {

@@ -28,6 +28,8 @@ class FakeRecordDb final : public RecordDb {
   Pending<Handle> open(std::string_view name, int version, std::string_view store) override;
   Pending<std::vector<std::string>> getAll(Handle db, std::string_view store) override;
   Pending<Done> put(Handle db, std::string_view store, std::string_view valueJson) override;
+  Pending<Done> putWithText(Handle db, std::string_view store, std::string_view valueJson, std::string_view member,
+                            std::string_view text) override;
   Pending<Done> remove(Handle db, std::string_view store, std::string_view key) override;
   void close(Handle db) override { open_.erase(db); }
 

@@ -14,6 +14,8 @@ void qwib_record_db_open(int id, const char* name, int version, const char* stor
 void qwib_record_db_close(int handle);
 void qwib_record_db_get_all(int id, int handle, const char* store);
 void qwib_record_db_put(int id, int handle, const char* store, const char* value, int valueLength);
+void qwib_record_db_put_text(int id, int handle, const char* store, const char* value, int valueLength,
+                             const char* member, const char* text, int textLength);
 void qwib_record_db_delete(int id, int handle, const char* store, const char* key);
 }
 
@@ -96,6 +98,20 @@ Pending<Done> WebRecordDbImpl::put(Handle db, std::string_view store, std::strin
       result.reject(failure(status, text));
   });
   qwib_record_db_put(id, db, std::string(store).c_str(), valueJson.data(), static_cast<int>(valueJson.size()));
+  return result;
+}
+
+Pending<Done> WebRecordDbImpl::putWithText(Handle db, std::string_view store, std::string_view valueJson,
+                                           std::string_view member, std::string_view text) {
+  Pending<Done> result;
+  int id = expectAnswer([result](int status, std::string answer) mutable {
+    if (status == 0)
+      result.resolve({});
+    else
+      result.reject(failure(status, answer));
+  });
+  qwib_record_db_put_text(id, db, std::string(store).c_str(), valueJson.data(), static_cast<int>(valueJson.size()),
+                          std::string(member).c_str(), text.data(), static_cast<int>(text.size()));
   return result;
 }
 

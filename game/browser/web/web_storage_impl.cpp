@@ -14,6 +14,10 @@ int qwib_storage_get(int area, const char* key, int keyLength, char** out, int* 
 int qwib_storage_set(int area, const char* key, int keyLength, const char* value, int valueLength);
 int qwib_storage_remove(int area, const char* key, int keyLength);
 uint8_t* qwib_storage_keys(int area);
+// 1: the key has a value, 0: none, -1: missing storage or it threw.
+int qwib_storage_has(int area, const char* key, int keyLength);
+// 0: copied, 1: no such source key, -1: failed, -2: the quota is full.
+int qwib_storage_copy(int area, const char* from, int fromLength, const char* to, int toLength);
 }
 
 namespace qwib {
@@ -53,6 +57,23 @@ std::vector<std::string> WebStorageImpl::keys(StorageArea area) {
 
 bool WebStorageImpl::removeItem(StorageArea area, std::string_view key) {
   return qwib_storage_remove(static_cast<int>(area), key.data(), byteLength(key)) == 0;
+}
+
+bool WebStorageImpl::hasItem(StorageArea area, std::string_view key) {
+  return qwib_storage_has(static_cast<int>(area), key.data(), byteLength(key)) == 1;
+}
+
+StorageCopyStatus WebStorageImpl::copyItem(StorageArea area, std::string_view from, std::string_view to) {
+  switch (qwib_storage_copy(static_cast<int>(area), from.data(), byteLength(from), to.data(), byteLength(to))) {
+    case 0:
+      return StorageCopyStatus::Ok;
+    case 1:
+      return StorageCopyStatus::Missing;
+    case -2:
+      return StorageCopyStatus::Quota;
+    default:
+      return StorageCopyStatus::Failed;
+  }
 }
 
 }  // namespace qwib

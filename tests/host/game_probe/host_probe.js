@@ -91,6 +91,21 @@
         }));
       }, 1000);
     }).catch(fail);
+  } else if (probe === "lock") {
+    // The writer lock is WebKit's own Web Lock: held by the game, refused to anyone else who asks.
+    (async function () {
+      await ready();
+      var held = (await navigator.locks.query()).held.map(function (l) { return l.name; });
+      var writer = held.filter(function (name) { return name.indexOf("qwib-local-writer:") === 0; });
+      var refused = writer.length > 0 && await navigator.locks.request(writer[0], { ifAvailable: true },
+        function (lock) { return lock === null; });
+      window.advanceTime(3000);
+      window.game.save(true);
+      var saved = window.game.playTime;
+      await until(function () { return decodedPlayTime(localStorage.getItem("qwib_save")) === saved; });
+      var status = JSON.parse(window.qwibModule.persistenceStatus());
+      report("lock", { writer: writer, refused: refused, anotherTabActive: status.anotherTabActive, saved: true });
+    })().catch(fail);
   } else if (probe === "second") {
     // Only the database copy is left: the mirror goes before the game reads anything.
     localStorage.removeItem("qwib_save");
