@@ -390,5 +390,4 @@ void StationRenderer::drawCardTexts(CanvasContext ctx, const StationFrame& f, co
   ctx.drawImage(layer, f.cameraX + left / fullScale, f.cameraY + top / fullScale, dw / fullScale, dh / fullScale);
 }
 
-
 }  // namespace qwib
