@@ -157,6 +157,12 @@ void StationRenderer::rebuildLayout(const StationFrame& f) {
   generation_ = f.generation;
   const auto hasRow = [&](std::string_view id) { return f.card(id, false).hasRow; };
   pipes_ = buildPipeConnections(*f.stations, hasRow, f.parentsOf);
+  opacitySlots_.clear();
+  views_.clear();
+  for (const UpgradeStation& s : *f.stations) {
+    opacitySlots_.push_back(&opacities_.try_emplace(s.id, 0.0).first->second);
+    views_.push_back(sunflowerStationView(s.id));
+  }
   depthOrder_.clear();
   for (size_t i = 0; i < f.stations->size(); ++i)
     if (hasRow((*f.stations)[i].id)) depthOrder_.push_back(i);
@@ -177,16 +183,22 @@ void StationRenderer::render(CanvasContext ctx, const StationFrame& f) {
   if (!f.stations || !f.card) return;
   if (laidOut_ != f.stations || generation_ != f.generation) rebuildLayout(f);
 
-  frameCards_.clear();
-  for (const UpgradeStation& s : *f.stations) {
+  const std::vector<UpgradeStation>& list = *f.stations;
+  frameCards_.resize(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const UpgradeStation& s = list[i];
+    double& o = *opacitySlots_[i];
+    const bool ownView = views_[i] == f.view;
+    // A station of the other view that has faded out stays out whatever its card says:
+    // asking for its card (visibility walks the tree to its root) would be wasted.
+    if (!ownView && o == 0) continue;
     const bool near = inView(f, s.x, s.y, s.x + s.width, s.y + s.height);
     StationCard card = f.card(s.id, near);
-    const bool shown = card.hasRow && card.visible && sunflowerStationView(s.id) == f.view;
-    double& o = opacities_.try_emplace(s.id, 0.0).first->second;
+    const bool shown = card.hasRow && card.visible && ownView;
     const double target = shown ? 1 : 0;
     o += (target - o) * 0.1;
     if (std::abs(target - o) < 0.01) o = target;
-    frameCards_.emplace(s.id, std::move(card));
+    frameCards_[i] = std::move(card);
   }
 
   drawPipes(ctx, f);
@@ -196,11 +208,11 @@ void StationRenderer::render(CanvasContext ctx, const StationFrame& f) {
   ctx.save();
   for (size_t index : depthOrder_) {
     const UpgradeStation& s = (*f.stations)[index];
-    const double o = opacity(s.id);
+    const double o = *opacitySlots_[index];
     if (o < 0.01 || !inView(f, s.x, s.y, s.x + s.width, s.y + s.height)) continue;
     if (flowers) f.drawFlowersUpTo(s.y + s.height + 44);
     ctx.setGlobalAlpha(o);
-    drawCard(ctx, f, s, frameCards_[s.id]);
+    drawCard(ctx, f, s, frameCards_[index]);
     ctx.setGlobalAlpha(1);
     drawnCards_.push_back(s.id);
   }
@@ -377,6 +389,5 @@ void StationRenderer::drawCardTexts(CanvasContext ctx, const StationFrame& f, co
   // Back into field units under the context's transform.
   ctx.drawImage(layer, f.cameraX + left / fullScale, f.cameraY + top / fullScale, dw / fullScale, dh / fullScale);
 }
-
 
 }  // namespace qwib

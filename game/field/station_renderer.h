@@ -95,7 +95,10 @@ class StationRenderer {
   std::vector<PipeConnection> pipes_;
   std::vector<size_t> depthOrder_;
   std::map<std::string, double, std::less<>> opacities_;
-  std::map<std::string, StationCard, std::less<>> frameCards_;
+  // Per station of the laid-out list, by index: its opacity's slot in opacities_ and its view.
+  std::vector<double*> opacitySlots_;
+  std::vector<std::string_view> views_;
+  std::vector<StationCard> frameCards_;  // this frame's cards, by station index
   std::vector<std::string> drawnCards_;
 };
 

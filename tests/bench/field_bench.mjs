@@ -1,7 +1,7 @@
 // The sunflower field in the game page, in Chromium at 1280 x 720: a late-game save
 // (every station of both trees bought, ten evolutions) on the field at its widest
 // zoom, so every base station is shown. Reports the drawn frame (the game's render
-// plus a one-pixel read that forces the raster) and the update step, both p95.
+// plus a one-pixel read that forces the raster) and the update step, p95 and median.
 //   node tests/bench/field_bench.mjs [frames]
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -53,7 +53,7 @@ try {
     const game = window.game;
     const canvas = document.getElementById('game-canvas');
     const ctx = canvas.getContext('2d');
-    const p95 = (v) => v.sort((a, b) => a - b)[Math.floor(0.95 * (v.length - 1))];
+    const at = (v, q) => [...v].sort((a, b) => a - b)[Math.floor(q * (v.length - 1))];
     for (let i = 0; i < 60; i++) game.render();
     const frame = [];
     for (let i = 0; i < n; i++) {
@@ -70,11 +70,13 @@ try {
       for (let k = 0; k < 20; k++) game.update(0.016);
       step.push((performance.now() - t0) / 20);
     }
-    return { frameP95: p95(frame), frameMean: frame.reduce((a, b) => a + b, 0) / n, stepP95: p95(step) };
+    // The median beside the p95: on a shared machine the p95 mostly measures the other load.
+    return { frameP95: at(frame, 0.95), frameP50: at(frame, 0.5), stepP95: at(step, 0.95), stepP50: at(step, 0.5) };
   }, frames);
   console.log(`The late-game sunflower field in Chromium, 1280 x 720, zoom ${shown.camera.zoom}, ` +
     `${shown.sunflowerField.stations.length} stations shown (ms)`);
-  console.log(`frame p95 ${r.frameP95.toFixed(3)} (mean ${r.frameMean.toFixed(3)})   update step p95 ${r.stepP95.toFixed(4)}`);
+  console.log(`frame p95 ${r.frameP95.toFixed(3)} (median ${r.frameP50.toFixed(3)})   ` +
+    `update step p95 ${r.stepP95.toFixed(4)} (median ${r.stepP50.toFixed(4)})`);
 } finally {
   await browser.close();
   server.close();

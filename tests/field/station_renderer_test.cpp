@@ -77,6 +77,42 @@ TEST(StationRenderer, ANewStationFadesInOverAboutHalfASecond) {
   EXPECT_NEAR(rig.renderer.opacity("d_sunflower_machine"), 0.9, 1e-12);
 }
 
+// The frame asks no card of a station that cannot show; a view switch or a new station
+// list (a new generation) must still reach every card that can.
+TEST(StationRenderer, AsksForCardsOnlyWhereTheyCanShowAndFollowsAViewSwitchAndANewList) {
+  RendererRig rig;
+  std::vector<std::string> asked;
+  StationFrame f = rig.frame();
+  f.card = [&](std::string_view id, bool) {
+    asked.emplace_back(id);
+    return rig.cards[std::string(id)];
+  };
+  for (int i = 0; i < 60; ++i) rig.render(f);
+  asked.clear();
+  rig.render(f);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), "d_desert_core_mockup"), 0);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), "d_sunflower_machine"), 1);
+
+  // To the desert: the base cards fade out while still asked for, the desert card fades in.
+  f.view = "desert";
+  rig.render(f);
+  EXPECT_NEAR(rig.renderer.opacity("d_sunflower_machine"), 0.9, 1e-12);
+  EXPECT_NEAR(rig.renderer.opacity("d_desert_core_mockup"), 0.1, 1e-12);
+  for (int i = 0; i < 60; ++i) rig.render(f);
+  EXPECT_EQ(rig.renderer.opacity("d_sunflower_machine"), 0);
+  EXPECT_EQ(rig.renderer.drawnCards(), std::vector<std::string>{"d_desert_core_mockup"});
+
+  // A new list under a new generation: its new station is laid out, faded in and drawn.
+  f.view = "base";
+  rig.stations.push_back({"d_seed_bag", 700, 300, 220, 92});
+  rig.cards["d_seed_bag"] = rig.cards["d_sunflower_machine"];
+  f.generation = 1;
+  for (int i = 0; i < 60; ++i) rig.render(f);
+  EXPECT_EQ(rig.renderer.opacity("d_seed_bag"), 1);
+  EXPECT_EQ(rig.renderer.drawnCards(),
+            (std::vector<std::string>{"d_seed_bag", "d_popcorn_cap", "d_sunflower_machine"}));
+}
+
 TEST(StationRenderer, DrawsCardsInGroundDepthOrderWithFlowersBetweenAndCullsTheRest) {
   RendererRig rig;
   const StationFrame f = rig.frame();
