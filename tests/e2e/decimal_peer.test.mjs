@@ -184,3 +184,23 @@ for (const op of ['add', 'sub', 'mul', 'pow', 'log10', 'cmp', 'toString']) {
     }
   });
 }
+
+// toString lays out the plain range (exponents -6..15) itself; in WebAssembly it must
+// give the browser's own String() of the double the value names, byte for byte.
+test(`Decimal toString in the plain range is the engine's String() of the number (seed ${seed})`, async () => {
+  const count = 200000;
+  const r = await page.evaluate(({ seed, count }) => {
+    const { texts, numbers } = window.fixture.plainTexts(seed, count);
+    const wrong = [];
+    let mismatched = 0;
+    for (let i = 0; i < numbers.length; i++) {
+      if (String(numbers[i]) === texts[i]) continue;
+      mismatched++;
+      if (wrong.length < 8) wrong.push(`${texts[i]} where String() gives ${String(numbers[i])}`);
+    }
+    return { checked: numbers.length, mismatched, wrong };
+  }, { seed, count });
+  assert.ok(r.checked > 0.9 * count, `only ${r.checked} values in the plain range`);
+  assert.equal(r.mismatched, 0, `${r.mismatched} of ${r.checked} texts differ (seed ${seed}, rerun with ` +
+    `QWIB_SEED=${seed}):\n${r.wrong.join('\n')}`);
+});
