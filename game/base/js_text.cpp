@@ -88,17 +88,6 @@ void decompose(double a, uint64_t& mantissa, int& exponent) {
 // per-character calls are not inlined in the WebAssembly build. Digits come from
 // 32-bit arithmetic, eight at a time: a 64-bit division is a slow instruction
 // there, and one per digit cost most of a number's text.
-char* writeUnsigned32(char* p, uint32_t v) {
-  char reversed[10];
-  int n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (n > 0) *p++ = reversed[--n];
-  return p;
-}
-
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -112,12 +101,34 @@ char* writeFourDigits(char* p, uint32_t v) {
 
 char* writeEightDigits(char* p, uint32_t v) { return writeFourDigits(writeFourDigits(p, v / 10000), v % 10000); }
 
+// Two digits a step from the end: the digits of v depend on each other's quotients,
+// so half the steps is half the chain.
+char* writeUnsigned32(char* p, uint32_t v) {
+  const int count = 1 + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000) + (v >= 100000) + (v >= 1000000) +
+                    (v >= 10000000) + (v >= 100000000) + (v >= 1000000000);
+  char* end = p + count;
+  char* at = end;
+  while (v >= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    std::memcpy(at - 2, kDigitPairs + 2 * v, 2);
+  } else {
+    at[-1] = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
 constexpr uint32_t kEight = 100000000;
 
 // v / 10^8, its remainder in rest. The quotient comes through a double (off by at most
 // one, as the product's error is far below one unit) and is then set right.
 uint64_t divideByEightDigits(uint64_t v, uint32_t& rest) {
-  uint64_t q = static_cast<uint64_t>(static_cast<double>(v) * 1e-8);
+  // Signed conversions are single instructions; the unsigned ones are not.
+  const auto below63 = static_cast<int64_t>(v >> 1);
+  uint64_t q = static_cast<uint64_t>(static_cast<int64_t>(static_cast<double>(below63) * 2e-8));
   auto r = static_cast<int64_t>(v - q * kEight);
   if (r < 0) {
     --q;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/base/decimal.h"
+#include "game/base/js_text.h"
 #include "tests/base/decimal_plain_text_check.h"
 
 namespace {
@@ -76,11 +77,20 @@ val plainTexts(double seed, int count) {
   return out;
 }
 
+// String(x) by js_text for each double, as the WebAssembly build writes it.
+val numberTexts(val doubles) {
+  const std::vector<double> x = emscripten::vecFromJSArray<double>(doubles);
+  val out = val::array();
+  for (size_t i = 0; i < x.size(); ++i) out.set(i, qwib::js::numberToString(x[i]));
+  return out;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(qwib_decimal_fixture) {
   emscripten::function("compute", &compute);
   emscripten::function("plainTexts", &plainTexts);
+  emscripten::function("numberTexts", &numberTexts);
 }
 
 int main() { return 0; }
