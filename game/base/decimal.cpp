@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -438,8 +439,8 @@ double overPow10(double x, int64_t k, double xLow = 0) {
   return (q + rest / kPow10[k]) * scale;
 }
 
-// x / 10^k beyond the exact powers.
-double scaleDownFar(double x, int64_t k) {
+// x / 10^k beyond the exact powers. Kept out of line, so scaleDown inlines.
+__attribute__((noinline)) double scaleDownFar(double x, int64_t k) {
   if (k >= 0) {
     if (k <= 308) return overPow10(x, k);
     // Only toNumber goes here, for results near the subnormals: divide by the
@@ -846,13 +847,53 @@ std::string paddedDigits(double m, int64_t e) {
   return text;
 }
 
+// String(x) of the double nearest the decimal n × 10^(e - 14), for an integer n of 15
+// digits and e from -6 to 15. No two decimals of up to 15 significant digits round to
+// the same double, so n without its trailing zeros is that double's shortest spelling:
+// it is laid out here without forming the double or searching its digits.
+char* writePlainDigits(char* p, uint64_t n, int64_t e) {
+  char digits[24];
+  const char* end = js::writeUnsignedTo(digits, n);
+  while (end[-1] == '0') --end;
+  const int count = static_cast<int>(end - digits);
+  const int whole = static_cast<int>(e) + 1;  // digits before the point
+  if (whole <= 0) {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = whole; i < 0; ++i) *p++ = '0';
+    std::memcpy(p, digits, static_cast<size_t>(count));
+    return p + count;
+  }
+  if (count <= whole) {
+    std::memcpy(p, digits, static_cast<size_t>(count));
+    p += count;
+    for (int i = count; i < whole; ++i) *p++ = '0';
+    return p;
+  }
+  std::memcpy(p, digits, static_cast<size_t>(whole));
+  p += whole;
+  *p++ = '.';
+  std::memcpy(p, digits + whole, static_cast<size_t>(count - whole));
+  return p + (count - whole);
+}
+
 }  // namespace
 
 std::string Decimal::toString() const {
   if (isNaN()) return "NaN";
   if (!isFinite()) return m_ > 0 ? "Infinity" : "-Infinity";
   if (m_ == 0) return "0";
-  if (e_ > -7 && e_ < 16) return js::numberToString(toNumber());
+  if (e_ > -7 && e_ < 16) {
+    // The mantissa spelled by 15 digits: toNumber gives the double nearest them.
+    const double n = roundToInteger(m_ * 1e14);
+    if (n / 1e14 == m_) {
+      char text[32];
+      char* p = text;
+      if (n < 0) *p++ = '-';
+      return std::string(text, writePlainDigits(p, static_cast<uint64_t>(__builtin_fabs(n)), e_));
+    }
+    return js::numberToString(toNumber());
+  }
   // The mantissa's own shortest digits, as in the exponent form: going through the
   // double m * 10^e would round once more, and a text read back and written again
   // would creep by one unit in its last digit every time.

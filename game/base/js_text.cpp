@@ -2,6 +2,11 @@
 
 // {fmt} header-only, so the web build compiles it like any other source.
 #define FMT_HEADER_ONLY
+#if defined(__wasm__)
+// WebAssembly has no 128-bit product: fmt's own from 32-bit halves inlines, where
+// __int128 calls a compiler-rt routine for a full 128 × 128 product on every digit search.
+#define FMT_USE_INT128 0
+#endif
 #include <fast_float/fast_float.h>
 #include <fmt/format.h>
 
@@ -83,36 +88,70 @@ void decompose(double a, uint64_t& mantissa, int& exponent) {
 // per-character calls are not inlined in the WebAssembly build. Digits come from
 // 32-bit arithmetic, eight at a time: a 64-bit division is a slow instruction
 // there, and one per digit cost most of a number's text.
-char* writeUnsigned32(char* p, uint32_t v) {
-  char reversed[10];
-  int n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (n > 0) *p++ = reversed[--n];
-  return p;
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* writeFourDigits(char* p, uint32_t v) {
+  std::memcpy(p, kDigitPairs + 2 * (v / 100), 2);
+  std::memcpy(p + 2, kDigitPairs + 2 * (v % 100), 2);
+  return p + 4;
 }
 
-char* writeEightDigits(char* p, uint32_t v) {
-  for (int i = 7; i >= 0; --i) {
-    p[i] = static_cast<char>('0' + v % 10);
-    v /= 10;
+char* writeEightDigits(char* p, uint32_t v) { return writeFourDigits(writeFourDigits(p, v / 10000), v % 10000); }
+
+// Two digits a step from the end: the digits of v depend on each other's quotients,
+// so half the steps is half the chain.
+char* writeUnsigned32(char* p, uint32_t v) {
+  const int count = 1 + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000) + (v >= 100000) + (v >= 1000000) +
+                    (v >= 10000000) + (v >= 100000000) + (v >= 1000000000);
+  char* end = p + count;
+  char* at = end;
+  while (v >= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
   }
-  return p + 8;
+  if (v >= 10) {
+    std::memcpy(at - 2, kDigitPairs + 2 * v, 2);
+  } else {
+    at[-1] = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
+constexpr uint32_t kEight = 100000000;
+
+// v / 10^8, its remainder in rest. The quotient comes through a double (off by at most
+// one, as the product's error is far below one unit) and is then set right.
+uint64_t divideByEightDigits(uint64_t v, uint32_t& rest) {
+  // Signed conversions are single instructions; the unsigned ones are not.
+  const auto below63 = static_cast<int64_t>(v >> 1);
+  uint64_t q = static_cast<uint64_t>(static_cast<int64_t>(static_cast<double>(below63) * 2e-8));
+  auto r = static_cast<int64_t>(v - q * kEight);
+  if (r < 0) {
+    --q;
+    r += kEight;
+  } else if (r >= kEight) {
+    ++q;
+    r -= kEight;
+  }
+  rest = static_cast<uint32_t>(r);
+  return q;
 }
 
 char* writeUnsigned(char* p, uint64_t v) {
-  constexpr uint32_t kEight = 100000000;
   if (v < kEight) return writeUnsigned32(p, static_cast<uint32_t>(v));
-  const uint64_t high = v / kEight;
-  const auto low = static_cast<uint32_t>(v - high * kEight);
+  uint32_t low = 0;
+  const uint64_t high = divideByEightDigits(v, low);
   if (high < kEight) {
     p = writeUnsigned32(p, static_cast<uint32_t>(high));
   } else {
-    const uint64_t top = high / kEight;
+    uint32_t middle = 0;
+    const uint64_t top = divideByEightDigits(high, middle);
     p = writeUnsigned32(p, static_cast<uint32_t>(top));
-    p = writeEightDigits(p, static_cast<uint32_t>(high - top * kEight));
+    p = writeEightDigits(p, middle);
   }
   return writeEightDigits(p, low);
 }
@@ -143,14 +182,37 @@ void appendExponent(std::string& out, int e) {
   out.append(buf, static_cast<size_t>(writeExponent(buf, e) - buf));
 }
 
+// Copies of fixed sizes, picked by the bits of count (below 32): in WebAssembly a
+// memcpy or memset of a variable size is a library call, dearer than these few moves.
 char* copy(char* p, const char* from, int count) {
-  std::memcpy(p, from, static_cast<size_t>(count));
-  return p + count;
+  if (count & 16) {
+    std::memcpy(p, from, 16);
+    p += 16;
+    from += 16;
+  }
+  if (count & 8) {
+    std::memcpy(p, from, 8);
+    p += 8;
+    from += 8;
+  }
+  if (count & 4) {
+    std::memcpy(p, from, 4);
+    p += 4;
+    from += 4;
+  }
+  if (count & 2) {
+    std::memcpy(p, from, 2);
+    p += 2;
+    from += 2;
+  }
+  if (count & 1) *p++ = *from;
+  return p;
 }
 
 char* fill(char* p, char c, int count) {
-  std::memset(p, c, static_cast<size_t>(count));
-  return p + count;
+  char source[32];
+  std::memset(source, c, sizeof source);
+  return copy(p, source, count);
 }
 
 // String(x), at most 27 characters ("-0.000001234567890123456789" is the longest).

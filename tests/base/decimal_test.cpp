@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/base/decimal_plain_text_check.h"
+
 namespace qwib {
 namespace {
 
@@ -389,6 +391,12 @@ TEST(DecimalText, ToStringIsPlainBelow1e21AndExponentFormAbove) {
       {d("-1.5e1000"), "-1.5e+1000"},
       {Decimal(1e-6), "0.000001"},
       {Decimal(1e-7), "1e-7"},
+      {d("1.5e-6"), "0.0000015"},
+      {d("-4.25e2"), "-425"},
+      {d("3.14159e3"), "3141.59"},
+      {d("1.23456789012345e15"), "1234567890123450"},
+      {d("9.99999999999999e-1"), "0.999999999999999"},
+      {d("1.2345678901234567e3"), "1234.5678901234567"},
       {d("2.5e-1000"), "2.5e-1000"},
       {d("1e9000000000000000"), "1e+9000000000000000"},
       {d("Infinity"), "Infinity"},
@@ -408,6 +416,19 @@ TEST(DecimalText, PlainDigitsReadBackToTheSameText) {
   }
   EXPECT_EQ(d("06244613728759584164").toString(), "6244613728759584000");
   EXPECT_EQ(d("-1.5e17").toString(), "-150000000000000000");
+}
+
+// toString lays out the plain range itself; it must give String() of the double the
+// value names, byte for byte. The seed is new each run; set QWIB_SEED to replay one.
+TEST(DecimalText, PlainTextIsStringOfTheNumberOnRandomValues) {
+  const char* fixed = std::getenv("QWIB_SEED");
+  const uint64_t seed = fixed != nullptr ? std::strtoull(fixed, nullptr, 10) : std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun with QWIB_SEED=" + std::to_string(seed) + ")");
+  const decimal_check::PlainTextCheck r = decimal_check::checkPlainText(seed, 1000000);
+  EXPECT_GT(r.checked, 900000);  // the generator stays in the plain range
+  std::string shown;
+  for (const std::string& row : r.shown) shown += "\n  " + row;
+  EXPECT_EQ(r.mismatched, 0) << "of " << r.checked << " values:" << shown;
 }
 
 TEST(DecimalText, ToFixedPadsLargeIntegers) {

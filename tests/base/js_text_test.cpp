@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -100,6 +101,29 @@ TEST(JsTextTest, NumberToStringKeepsDigitsAcrossEightDigitGroups) {
                         {1.0000000000000002, "1.0000000000000002"},
                         {5e-324, "5e-324"}};
   for (const Case& c : cases) EXPECT_EQ(numberToString(c.x), c.text);
+}
+
+// The eight-digit groups come from a quotient estimated through a double and then
+// corrected: the integers at the group edges and all of uint64 must still be exact.
+TEST(JsTextTest, WriteUnsignedIsExactAtGroupEdgesAndAcrossTheRange) {
+  auto text = [](uint64_t v) {
+    char buf[24];
+    return std::string(buf, writeUnsignedTo(buf, v));
+  };
+  for (uint64_t v : {uint64_t{0}, uint64_t{7}, uint64_t{99999999}, uint64_t{100000000}, uint64_t{199999999},
+                     uint64_t{9999999999999999}, uint64_t{10000000000000000}, uint64_t{10000000099999999},
+                     uint64_t{9007199254740993}, uint64_t{9999999999999999999u}, uint64_t{10000000000000000000u},
+                     uint64_t{18446744073709551615u}, uint64_t{18446744000000000000u}}) {
+    EXPECT_EQ(text(v), std::to_string(v));
+  }
+  std::mt19937_64 rng(20261216);
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t v = rng() >> (rng() % 64);
+    // Multiples of 10^8 and their neighbours, where an estimate that is one off shows.
+    const uint64_t edge = (v / 100000000) * 100000000 - (i % 3 == 0 ? 1 : 0);
+    ASSERT_EQ(text(v), std::to_string(v));
+    ASSERT_EQ(text(edge), std::to_string(edge));
+  }
 }
 
 TEST(JsTextTest, ToFixedMatchesEngine) {

@@ -184,3 +184,54 @@ for (const op of ['add', 'sub', 'mul', 'pow', 'log10', 'cmp', 'toString']) {
     }
   });
 }
+
+// toString lays out the plain range (exponents -6..15) itself; in WebAssembly it must
+// give the browser's own String() of the double the value names, byte for byte.
+test(`Decimal toString in the plain range is the engine's String() of the number (seed ${seed})`, async () => {
+  const count = 200000;
+  const r = await page.evaluate(({ seed, count }) => {
+    const { texts, numbers } = window.fixture.plainTexts(seed, count);
+    const wrong = [];
+    let mismatched = 0;
+    for (let i = 0; i < numbers.length; i++) {
+      if (String(numbers[i]) === texts[i]) continue;
+      mismatched++;
+      if (wrong.length < 8) wrong.push(`${texts[i]} where String() gives ${String(numbers[i])}`);
+    }
+    return { checked: numbers.length, mismatched, wrong };
+  }, { seed, count });
+  assert.ok(r.checked > 0.9 * count, `only ${r.checked} values in the plain range`);
+  assert.equal(r.mismatched, 0, `${r.mismatched} of ${r.checked} texts differ (seed ${seed}, rerun with ` +
+    `QWIB_SEED=${seed}):\n${r.wrong.join('\n')}`);
+});
+
+// Number text in WebAssembly (its digit search and digit writing differ from the native
+// build's) against the engine's String() on random bit patterns of every magnitude.
+test(`Number text in WebAssembly is the engine's String() (seed ${seed})`, async () => {
+  const r = await page.evaluate(({ seed, count }) => {
+    let state = seed;
+    const next32 = () => {
+      state = (Math.imul(state ^ (state >>> 15), 0x2c1b3c6d) + 0x6d2b79f5) >>> 0;
+      return state;
+    };
+    const view = new DataView(new ArrayBuffer(8));
+    const doubles = [];
+    while (doubles.length < count) {
+      view.setUint32(0, next32());
+      view.setUint32(4, next32());
+      const x = view.getFloat64(0);
+      if (!Number.isNaN(x)) doubles.push(doubles.length % 3 === 0 ? Math.round(x % 1e17) : x);
+    }
+    const texts = window.fixture.numberTexts(doubles);
+    const wrong = [];
+    let mismatched = 0;
+    for (let i = 0; i < count; i++) {
+      if (texts[i] === String(doubles[i])) continue;
+      mismatched++;
+      if (wrong.length < 8) wrong.push(`${texts[i]} where String() gives ${String(doubles[i])}`);
+    }
+    return { mismatched, wrong };
+  }, { seed, count: 200000 });
+  assert.equal(r.mismatched, 0, `${r.mismatched} texts differ (seed ${seed}, rerun with QWIB_SEED=${seed}):\n` +
+    r.wrong.join('\n'));
+});

@@ -2,10 +2,13 @@
 // break_infinity.js and on plain doubles, and publishes ns per operation as
 // window.benchResults. Both sides accumulate into a local and are called many times
 // with the same arguments until their times settle; then several rounds alternate
-// the sides and each side reports its minimum and median.
+// the sides and each side reports its minimum and median. Text is timed over far more
+// distinct values than the engine's number-to-string cache holds (16k entries at most),
+// so no side is served a text it made before.
 (function () {
   var BreakDecimal = window.Decimal;
   var SIZE = 1024;
+  var TEXT_SIZE = 1 << 17;
   var ROUNDS = 7;
   var SAMPLE_MS = 15;
 
@@ -18,10 +21,10 @@
 
   // Mantissas in [1, 10) (signed in the mixed set) and exponents per data set. Each
   // loop pairs value i with value i + 7, an odd step, so "far" pairs a low with a high.
-  function dataSet(name) {
+  function dataSet(name, size) {
     var next = generator(12345);
     var mantissas = [], exponents = [];
-    for (var i = 0; i < SIZE; i++) {
+    for (var i = 0; i < size; i++) {
       var m = 1 + next() * 9, e;
       if (name === 'tiny') e = Math.floor(next() * 7) - 3;
       else if (name === 'huge') e = Math.floor(1e6 + next() * 1e15);
@@ -40,7 +43,7 @@
   function textDoubles() {
     var next = generator(777);
     var out = [];
-    for (var i = 0; i < SIZE; i++) {
+    for (var i = 0; i < TEXT_SIZE; i++) {
       var x = (next() + next() / 4294967296) * Math.pow(10, Math.floor(next() * 50) - 25);
       if (i % 4 === 0) x = Math.floor(next() * 1e9);
       out.push(next() < 0.2 ? -x : x);
@@ -116,14 +119,16 @@
   createQwibBenchModule().then(function (module) {
     var rows = [];
     ['tiny', 'huge', 'mixed', 'equal', 'far'].forEach(function (set) {
-      var data = dataSet(set);
-      module.setData(data.mantissas, data.exponents);
-      var peer = data.mantissas.map(function (m, i) { return BreakDecimal.fromMantissaExponent(m, data.exponents[i]); });
-      var plain = new Float64Array(data.mantissas.map(function (m, i) { return m * Math.pow(10, data.exponents[i]); }));
-      ['add', 'mul', 'pow', 'log10', 'cmp', 'toString'].forEach(function (op) {
-        var ours = function (k) { return module.benchDecimal(op, k); };
-        var r = measure([ours, jsSide(peerBodies[op], peer), jsSide(plainBodies[op], plain)]);
-        rows.push({ op: op, set: set, ours: r[0], peer: r[1], plain: r[2] });
+      [['add', 'mul', 'pow', 'log10', 'cmp'], ['toString']].forEach(function (ops) {
+        var data = dataSet(set, ops[0] === 'toString' ? TEXT_SIZE : SIZE);
+        module.setData(data.mantissas, data.exponents);
+        var peer = data.mantissas.map(function (m, i) { return BreakDecimal.fromMantissaExponent(m, data.exponents[i]); });
+        var plain = new Float64Array(data.mantissas.map(function (m, i) { return m * Math.pow(10, data.exponents[i]); }));
+        ops.forEach(function (op) {
+          var ours = function (k) { return module.benchDecimal(op, k); };
+          var r = measure([ours, jsSide(peerBodies[op], peer), jsSide(plainBodies[op], plain)]);
+          rows.push({ op: op, set: set, ours: r[0], peer: r[1], plain: r[2] });
+        });
       });
     });
     var doubles = textDoubles();

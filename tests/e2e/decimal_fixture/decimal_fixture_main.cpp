@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/base/decimal.h"
+#include "game/base/js_text.h"
+#include "tests/base/decimal_plain_text_check.h"
 
 namespace {
 
@@ -56,8 +58,39 @@ val compute(const std::string& op, val aMantissas, val aExponents, val bMantissa
   return val(emscripten::typed_memory_view(flat.size(), flat.data())).call<val>("slice");
 }
 
+// `count` random values in the plain range (the native test's generator) as
+// {texts: their toString(), numbers: their toNumber()}, for the page to set beside
+// the engine's own String().
+val plainTexts(double seed, int count) {
+  std::mt19937_64 rng(static_cast<uint64_t>(seed));
+  val texts = val::array();
+  std::vector<double> numbers;
+  for (int i = 0; i < count; ++i) {
+    const Decimal value = qwib::decimal_check::randomPlainRangeDecimal(rng);
+    if (value.exponent() < -6 || value.exponent() > 15 || value.sign() == 0) continue;
+    texts.set(numbers.size(), value.toString());
+    numbers.push_back(value.toNumber());
+  }
+  val out = val::object();
+  out.set("texts", texts);
+  out.set("numbers", val(emscripten::typed_memory_view(numbers.size(), numbers.data())).call<val>("slice"));
+  return out;
+}
+
+// String(x) by js_text for each double, as the WebAssembly build writes it.
+val numberTexts(val doubles) {
+  const std::vector<double> x = emscripten::vecFromJSArray<double>(doubles);
+  val out = val::array();
+  for (size_t i = 0; i < x.size(); ++i) out.set(i, qwib::js::numberToString(x[i]));
+  return out;
+}
+
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(qwib_decimal_fixture) { emscripten::function("compute", &compute); }
+EMSCRIPTEN_BINDINGS(qwib_decimal_fixture) {
+  emscripten::function("compute", &compute);
+  emscripten::function("plainTexts", &plainTexts);
+  emscripten::function("numberTexts", &numberTexts);
+}
 
 int main() { return 0; }
