@@ -33,11 +33,33 @@ export async function withHost(executable, options, body) {
   const host = new Host(executable, { display: xvfb.display, ...options });
   try {
     await body(host, xvfb.display);
+  } catch (error) {
+    // What the display and the host's processes looked like when it failed.
+    if (error instanceof Error) error.stack = `${error.stack}${await failureContext(host, xvfb.display)}`;
+    throw error;
   } finally {
     await host.stop();
     await xvfb.stop();
     if (!options.keepFiles) await host.removeFiles();
   }
+}
+
+let failures = 0;
+async function failureContext(host, display) {
+  const parts = [];
+  try {
+    parts.push(`window: ${JSON.stringify(await windowGeometry(display, "Qwib"))}`);
+    const { stdout } = await run("ps", ["-o", "pid,ppid,stat,etime,time,args", "-p", String(host.proc.pid),
+                                        "--ppid", String(host.proc.pid)]);
+    parts.push(`processes:\n${stdout.trimEnd()}`);
+    const file = path.join(RESULTS, `failure-${process.pid}-${++failures}.png`);
+    mkdirSync(RESULTS, { recursive: true });
+    await run("import", ["-display", display, "-window", "root", file]);
+    parts.push(`screen: ${file}`);
+  } catch (e) {
+    parts.push(`(context incomplete: ${e.message})`);
+  }
+  return `\nwhen it failed:\n${parts.join("\n")}`;
 }
 
 // The web processes may write their caches for a moment after the host is gone.

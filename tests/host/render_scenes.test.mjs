@@ -1,5 +1,6 @@
 // The renderer's scenes in the host's web view (WebKitGTK, which has no canvas
-// filter and takes the software path) against the same scenes in Chromium: both
+// filter and takes the software path) against the same scenes in Chromium (the
+// sunflower field with every station among them): both
 // pictures stay in test-results/host/ for review, and they must agree.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -10,7 +11,7 @@ import { DEADLINE, RENDER_HOST, RESULTS, TEST_TIMEOUT, eventually, windowGeometr
 import { PATIENCE_MS, distDir, drawUntilLoaded, launchBrowser, startServer } from "../e2e/harness.mjs";
 
 const fixtureDir = path.resolve(distDir, "../e2e/render");
-const scenes = ["meadow", "castle", "bridge", "desert-sandstorm", "night"];
+const scenes = ["meadow", "castle", "bridge", "desert-sandstorm", "night", "field-stations"];
 let server;
 let browser;
 
