@@ -193,12 +193,6 @@ void FloatTexts::display(Space space, const std::string& text, double x, double 
     entry = &pool_[cursor_];
     cursor_ = (cursor_ + 1) % pool_.size();
   }
-  if (entry->layer != layer || !dom_.exists(entry->id)) {
-    dom_.removeElement(entry->id);
-    dom_.createElement(layer, "div", entry->id);
-    dom_.setAttribute(entry->id, "aria-hidden", "true");
-    entry->layer = layer;
-  }
   entry->inUse = true;
 
   const Placement p = placement(layer);
@@ -212,25 +206,32 @@ void FloatTexts::display(Space space, const std::string& text, double x, double 
     px = p.offsetX + (x - cam.x) * zoom * p.scale;
     py = p.offsetY + (y - cam.y) * zoom * p.scale;
   }
-  const std::string& id = entry->id;
-  dom_.setText(id, text);
-  dom_.setStyle(id, "color", color);
-  dom_.setStyle(id, "left", pixelText(std::round(px)));
-  dom_.setStyle(id, "top", pixelText(std::round(py)));
-  dom_.setStyle(id, "display", "block");
   const bool progress = hasClassWord(className, "float-text-progress");
   double lifeMs = 600;
+  std::string classes = className;
+  std::string lane;
   if (progress) {
     static constexpr int kLanes[] = {-12, 0, 12};
-    dom_.setCssVariable(id, "pinned-tracker-progress-float-lane", pixelText(kLanes[progressLane_]));
+    lane = pixelText(kLanes[progressLane_]);
     progressLane_ = (progressLane_ + 1) % 3;
     lifeMs = 1250;
-    dom_.setAttribute(id, "class", className);
   } else {
     // Element.animate and its keyframes cost far more per text than a class; the
     // name alternates so a text reused while still rising starts over.
     entry->again = !entry->again;
-    dom_.setAttribute(id, "class", className + (entry->again ? " float-text-rise-again" : " float-text-rise"));
+    classes += entry->again ? " float-text-rise-again" : " float-text-rise";
+  }
+  const std::string left = pixelText(std::round(px)), top = pixelText(std::round(py));
+  Dom::StyleWrites styles{{"color", color}, {"left", left}, {"top", top}, {"display", "block"}};
+  if (progress) styles.emplace_back("--pinned-tracker-progress-float-lane", lane);
+  // One call to the page; the element is made again only when it went missing.
+  const std::string& id = entry->id;
+  if (entry->layer != layer || !dom_.setTextClassAndStyles(id, text, classes, styles)) {
+    dom_.removeElement(id);
+    dom_.createElement(layer, "div", id);
+    dom_.setAttribute(id, "aria-hidden", "true");
+    entry->layer = layer;
+    dom_.setTextClassAndStyles(id, text, classes, styles);
   }
   holdUntil(*entry, lifeMs);
 }
