@@ -216,8 +216,9 @@ void FloatTexts::display(Space space, const std::string& text, double x, double 
     progressLane_ = (progressLane_ + 1) % 3;
     lifeMs = 1250;
   } else {
-    // Element.animate and its keyframes cost far more per text than a class; the
-    // name alternates so a text reused while still rising starts over.
+    // Element.animate and its keyframes cost far more per text than a class. The
+    // name alternates on every show, so the rise starts over even when no style
+    // pass saw the element hidden in between.
     entry->again = !entry->again;
     classes += entry->again ? " float-text-rise-again" : " float-text-rise";
   }
