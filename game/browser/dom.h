@@ -125,6 +125,18 @@ class Dom {
   bool setCssVariable(std::string_view id, std::string_view name, std::string_view value) {
     return setStyle(id, std::string("--").append(name), value);
   }
+  // Text, class and inline styles (setStyle's rules, in order) of one element in one
+  // call to the page, for a pooled element shown again; false, changing nothing,
+  // when the element is missing.
+  using StyleWrites = std::vector<std::pair<std::string_view, std::string_view>>;
+  virtual bool setTextClassAndStyles(std::string_view id, std::string_view text, std::string_view className,
+                                     const StyleWrites& styles) {
+    if (!exists(id)) return false;
+    setText(id, text);
+    setAttribute(id, "class", className);
+    for (const auto& [property, value] : styles) setStyle(id, property, value);
+    return true;
+  }
 
   // True when the element now has the focus (a missing or inert element cannot take it).
   virtual bool focus(std::string_view id) = 0;

@@ -123,6 +123,19 @@ TEST_F(FakeDomTest, EditsElementsById) {
   EXPECT_FALSE(dom.createElement("missing", "div", "y"));
 }
 
+TEST_F(FakeDomTest, TextClassAndStylesGoInOneCallOrNotAtAll) {
+  dom.setStyle("feed", "opacity", "0.5");
+  EXPECT_TRUE(dom.setTextClassAndStyles("feed", "+3", "float-text float-text-rise",
+                                        {{"left", "12px"}, {"opacity", ""}, {"--lane", "4px"}}));
+  EXPECT_EQ(dom.find("feed")->textContent(), "+3");
+  EXPECT_EQ(dom.getAttribute("feed", "class"), "float-text float-text-rise");
+  EXPECT_EQ(dom.inlineStyle("feed", "left"), "12px");
+  EXPECT_EQ(dom.inlineStyle("feed", "opacity"), "");  // an empty value removes
+  EXPECT_EQ(dom.inlineStyle("feed", "--lane"), "4px");
+  EXPECT_FALSE(dom.setTextClassAndStyles("missing", "x", "y", {{"left", "1px"}}));
+  EXPECT_FALSE(dom.exists("missing"));
+}
+
 // A handler may remove the event's own target (a panel closing itself, markup rebuilt under
 // it); later handlers still read it, detached, as in a browser.
 TEST(FakeDom, HandlersAfterOneThatRemovedTheTargetStillReadIt) {

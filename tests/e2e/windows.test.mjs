@@ -152,11 +152,18 @@ describe('the window layer', () => {
     await openGame(page);
     await fixture(page, 'float', '40');
     // Counted in the task that finds the batched text: a float text's life is short on a slow machine.
+    // The rise is the style sheet's animation, started by the text's class.
     const shown = await page.waitForFunction(() => {
       const visible = [...document.querySelectorAll('.float-text')].filter((e) => e.style.display === 'block');
-      return visible.some((e) => e.textContent === '+40 seeds +40') && visible.length;
+      return visible.some((e) => e.textContent === '+40 seeds +40') && {
+        count: visible.length,
+        rise: visible[0].getAnimations().map((a) => `${a.animationName} ${a.effect.getTiming().duration}`),
+      };
     }, null, { timeout: PATIENCE_MS });
-    assert.equal(await shown.jsonValue(), 1);
+    const { count, rise } = await shown.jsonValue();
+    assert.equal(count, 1);
+    assert.equal(rise.length, 1);
+    assert.match(rise[0], /^float-text-rise(-again)? 600$/);
 
     const lock = await page.evaluate(() => {
       document.getElementById('map-arrow-right').dispatchEvent(

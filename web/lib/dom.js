@@ -113,6 +113,23 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // parts: (address, byte length) pairs of the text, the class, then each style name and value.
+  qwib_dom_update__deps: ['$qwibDomElement', '$qwibTextFromWasm'],
+  qwib_dom_update: function (idPtr, partsPtr, count) {
+    var el = qwibDomElement(idPtr);
+    if (!el || !el.style) return 0;
+    var at = partsPtr >> 2;
+    var part = function (i) { return qwibTextFromWasm(HEAPU32[at + 2 * i], HEAPU32[at + 2 * i + 1]); };
+    el.textContent = part(0);
+    el.setAttribute('class', part(1));
+    for (var i = 2, n = count >> 1; i + 1 < n; i += 2) {
+      var value = part(i + 1);
+      if (value) el.style.setProperty(part(i), value);
+      else el.style.removeProperty(part(i));
+    }
+    return 1;
+  },
+
   qwib_dom_focus__deps: ['$qwibDomElement'],
   qwib_dom_focus: function (idPtr) {
     var el = qwibDomElement(idPtr);

@@ -20,6 +20,7 @@ int qwib_dom_set_attribute(const char* id, const char* name, const char* value);
 char* qwib_dom_get_attribute(const char* id, const char* name);
 int qwib_dom_class(const char* id, const char* name, int mode);
 int qwib_dom_set_style(const char* id, const char* property, const char* value);
+int qwib_dom_update(const char* id, const uint32_t* parts, int count);
 int qwib_dom_focus(const char* id);
 void qwib_dom_set_scroll_top(const char* id, double top);
 char* qwib_dom_active_id();
@@ -108,6 +109,24 @@ bool WebDomImpl::hasClass(std::string_view id, std::string_view name) {
 
 bool WebDomImpl::setStyle(std::string_view id, std::string_view property, std::string_view value) {
   return qwib_dom_set_style(std::string(id).c_str(), std::string(property).c_str(), std::string(value).c_str()) != 0;
+}
+
+bool WebDomImpl::setTextClassAndStyles(std::string_view id, std::string_view text, std::string_view className,
+                                       const StyleWrites& styles) {
+  // Each text as its address and byte length: the page reads them in place.
+  std::vector<uint32_t> parts;
+  parts.reserve(4 + 4 * styles.size());
+  const auto add = [&](std::string_view v) {
+    parts.push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v.data())));
+    parts.push_back(static_cast<uint32_t>(v.size()));
+  };
+  add(text);
+  add(className);
+  for (const auto& [property, value] : styles) {
+    add(property);
+    add(value);
+  }
+  return qwib_dom_update(std::string(id).c_str(), parts.data(), static_cast<int>(parts.size())) != 0;
 }
 
 bool WebDomImpl::focus(std::string_view id) { return qwib_dom_focus(std::string(id).c_str()) != 0; }

@@ -26,6 +26,8 @@ class WebDomImpl final : public Dom {
   bool setClass(std::string_view id, std::string_view name, bool on) override;
   bool hasClass(std::string_view id, std::string_view name) override;
   bool setStyle(std::string_view id, std::string_view property, std::string_view value) override;
+  bool setTextClassAndStyles(std::string_view id, std::string_view text, std::string_view className,
+                             const StyleWrites& styles) override;
   bool focus(std::string_view id) override;
   void setScrollTop(std::string_view id, double top) override;
   std::string activeElementId() override;

@@ -56,6 +56,7 @@ FloatTexts::FloatTexts(Browser& browser, Host host) : browser_(browser), dom_(*b
 
 FloatTexts::~FloatTexts() {
   if (batchTimer_ && browser_.timers) browser_.timers->clearTimer(batchTimer_);
+  if (releaseTimer_ && browser_.timers) browser_.timers->clearTimer(releaseTimer_);
 }
 
 int FloatTexts::inUse() const {
@@ -192,16 +193,7 @@ void FloatTexts::display(Space space, const std::string& text, double x, double 
     entry = &pool_[cursor_];
     cursor_ = (cursor_ + 1) % pool_.size();
   }
-  if (entry->layer != layer || !dom_.exists(entry->id)) {
-    dom_.removeElement(entry->id);
-    dom_.createElement(layer, "div", entry->id);
-    dom_.setAttribute(entry->id, "aria-hidden", "true");
-    entry->layer = layer;
-  }
-  if (entry->animation) dom_.cancelAnimation(entry->animation);
-  entry->animation = 0;
   entry->inUse = true;
-  const int run = entry->run = ++runCounter_;
 
   const Placement p = placement(layer);
   double px, py;
@@ -214,41 +206,76 @@ void FloatTexts::display(Space space, const std::string& text, double x, double 
     px = p.offsetX + (x - cam.x) * zoom * p.scale;
     py = p.offsetY + (y - cam.y) * zoom * p.scale;
   }
-  const std::string& id = entry->id;
-  dom_.setAttribute(id, "class", className);
-  dom_.setText(id, text);
-  dom_.setStyle(id, "color", color);
-  dom_.setStyle(id, "left", pixelText(std::round(px)));
-  dom_.setStyle(id, "top", pixelText(std::round(py)));
-  dom_.setStyle(id, "display", "block");
   const bool progress = hasClassWord(className, "float-text-progress");
   double lifeMs = 600;
+  std::string classes = className;
+  std::string lane;
   if (progress) {
     static constexpr int kLanes[] = {-12, 0, 12};
-    dom_.setCssVariable(id, "pinned-tracker-progress-float-lane", pixelText(kLanes[progressLane_]));
+    lane = pixelText(kLanes[progressLane_]);
     progressLane_ = (progressLane_ + 1) % 3;
     lifeMs = 1250;
   } else {
-    const bool solid = hasClassWord(className, "float-text-solid");
-    DomAnimation a;
-    a.keyframesJson =
-        solid ? R"J([{"transform":"translateY(0)"},{"transform":"translateY(-32px)"}])J"
-              : R"J([{"transform":"translateY(0)","opacity":1},{"transform":"translateY(-32px)","opacity":0}])J";
-    a.durationMs = lifeMs;
-    a.easing = "ease-out";
-    a.fill = "forwards";
-    entry->animation = dom_.animate(id, a);
+    // Element.animate and its keyframes cost far more per text than a class. The
+    // name alternates on every show, so the rise starts over even when no style
+    // pass saw the element hidden in between.
+    entry->again = !entry->again;
+    classes += entry->again ? " float-text-rise-again" : " float-text-rise";
   }
+  const std::string left = pixelText(std::round(px)), top = pixelText(std::round(py));
+  Dom::StyleWrites styles{{"color", color}, {"left", left}, {"top", top}, {"display", "block"}};
+  if (progress) styles.emplace_back("--pinned-tracker-progress-float-lane", lane);
+  // One call to the page; the element is made again only when it went missing.
+  const std::string& id = entry->id;
+  if (entry->layer != layer || !dom_.setTextClassAndStyles(id, text, classes, styles)) {
+    dom_.removeElement(id);
+    dom_.createElement(layer, "div", id);
+    dom_.setAttribute(id, "aria-hidden", "true");
+    entry->layer = layer;
+    dom_.setTextClassAndStyles(id, text, classes, styles);
+  }
+  holdUntil(*entry, lifeMs);
+}
+
+void FloatTexts::holdUntil(Entry& entry, double lifeMs) {
   if (!browser_.timers) return;
-  const size_t index = static_cast<size_t>(entry - pool_.data());
-  browser_.timers->setTimeout(lifeMs, [this, index, run] {
-    if (index >= pool_.size()) return;
-    Entry& e = pool_[index];
-    if (e.run != run || !e.inUse) return;
-    e.inUse = false;
-    e.animation = 0;
-    dom_.setStyle(e.id, "display", "none");
+  entry.endsAt = browser_.timers->now() + lifeMs;
+  if (releaseTimer_ && entry.endsAt < releaseAt_) {
+    browser_.timers->clearTimer(releaseTimer_);
+    releaseTimer_ = 0;
+  }
+  armRelease();
+}
+
+// One timer for both pools, set for the earliest end: a timer per text cost about
+// half a millisecond each when set from deep inside a game step.
+void FloatTexts::armRelease() {
+  if (releaseTimer_ || !browser_.timers) return;
+  double earliest = INFINITY;
+  for (const auto* pool : {&pool_, &domPool_})
+    for (const auto& e : *pool)
+      if (e.inUse) earliest = std::min(earliest, e.endsAt);
+  if (!std::isfinite(earliest)) return;
+  releaseAt_ = earliest;
+  releaseTimer_ = browser_.timers->setTimeout(std::max(0.0, earliest - browser_.timers->now()), [this] {
+    releaseTimer_ = 0;
+    releaseFinished();
   });
+}
+
+void FloatTexts::releaseFinished() {
+  // A browser timer may fire a little before the clock reaches its end.
+  static constexpr double kSlackMs = 1;
+  const double now = browser_.timers->now();
+  for (auto* pool : {&pool_, &domPool_}) {
+    for (auto& e : *pool) {
+      if (!e.inUse || e.endsAt > now + kSlackMs) continue;
+      e.inUse = false;
+      e.animation = 0;
+      dom_.setStyle(e.id, "display", "none");
+    }
+  }
+  armRelease();
 }
 
 void FloatTexts::showDOMFloatText(std::string_view text, double clientX, double clientY, std::string_view color,
@@ -299,15 +326,7 @@ void FloatTexts::showDOMFloatText(std::string_view text, double clientX, double 
       dom_.setStyle(id, "opacity", "0");
     });
   }
-  const size_t index = static_cast<size_t>(entry - domPool_.data());
-  browser_.timers->setTimeout(1000, [this, index, run] {
-    if (index >= domPool_.size()) return;
-    Entry& e = domPool_[index];
-    if (e.run != run || !e.inUse) return;
-    e.inUse = false;
-    e.animation = 0;
-    dom_.setStyle(e.id, "display", "none");
-  });
+  holdUntil(*entry, 1000);
 }
 
 void FloatTexts::releaseAll() {
@@ -324,6 +343,8 @@ void FloatTexts::releaseAll() {
   placements_.clear();
   if (batchTimer_ && browser_.timers) browser_.timers->clearTimer(batchTimer_);
   batchTimer_ = 0;
+  if (releaseTimer_ && browser_.timers) browser_.timers->clearTimer(releaseTimer_);
+  releaseTimer_ = 0;
 }
 
 }  // namespace qwib

@@ -2,7 +2,8 @@
 // Every floating number and note: texts over the canvas (world points follow the
 // camera), free texts on the document, from fixed pools. On busy maps the texts
 // are gathered for 16 ms under a style key, shown once with " +N", and the key
-// rests for a cooldown.
+// rests for a cooldown. A shown text rises by a style-sheet animation its class
+// starts; one release timer, armed for the earliest end, hides the finished ones.
 #include <functional>
 #include <map>
 #include <optional>
@@ -58,8 +59,7 @@ class FloatTexts {
   void showFloatTextWithAura(std::string_view text, double x, double y, std::string_view color, double xOffset = 0,
                              std::string_view styleKey = "");
   // A note at a canvas pixel shown at once, never batched (a locked arrow's message).
-  void showScreenNotice(std::string_view text, double x, double y, std::string_view color,
-                        std::string_view className);
+  void showScreenNotice(std::string_view text, double x, double y, std::string_view color, std::string_view className);
   void showDOMFloatText(std::string_view text, double clientX, double clientY, std::string_view color = "#86efac",
                         double sizePx = 12);
 
@@ -78,8 +78,10 @@ class FloatTexts {
     std::string id;
     std::string layer;
     bool inUse = false;
-    int run = 0;  // a late release timer checks it
+    int run = 0;  // a late frame callback checks it
     Dom::AnimationId animation = 0;
+    double endsAt = 0;   // performance-clock ms
+    bool again = false;  // which of the two animation names it ran last
   };
   struct Batch {
     std::string text;
@@ -98,6 +100,9 @@ class FloatTexts {
     double offsetX = 0, offsetY = 0, scale = 1;
   };
   Placement placement(const std::string& layer);
+  void holdUntil(Entry& entry, double lifeMs);
+  void armRelease();
+  void releaseFinished();
 
   Browser& browser_;
   Dom& dom_;
@@ -110,6 +115,8 @@ class FloatTexts {
   int runCounter_ = 0;
   std::vector<std::pair<std::string, Batch>> batches_;  // in arrival order
   int batchTimer_ = 0;
+  int releaseTimer_ = 0;
+  double releaseAt_ = 0;
   std::map<std::string, double, std::less<>> cooldowns_;  // key -> blocked until (ms)
   std::map<std::string, std::pair<long, Placement>, std::less<>> placements_;
 };

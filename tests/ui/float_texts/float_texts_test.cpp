@@ -112,6 +112,46 @@ TEST(FloatTextPool, TwentyFourEntriesAreRecycledInTurn) {
   EXPECT_EQ(rig.texts.inUse(), 0);
 }
 
+// One release timer, set for the earliest end: a short text shown after a long one
+// still goes at its own end, and a text reused mid-rise switches animation name so
+// the style sheet starts it over.
+TEST(FloatTextPool, OneReleaseTimerEndsEachTextOnTimeAndReuseRestartsTheRise) {
+  FloatRig rig;
+  rig.map = 5;
+  rig.texts.showFloatText("long", 0, 0, "#fff", "", "float-text float-text-progress");
+  rig.page.timers.advance(100);
+  rig.texts.showFloatText("short", 0, 0, "#fff");
+  rig.texts.showFloatText("short2", 0, 0, "#fff");
+  EXPECT_EQ(rig.page.timers.pendingTimers(), 1u);
+  rig.page.timers.advance(600);
+  EXPECT_EQ(rig.shown(), std::vector<std::string>{"long"});
+  rig.page.timers.advance(549);
+  EXPECT_EQ(rig.shown(), std::vector<std::string>{"long"});
+  rig.page.timers.advance(1);
+  EXPECT_TRUE(rig.shown().empty());
+  EXPECT_EQ(rig.page.timers.pendingTimers(), 0u);
+
+  const auto classOf = [&](const char* id) { return rig.page.dom.getAttribute(id, "class").value_or(""); };
+  EXPECT_EQ(classOf("float-text-0"), "float-text float-text-progress");  // progress texts do not rise
+  for (int i = 0; i < 24; ++i) rig.texts.showFloatText("t", 0, 0, "#fff", "", "float-text float-text-solid");
+  EXPECT_EQ(classOf("float-text-0"), "float-text float-text-solid float-text-rise-again");
+  rig.texts.showFloatText("t", 0, 0, "#fff", "", "float-text float-text-solid");  // the pool is full: 0 again
+  EXPECT_EQ(classOf("float-text-0"), "float-text float-text-solid float-text-rise");
+}
+
+TEST(FloatTextPool, APooledElementRemovedByOthersIsMadeAgain) {
+  FloatRig rig;
+  rig.map = 5;
+  rig.texts.showFloatText("a", 0, 0, "#fff");
+  rig.page.timers.advance(600);
+  rig.page.dom.removeElement("float-text-0");
+  rig.texts.showFloatText("b", 150, 60, "#fff");
+  ASSERT_TRUE(rig.page.dom.exists("float-text-0"));
+  EXPECT_EQ(rig.shown(), std::vector<std::string>{"b"});
+  EXPECT_EQ(rig.page.dom.inlineStyle("float-text-0", "left"), "200px");
+  EXPECT_EQ(rig.page.dom.getAttribute("float-text-0", "aria-hidden"), "true");
+}
+
 TEST(FloatTextPlacement, WorldPointsFollowTheCameraAndTopmostUsesTheViewportLayer) {
   FloatRig rig;
   rig.map = 5;
