@@ -122,18 +122,29 @@ export async function waitForGame(page) {
 
 // Walks the bird with the keys to the nearest kernel of the current map, one short step at a time,
 // until it holds `count` popcorn (or `steps` steps have passed); answers the last snapshot. The page's
-// own frames move the bird between steps too, so each step steers again from where the bird is, and a
-// kernel it gets no nearer to (out in the pond, behind a wall) is passed over.
+// own frames move the bird between steps too, so each step steers again from where the bird is. A
+// kernel it gets no nearer to (behind a house, past a fence) is walked around: sideways one way, then
+// the other, then further; after that it is passed over. The ground holds only so many kernels and
+// they all may lie out of reach for a while, so passed-over kernels are tried again when nothing else
+// is left.
 export async function collectKernels(page, count, { steps = 4000 } = {}) {
   const held = new Set();
   const hold = async (keys) => {
     for (const key of [...held]) if (!keys.has(key)) { await page.keyboard.up(key); held.delete(key); }
     for (const key of keys) if (!held.has(key)) { await page.keyboard.down(key); held.add(key); }
   };
+  const toward = (dx, dy) => {
+    const keys = new Set();
+    if (Math.abs(dx) > 6) keys.add(dx > 0 ? 'd' : 'a');
+    if (Math.abs(dy) > 6) keys.add(dy > 0 ? 's' : 'w');
+    return keys;
+  };
   const passedOver = new Set();
   let target = null;
   let nearest = Infinity;
   let stale = 0;
+  let detours = 0;
+  let detour = null;  // {keys, left}: steps still to walk sideways
   let snapshot;
   try {
     for (let i = 0; i < steps; i++) {
@@ -142,6 +153,7 @@ export async function collectKernels(page, count, { steps = 4000 } = {}) {
       if (snapshot.resources.popcorn >= count) break;
       const { pickupX, pickupY } = step.popcorn;
       const distance = (k) => Math.hypot(k.x - pickupX, k.y - pickupY);
+      if (step.popcorn.kernels.length && step.popcorn.kernels.every((k) => passedOver.has(k.id))) passedOver.clear();
       const kernels = step.popcorn.kernels.filter((k) => !passedOver.has(k.id));
       let kernel = kernels.find((k) => k.id === target);
       if (!kernel) {
@@ -149,26 +161,41 @@ export async function collectKernels(page, count, { steps = 4000 } = {}) {
         target = kernel?.id ?? null;
         nearest = Infinity;
         stale = 0;
+        detours = 0;
+        detour = null;
       }
       if (!kernel) {
         await hold(new Set());  // the next one lands soon
+        continue;
+      }
+      const dx = kernel.x - pickupX;
+      const dy = kernel.y - pickupY;
+      if (detour) {
+        await hold(detour.keys);
+        if (--detour.left <= 0) {
+          detour = null;
+          nearest = Infinity;
+          stale = 0;
+        }
         continue;
       }
       const d = distance(kernel);
       if (d < nearest - 2) {
         nearest = d;
         stale = 0;
-      } else if (++stale > 60) {
-        passedOver.add(kernel.id);
-        target = null;
+      } else if (++stale > 20) {
+        if (++detours > 6) {
+          passedOver.add(kernel.id);
+          target = null;
+          continue;
+        }
+        // Sideways across the blocked direction, alternating sides, each time further.
+        const side = detours % 2 ? 1 : -1;
+        const keys = Math.abs(dx) >= Math.abs(dy) ? new Set([side > 0 ? 's' : 'w']) : new Set([side > 0 ? 'd' : 'a']);
+        detour = { keys, left: 10 * Math.ceil(detours / 2) };
         continue;
       }
-      const keys = new Set();
-      const dx = kernel.x - pickupX;
-      const dy = kernel.y - pickupY;
-      if (Math.abs(dx) > 6) keys.add(dx > 0 ? 'd' : 'a');
-      if (Math.abs(dy) > 6) keys.add(dy > 0 ? 's' : 'w');
-      await hold(keys);
+      await hold(toward(dx, dy));
     }
   } finally {
     await hold(new Set());

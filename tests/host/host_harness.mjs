@@ -47,18 +47,28 @@ export async function withHost(executable, options, body) {
 let failures = 0;
 async function failureContext(host, display) {
   const parts = [];
-  try {
-    parts.push(`window: ${JSON.stringify(await windowGeometry(display, "Qwib"))}`);
+  const { exitCode, signalCode } = host.proc;
+  parts.push(exitCode === null && signalCode === null ? "host: running" : `host: ended (${exitCode ?? signalCode})`);
+  parts.push(`output (last 40 lines):\n${host.output().split("\n").slice(-40).join("\n")}`);
+  const attempt = async (what, part) => {
+    try {
+      parts.push(await part());
+    } catch (e) {
+      parts.push(`${what}: not read (${e.message.split("\n")[0]})`);
+    }
+  };
+  await attempt("window", async () => `window: ${JSON.stringify(await windowGeometry(display, "Qwib"))}`);
+  await attempt("processes", async () => {
     const { stdout } = await run("ps", ["-o", "pid,ppid,stat,etime,time,args", "-p", String(host.proc.pid),
                                         "--ppid", String(host.proc.pid)]);
-    parts.push(`processes:\n${stdout.trimEnd()}`);
+    return `processes:\n${stdout.trimEnd()}`;
+  });
+  await attempt("screen", async () => {
     const file = path.join(RESULTS, `failure-${process.pid}-${++failures}.png`);
     mkdirSync(RESULTS, { recursive: true });
     await run("import", ["-display", display, "-window", "root", file]);
-    parts.push(`screen: ${file}`);
-  } catch (e) {
-    parts.push(`(context incomplete: ${e.message})`);
-  }
+    return `screen: ${file}`;
+  });
   return `\nwhen it failed:\n${parts.join("\n")}`;
 }
 

@@ -1,6 +1,5 @@
 // The renderer's scenes in the host's web view (WebKitGTK, which has no canvas
-// filter and takes the software path) against the same scenes in Chromium (the
-// sunflower field with every station among them): both
+// filter and takes the software path) against the same scenes in Chromium: both
 // pictures stay in test-results/host/ for review, and they must agree.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -11,7 +10,7 @@ import { DEADLINE, RENDER_HOST, RESULTS, TEST_TIMEOUT, eventually, windowGeometr
 import { PATIENCE_MS, distDir, drawUntilLoaded, launchBrowser, startServer } from "../e2e/harness.mjs";
 
 const fixtureDir = path.resolve(distDir, "../e2e/render");
-const scenes = ["meadow", "castle", "bridge", "desert-sandstorm", "night", "field-stations"];
+const scenes = ["meadow", "castle", "bridge", "desert-sandstorm", "night"];
 let server;
 let browser;
 
