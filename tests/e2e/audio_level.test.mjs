@@ -200,13 +200,23 @@ describe('measured output level', () => {
       assert.equal(await page.evaluate(() => window.qwibSoundDebug().tracks.general.playing), false);
 
       // Effects, with the music off: the same click at two effect volumes.
-      await setRange(page, 'sfx-vol', '1');
-      const loud = await loudestClick(page);
-      await setRange(page, 'sfx-vol', '0.5');
-      const half = await loudestClick(page);
+      // A starved machine can clip every click of a set of five; the loudest of more clicks only gets
+      // nearer the true peak, so up to three sets are taken at each volume. A wrong volume stays wrong.
+      let loud = 0;
+      let half = 0;
+      const ratios = [];
+      for (let round = 0; round < 3; round += 1) {
+        await setRange(page, 'sfx-vol', '1');
+        loud = Math.max(loud, await loudestClick(page));
+        await setRange(page, 'sfx-vol', '0.5');
+        half = Math.max(half, await loudestClick(page));
+        ratios.push(half / loud);
+        if (half / loud > 0.4 && half / loud < 0.6) break;
+      }
       assert.ok(loud > 0.01, `a click at 100 % is audible (peak ${loud})`);
       const clickRatio = half / loud;
-      assert.ok(clickRatio > 0.4 && clickRatio < 0.6, `a click at 50 % peaks at ${clickRatio.toFixed(3)} of 100 %`);
+      assert.ok(clickRatio > 0.4 && clickRatio < 0.6,
+        `a click at 50 % peaks at ${clickRatio.toFixed(3)} of 100 % (after each set: ${ratios.map((r) => r.toFixed(3))})`);
 
       // Effects off: a click plays nothing and the output stays silent.
       await page.click('#sfx-toggle');
