@@ -196,10 +196,13 @@ void SoundManager::beginTrack(const std::string& key, bool fadeIn) {
   cancelFade(track);
   audio_->setCurrentTime(track.el, 0);
   audio_->setVolume(track.el, fadeIn ? 0 : settings_.musicVolume);
+  track.playPending = true;
   std::weak_ptr<bool> alive = alive_;
   audio_->play(track.el, [this, alive, key](bool ok) {
-    if (alive.expired() || ok) return;
+    if (alive.expired()) return;
     Track& t = tracks_[key];
+    t.playPending = false;
+    if (ok) return;
     cancelFade(t);
     if (currentTrack_ == key) awaitingGesture_ = true;
   });
@@ -245,10 +248,14 @@ void SoundManager::stopTrack(Track& track) {
 }
 
 void SoundManager::onUserGesture() {
-  if (awaitingGesture_) {
+  auto it = tracks_.find(currentTrack_);
+  bool startable = it != tracks_.end() && it->second.loaded && musicActive();
+  // A browser that lets a silent element start may pause it once its fade-in turns it audible
+  // before any gesture; nothing of ours pauses the current track while music is on.
+  bool pausedByBrowser = startable && !it->second.playPending && audio_->paused(it->second.el);
+  if (awaitingGesture_ || pausedByBrowser) {
     awaitingGesture_ = false;
-    auto it = tracks_.find(currentTrack_);
-    if (it != tracks_.end() && it->second.loaded && musicActive()) beginTrack(currentTrack_, true);
+    if (startable) beginTrack(currentTrack_, true);
   }
   refreshAmbience(rain_);
   refreshAmbience(swamp_);

@@ -67,7 +67,7 @@ class SoundManager {
   double getMusicVolume() const { return settings_.musicVolume; }
   double getSFXVolume() const { return settings_.sfxVolume; }
 
-  // The first user gesture: what autoplay refused starts now.
+  // A user gesture: what autoplay refused, or the browser paused on its own, starts now.
   void onUserGesture();
   // Told whenever the answer to "is any sound on?" may have changed.
   std::function<void(bool anySound)> onSoundWantedChanged;
@@ -81,6 +81,7 @@ class SoundManager {
     Audio::ElementId el = 0;
     bool loaded = false;
     bool loading = false;
+    bool playPending = false;  // play() asked, its answer not back
     Timers::TimerId fade = 0;
   };
   struct Pool {

@@ -136,6 +136,35 @@ TEST(SoundManager, RefusedAutoplayStartsOnTheFirstGesture) {
   EXPECT_FALSE(rig.sound->debugState()["awaitingGesture"].get<bool>());
 }
 
+// A browser that lets a silent element autoplay and pauses it as the fade-in makes it audible:
+// the play "succeeded", so only the next gesture can bring the music back.
+TEST(SoundManager, MusicPausedByTheBrowserStartsOnTheNextGesture) {
+  SoundRig rig(false);
+  rig.audio.silentAutoplay = true;
+  rig.sound->playMusic("general");
+  rig.settle();
+  ASSERT_TRUE(rig.only(kGeneral).paused);
+  EXPECT_FALSE(rig.sound->debugState()["awaitingGesture"].get<bool>());
+
+  rig.audio.gesture();
+  rig.settle();
+  EXPECT_FALSE(rig.only(kGeneral).paused);
+  EXPECT_DOUBLE_EQ(rig.only(kGeneral).volume, 0.1);
+  EXPECT_EQ(rig.only(kGeneral).plays, 2);
+
+  rig.only(kGeneral).currentTime = 30;
+  rig.audio.gesture();  // playing: left alone
+  rig.settle();
+  EXPECT_EQ(rig.only(kGeneral).plays, 2);
+  EXPECT_DOUBLE_EQ(rig.only(kGeneral).currentTime, 30);
+
+  rig.sound->toggleMusic();  // the player's own pause stays
+  rig.audio.gesture();
+  rig.settle();
+  EXPECT_TRUE(rig.only(kGeneral).paused);
+  EXPECT_EQ(rig.only(kGeneral).plays, 2);
+}
+
 TEST(SoundManager, MutedMeansNoAudioWork) {
   struct Case {
     const char* name;

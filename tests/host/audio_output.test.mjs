@@ -134,11 +134,9 @@ test("the web view plays and rewinds sounds at the audio output, with byte-range
     }
   });
 
-// Known fault, still open: now and then the game pauses its music at time 0 right after the first play (the
-// element's state at the failure says so). The test runs and reports; its failure does not fail the suite yet.
-test("the game's music plays at the audio output after the first click", {
-  timeout: TEST_TIMEOUT, todo: "the game sometimes pauses its music right after the first play in the host",
-}, async () => {
+// The game starts its music before any click. WebKit lets the silent start of the fade-in play and
+// pauses the element once it turns audible, so the click must bring it back.
+test("the game's music plays at the audio output after the first click", { timeout: TEST_TIMEOUT }, async () => {
   const sink = await startNullSink();
   const recording = recordMonitor(sink);
   try {
@@ -146,20 +144,22 @@ test("the game's music plays at the audio output after the first click", {
     await withHost(GAME_HOST, { page: "index.html?probe=sound", env: { PULSE_SERVER: sink.server } },
       async (host, display) => {
         await host.report("sound-ready");
+        await host.report("sound-asked");
         recording.phase = "game";
-        // Without a sound played in time, the report's error carries the host's output (and any probe error).
-        const played = host.report("sound-played");
-        await eventually(async () => (await clickWindow(display, "Qwib")) &&
-          host.lines(/QWIB-FIXTURE (sound-played|probe-error) /).length, DEADLINE, 1000);
-        const plays = await played;
-        const files = plays.filter((p) => p.scheme);
-        assert.ok(files.some((p) => p.ok && p.scheme === "blob"), JSON.stringify(plays));
-        assert.deepEqual(files.filter((p) => p.ok === false), [], "no sound was refused");
-        await eventually(() => recording.peaks.game > AUDIBLE, DEADLINE).catch(() => {
+        await eventually(() => clickWindow(display, "Qwib"), DEADLINE, 1000);
+        const lastState = () => {
           const states = host.lines(/QWIB-FIXTURE sound-state /);
+          return states.length ? JSON.parse(states[states.length - 1].replace(/^.*?QWIB-FIXTURE sound-state /, "")) : null;
+        };
+        await eventually(() => recording.peaks.game > AUDIBLE, DEADLINE).catch(() => {
           throw new Error(`the game's music was not heard (peaks ${JSON.stringify(recording.peaks)}, ` +
-            `${recording.bytes} bytes recorded); the elements: ${states[states.length - 1] ?? "none"}\n${host.output()}`);
+            `${recording.bytes} bytes recorded); the plays and elements: ${JSON.stringify(lastState())}\n${host.output()}`);
         });
+        await eventually(lastState, DEADLINE);
+        const files = lastState().plays.filter((p) => p.scheme);
+        assert.ok(files.some((p) => p.ok && p.scheme === "blob"), JSON.stringify(files));
+        // Only the autoplay policy may refuse a play: an address the player cannot take fails otherwise.
+        assert.deepEqual(files.filter((p) => p.ok === false && p.error !== "NotAllowedError"), [], "no sound failed");
       });
   } finally {
     await recording.stop();

@@ -25,7 +25,7 @@ void FakeAudio::load(ElementId id, Done done) {
 void FakeAudio::play(ElementId id, Done done) {
   Element& e = el(id);
   e.plays++;
-  bool ok = autoplayAllowed && !failingLoads.count(e.src);
+  bool ok = (autoplayAllowed || (silentAutoplay && e.volume == 0)) && !failingLoads.count(e.src);
   // The element reports playing at once; a refusal pauses it again when the promise settles.
   e.paused = false;
   e.ended = false;
@@ -36,6 +36,12 @@ void FakeAudio::play(ElementId id, Done done) {
 }
 
 void FakeAudio::pause(ElementId id) { el(id).paused = true; }
+
+void FakeAudio::setVolume(ElementId id, double volume) {
+  Element& e = el(id);
+  if (silentAutoplay && !autoplayAllowed && e.volume == 0 && volume > 0) e.paused = true;
+  e.volume = volume;
+}
 
 bool FakeAudio::createKeepaliveGraph() {
   if (noWebAudio) return false;

@@ -1,7 +1,7 @@
 #pragma once
 // A recording Audio for native tests: elements are plain records, every play and
 // load is logged, and results wait in a queue until flush(). It can refuse plays
-// (autoplay policy), fail loads and lack Web Audio.
+// (autoplay policy) or pause an element that turns audible, fail loads and lack Web Audio.
 #include <deque>
 #include <functional>
 #include <map>
@@ -37,7 +37,7 @@ class FakeAudio final : public Audio {
   bool ended(ElementId id) override { return el(id).ended; }
   void setCurrentTime(ElementId id, double seconds) override { el(id).currentTime = seconds; }
   double duration(ElementId id) override { return el(id).duration; }
-  void setVolume(ElementId id, double volume) override { el(id).volume = volume; }
+  void setVolume(ElementId id, double volume) override;
   double volume(ElementId id) override { return el(id).volume; }
   void setPlaybackRate(ElementId id, double rate) override { el(id).rate = rate; }
   void setLoop(ElementId id, bool loop) override { el(id).loop = loop; }
@@ -62,6 +62,8 @@ class FakeAudio final : public Audio {
 
   // Faults.
   bool autoplayAllowed = false;  // plays before the first gesture are refused
+  // Before the first gesture a silent element may play, and is paused once it turns audible.
+  bool silentAutoplay = false;
   bool noElements = false;
   bool noWebAudio = false;
   bool resumeFails = false;

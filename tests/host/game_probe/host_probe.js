@@ -66,6 +66,7 @@
     HTMLMediaElement.prototype.play = function () {
       var el = this;
       var entry = { scheme: String(el.currentSrc || el.src || "").split(":")[0] };
+      Object.defineProperty(entry, "el", { value: el });  // not reported
       plays.push(entry);
       if (elements.indexOf(el) < 0) elements.push(el);
       var result = play.apply(this, arguments);
@@ -78,17 +79,20 @@
     };
     ready().then(function () {
       report("sound-ready", {});
-      // The first gesture starts the music: a sound file that played, not the silent keepalive stream.
-      return until(function () { return plays.some(function (p) { return p.ok && p.scheme; }); });
+      // The game asks for its music on its own; the test clicks only once that play has its answer
+      // and, where it was let play, once the fade-in has raised its volume.
+      return until(function () {
+        return plays.some(function (p) { return p.scheme && "ok" in p && (!p.ok || p.el.volume > 0); });
+      });
     }).then(function () {
-      report("sound-played", plays);
-      // What every played element is doing, for a test that hears nothing.
+      report("sound-asked", plays);
+      // Every play so far and what every played element is doing, for a test that hears nothing.
       setInterval(function () {
-        report("sound-state", elements.map(function (el) {
+        report("sound-state", { plays: plays, elements: elements.map(function (el) {
           return { scheme: String(el.currentSrc || el.src || "").split(":")[0], paused: el.paused, ended: el.ended,
                    time: el.currentTime, volume: el.volume, muted: el.muted, ready: el.readyState,
                    error: el.error ? el.error.code : null };
-        }));
+        }) });
       }, 1000);
     }).catch(fail);
   } else if (probe === "lock") {
