@@ -83,14 +83,16 @@ if(X11_FOUND)
 endif()
 
 # The game page with a probe of the host tests loaded before the game (tests/host/game_probe):
-# what the page saved, exported and loaded, reported on the host's output.
+# what the page saved, exported and loaded, reported on the host's output; and the text-box
+# measure of the interface-frame spec.
 set(QWIB_GAME_PROBE_DIR ${CMAKE_BINARY_DIR}/host-game-probe)
 file(READ ${CMAKE_SOURCE_DIR}/web/index.html QWIB_PROBE_PAGE)
 string(REPLACE "<script src=\"./assets/qwib.js\" defer>"
-               "<script src=\"./host_probe.js\"></script>\n  <script src=\"./assets/qwib.js\" defer>"
+               "<script src=\"./text_boxes.js\"></script>\n  <script src=\"./host_probe.js\"></script>\n  <script src=\"./assets/qwib.js\" defer>"
                QWIB_PROBE_PAGE "${QWIB_PROBE_PAGE}")
 file(WRITE ${QWIB_GAME_PROBE_DIR}/index.html "${QWIB_PROBE_PAGE}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
 configure_file(${CMAKE_SOURCE_DIR}/tests/host/game_probe/host_probe.js ${QWIB_GAME_PROBE_DIR}/host_probe.js COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/tests/e2e/text_boxes.js ${QWIB_GAME_PROBE_DIR}/text_boxes.js COPYONLY)
 qwib_host_executable(qwib-host-game ${QWIB_WEB_DIST} ${QWIB_GAME_PROBE_DIR})
 target_compile_definitions(qwib-host-game PRIVATE QWIB_HOST_FIXTURE=1)

@@ -95,6 +95,36 @@
         }) });
       }, 1000);
     }).catch(fail);
+  } else if (probe === "frame") {
+    // The HUD (and with windows=1 a stacked set and a confirmation) of the save and language the
+    // address names, once everything has settled; with what the text-box measure finds.
+    var params = new URLSearchParams(location.search);
+    if (params.get("save")) localStorage.setItem("qwib_save", params.get("save"));
+    if (params.get("language")) localStorage.setItem("qwib_language", params.get("language"));
+    (async function () {
+      await ready();
+      window.advanceTime(1500);
+      if (params.get("windows")) {
+        window.qwibModule.debugWindowFixture("windows", "");
+        window.qwibModule.debugWindowFixture("confirm", "");
+      }
+      window.advanceTime(600);
+      await until(function () {
+        // The windows' opening animations; a badge's pulse may loop.
+        return document.getAnimations().every(function (a) {
+          var target = a.effect && a.effect.target;
+          return a.playState !== "running" || !target || !target.closest || !target.closest(".qwib-hud-container");
+        });
+      });
+      await document.fonts.ready;
+      await new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); });
+      report("frame", {
+        planted: window.qwibPlantedTextFaults(),
+        popcorn: document.getElementById("val-popcorn").textContent,
+        hud: window.qwibTextOverflows(".currency-badge, #hud-utility-bar, #ui-panel"),
+        windows: window.qwibTextOverflows(".qwib-hud-container"),
+      });
+    })().catch(fail);
   } else if (probe === "lock") {
     // The writer lock is WebKit's own Web Lock: held by the game, refused to anyone else who asks.
     (async function () {
