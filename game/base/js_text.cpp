@@ -177,11 +177,6 @@ char* writeExponent(char* p, int e) {
   return writeUnsigned(p, static_cast<uint64_t>(e < 0 ? -static_cast<int64_t>(e) : e));
 }
 
-void appendExponent(std::string& out, int e) {
-  char buf[24];
-  out.append(buf, static_cast<size_t>(writeExponent(buf, e) - buf));
-}
-
 // Copies of fixed sizes, picked by the bits of count (below 32): in WebAssembly a
 // memcpy or memset of a variable size is a library call, dearer than these few moves.
 char* copy(char* p, const char* from, int count) {
@@ -291,6 +286,53 @@ bool isExponentialTie(double a, int digits, const Digits& probe) {
   uint64_t power = 1;
   for (int i = 0; i <= k; ++i) power *= 5;
   return mantissa % power == 0;
+}
+
+// a's shortest digits S (g, from shortestDigits) rounded to `wanted` significant digits as a
+// itself rounds. S lies within half a unit in the last place of a: for a normal double with no
+// more digits than wanted and at most 15 of them, S is the nearest; with more, no rounding
+// midpoint lies between a and S (it would be a shorter or closer spelling of a), so S rounds
+// as a does, unless S is that midpoint. False when neither holds: the exact digits are needed.
+// A carry leaves 1 and zeros one place up; wanted <= 0 may round to nothing (count 0).
+bool roundShortest(double a, int wanted, Digits& g) {
+  if (a < std::numeric_limits<double>::min()) return false;  // subnormal: fewer bits than 15 digits need
+  if (wanted < 0) {
+    g.count = 0;
+    return true;
+  }
+  if (g.count <= wanted) {
+    if (wanted > 15) return false;
+    std::memset(g.d + g.count, '0', static_cast<size_t>(wanted - g.count));
+    g.count = wanted;
+    return true;
+  }
+  if (g.count == wanted + 1 && g.d[wanted] == '5') return false;
+  const bool up = g.d[wanted] >= '5';
+  g.count = wanted;
+  if (up && incrementDigits(g.d, wanted)) {
+    g.d[0] = '1';
+    g.count = wanted > 0 ? wanted : 1;
+    ++g.exp10;
+  }
+  return true;
+}
+
+// The digits of g laid out down to 10^-fraction, zeros where g has none.
+char* writeFixedDigits(char* p, const Digits& g, int fraction) {
+  auto digitAt = [&g](int position) {
+    const int i = g.exp10 - position;
+    return i >= 0 && i < g.count ? g.d[i] : '0';
+  };
+  if (g.count == 0 || g.exp10 < 0) {
+    *p++ = '0';
+  } else {
+    for (int position = g.exp10; position >= 0; --position) *p++ = digitAt(position);
+  }
+  if (fraction > 0) {
+    *p++ = '.';
+    for (int position = -1; position >= -fraction; --position) *p++ = digitAt(position);
+  }
+  return p;
 }
 
 // Byte length of a JS white space or line terminator at text[i], 0 if none.
@@ -649,9 +691,19 @@ char* writeUnsignedTo(char* out, uint64_t v) { return writeUnsigned(out, v); }
 std::string toFixed(double x, int digits) {
   const int f = std::clamp(digits, 0, kMaxDigits);
   if (!std::isfinite(x) || std::fabs(x) >= 1e21) return numberToString(x);
+  const double a = std::fabs(x);
+  if (a != 0) {
+    Digits g;
+    shortestDigits(a, g);
+    if (roundShortest(a, g.exp10 + 1 + f, g)) {
+      char text[kMaxDigits + 26];  // sign, 21 integer digits, point
+      char* p = text;
+      if (x < 0) *p++ = '-';
+      return std::string(text, writeFixedDigits(p, g, f));
+    }
+  }
   std::string out;
   if (x < 0) out.push_back('-');  // -0 is not below zero: it prints unsigned
-  const double a = std::fabs(x);
   std::string whole;
   std::string frac;
   if (a != 0 && isFixedTie(a, f)) {
@@ -675,8 +727,6 @@ std::string toFixed(double x, int digits) {
 std::string toExponential(double x, int digits) {
   const int f = std::clamp(digits, 0, kMaxDigits);
   if (!std::isfinite(x)) return numberToString(x);
-  std::string out;
-  if (x < 0) out.push_back('-');
   const double a = std::fabs(x);
   Digits g;
   if (a == 0) {
@@ -684,24 +734,30 @@ std::string toExponential(double x, int digits) {
     std::memset(g.d, '0', static_cast<size_t>(g.count));
     g.exp10 = 0;
   } else {
-    formatScientific(a, f + 2, g);
-    if (g.d[g.count - 1] == '5' && isExponentialTie(a, f, g)) {
-      g.count = f + 1;
-      if (incrementDigits(g.d, g.count)) {
-        g.d[0] = '1';
-        ++g.exp10;
+    shortestDigits(a, g);
+    if (!roundShortest(a, f + 1, g)) {
+      formatScientific(a, f + 2, g);
+      if (g.d[g.count - 1] == '5' && isExponentialTie(a, f, g)) {
+        g.count = f + 1;
+        if (incrementDigits(g.d, g.count)) {
+          g.d[0] = '1';
+          ++g.exp10;
+        }
+      } else {
+        formatScientific(a, f + 1, g);
       }
-    } else {
-      formatScientific(a, f + 1, g);
     }
   }
-  out.push_back(g.d[0]);
+  char text[kMaxDigits + 12];  // sign, point, "e+" and the exponent's digits
+  char* p = text;
+  if (x < 0) *p++ = '-';
+  *p++ = g.d[0];
   if (f > 0) {
-    out.push_back('.');
-    out.append(g.d + 1, static_cast<size_t>(f));
+    *p++ = '.';
+    std::memcpy(p, g.d + 1, static_cast<size_t>(f));
+    p += f;
   }
-  appendExponent(out, g.exp10);
-  return out;
+  return std::string(text, writeExponent(p, g.exp10));
 }
 
 double mathRoundTo(double x, int decimals) {

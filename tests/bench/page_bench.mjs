@@ -14,15 +14,15 @@ const browser = await launchBrowser();
 try {
   const page = await browser.newPage();
   await page.goto(`${server.url}page/decimal.html`);
-  await page.waitForFunction(() => window.benchResults, null, { timeout: 300000 });
+  await page.waitForFunction(() => window.benchResults, null, { timeout: 900000 });
   const { rows, numberText } = await page.evaluate(() => window.benchResults);
   const ns = (s) => `${s.median.toFixed(1)} (${s.min.toFixed(1)})`.padStart(15);
   console.log('Decimal in Chromium: ns per operation, median (min) of 7 alternating rounds');
   console.log('speedup = peer median / ours median (above 1: ours is faster)');
-  console.log(`${'op'.padEnd(9)}${'data'.padEnd(7)}${'ours (wasm)'.padStart(15)}${'break_infinity'.padStart(15)}` +
+  console.log(`${'op'.padEnd(14)}${'data'.padEnd(7)}${'ours (wasm)'.padStart(15)}${'break_infinity'.padStart(15)}` +
     `${'plain double'.padStart(15)}${'speedup'.padStart(9)}`);
   for (const r of rows) {
-    console.log(`${r.op.padEnd(9)}${r.set.padEnd(7)}${ns(r.ours)}${ns(r.peer)}${ns(r.plain)}` +
+    console.log(`${r.op.padEnd(14)}${r.set.padEnd(7)}${ns(r.ours)}${ns(r.peer)}${ns(r.plain)}` +
       `${(r.peer.median / r.ours.median).toFixed(2).padStart(9)}`);
   }
   console.log(`number to text (String rules): ours ${ns(numberText.ours)}, browser String() ${ns(numberText.browser)}, ` +

@@ -58,6 +58,12 @@
     log10: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].log10(); return s; },
     cmp: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].cmp(v[(i + 7) % n]); return s; },
     toString: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].toString().length; return s; },
+    toFixed: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].toFixed(2).length; return s; },
+    toExponential: function (v, k) {
+      var n = v.length, s = 0;
+      for (var i = 0; i < k; i++) s += v[i % n].toExponential(3).length;
+      return s;
+    },
   };
   var plainBodies = {
     add: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n] + v[(i + 7) % n]; return s; },
@@ -70,6 +76,12 @@
       return s;
     },
     toString: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += String(v[i % n]).length; return s; },
+    toFixed: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].toFixed(2).length; return s; },
+    toExponential: function (v, k) {
+      var n = v.length, s = 0;
+      for (var i = 0; i < k; i++) s += v[i % n].toExponential(3).length;
+      return s;
+    },
   };
 
   var sink = 0;
@@ -119,12 +131,13 @@
   createQwibBenchModule().then(function (module) {
     var rows = [];
     ['tiny', 'huge', 'mixed', 'equal', 'far'].forEach(function (set) {
-      [['add', 'mul', 'pow', 'log10', 'cmp'], ['toString']].forEach(function (ops) {
+      [['add', 'mul', 'pow', 'log10', 'cmp'], ['toString', 'toFixed', 'toExponential']].forEach(function (ops) {
         var data = dataSet(set, ops[0] === 'toString' ? TEXT_SIZE : SIZE);
         module.setData(data.mantissas, data.exponents);
         var peer = data.mantissas.map(function (m, i) { return BreakDecimal.fromMantissaExponent(m, data.exponents[i]); });
         var plain = new Float64Array(data.mantissas.map(function (m, i) { return m * Math.pow(10, data.exponents[i]); }));
         ops.forEach(function (op) {
+          if (op === 'toFixed' && set === 'huge') return;  // the peer would spell out 10^15 digits
           var ours = function (k) { return module.benchDecimal(op, k); };
           var r = measure([ours, jsSide(peerBodies[op], peer), jsSide(plainBodies[op], plain)]);
           rows.push({ op: op, set: set, ours: r[0], peer: r[1], plain: r[2] });

@@ -50,6 +50,10 @@ double benchDecimal(const std::string& op, int iterations) {
   if (op == "toString") {
     return timed(iterations, [&](int i) { return static_cast<double>(at(i).toString().size()); });
   }
+  if (op == "toFixed") return timed(iterations, [&](int i) { return static_cast<double>(at(i).toFixed(2).size()); });
+  if (op == "toExponential") {
+    return timed(iterations, [&](int i) { return static_cast<double>(at(i).toExponential(3).size()); });
+  }
   if (op == "numberToString") {
     const int k = static_cast<int>(g_doubles.size());
     return timed(iterations, [&](int i) {
