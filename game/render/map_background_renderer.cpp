@@ -40,6 +40,7 @@ MapBackgroundRenderer::MapBackgroundRenderer(Canvas2D& canvas, Images& images, R
 MapBackgroundRenderer::~MapBackgroundRenderer() {
   images_.release(castleTiles_);
   for (auto& [id, m] : canvases_) canvas_.release(m.canvas);
+  if (viewPicture_) canvas_.release(viewPicture_);
 }
 
 bool MapBackgroundRenderer::isViewportMap(int mapId) { return getMapViewportColor(mapId).has_value(); }
@@ -102,6 +103,7 @@ void MapBackgroundRenderer::generate(int mapId, double viewW, double viewH, doub
 }
 
 void MapBackgroundRenderer::draw(int mapId, MapCanvas& m, double worldW, double worldH) {
+  ++draws_;
   CanvasContext c = canvas_.context(m.canvas);
   c.setImageSmoothingEnabled(false);
   const int w = m.width, h = m.height;
@@ -229,7 +231,7 @@ void MapBackgroundRenderer::drawCastle(CanvasContext c, int w, int h, double wor
   }
 }
 
-void MapBackgroundRenderer::render(CanvasContext ctx, const RenderContext& context) {
+void MapBackgroundRenderer::render(CanvasContext ctx, const RenderContext& context, const ViewTransform* view) {
   const int mapId = context.currentMap;
   activeMapId_ = mapId;
   const ViewRect v = viewOf(context);
@@ -245,6 +247,41 @@ void MapBackgroundRenderer::render(CanvasContext ctx, const RenderContext& conte
     if (it == canvases_.end()) return;
   }
   const MapCanvas& m = it->second;
+  if (!view || !view->still || view->width <= 0 || view->height <= 0) {
+    lastView_ = {};
+    drawWorldCanvas(ctx, context, m);
+    return;
+  }
+  const ViewKey key{mapId, m.canvas.value, draws_, context.cameraX, context.cameraY, context.zoom,
+                    context.width, context.height, *view};
+  if (!(key == lastView_)) {
+    // A view that moves is drawn straight: its picture would be used once.
+    lastView_ = key;
+    viewPictured_ = false;
+    drawWorldCanvas(ctx, context, m);
+    return;
+  }
+  if (!viewPictured_) {
+    if (!viewPicture_) {
+      viewPicture_ = canvas_.createCanvas(view->width, view->height);
+    } else if (canvas_.size(viewPicture_).width != view->width || canvas_.size(viewPicture_).height != view->height) {
+      canvas_.resize(viewPicture_, view->width, view->height);
+    }
+    CanvasContext picture = canvas_.context(viewPicture_);
+    picture.setImageSmoothingEnabled(ctx.state().imageSmoothingEnabled);
+    picture.setTransform(view->scale, 0, 0, view->scale, -view->originX * view->scale, -view->originY * view->scale);
+    drawWorldCanvas(picture, context, m);
+    viewPictured_ = true;
+  }
+  ctx.save();
+  ctx.resetTransform();
+  ctx.drawImage(viewPicture_, 0, 0);
+  ctx.restore();
+}
+
+void MapBackgroundRenderer::drawWorldCanvas(CanvasContext ctx, const RenderContext& context, const MapCanvas& m) {
+  const int mapId = context.currentMap;
+  const ViewRect v = viewOf(context);
   ctx.setFillStyle(getMapBackdropColor(mapId));
   ctx.fillRect(std::floor(v.left) - 1, std::floor(v.top) - 1, std::ceil(v.width) + 2, std::ceil(v.height) + 2);
   const double worldW = std::min(worldW_ > 0 ? worldW_ : m.width, double(m.width));
@@ -293,7 +330,15 @@ CanvasId MapBackgroundRenderer::getCanvas() const {
   return it == canvases_.end() ? CanvasId{} : it->second.canvas;
 }
 
+void MapBackgroundRenderer::releaseViewPicture() {
+  if (viewPicture_) canvas_.release(viewPicture_);
+  viewPicture_ = {};
+  viewPictured_ = false;
+  lastView_ = {};
+}
+
 void MapBackgroundRenderer::invalidateCache() {
+  releaseViewPicture();
   for (auto& [id, m] : canvases_) canvas_.release(m.canvas);
   canvases_.clear();
   order_.clear();

@@ -3,6 +3,7 @@
 // canvas drawn once per map and size (grass tufts, sand grains, the castle
 // walls) and copied into the view every frame. At most two map canvases are
 // kept. The bridge's backdrop is drawn in the view (BridgeTextureRenderer).
+#include <cstdint>
 #include <list>
 #include <map>
 #include <optional>
@@ -29,8 +30,19 @@ class MapBackgroundRenderer {
 
   // Prepares the map's world canvas: max(view, world) in each direction.
   void generate(int mapId, double viewW, double viewH, double worldW, double worldH);
-  // The background of context.currentMap, in world space.
-  void render(CanvasContext ctx, const RenderContext& context);
+  // The frame's world transform (scale, then the view's origin in world units) and the target's size
+  // in pixels. `still`: the transform is one the view may stay at (not a zoom in progress).
+  struct ViewTransform {
+    double scale = 1;
+    double originX = 0, originY = 0;
+    int width = 0, height = 0;
+    bool still = false;
+    friend bool operator==(const ViewTransform&, const ViewTransform&) = default;
+  };
+  // The background of context.currentMap, in world space. Given the frame's transform, a view that
+  // stays where it was the frame before is copied from a picture of itself: scaling the world canvas
+  // down is a large part of a frame.
+  void render(CanvasContext ctx, const RenderContext& context, const ViewTransform* view = nullptr);
   // The bridge's sky, water, parallax layers and river (in place of render on the bridge).
   void renderBridgeBackdrop(CanvasContext ctx, const RenderContext& context);
   void renderAquariumWaterOverlay(CanvasContext ctx, const RenderContext& context);
@@ -56,6 +68,17 @@ class MapBackgroundRenderer {
     bool generated = false;
   };
   void draw(int mapId, MapCanvas& target, double worldW, double worldH);
+  void drawWorldCanvas(CanvasContext ctx, const RenderContext& context, const MapCanvas& m);
+  // What a view picture shows: the map, its canvas and when that was drawn, the view and transform.
+  struct ViewKey {
+    int mapId = -1;
+    int canvas = 0;
+    uint64_t drawn = 0;
+    double cameraX = 0, cameraY = 0, zoom = 0, width = 0, height = 0;
+    ViewTransform transform;
+    friend bool operator==(const ViewKey&, const ViewKey&) = default;
+  };
+  void releaseViewPicture();
   void drawGrass(CanvasContext c, int w, int h, const char* ground, const char* tuft, int grid, double chance);
   void drawSand(CanvasContext c, int w, int h);
   void drawCastle(CanvasContext c, int w, int h, double worldH);
@@ -73,6 +96,10 @@ class MapBackgroundRenderer {
   int cachedMapId_ = -1;
   int activeMapId_ = -1;
   double viewW_ = 0, viewH_ = 0, worldW_ = 0, worldH_ = 0;
+  uint64_t draws_ = 0;  // world canvases drawn so far
+  ViewKey lastView_;
+  CanvasId viewPicture_;
+  bool viewPictured_ = false;  // viewPicture_ shows lastView_
 };
 
 }  // namespace qwib

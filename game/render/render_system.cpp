@@ -352,7 +352,10 @@ void RenderSystem::renderBackgroundPass(CanvasContext ctx, RenderContext& c) {
     ctx.restore();
     endSection(c, "bridge.render.birds");
   } else {
-    background_.render(ctx, c);
+    const CanvasSize size = canvas_.size(target_);
+    const MapBackgroundRenderer::ViewTransform view{scale_, camX_, camY_, size.width, size.height,
+                                                    !c.zoomTransitionActive};
+    background_.render(ctx, c, &view);
   }
   if (c.currentMap == map_id::kSunflowerField && c.state && c.state->sunflowerTreeView == "desert") {
     if (!desertSand_) desertSand_ = std::make_unique<DesertBackdrop>(canvas_);

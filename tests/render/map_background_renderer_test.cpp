@@ -87,6 +87,66 @@ TEST(MapBackgroundRenderer, AWideWindowOnTheCastleRepeatsTheWallColumnsOnBothSid
   EXPECT_EQ(findCall(calls, "-640, 0, 128"), -1);
 }
 
+// A view that stays put is drawn once more into a picture of its own and then copied whole; one that
+// moves, zooms or whose world canvas is drawn anew is drawn straight from the world canvas.
+TEST(MapBackgroundRenderer, AViewThatStaysIsCopiedFromItsPicture) {
+  BackgroundRig r;
+  r.bg.generate(map_id::kMeadow, 1280, 720, 1056, 792);
+  RenderContext c;
+  c.currentMap = map_id::kMeadow;
+  c.width = 1280;
+  c.height = 720;
+  c.zoom = 0.5;
+  c.cameraX = 10;
+  c.cameraY = 20;
+  MapBackgroundRenderer::ViewTransform view{0.5, 10, 20, 1280, 720, true};
+  const CanvasId target = r.canvas.createCanvas(1280, 720);
+  const std::string world = "drawImage(canvas " + std::to_string(r.bg.getCanvas().value) + ",";
+  struct Frame {
+    std::vector<std::string> target;
+    int pictureDraws = 0;  // world-canvas draws anywhere but the target
+  };
+  auto frame = [&](const MapBackgroundRenderer::ViewTransform& v) {
+    r.canvas.flush();
+    r.backend.clearCommands();
+    r.bg.render(r.canvas.context(target), c, &v);
+    r.canvas.flush();
+    Frame f{r.backend.calls(target)};
+    for (int id = 1; id < 64; ++id) {
+      if (id != target.value) f.pictureDraws += countCalls(r.backend.calls(CanvasId{id}), world);
+    }
+    return f;
+  };
+  const auto straight = [&](const Frame& f) { return countCalls(f.target, world) == 1 && f.pictureDraws == 0; };
+  const auto copied = [&](const Frame& f) {
+    return countCalls(f.target, world) == 0 && countCalls(f.target, "drawImage(canvas ") == 1 &&
+           findCall(f.target, ", 0, 0)") >= 0;
+  };
+
+  EXPECT_TRUE(straight(frame(view)));  // first frame of this view
+  Frame second = frame(view);
+  EXPECT_TRUE(copied(second));
+  EXPECT_EQ(second.pictureDraws, 1);  // the picture is drawn
+  Frame third = frame(view);
+  EXPECT_TRUE(copied(third));
+  EXPECT_EQ(third.pictureDraws, 0);  // and kept
+
+  c.cameraX = 11;  // the view moved
+  view.originX = 11;
+  EXPECT_TRUE(straight(frame(view)));
+  EXPECT_TRUE(copied(frame(view)));
+
+  MapBackgroundRenderer::ViewTransform zooming = view;
+  zooming.still = false;
+  EXPECT_TRUE(straight(frame(zooming)));
+  EXPECT_TRUE(straight(frame(zooming)));
+
+  EXPECT_TRUE(straight(frame(view)));
+  EXPECT_TRUE(copied(frame(view)));
+  r.bg.generate(map_id::kMeadow, 2560, 1440, 1056, 792);  // a larger window: the world canvas is drawn anew
+  EXPECT_TRUE(straight(frame(view)));
+}
+
 TEST(MapBackgroundRenderer, ViewportMapsKeepNoWorldCanvas) {
   BackgroundRig r;
   r.bg.generate(map_id::kFloor2, 1280, 720, 4000, 4000);

@@ -53,7 +53,8 @@ TEST(RenderSystem, PassesRunInOrder) {
   // The fill colour was set by the previous frame: the clear is the first full-canvas fill.
   const int clear = findCall(calls, "fillRect(0, 0, 1280, 720)");
   const int world = findCall(calls, "setTransform(1, 0, 0, 1, 0, 0)");
-  const int background = findCall(calls, "fillRect(-1, -1, 1282, 722)", world);  // the backdrop colour under the canvas
+  // The view stands where the set-up frame left it: the background is its picture, copied whole.
+  const int background = findCall(calls, "drawImage(canvas ", world);
   const int bgSprite = findCall(calls, ", 0, 0, 32, 32, 268, 236, 64, 64)");
   const int popcorn = findCall(calls, ", 0, 0, 16, 16, 492, ");
   const int behind = findCall(calls, ", 0, 0, 32, 32, 668, 286, 64, 64)");
