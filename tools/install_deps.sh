@@ -12,6 +12,7 @@ packages=(
   fonts-unifont
   clang-14 libclang-rt-14-dev
   pulseaudio pulseaudio-utils gstreamer1.0-plugins-good
+  libcsound64-dev libmp3lame-dev
 )
 
 missing=()

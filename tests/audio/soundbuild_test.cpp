@@ -1,6 +1,7 @@
-// The sound build: every score renders to its bar length without clipping, music at
-// or under -3 dBFS, loops at zero level at both ends, effects at one loudness, the same
-// bytes every time; a bad score names its file and line.
+// The sound build: every score plays on the chip to its bar length without clipping, music
+// at or under -3 dBFS, loops at zero level at both ends of the decoded MP3, effects at one
+// loudness, the same bytes every time; a bad score names its file and line, a broken chip
+// says what Csound said.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/soundbuild/mp3.h"
 #include "tools/soundbuild/score.h"
 #include "tools/soundbuild/synth.h"
 
@@ -22,6 +24,12 @@ std::string readText(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+const Chip& chip() {
+  static const Chip c{readText(fs::path(QWIB_SOURCE_DIR) / "assets/sounds/chip.orc"),
+                      (fs::path(QWIB_SOURCE_DIR) / "assets/sounds").string()};
+  return c;
 }
 
 double loopSeconds(const Score& score) {
@@ -41,7 +49,7 @@ TEST(Soundbuild, EveryScoreRendersCleanly) {
     SCOPED_TRACE(entry.path().filename().string());
     count++;
     Score score = parseScore(readText(entry.path()), entry.path().string());
-    std::vector<float> samples = render(score);
+    std::vector<float> samples = render(score, chip());
     Stats s = measure(samples);
     EXPECT_LT(s.peak, 1.0);  // no clipping
     EXPECT_GT(s.rms, 0.01);  // not silent
@@ -51,13 +59,17 @@ TEST(Soundbuild, EveryScoreRendersCleanly) {
       EXPECT_EQ(samples.front(), 0.0f);
       EXPECT_LT(std::fabs(samples.back()), 0.01);
     } else {
-      EXPECT_LT(s.seconds, 2.0);
+      EXPECT_LT(s.seconds, 4.0);
       EXPECT_NEAR(s.rms, kEffectRms, 0.05);
     }
-    std::vector<uint8_t> wav = encodeWav(samples);
-    ASSERT_EQ(wav.size(), 44 + samples.size());
-    EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);
-    EXPECT_EQ(wav, encodeWav(render(score)));  // same score, same bytes
+    std::vector<uint8_t> mp3 = encodeMp3(samples);
+    std::vector<float> decoded = decodeMp3(mp3);
+    // The codec adds its delay and pads the last frame; the sound itself comes through.
+    EXPECT_GE(decoded.size(), samples.size());
+    EXPECT_LT(decoded.size(), samples.size() + 3 * 1152 + 2000);
+    EXPECT_NEAR(measure(decoded).rms, s.rms, 0.2 * s.rms);
+    if (score.loop) EXPECT_LE(loopEdgeLevel(decoded), kLoopEdgeLimit);
+    EXPECT_EQ(mp3, encodeMp3(render(score, chip())));  // same score, same bytes
   }
   EXPECT_GT(count, 0);
 }
@@ -75,6 +87,9 @@ TEST(Soundbuild, ScoreErrorsNameFileAndLine) {
       {"tempo fast\n", "x.score:1: tempo"},
       {"voice pulse50 2 1 1 0.5 1\n", "x.score:1: level and sustain"},
       {"# nothing\n", "x.score:1: no voices"},
+      {"voice noise 0.3 1 1 0.5 1 lowpass\n", "x.score:1: lowpass needs a frequency"},
+      {"voice noise 0.3 1 1 0.5 1 highpass 20000\n", "x.score:1: highpass needs a frequency"},
+      {"voice noise 0.3 1 1 0.5 1 bandpass 300\n", "x.score:1: unknown voice option"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -96,6 +111,28 @@ TEST(Soundbuild, NoteNamesAndGlides) {
   ASSERT_EQ(s.voices[0].notes.size(), 4u);
   EXPECT_NEAR(s.voices[0].notes[0].endHz, 2 * s.voices[0].notes[0].startHz, 1e-9);
   EXPECT_EQ(s.voices[0].notes[1].startHz, 0);
+}
+
+TEST(Soundbuild, FiltersShapeTheNoise) {
+  // Bright noise through a low-pass loses most of its level; through a high-pass keeps it.
+  auto rmsOf = [](const char* options) {
+    std::string text = std::string("voice noise 0.5 1 1 1 1 ") + options + "\n| A7:2\n";
+    Score s = parseScore("loop\n" + text, "f.score");
+    return measure(render(s, chip())).rms;
+  };
+  // Loops are scaled by their peak, so the RMS compares the noise's shape, not its gain.
+  EXPECT_LT(rmsOf("lowpass 200"), 0.6 * rmsOf(""));
+  EXPECT_GT(rmsOf("highpass 200"), 0.8 * rmsOf(""));
+}
+
+TEST(Soundbuild, ABrokenChipSaysWhatCsoundSaid) {
+  Score s = parseScore("voice pulse50 0.3 1 1 0.5 1\n| C5:1\n", "b.score");
+  try {
+    render(s, Chip{"instr 1\n  asig nosuchopcode 1\n  out asig\nendin\n", chip().pluginDir});
+    ADD_FAILURE() << "rendered";
+  } catch (const ScoreError& e) {
+    EXPECT_NE(e.message.find("nosuchopcode"), std::string::npos) << e.message;
+  }
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ Score parseScore(const std::string& text, const std::string& file) {
     } else if (word == "loop") {
       score.loop = true;
     } else if (word == "voice") {
-      // voice WAVE LEVEL ATTACK DECAY SUSTAIN RELEASE
+      // voice WAVE LEVEL ATTACK DECAY SUSTAIN RELEASE [lowpass HZ] [highpass HZ]
       std::string wave;
       words >> wave;
       Voice v;
@@ -99,6 +99,14 @@ Score parseScore(const std::string& text, const std::string& file) {
           fail(file, lineNo, "voice needs: wave level attack decay sustain release");
       }
       if (v.level > 1 || v.sustain > 1) fail(file, lineNo, "level and sustain lie in 0..1");
+      std::string filter;
+      while (words >> filter) {
+        double* hz = filter == "lowpass" ? &v.lowpassHz : filter == "highpass" ? &v.highpassHz : nullptr;
+        std::string value;
+        if (!hz) fail(file, lineNo, "unknown voice option \"" + filter + "\"");
+        if (!(words >> value) || !parseNumber(value, *hz) || *hz < 20 || *hz > 10000)
+          fail(file, lineNo, filter + " needs a frequency of 20..10000 Hz");
+      }
       score.voices.push_back(v);
     } else if (word == "|") {
       if (score.voices.empty()) fail(file, lineNo, "notes before any voice");

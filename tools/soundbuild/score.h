@@ -1,6 +1,6 @@
 #pragma once
 // A chiptune score: a tempo and voices (pulse at 12.5/25/50 % duty, triangle, noise),
-// each with a level, an envelope and a line of notes. The text format is described in
+// each with a level, an envelope, optional filters and a line of notes. The text format is described in
 // assets/sounds/README.md.
 #include <string>
 #include <vector>
@@ -19,6 +19,7 @@ struct Voice {
   Wave wave = Wave::Pulse50;
   double level = 0.3;
   double attackMs = 2, decayMs = 60, sustain = 0.6, releaseMs = 40;
+  double lowpassHz = 0, highpassHz = 0;  // 0: unfiltered
   std::vector<Note> notes;
 };
 

@@ -1,76 +1,85 @@
 #include "tools/soundbuild/synth.h"
 
+#include <csound/csound.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
+#include <memory>
 
 namespace soundbuild {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-double envelope(const Voice& v, double t, double held) {
-  const double a = v.attackMs / 1000, d = v.decayMs / 1000, r = v.releaseMs / 1000;
-  double level;
-  if (t < a)
-    level = t / a;
-  else if (t < a + d)
-    level = 1 - (1 - v.sustain) * (t - a) / d;
-  else
-    level = v.sustain;
-  if (t > held) {
-    double fall = (t - held) / std::max(r, 1e-6);
-    level *= std::max(0.0, 1 - fall);
+int waveNumber(Wave w) {
+  switch (w) {
+    case Wave::Pulse12: return 0;
+    case Wave::Pulse25: return 1;
+    case Wave::Pulse50: return 2;
+    case Wave::Triangle: return 3;
+    case Wave::Noise: return 4;
   }
-  return level;
+  return 2;
 }
 
-// One voice mixed into `out`; the noise register is seeded the same every time.
-void renderVoice(const Voice& v, double tempo, std::vector<float>& out) {
-  const double beatSeconds = 60 / tempo;
-  double at = 0;
-  double phase = 0;
-  uint16_t lfsr = 1;
-  double noiseClock = 0;
-  double noiseValue = 1;
-  for (const Note& n : v.notes) {
-    const double held = n.beats * beatSeconds;
-    const size_t first = static_cast<size_t>(at * kSampleRate);
-    at += held;
-    if (n.startHz <= 0) continue;
-    const double total = held + v.releaseMs / 1000;
-    const size_t count = static_cast<size_t>(total * kSampleRate);
-    if (out.size() < first + count) out.resize(first + count, 0);
-    for (size_t i = 0; i < count; ++i) {
-      double t = static_cast<double>(i) / kSampleRate;
-      double hz = n.startHz * std::pow(n.endHz / n.startHz, std::min(1.0, t / held));
-      double sample;
-      if (v.wave == Wave::Noise) {
-        noiseClock += hz * 8 / kSampleRate;
-        while (noiseClock >= 1) {
-          noiseClock -= 1;
-          uint16_t bit = ((lfsr >> 0) ^ (lfsr >> 1)) & 1;
-          lfsr = static_cast<uint16_t>((lfsr >> 1) | (bit << 14));
-          noiseValue = (lfsr & 1) ? 1 : -1;
-        }
-        sample = noiseValue;
-      } else {
-        phase += hz / kSampleRate;
-        phase -= std::floor(phase);
-        if (v.wave == Wave::Triangle) {
-          double tri = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
-          sample = std::round(tri * 7.5) / 7.5;  // the chip's 16 steps
-        } else {
-          double duty = v.wave == Wave::Pulse12 ? 0.125 : v.wave == Wave::Pulse25 ? 0.25 : 0.5;
-          sample = phase < duty ? 1 : -1;
-        }
+// One event per sounding note; returns the score's bar length in seconds.
+double scoreEvents(const Score& score, std::string& out) {
+  const double beatSeconds = 60 / score.tempo;
+  double length = 0;
+  int index = 0;
+  char line[320];
+  for (const Voice& v : score.voices) {
+    double at = 0;
+    for (const Note& n : v.notes) {
+      const double held = n.beats * beatSeconds;
+      if (n.startHz > 0) {
+        // A golden-ratio walk gives every note its own noise, the same on every build.
+        double seed = 0.05 + 0.9 * std::fmod(0.618033988749895 * ++index, 1.0);
+        std::snprintf(line, sizeof line, "i 1 %.9g %.9g %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n",
+                      at, held + v.releaseMs / 1000, waveNumber(v.wave), v.level, n.startHz, n.endHz, held,
+                      v.attackMs / 1000, v.decayMs / 1000, v.sustain, v.releaseMs / 1000, v.lowpassHz, v.highpassHz,
+                      seed);
+        out += line;
       }
-      out[first + i] += static_cast<float>(sample * v.level * envelope(v, t, held));
+      at += held;
     }
+    length = std::max(length, at);
   }
-  const size_t end = static_cast<size_t>(at * kSampleRate);
-  if (out.size() < end) out.resize(end, 0);
+  return length;
+}
+
+struct CsoundDeleter {
+  void operator()(CSOUND* cs) const { csoundDestroy(cs); }
+};
+
+void collectMessage(CSOUND* cs, int, const char* text) {
+  static_cast<std::string*>(csoundGetHostData(cs))->append(text);
+}
+
+std::vector<float> play(const std::string& orchestra, const std::string& events, const std::string& pluginDir) {
+  static const bool initialised = [&] {
+    csoundInitialize(CSOUNDINIT_NO_SIGNAL_HANDLER | CSOUNDINIT_NO_ATEXIT);
+    // Read when each instance starts; one directory for the whole run.
+    return csoundSetGlobalEnv("OPCODE6DIR64", pluginDir.c_str()) == 0;
+  }();
+  (void)initialised;
+  std::string messages;
+  std::unique_ptr<CSOUND, CsoundDeleter> cs(csoundCreate(&messages));
+  if (!cs) throw ScoreError{"Csound could not start"};
+  csoundSetMessageStringCallback(cs.get(), collectMessage);
+  csoundSetOption(cs.get(), "-n");  // no audio device: the samples are read below
+  csoundSetOption(cs.get(), "-d");
+  if (csoundCompileOrc(cs.get(), orchestra.c_str()) != 0 || csoundReadScore(cs.get(), events.c_str()) != 0 ||
+      csoundStart(cs.get()) != 0)
+    throw ScoreError{"the chip's orchestra failed:\n" + messages};
+  std::vector<float> out;
+  const uint32_t ksmps = csoundGetKsmps(cs.get());
+  const MYFLT scale = 1 / csoundGet0dBFS(cs.get());
+  while (csoundPerformKsmps(cs.get()) == 0) {
+    const MYFLT* spout = csoundGetSpout(cs.get());
+    for (uint32_t i = 0; i < ksmps; ++i) out.push_back(static_cast<float>(spout[i] * scale));
+  }
+  return out;
 }
 
 }  // namespace
@@ -87,20 +96,14 @@ Stats measure(const std::vector<float>& samples) {
   return s;
 }
 
-std::vector<float> render(const Score& score) {
-  std::vector<float> out;
-  size_t loopLength = 0;
-  for (const Voice& v : score.voices) {
-    renderVoice(v, score.tempo, out);
-    double beats = 0;
-    for (const Note& n : v.notes) beats += n.beats;
-    loopLength = std::max(loopLength, static_cast<size_t>(beats * 60 / score.tempo * kSampleRate));
-  }
-  // A loop is exactly its bars long; release tails past the end would break the join.
-  if (score.loop) out.resize(loopLength, 0);
-  // A gentle one-pole low-pass takes the edge off the raw steps.
-  float prev = 0;
-  for (float& x : out) x = prev = prev + 0.6f * (x - prev);
+std::vector<float> render(const Score& score, const Chip& chip) {
+  std::string events;
+  const double length = scoreEvents(score, events);
+  std::vector<float> out = play(chip.orchestra, events, chip.pluginDir);
+  const size_t bars = static_cast<size_t>(std::llround(length * kSampleRate));
+  // A loop is exactly its bars long (release tails past the end would break the join);
+  // an effect keeps its release tail.
+  if (score.loop || out.size() < bars) out.resize(bars, 0);
   Stats s = measure(out);
   double gain = 1;
   if (score.loop) {
@@ -109,35 +112,13 @@ std::vector<float> render(const Score& score) {
     gain = std::min(kEffectRms / s.rms, kEffectPeak / s.peak);
   }
   for (float& x : out) x = static_cast<float>(x * gain);
-  // Both ends at zero level: 10 ms ramps.
-  const size_t ramp = std::min(out.size() / 2, static_cast<size_t>(kSampleRate / 100));
+  // Both ends at zero level: 10 ms ramps for an effect; 40 ms for a loop, whose decoded
+  // MP3 must still be silent at its ends (the codec smears a frame, 26 ms, either way).
+  const size_t ramp = std::min(out.size() / 2, static_cast<size_t>(kSampleRate / (score.loop ? 25 : 100)));
   for (size_t i = 0; i < ramp; ++i) {
     float k = static_cast<float>(i) / ramp;
     out[i] *= k;
     out[out.size() - 1 - i] *= k;
-  }
-  return out;
-}
-
-std::vector<uint8_t> encodeWav(const std::vector<float>& samples) {
-  std::vector<uint8_t> out(44 + samples.size());
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); };
-  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&out[at], &v, 2); };
-  std::memcpy(&out[0], "RIFF", 4);
-  put32(4, static_cast<uint32_t>(36 + samples.size()));
-  std::memcpy(&out[8], "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);  // PCM
-  put16(22, 1);  // mono
-  put32(24, kSampleRate);
-  put32(28, kSampleRate);  // bytes per second
-  put16(32, 1);
-  put16(34, 8);
-  std::memcpy(&out[36], "data", 4);
-  put32(40, static_cast<uint32_t>(samples.size()));
-  for (size_t i = 0; i < samples.size(); ++i) {
-    double v = std::clamp(static_cast<double>(samples[i]), -1.0, 1.0);
-    out[44 + i] = static_cast<uint8_t>(std::lround(128 + v * 127));
   }
   return out;
 }
