@@ -145,13 +145,14 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/spritebuild.stamp
   VERBATIM)
 add_custom_target(qwib_art ALL DEPENDS ${CMAKE_BINARY_DIR}/spritebuild.stamp)
 
-# The sounds: assets/sounds scores rendered into dist/assets/sounds.
+# The sounds: assets/sounds scores played on its chip.orc into dist/assets/sounds (MP3).
 set(QWIB_SOUNDBUILD_EXE ${QWIB_HOST_TOOLS_DIR}/soundbuild/soundbuild)
-file(GLOB QWIB_SOUND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/*.score)
+file(GLOB QWIB_SOUND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/*.score
+     ${CMAKE_SOURCE_DIR}/assets/sounds/chip.orc)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/soundbuild.stamp
   COMMAND ${QWIB_SOUNDBUILD_EXE} ${CMAKE_SOURCE_DIR}/assets ${QWIB_DIST_ASSETS}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/soundbuild.stamp
-  DEPENDS qwib_host_tools ${QWIB_SOUND_SOURCES}
+  DEPENDS qwib_host_tools ${QWIB_SOUND_SOURCES} ${QWIB_SOUNDBUILD_EXE}
   COMMENT "Rendering the sounds"
   VERBATIM)
 add_custom_target(qwib_sounds ALL DEPENDS ${CMAKE_BINARY_DIR}/soundbuild.stamp)

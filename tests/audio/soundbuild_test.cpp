@@ -67,7 +67,8 @@ TEST(Soundbuild, EveryScoreRendersCleanly) {
     // The codec adds its delay and pads the last frame; the sound itself comes through.
     EXPECT_GE(decoded.size(), samples.size());
     EXPECT_LT(decoded.size(), samples.size() + 3 * 1152 + 2000);
-    EXPECT_NEAR(measure(decoded).rms, s.rms, 0.2 * s.rms);
+    auto energy = [](const std::vector<float>& x) { return std::pow(measure(x).rms, 2) * x.size(); };
+    EXPECT_NEAR(energy(decoded), energy(samples), 0.2 * energy(samples));
     if (score.loop) EXPECT_LE(loopEdgeLevel(decoded), kLoopEdgeLimit);
     EXPECT_EQ(mp3, encodeMp3(render(score, chip())));  // same score, same bytes
   }
@@ -114,15 +115,18 @@ TEST(Soundbuild, NoteNamesAndGlides) {
 }
 
 TEST(Soundbuild, FiltersShapeTheNoise) {
-  // Bright noise through a low-pass loses most of its level; through a high-pass keeps it.
-  auto rmsOf = [](const char* options) {
-    std::string text = std::string("voice noise 0.5 1 1 1 1 ") + options + "\n| A7:2\n";
-    Score s = parseScore("loop\n" + text, "f.score");
-    return measure(render(s, chip())).rms;
+  // How much of the noise lies in its highs: the level of its sample-to-sample steps
+  // against its own level (about 1.4 for white noise), whatever the gain.
+  auto brightness = [](const char* options) {
+    Score s = parseScore(std::string("voice noise 0.5 1 1 1 1 ") + options + "\n| A7:2\n", "f.score");
+    std::vector<float> x = render(s, chip());
+    std::vector<float> steps(x.size() - 1);
+    for (size_t i = 0; i + 1 < x.size(); ++i) steps[i] = x[i + 1] - x[i];
+    return measure(steps).rms / measure(x).rms;
   };
-  // Loops are scaled by their peak, so the RMS compares the noise's shape, not its gain.
-  EXPECT_LT(rmsOf("lowpass 200"), 0.6 * rmsOf(""));
-  EXPECT_GT(rmsOf("highpass 200"), 0.8 * rmsOf(""));
+  const double plain = brightness("");
+  EXPECT_LT(brightness("lowpass 300"), 0.3 * plain);
+  EXPECT_GT(brightness("highpass 3000"), 1.1 * plain);
 }
 
 TEST(Soundbuild, ABrokenChipSaysWhatCsoundSaid) {

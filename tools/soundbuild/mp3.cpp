@@ -31,7 +31,9 @@ std::vector<uint8_t> encodeMp3(const std::vector<float>& samples) {
   lame_set_mode(gf.get(), MONO);
   lame_set_brate(gf.get(), kMp3Kbps);
   lame_set_quality(gf.get(), 2);
-  lame_set_bWriteVbrTag(gf.get(), 0);
+  // The Info frame up front tells a player the exact length at once (GStreamer otherwise
+  // reports 0 until it has scanned the stream) and the codec's delay and padding.
+  lame_set_bWriteVbrTag(gf.get(), 1);
   lame_set_write_id3tag_automatic(gf.get(), 0);
   if (lame_init_params(gf.get()) < 0) throw ScoreError{"LAME refused its settings"};
   // LAME's own bound for a buffer of n samples, plus what the flush may add.
@@ -42,6 +44,11 @@ std::vector<uint8_t> encodeMp3(const std::vector<float>& samples) {
   const int flushed = lame_encode_flush(gf.get(), out.data() + written, static_cast<int>(out.size()) - written);
   if (flushed < 0) throw ScoreError{"LAME failed to finish"};
   out.resize(static_cast<size_t>(written + flushed));
+  // The first frame was written as a placeholder for the tag, now known.
+  unsigned char tag[4096];
+  const size_t tagSize = lame_get_lametag_frame(gf.get(), tag, sizeof tag);
+  if (tagSize == 0 || tagSize > sizeof tag || tagSize > out.size()) throw ScoreError{"LAME wrote no Info frame"};
+  std::copy(tag, tag + tagSize, out.begin());
   return out;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// MP3 through LAME: mono at the chip's rate, constant bit rate, no tags, so the same
-// samples always give the same bytes; and the decoder that checks what was written.
+// MP3 through LAME: mono at the chip's rate, constant bit rate, an Info frame and no ID3
+// tag, so the same samples always give the same bytes; and the decoder that checks them.
 #include <cstdint>
 #include <vector>
 

@@ -13,11 +13,16 @@ namespace {
 
 int waveNumber(Wave w) {
   switch (w) {
-    case Wave::Pulse12: return 0;
-    case Wave::Pulse25: return 1;
-    case Wave::Pulse50: return 2;
-    case Wave::Triangle: return 3;
-    case Wave::Noise: return 4;
+    case Wave::Pulse12:
+      return 0;
+    case Wave::Pulse25:
+      return 1;
+    case Wave::Pulse50:
+      return 2;
+    case Wave::Triangle:
+      return 3;
+    case Wave::Noise:
+      return 4;
   }
   return 2;
 }

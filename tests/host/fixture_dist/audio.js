@@ -32,13 +32,13 @@ async function ranged(path, range) {
 }
 
 async function run() {
-  const direct = new Audio("sounds/click-sound.wav");
+  const direct = new Audio("sounds/click-sound.mp3");
   const directError = await once(direct, "canplaythrough").then(function () { return 0; },
                                                                  function () { return direct.error ? direct.error.code : -1; });
   report("ranges", { directError: directError,
-                     head: await ranged("sounds/general-soundtrack.wav", "bytes=0-99"),
-                     tail: await ranged("sounds/general-soundtrack.wav", "bytes=-10") });
-  const click = await load("sounds/click-sound.wav");
+                     head: await ranged("sounds/general-soundtrack.mp3", "bytes=0-99"),
+                     tail: await ranged("sounds/general-soundtrack.mp3", "bytes=-10") });
+  const click = await load("sounds/click-sound.mp3");
   const plays = [];
   for (let i = 0; i < 2; ++i) {
     click.currentTime = 0;
@@ -51,7 +51,7 @@ async function run() {
   // The test closes its effect window on this line; the music waits a moment behind it.
   await pause(1500);
 
-  const music = await load("sounds/general-soundtrack.wav");
+  const music = await load("sounds/general-soundtrack.mp3");
   if (music.readyState < 1) await once(music, "loadedmetadata");
   report("music-loaded", { duration: music.duration, readyState: music.readyState });
   const middle = music.duration / 2;
