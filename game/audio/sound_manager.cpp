@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "game/base/json_nesting.h"
 #include "game/base/random.h"
+#include "game/browser/media.h"
 #include "game/browser/storage.h"
 
 namespace qwib {
@@ -56,9 +58,11 @@ SoundManager::SoundManager(Audio* audio, Timers& timers, Storage* storage, Media
 
 SoundManager::~SoundManager() {
   for (auto& [key, track] : tracks_) cancelFade(track);
+  for (auto& [id, timer] : auxFades_) timers_.clearTimer(timer);
+  cancelReelStop();
 }
 
-std::string SoundManager::soundPath(std::string_view file) { return "assets/sounds/" + std::string(file) + ".wav"; }
+std::string SoundManager::soundPath(std::string_view file) { return "assets/sounds/" + std::string(file) + ".mp3"; }
 
 std::string_view SoundManager::trackFile(std::string_view key) {
   for (const TrackEntry& t : kTracks)
@@ -141,7 +145,9 @@ void SoundManager::setSFXVolume(const Json& volume) {
   if (!sfxActive()) {
     stopEffects();
   } else {
-    for (auto& [id, factor] : voiceFactor_) audio_->setVolume(id, std::min(1.0, factor * settings_.sfxVolume));
+    // A fading element follows at its next step.
+    for (auto& [id, factor] : voiceFactor_)
+      if (!auxFades_.count(id)) audio_->setVolume(id, std::min(1.0, factor * settings_.sfxVolume));
   }
   refreshAmbience(rain_);
   refreshAmbience(swamp_);
@@ -263,19 +269,20 @@ void SoundManager::onUserGesture() {
 
 // --- effects ---
 
-void SoundManager::playVoice(std::string_view file, double factor, double rate, bool absoluteCap, int poolSize,
-                             double startFraction) {
-  if (!sfxActive()) return;
-  Pool& pool = pools_[std::string(file)];
-  if (pool.voices.empty()) {
-    for (int i = 0; i < poolSize; ++i) {
-      Audio::ElementId id = audio_->createElement(soundPath(file), true);
-      if (!id) return;
-      pool.voices.push_back(id);
-    }
+SoundManager::Pool* SoundManager::pool(std::string_view name, std::string_view file, int size, bool loop) {
+  Pool& p = pools_[std::string(name.empty() ? file : name)];
+  while (p.voices.size() < static_cast<size_t>(size)) {
+    Audio::ElementId id = audio_->createElement(soundPath(file), true);
+    if (!id) break;
+    if (loop) audio_->setLoop(id, true);
+    p.voices.push_back(id);
   }
+  return p.voices.empty() ? nullptr : &p;
+}
+
+Audio::ElementId SoundManager::takeVoice(Pool& pool) {
   const size_t n = pool.voices.size();
-  size_t pick = pool.next;
+  size_t pick = pool.next % n;
   bool found = false;
   for (size_t i = 0; i < n; ++i) {
     size_t at = (pool.next + i) % n;
@@ -289,14 +296,31 @@ void SoundManager::playVoice(std::string_view file, double factor, double rate, 
   Audio::ElementId voice = pool.voices[pick];
   if (!found) audio_->pause(voice);
   pool.next = (pick + 1) % n;
+  return voice;
+}
+
+void SoundManager::startVoice(Audio::ElementId voice, double factor, double rate, double startSeconds, bool absoluteCap,
+                              Audio::Done done) {
+  cancelAuxFade(voice);
   voiceFactor_[voice] = factor;
-  // While the length is unknown the voice starts at the beginning.
-  const double length = audio_->duration(voice);
-  audio_->setCurrentTime(voice, std::isfinite(length) && length > 0 ? startFraction * length : 0);
+  audio_->setCurrentTime(voice, startSeconds);
   double volume = factor * settings_.sfxVolume;
   audio_->setVolume(voice, absoluteCap ? std::min(1.0, volume) : std::clamp(volume, 0.0, 1.0));
   audio_->setPlaybackRate(voice, rate);
-  audio_->play(voice, nullptr);  // a refused play is ignored
+  audio_->play(voice, std::move(done));
+}
+
+Audio::ElementId SoundManager::playVoice(std::string_view file, double factor, double rate, bool absoluteCap,
+                                         int poolSize, double startFraction, std::string_view poolName) {
+  if (!sfxActive()) return 0;
+  Pool* p = pool(poolName, file, poolSize);
+  if (!p) return 0;
+  Audio::ElementId voice = takeVoice(*p);
+  // While the length is unknown the voice starts at the beginning.
+  const double length = audio_->duration(voice);
+  startVoice(voice, factor, rate, std::isfinite(length) && length > 0 ? startFraction * length : 0, absoluteCap,
+             nullptr);  // a refused play is ignored
+  return voice;
 }
 
 void SoundManager::playClick() { playVoice("click-sound", 1, 1); }
@@ -304,8 +328,206 @@ void SoundManager::playPop() { playVoice("click-sound", 0.8, 1.5 + 0.5 * random_
 void SoundManager::playPurchase() { playVoice("click-sound", 1, 0.8); }
 void SoundManager::playTwigClick() { playVoice("new-wood-hit", 0.2, 0.9 + 0.2 * random_.next()); }
 void SoundManager::playEvolution(bool skipIntro) { playVoice("evolution-sound", 1, 1, false, 1, skipIntro ? 0.3 : 0); }
+void SoundManager::playNestTreeChop() {
+  playVoice("new-wood-hit", 0.28, 0.94 + 0.12 * random_.next(), false, 1, 0, "nest-tree-chop");
+}
+void SoundManager::playMineEcho() {
+  if (!pageHidden()) playVoice("new-wood-hit", 0.12, 0.65);
+}
+void SoundManager::playWoosh() { playVoice("woosh-effect", 0.1, 1); }
+void SoundManager::playPunch() {
+  static constexpr std::string_view kPunches[] = {"punch1", "punch2", "punch3"};
+  playVoice(kPunches[std::min<size_t>(2, static_cast<size_t>(random_.next() * 3))], 0.36, 1);
+}
+void SoundManager::playHurt() { playVoice("hurt", 0.36, 1); }
+void SoundManager::playWaterSplash() { playVoice("water-noises", 0.1, 1); }
+
+bool SoundManager::pageHidden() const { return media_ && media_->documentHidden(); }
+
+void SoundManager::playMineOreBreak(bool important) {
+  if (!sfxActive() || pageHidden()) return;
+  const double now = timers_.now();
+  const double since = now - lastOreBreakMs_;
+  if (!important && anyOreBreak_ &&
+      since < MINE_ORE_BREAK_MIN_INTERVAL_MS + MINE_ORE_BREAK_INTERVAL_JITTER_MS * random_.next())
+    return;
+  const bool rapid = !important && anyOreBreak_ && since < MINE_ORE_BREAK_RAPID_WINDOW_MS;
+  constexpr int kPitches = static_cast<int>(std::size(MINE_ORE_BREAK_PITCH_CENTS));
+  // An offset of 1..kPitches-1 never lands on the last entry again.
+  int index =
+      lastOrePitch_ < 0
+          ? std::min(kPitches - 1, static_cast<int>(random_.next() * kPitches))
+          : (lastOrePitch_ + 1 + std::min(kPitches - 2, static_cast<int>(random_.next() * (kPitches - 1)))) % kPitches;
+  double cents = MINE_ORE_BREAK_PITCH_CENTS[index] + 20 * (random_.next() - 0.5);
+  double factor = MINE_ORE_BREAK_VOLUME_FACTOR * (0.85 + 0.15 * random_.next()) * (rapid ? 0.75 : 1);
+  Pool* p = pool("mine-ore-break", "mine-ore-break", MINE_ORE_BREAK_VOICES);
+  if (!p) return;
+  lastOreBreakMs_ = now;
+  anyOreBreak_ = true;
+  lastOrePitch_ = index;
+  Audio::ElementId voice = takeVoice(*p);
+  for (Audio::ElementId other : p->voices)
+    if (other != voice && !audio_->paused(other)) fadeAuxAudioTo(other, 0, 100);
+  startVoice(voice, factor, std::pow(2.0, cents / 1200), 0, false, nullptr);
+}
+
+void SoundManager::playFishingReel(double seconds) {
+  if (!sfxActive() || !std::isfinite(seconds) || seconds <= 0) return;
+  Pool* p = pool("fishing-reel", "fishing-reel", 1);
+  if (!p) return;
+  cancelReelStop();
+  Audio::ElementId reel = p->voices[0];
+  const double length = audio_->duration(reel);
+  double start = std::isfinite(length) && length > seconds ? random_.next() * (length - seconds) : 0;
+  startVoice(reel, 0.1, 1, start, false, nullptr);
+  reelStop_ = timers_.setTimeout(seconds * 1000, [this, reel] {
+    reelStop_ = 0;
+    audio_->pause(reel);
+  });
+}
+
+void SoundManager::cancelReelStop() {
+  if (reelStop_) timers_.clearTimer(reelStop_);
+  reelStop_ = 0;
+}
+
+// --- the arena ---
+
+Audio::ElementId SoundManager::soleVoice(std::string_view name) const {
+  auto it = pools_.find(std::string(name));
+  return it == pools_.end() || it->second.voices.empty() ? 0 : it->second.voices[0];
+}
+
+void SoundManager::stopVoice(Audio::ElementId id) {
+  if (!id) return;
+  cancelAuxFade(id);
+  audio_->pause(id);
+  audio_->setCurrentTime(id, 0);
+}
+
+void SoundManager::playQwiboutCountdown() { playVoice("countdown", QWIBOUT_COUNTDOWN_VOLUME_FACTOR, 1, false, 1); }
+
+void SoundManager::stopQwiboutCountdown() { stopVoice(soleVoice("countdown")); }
+
+void SoundManager::playQwiboutCrowd() {
+  if (!sfxActive()) return;
+  Pool* p = pool("crowd", "crowd", 1, true);
+  if (!p) return;
+  Audio::ElementId crowd = p->voices[0];
+  voiceFactor_[crowd] = QWIBOUT_CROWD_VOLUME_FACTOR;
+  if (audio_->paused(crowd)) {
+    cancelAuxFade(crowd);
+    audio_->setVolume(crowd, 0);
+    audio_->play(crowd, nullptr);
+  }
+  fadeAuxAudioTo(crowd, std::min(1.0, QWIBOUT_CROWD_VOLUME_FACTOR * settings_.sfxVolume), QWIBOUT_CROWD_FADE_IN_MS);
+}
+
+void SoundManager::stopQwiboutCrowd(bool fade, double ms) {
+  Audio::ElementId crowd = soleVoice("crowd");
+  if (!crowd) return;
+  // A silent crowd needs no fade.
+  if (!fade || audio_->paused(crowd)) {
+    stopVoice(crowd);
+    return;
+  }
+  fadeAuxAudioTo(crowd, 0, ms, [this, crowd] { audio_->setCurrentTime(crowd, 0); });
+}
+
+void SoundManager::fadeOutQwiboutCrowd(double ms) { stopQwiboutCrowd(true, ms); }
+
+void SoundManager::playArenaVoice(std::string_view name, std::string_view file, int size, double factor, double rate) {
+  Pool* p = pool(name, file, size);
+  if (!p) return;
+  Audio::ElementId voice = p->voices[0];
+  for (Audio::ElementId id : p->voices)
+    if (audio_->paused(id) || audio_->ended(id)) {
+      voice = id;
+      break;
+    }
+  audio_->pause(voice);
+  std::weak_ptr<bool> alive = alive_;
+  std::string clone(file);
+  startVoice(voice, factor, rate, 0, false, [this, alive, clone, factor, rate](bool ok) {
+    if (!ok && !alive.expired()) playVoice(clone, factor, rate);
+  });
+}
+
+void SoundManager::playQwiboutBonk(double scale) {
+  if (!sfxActive()) return;
+  scale = std::clamp(std::isfinite(scale) ? scale : 1.0, 0.45, 1.25);
+  const double now = timers_.now();
+  if (anyBonk_ && now - lastBonkMs_ < QWIBOUT_BONK_MIN_INTERVAL_MS && !(scale > 1.08 * lastBonkScale_)) return;
+  anyBonk_ = true;
+  lastBonkMs_ = now;
+  lastBonkScale_ = scale;
+  playArenaVoice("qwibout-bonk", "bonk", QWIBOUT_BONK_POOL_SIZE, QWIBOUT_BONK_VOLUME_FACTOR * scale,
+                 0.94 + 0.12 * random_.next());
+}
+
+void SoundManager::playQwiboutExplosion(double scale) {
+  if (!sfxActive()) return;
+  scale = std::clamp(std::isfinite(scale) ? scale : 1.0, 0.75, 1.25);
+  playArenaVoice("qwibout-explosion", "explosion", QWIBOUT_EXPLOSION_POOL_SIZE, QWIBOUT_EXPLOSION_VOLUME_FACTOR * scale,
+                 0.98 + 0.05 * random_.next());
+}
+
+void SoundManager::stopQwiboutAllAudio() {
+  stopQwiboutCountdown();
+  stopQwiboutCrowd(false);
+  for (const char* name : {"qwibout-bonk", "bonk", "qwibout-explosion", "explosion"}) {
+    auto it = pools_.find(name);
+    if (it == pools_.end()) continue;
+    for (Audio::ElementId id : it->second.voices) stopVoice(id);
+  }
+  anyBonk_ = false;
+  lastBonkScale_ = 0;
+}
+
+// --- effect fades ---
+
+void SoundManager::fadeAuxAudioTo(Audio::ElementId element, double target, double ms, std::function<void()> done) {
+  if (!audio_ || !element) return;
+  cancelAuxFade(element);
+  target = std::clamp(std::isfinite(target) ? target : 0.0, 0.0, 1.0);
+  auto whenDone = std::make_shared<std::function<void()>>(std::move(done));
+  const double from = audio_->volume(element);
+  if (std::abs(target - from) < 0.001) {
+    audio_->setVolume(element, target);
+    if (target <= 0) audio_->pause(element);
+    if (*whenDone) (*whenDone)();
+    return;
+  }
+  const int steps = std::isfinite(ms) && ms > 0 ? std::max(1, static_cast<int>(std::ceil(ms / kFadeStepMs))) : 1;
+  const double sfxAtStart = settings_.sfxVolume;
+  auto step = std::make_shared<int>(0);
+  auxFades_[element] =
+      timers_.setInterval(kFadeStepMs, [this, element, from, target, steps, sfxAtStart, step, whenDone] {
+        const int at = ++*step;
+        // Effect volume changes during the fade scale what is left of it.
+        const double ratio = sfxAtStart > 0 ? settings_.sfxVolume / sfxAtStart : 1;
+        const double v = at >= steps ? target : from + (target - from) * at / steps;
+        audio_->setVolume(element, std::clamp(v * ratio, 0.0, 1.0));
+        if (at < steps) return;
+        if (target <= 0) audio_->pause(element);
+        // Clearing the timer may destroy this closure: keep what is still needed.
+        std::shared_ptr<std::function<void()>> then = whenDone;
+        cancelAuxFade(element);
+        if (*then) (*then)();
+      });
+}
+
+void SoundManager::cancelAuxFade(Audio::ElementId id) {
+  auto it = auxFades_.find(id);
+  if (it == auxFades_.end()) return;
+  timers_.clearTimer(it->second);
+  auxFades_.erase(it);
+}
 
 void SoundManager::stopEffects() {
+  for (auto& [id, timer] : auxFades_) timers_.clearTimer(timer);
+  auxFades_.clear();
+  cancelReelStop();
   for (auto& [file, pool] : pools_)
     for (Audio::ElementId id : pool.voices) {
       audio_->pause(id);

@@ -1,8 +1,9 @@
 #pragma once
 // All sound of the game: the map's looping music with its fades, effects from small
 // pools of reused elements, the rain and swamp ambience loops, and the four settings
-// kept in "qwib_sound_settings". Muted means no audio work at all: a track or effect
-// that is off (or at volume 0) is neither loaded nor played.
+// kept in "qwib_sound_settings", and the arena's countdown, crowd, bonks and explosions.
+// Muted means no audio work at all: a track or effect that is off (or at volume 0) is
+// neither loaded nor played.
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,20 @@ class SoundManager {
   static constexpr int REUSABLE_SFX_POOL_SIZE = 6;
   static constexpr double RAIN_AMBIENCE_VOLUME_FACTOR = 0.18;
   static constexpr double SWAMP_AMBIENCE_VOLUME_FACTOR = 0.16;
+  static constexpr double QWIBOUT_COUNTDOWN_VOLUME_FACTOR = 0.38;
+  static constexpr double QWIBOUT_CROWD_VOLUME_FACTOR = 0.26;
+  static constexpr double QWIBOUT_BONK_VOLUME_FACTOR = 0.42;
+  static constexpr double QWIBOUT_EXPLOSION_VOLUME_FACTOR = 0.52;
+  static constexpr int QWIBOUT_BONK_POOL_SIZE = 4;
+  static constexpr int QWIBOUT_EXPLOSION_POOL_SIZE = 3;
+  static constexpr double QWIBOUT_BONK_MIN_INTERVAL_MS = 80;
+  static constexpr double QWIBOUT_CROWD_FADE_IN_MS = 550;
+  static constexpr double MINE_ORE_BREAK_VOLUME_FACTOR = 0.6;
+  static constexpr double MINE_ORE_BREAK_MIN_INTERVAL_MS = 100;
+  static constexpr double MINE_ORE_BREAK_INTERVAL_JITTER_MS = 50;
+  static constexpr double MINE_ORE_BREAK_RAPID_WINDOW_MS = 250;
+  static constexpr double MINE_ORE_BREAK_PITCH_CENTS[] = {-130, -65, 0, 65, 130};
+  static constexpr int MINE_ORE_BREAK_VOICES = 2;
   static constexpr double kFadeStepMs = 50;
   static constexpr double kFadeStep = 0.05;
 
@@ -36,7 +51,7 @@ class SoundManager {
   SoundManager(const SoundManager&) = delete;
   SoundManager& operator=(const SoundManager&) = delete;
 
-  // The page's address of a sound file ("click-sound" -> "assets/sounds/click-sound.wav").
+  // The page's address of a sound file ("click-sound" -> "assets/sounds/click-sound.mp3").
   static std::string soundPath(std::string_view file);
   // The file a music key plays; empty for "none" and unknown keys.
   static std::string_view trackFile(std::string_view key);
@@ -47,6 +62,29 @@ class SoundManager {
   void playTwigClick();
   // The evolution's fanfare, from its one element; with `skipIntro` from 30 % of its length.
   void playEvolution(bool skipIntro = false);
+  void playNestTreeChop();
+  void playMineEcho();  // not while the page is hidden
+  // Rate-limited and pitch-varied; `important` skips the spacing rule.
+  void playMineOreBreak(bool important = false);
+  void playWoosh();
+  void playPunch();
+  void playHurt();
+  void playWaterSplash();
+  // Plays `seconds` of the reel from a random point, then pauses; a new call re-arms the stop.
+  void playFishingReel(double seconds);
+
+  void playQwiboutCountdown();
+  void stopQwiboutCountdown();
+  void playQwiboutCrowd();
+  void stopQwiboutCrowd(bool fade = true, double ms = 550);
+  void fadeOutQwiboutCrowd(double ms = 900);
+  void playQwiboutBonk(double scale);
+  void playQwiboutExplosion(double scale);
+  void stopQwiboutAllAudio();
+
+  // Fades an effect element to `target` in 50 ms steps, following effect volume changes on the
+  // way; at 0 it pauses, then `done` runs. A new fade on the element cancels the old one.
+  void fadeAuxAudioTo(Audio::ElementId element, double target, double ms, std::function<void()> done = nullptr);
 
   void playMusic(std::string_view key);
   void stopAllMusic();
@@ -106,9 +144,24 @@ class SoundManager {
   void cancelFade(Track& track);
   void stopTrack(Track& track);
 
+  // The pool named `name` of `size` elements of `file`, created on first use; null when the page
+  // has no elements. A pool's name is its file unless the effect owns elements of its own.
+  Pool* pool(std::string_view name, std::string_view file, int size, bool loop = false);
+  // The reusable voice rule: a free voice from the next index on, else the one at the next index.
+  Audio::ElementId takeVoice(Pool& pool);
+  void startVoice(Audio::ElementId voice, double factor, double rate, double startSeconds, bool absoluteCap,
+                  Audio::Done done);
   // `startFraction`: where in the file the voice starts, as a share of its length.
-  void playVoice(std::string_view file, double factor, double rate, bool absoluteCap = false,
-                 int poolSize = REUSABLE_SFX_POOL_SIZE, double startFraction = 0);
+  Audio::ElementId playVoice(std::string_view file, double factor, double rate, bool absoluteCap = false,
+                             int poolSize = REUSABLE_SFX_POOL_SIZE, double startFraction = 0,
+                             std::string_view poolName = {});
+  // An arena pool: a free element, else the first; a refused play falls back to a pooled clone.
+  void playArenaVoice(std::string_view name, std::string_view file, int size, double factor, double rate);
+  Audio::ElementId soleVoice(std::string_view name) const;
+  void stopVoice(Audio::ElementId id);
+  void cancelAuxFade(Audio::ElementId id);
+  void cancelReelStop();
+  bool pageHidden() const;
   void refreshAmbience(Ambience& ambience);
   void stopEffects();
 
@@ -122,6 +175,14 @@ class SoundManager {
   std::map<std::string, Track> tracks_;
   std::map<std::string, Pool> pools_;
   std::map<Audio::ElementId, double> voiceFactor_;  // volume as a factor of sfxVolume
+  std::map<Audio::ElementId, Timers::TimerId> auxFades_;
+  Timers::TimerId reelStop_ = 0;
+  double lastOreBreakMs_ = 0;
+  bool anyOreBreak_ = false;
+  int lastOrePitch_ = -1;
+  double lastBonkMs_ = 0;
+  double lastBonkScale_ = 0;
+  bool anyBonk_ = false;
   Ambience rain_{"rain-sound", RAIN_AMBIENCE_VOLUME_FACTOR};
   Ambience swamp_{"swamp", SWAMP_AMBIENCE_VOLUME_FACTOR};
   bool awaitingGesture_ = false;

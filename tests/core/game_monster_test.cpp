@@ -232,7 +232,7 @@ TEST(MonsterEvolution, AFullFeedingPlaysTheCinematicThenResetsAndSaves) {
 // The evolution sound's element and how often it was played.
 int evolutionSoundPlays(FakePage& page) {
   int plays = 0;
-  for (Audio::ElementId id : page.audio.withSource("assets/sounds/evolution-sound.wav"))
+  for (Audio::ElementId id : page.audio.withSource("assets/sounds/evolution-sound.mp3"))
     plays += page.audio.el(id).plays;
   return plays;
 }
@@ -276,7 +276,7 @@ TEST(MonsterEvolution, ThePigeonSaysPruuOverItsHeadAndTheSoundPlaysOncePerEvolut
   rig.page.timers.advance(EvolutionCinematics::RESET_AT_MS);
   ASSERT_EQ(game.state().evolutionCount, 2);
   EXPECT_EQ(evolutionSoundPlays(rig.page), 2);
-  EXPECT_EQ(rig.page.audio.withSource("assets/sounds/evolution-sound.wav").size(), 1u);
+  EXPECT_EQ(rig.page.audio.withSource("assets/sounds/evolution-sound.mp3").size(), 1u);
 }
 
 TEST(MonsterEvolution, TheEvolveButtonShowsWhenThePigeonMayEvolve) {

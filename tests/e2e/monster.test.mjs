@@ -186,7 +186,7 @@ describe('the castle monster', () => {
   test('the first evolution: the evolve button, the monster speaks, the pigeon answers, the reset lands on the meadow', async () => {
     const page = await browser.context.newPage();
     const sounds = [];
-    page.on('response', (r) => { if (/evolution-sound\.wav$/.test(r.url())) sounds.push(r.status()); });
+    page.on('response', (r) => { if (/evolution-sound\.mp3$/.test(r.url())) sounds.push(r.status()); });
     try {
       await page.setViewportSize({ width: 1280, height: 720 });
       await page.addInitScript(recordCanvas);
