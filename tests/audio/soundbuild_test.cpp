@@ -59,7 +59,7 @@ TEST(Soundbuild, EveryScoreRendersCleanly) {
       EXPECT_EQ(samples.front(), 0.0f);
       EXPECT_LT(std::fabs(samples.back()), 0.01);
     } else {
-      EXPECT_LT(s.seconds, 4.0);
+      EXPECT_LT(s.seconds, 4.0);  // the longest, the arena countdown, is 3 s of beeps and a "go"
       EXPECT_NEAR(s.rms, kEffectRms, 0.05);
     }
     std::vector<uint8_t> mp3 = encodeMp3(samples);
