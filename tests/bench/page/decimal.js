@@ -19,8 +19,7 @@
     };
   }
 
-  // Mantissas in [1, 10) (signed in the mixed set) and exponents per data set. Each
-  // loop pairs value i with value i + 7, an odd step, so "far" pairs a low with a high.
+  // Mantissas in [1, 10) (signed in the mixed set) and exponents per data set.
   function dataSet(name, size) {
     var next = generator(12345);
     var mantissas = [], exponents = [];
@@ -51,37 +50,42 @@
     return out;
   }
 
+  // The loops walk cursors that wrap, not `i % n`: V8 turns a JavaScript `%` by a power of
+  // two into a mask at run time, but WebAssembly's remainder is a real division, which
+  // would charge our side nanoseconds per operation that are not the operation's. `y` is
+  // value i + 7 (an odd step, so "far" pairs a low with a high). Each loop is compiled from
+  // its own source, so V8 optimises it for its one operation alone.
+  function loop(expr) {
+    return new Function('v', 'k',
+      'var n = v.length, s = 0, a = 0, b = 7 % n;' +
+      'for (var i = 0; i < k; i++) {' +
+      '  var x = v[a], y = v[b];' +
+      '  s += ' + expr + ';' +
+      '  if (++a === n) a = 0;' +
+      '  if (++b === n) b = 0;' +
+      '}' +
+      'return s;');
+  }
+
   var peerBodies = {
-    add: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].add(v[(i + 7) % n]).mantissa; return s; },
-    mul: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].mul(v[(i + 7) % n]).mantissa; return s; },
-    pow: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].pow(1.5 + (i & 7)).mantissa; return s; },
-    log10: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].log10(); return s; },
-    cmp: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].cmp(v[(i + 7) % n]); return s; },
-    toString: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].toString().length; return s; },
-    toFixed: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].toFixed(2).length; return s; },
-    toExponential: function (v, k) {
-      var n = v.length, s = 0;
-      for (var i = 0; i < k; i++) s += v[i % n].toExponential(3).length;
-      return s;
-    },
+    add: loop('x.add(y).mantissa'),
+    mul: loop('x.mul(y).mantissa'),
+    pow: loop('x.pow(1.5 + (i & 7)).mantissa'),
+    log10: loop('x.log10()'),
+    cmp: loop('x.cmp(y)'),
+    toString: loop('x.toString().length'),
+    toFixed: loop('x.toFixed(2).length'),
+    toExponential: loop('x.toExponential(3).length'),
   };
   var plainBodies = {
-    add: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n] + v[(i + 7) % n]; return s; },
-    mul: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n] * v[(i + 7) % n]; return s; },
-    pow: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += Math.pow(v[i % n], 1.5 + (i & 7)); return s; },
-    log10: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += Math.log10(v[i % n]); return s; },
-    cmp: function (v, k) {
-      var n = v.length, s = 0;
-      for (var i = 0; i < k; i++) { var a = v[i % n], b = v[(i + 7) % n]; s += a < b ? -1 : (a > b ? 1 : 0); }
-      return s;
-    },
-    toString: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += String(v[i % n]).length; return s; },
-    toFixed: function (v, k) { var n = v.length, s = 0; for (var i = 0; i < k; i++) s += v[i % n].toFixed(2).length; return s; },
-    toExponential: function (v, k) {
-      var n = v.length, s = 0;
-      for (var i = 0; i < k; i++) s += v[i % n].toExponential(3).length;
-      return s;
-    },
+    add: loop('x + y'),
+    mul: loop('x * y'),
+    pow: loop('Math.pow(x, 1.5 + (i & 7))'),
+    log10: loop('Math.log10(x)'),
+    cmp: loop('(x < y ? -1 : (x > y ? 1 : 0))'),
+    toString: loop('String(x).length'),
+    toFixed: loop('x.toFixed(2).length'),
+    toExponential: loop('x.toExponential(3).length'),
   };
 
   var sink = 0;

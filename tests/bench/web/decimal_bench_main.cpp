@@ -27,37 +27,43 @@ void setData(emscripten::val mantissas, emscripten::val exponents) {
 
 void setDoubles(emscripten::val doubles) { g_doubles = emscripten::vecFromJSArray<double>(doubles); }
 
-// Each loop pairs value i with value i + 7 (mod n), as the page's loops do.
+// Each loop walks two cursors that wrap (value i and value i + 7), as the page's loops do:
+// a remainder per step would be a real division here but a mask in V8.
 template <class Body>
-double timed(int iterations, Body body) {
+double timed(int iterations, int n, Body body) {
   const double t0 = emscripten_get_now();
   double sink = 0;
-  for (int i = 0; i < iterations; ++i) sink += body(i);
+  int a = 0, b = 7 % n;
+  for (int i = 0; i < iterations; ++i) {
+    sink += body(a, b, i);
+    if (++a == n) a = 0;
+    if (++b == n) b = 0;
+  }
   const double elapsed = emscripten_get_now() - t0;
   g_sink = sink;
   return elapsed * 1e6 / iterations;
 }
 
 double benchDecimal(const std::string& op, int iterations) {
-  const auto& v = g_values;
+  const std::vector<qwib::Decimal>& v = g_values;
   const int n = static_cast<int>(v.size());
-  auto at = [&](int i) -> const qwib::Decimal& { return v[static_cast<size_t>(i % n)]; };
-  if (op == "add") return timed(iterations, [&](int i) { return at(i).add(at(i + 7)).mantissa(); });
-  if (op == "mul") return timed(iterations, [&](int i) { return at(i).mul(at(i + 7)).mantissa(); });
-  if (op == "pow") return timed(iterations, [&](int i) { return at(i).pow(1.5 + (i & 7)).mantissa(); });
-  if (op == "log10") return timed(iterations, [&](int i) { return at(i).log10(); });
-  if (op == "cmp") return timed(iterations, [&](int i) { return static_cast<double>(at(i).cmp(at(i + 7))); });
+  if (op == "add") return timed(iterations, n, [&](int a, int b, int) { return v[a].add(v[b]).mantissa(); });
+  if (op == "mul") return timed(iterations, n, [&](int a, int b, int) { return v[a].mul(v[b]).mantissa(); });
+  if (op == "pow") return timed(iterations, n, [&](int a, int, int i) { return v[a].pow(1.5 + (i & 7)).mantissa(); });
+  if (op == "log10") return timed(iterations, n, [&](int a, int, int) { return v[a].log10(); });
+  if (op == "cmp") return timed(iterations, n, [&](int a, int b, int) { return static_cast<double>(v[a].cmp(v[b])); });
   if (op == "toString") {
-    return timed(iterations, [&](int i) { return static_cast<double>(at(i).toString().size()); });
+    return timed(iterations, n, [&](int a, int, int) { return static_cast<double>(v[a].toString().size()); });
   }
-  if (op == "toFixed") return timed(iterations, [&](int i) { return static_cast<double>(at(i).toFixed(2).size()); });
+  if (op == "toFixed") {
+    return timed(iterations, n, [&](int a, int, int) { return static_cast<double>(v[a].toFixed(2).size()); });
+  }
   if (op == "toExponential") {
-    return timed(iterations, [&](int i) { return static_cast<double>(at(i).toExponential(3).size()); });
+    return timed(iterations, n, [&](int a, int, int) { return static_cast<double>(v[a].toExponential(3).size()); });
   }
   if (op == "numberToString") {
-    const int k = static_cast<int>(g_doubles.size());
-    return timed(iterations, [&](int i) {
-      return static_cast<double>(qwib::js::numberToString(g_doubles[static_cast<size_t>(i % k)]).size());
+    return timed(iterations, static_cast<int>(g_doubles.size()), [&](int a, int, int) {
+      return static_cast<double>(qwib::js::numberToString(g_doubles[static_cast<size_t>(a)]).size());
     });
   }
   return -1;
