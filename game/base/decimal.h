@@ -117,14 +117,23 @@ class Decimal {
   // Brings a finite mantissa back into [1, 10) and applies the exponent limits.
   static Decimal normalize(double mantissa, int64_t exponent);
   // normalize for a sum or product, inline where it is cheap: in range, or ten times
-  // too large with a mantissa that no short decimal names (see splitFrom).
+  // too large (with splitFrom's short-decimal rule).
   static Decimal settle(double mantissa, int64_t exponent) {
     const double size = __builtin_fabs(mantissa);
     if (size >= 1 && size < 10 && exponent <= kExpLimit && exponent >= -kExpLimit) return raw(mantissa, exponent);
     if (size >= 10 && size < 100 && exponent < kExpLimit && exponent >= -kExpLimit) {
       const double m = mantissa / 10;
-      const double scaled = m * 1e14;
-      if (__builtin_fabs(m) < 10 && __builtin_fabs(scaled - roundHalfAway(scaled)) > 0.3) return raw(m, exponent + 1);
+      if (__builtin_fabs(m) < 10) {
+        const double scaled = m * 1e14;
+        const double digits = roundHalfAway(scaled);
+        if (__builtin_fabs(scaled - digits) > 0.3) return raw(m, exponent + 1);
+        // The rest of the short-decimal rule, inline (a product lands here more often than not):
+        // digits·10^-13 is the short decimal that names the mantissa when it gives it back.
+        if (digits / 1e13 != mantissa) return raw(m, exponent + 1);
+        const double nice = digits / 1e14;
+        if (nice == m) return raw(m, exponent + 1);
+        if (__builtin_fabs(nice) < 10) return raw(nice, exponent + 1);
+      }
     }
     return normalize(mantissa, exponent);
   }
