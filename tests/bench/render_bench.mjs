@@ -6,7 +6,7 @@ import path from 'node:path';
 import { distDir, launchBrowser, startServer } from '../e2e/harness.mjs';
 
 const frames = Number(process.argv[2] ?? 240);
-const scenes = ['meadow', 'nest', 'sunflower-field', 'field-stations', 'castle', 'bridge', 'desert-sandstorm'];
+const scenes = ['meadow', 'nest', 'sunflower-field', 'field-stations', 'castle', 'bridge', 'desert-sandstorm', 'night'];
 const fixtureDir = path.resolve(distDir, '../e2e/render');
 const server = await startServer({ '/e2e/render': fixtureDir, '/e2e/render/assets': path.join(distDir, 'assets') });
 const browser = await launchBrowser();
@@ -27,10 +27,11 @@ try {
   }
   const rebuild = JSON.parse(await page.evaluate((n) => window.fixture.benchmarkStationRebuild(n), 120));
   console.log(`Render frame in Chromium, 1280 x 720, ${frames} frames a scene (ms per frame)`);
-  console.log('scene              record  replay   frame  p95 frame  commands');
+  console.log('scene              record  replay  p95 replay   frame  p95 frame  commands');
   for (const r of rows) {
     console.log(`${r.scene.padEnd(17)} ${r.recordMs.toFixed(3).padStart(7)} ${r.replayMs.toFixed(3).padStart(7)} ` +
-      `${r.frameMs.toFixed(3).padStart(7)} ${r.p95FrameMs.toFixed(3).padStart(10)} ${r.commandsPerFrame.toFixed(0).padStart(9)}`);
+      `${r.p95ReplayMs.toFixed(3).padStart(11)} ${r.frameMs.toFixed(3).padStart(7)} ${r.p95FrameMs.toFixed(3).padStart(10)} ` +
+      `${r.commandsPerFrame.toFixed(0).padStart(9)}`);
   }
   // field-stations is the late-game field at its widest zoom with every station shown.
   console.log(`Station rebuild after a purchase (${rebuild.stations} stations, p95 of ${rebuild.runs}, ms): ` +

@@ -128,7 +128,7 @@ std::string benchmark(const std::string& name, int frames, bool chunking) {
   double recordMs = 0, totalMs = 0;
   size_t commands = 0;
   g->backend.replayMs = 0;
-  std::vector<double> perFrame;
+  std::vector<double> perFrame, perReplay;
   for (int i = 0; i < frames; ++i) {
     g->context.time += 1.0 / 60;
     g->context.frame += 1;
@@ -136,7 +136,9 @@ std::string benchmark(const std::string& name, int frames, bool chunking) {
     const double t0 = emscripten_get_now();
     g->renderer->render(g->context);
     const double t1 = emscripten_get_now();
+    const double replayedBefore = g->backend.replayMs;
     g->canvas.flush();
+    perReplay.push_back(g->backend.replayMs - replayedBefore);
     ctx.getImageData(0, 0, 1, 1);
     const double t2 = emscripten_get_now();
     recordMs += t1 - t0;
@@ -145,10 +147,12 @@ std::string benchmark(const std::string& name, int frames, bool chunking) {
     commands += g->backend.lastCommands;
   }
   std::sort(perFrame.begin(), perFrame.end());
+  std::sort(perReplay.begin(), perReplay.end());
   Json out = {{"scene", name},
               {"frames", frames},
               {"recordMs", recordMs / frames},
               {"replayMs", g->backend.replayMs / frames},
+              {"p95ReplayMs", perReplay[static_cast<size_t>(0.95 * (frames - 1))]},
               {"frameMs", totalMs / frames},
               {"p95FrameMs", perFrame[static_cast<size_t>(0.95 * (frames - 1))]},
               {"commandsPerFrame", static_cast<double>(commands) / frames}};
