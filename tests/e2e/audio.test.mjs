@@ -43,6 +43,19 @@ describe('sound', () => {
   test('the first click starts the audio and music follows the map', async () => {
     const page = await browser.newPage();
     await page.addInitScript((s) => localStorage.setItem('qwib_save', JSON.stringify(s)), ROAD_OPEN);
+    // A player's browser refuses sound before the first gesture. Headless Chromium allows it (and
+    // reports the page as activated from the start), so the page gets the player's rule here.
+    await page.addInitScript(() => {
+      let gestured = false;
+      for (const type of ['pointerdown', 'mousedown', 'keydown', 'click']) {
+        window.addEventListener(type, (e) => { if (e.isTrusted) gestured = true; }, true);
+      }
+      const play = HTMLMediaElement.prototype.play;
+      HTMLMediaElement.prototype.play = function () {
+        if (gestured) return play.call(this);
+        return Promise.reject(new DOMException('play() needs a user gesture', 'NotAllowedError'));
+      };
+    });
     await page.goto(server.url);
     await waitForGame(page);
     const problems = browser.problems.length;
