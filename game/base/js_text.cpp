@@ -423,12 +423,23 @@ double parseDecimal(std::string_view s) {
 
 const char kHex[] = "0123456789abcdef";
 
-void appendUnicodeEscape(std::string& out, unsigned unit) {
-  out += "\\u";
-  out.push_back(kHex[(unit >> 12) & 0xF]);
-  out.push_back(kHex[(unit >> 8) & 0xF]);
-  out.push_back(kHex[(unit >> 4) & 0xF]);
-  out.push_back(kHex[unit & 0xF]);
+char* writeUnicodeEscape(char* p, unsigned unit) {
+  p[0] = '\\';
+  p[1] = 'u';
+  p[2] = kHex[(unit >> 12) & 0xF];
+  p[3] = kHex[(unit >> 8) & 0xF];
+  p[4] = kHex[(unit >> 4) & 0xF];
+  p[5] = kHex[unit & 0xF];
+  return p + 6;
+}
+
+// A code point from U+10000 up, as its four UTF-8 bytes.
+char* writeAstralUtf8(char* p, uint32_t cp) {
+  p[0] = static_cast<char>(0xF0 | (cp >> 18));
+  p[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  p[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  p[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return p + 4;
 }
 
 // The surrogate a 3-byte WTF-8 sequence at s[i] encodes, or 0.
@@ -474,48 +485,70 @@ size_t utf8SequenceAt(std::string_view s, size_t i, size_t& bad) {
   return need + 1;
 }
 
-void appendQuoted(std::string& out, std::string_view s) {
-  out.push_back('"');
+// False when one of the eight bytes of w is outside ASCII, a control character, a quote
+// or a backslash (and now and then when none is: the byte loop then decides).
+bool plainWord(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v; };
+  const uint64_t below20 = (w - kOnes * 0x20) & ~w;
+  return ((below20 | zeroByte(w ^ (kOnes * '"')) | zeroByte(w ^ (kOnes * '\\')) | w) & (kOnes * 0x80)) == 0;
+}
+
+// p has room for quotedTextBound(s.size()): no byte of s becomes more than six.
+char* writeQuoted(char* p, std::string_view s) {
+  *p++ = '"';
   size_t i = 0;
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
       size_t j = i + 1;
+      for (uint64_t w; j + 8 <= s.size(); j += 8) {
+        std::memcpy(&w, s.data() + j, 8);
+        if (!plainWord(w)) break;
+      }
       while (j < s.size()) {
         const auto cj = static_cast<unsigned char>(s[j]);
         if (cj < 0x20 || cj >= 0x80 || cj == '"' || cj == '\\') break;
         ++j;
       }
-      out.append(s.data() + i, j - i);
+      std::memcpy(p, s.data() + i, j - i);
+      p += j - i;
       i = j;
       continue;
     }
     if (c < 0x80) {
+      char letter = 0;
       switch (c) {
         case '"':
-          out += "\\\"";
+          letter = '"';
           break;
         case '\\':
-          out += "\\\\";
+          letter = '\\';
           break;
         case '\b':
-          out += "\\b";
+          letter = 'b';
           break;
         case '\f':
-          out += "\\f";
+          letter = 'f';
           break;
         case '\n':
-          out += "\\n";
+          letter = 'n';
           break;
         case '\r':
-          out += "\\r";
+          letter = 'r';
           break;
         case '\t':
-          out += "\\t";
+          letter = 't';
           break;
         default:
-          appendUnicodeEscape(out, c);
           break;
+      }
+      if (letter != 0) {
+        p[0] = '\\';
+        p[1] = letter;
+        p += 2;
+      } else {
+        p = writeUnicodeEscape(p, c);
       }
       ++i;
       continue;
@@ -524,10 +557,10 @@ void appendQuoted(std::string& out, std::string_view s) {
       // A high half followed by a low half is one character, written as UTF-8.
       const unsigned next = unit < 0xDC00 ? surrogateAt(s, i + 3) : 0;
       if (next >= 0xDC00) {
-        appendUtf8(out, 0x10000u + ((unit - 0xD800u) << 10) + (next - 0xDC00u));
+        p = writeAstralUtf8(p, 0x10000u + ((unit - 0xD800u) << 10) + (next - 0xDC00u));
         i += 6;
       } else {
-        appendUnicodeEscape(out, unit);
+        p = writeUnicodeEscape(p, unit);
         i += 3;
       }
       continue;
@@ -535,14 +568,29 @@ void appendQuoted(std::string& out, std::string_view s) {
     size_t bad = 0;
     const size_t length = utf8SequenceAt(s, i, bad);
     if (length != 0) {
-      out.append(s.data() + i, length);
+      std::memcpy(p, s.data() + i, length);
+      p += length;
       i += length;
     } else {
-      out += "\xEF\xBF\xBD";
+      std::memcpy(p, "\xEF\xBF\xBD", 3);
+      p += 3;
       i += bad;
     }
   }
-  out.push_back('"');
+  *p++ = '"';
+  return p;
+}
+
+void appendQuoted(std::string& out, std::string_view s) {
+  // Short texts go through the stack; a long one is written in place in room made for it.
+  char buf[256];
+  if (quotedTextBound(s.size()) <= sizeof buf) {
+    out.append(buf, static_cast<size_t>(writeQuoted(buf, s) - buf));
+    return;
+  }
+  const size_t at = out.size();
+  out.resize(at + quotedTextBound(s.size()));
+  out.resize(static_cast<size_t>(writeQuoted(out.data() + at, s) - out.data()));
 }
 
 // --- JSON values --------------------------------------------------------------
@@ -848,5 +896,7 @@ std::string quoteString(std::string_view text) {
 void appendNumberText(std::string& out, double x) { appendNumber(out, x); }
 
 void appendQuotedText(std::string& out, std::string_view text) { appendQuoted(out, text); }
+
+char* writeQuotedText(char* out, std::string_view text) { return writeQuoted(out, text); }
 
 }  // namespace qwib::js

@@ -3,6 +3,7 @@
 // into the exact text a browser's String(), toFixed(), Math.round() and
 // JSON.stringify() would give. Saves, fingerprints and automation texts are
 // compared against browser output, so nothing else in the project formats numbers.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,5 +58,10 @@ std::string quoteString(std::string_view text);
 // String(x) and quoteString(text), appended to `out` (no temporary text).
 void appendNumberText(std::string& out, double x);
 void appendQuotedText(std::string& out, std::string_view text);
+
+// Room quoteString's text of `size` bytes can need: no byte becomes more than six characters.
+constexpr std::size_t quotedTextBound(std::size_t size) { return 6 * size + 2; }
+// quoteString(text) written at out, which has room for quotedTextBound(text.size()); returns its end.
+char* writeQuotedText(char* out, std::string_view text);
 
 }  // namespace qwib::js

@@ -47,41 +47,79 @@ void JsonTextWriter::tapeString(char tag, std::string_view text) {
   out_.append(text);
 }
 
-JsonTextWriter::JsonTextWriter(std::string& out, Audit* audit, std::string_view rootPath, int maxDepth)
-    : out_(out), audit_(audit), maxDepth_(maxDepth) {
-  if (audit_) {
-    path_.reserve(256);
-    path_.assign(rootPath);
+char* JsonTextWriter::room(std::size_t size) {
+  if (kBufferSize - used_ < size) flush();
+  return buffer_ + used_;
+}
+
+void JsonTextWriter::put(char c) {
+  if (used_ == kBufferSize) flush();
+  buffer_[used_++] = c;
+}
+
+void JsonTextWriter::put(std::string_view text) {
+  std::memcpy(room(text.size()), text.data(), text.size());
+  used_ += text.size();
+}
+
+void JsonTextWriter::quoted(std::string_view text) {
+  const std::size_t bound = js::quotedTextBound(text.size());
+  if (bound > kBufferSize) {
+    flush();
+    js::appendQuotedText(out_, text);
+    return;
   }
+  used_ = static_cast<std::size_t>(js::writeQuotedText(room(bound), text) - buffer_);
+}
+
+void JsonTextWriter::flushIfDone() {
+  if (frames_.empty()) flush();
+}
+
+void JsonTextWriter::flush() {
+  out_.append(buffer_, used_);
+  used_ = 0;
+}
+
+JsonTextWriter::JsonTextWriter(std::string& out, Audit* audit, std::string_view rootPath, int maxDepth)
+    : out_(out), audit_(audit), maxDepth_(maxDepth), rootPath_(audit ? rootPath : std::string_view()) {
   frames_.reserve(32);
+}
+
+const std::string& JsonTextWriter::pathHere() {
+  path_ = rootPath_;
+  for (const Frame& frame : frames_) {
+    if (frame.object) {
+      path_.push_back('.');
+      path_.append(frame.key);
+    } else {
+      path_.push_back('[');
+      appendIndex(path_, frame.count - 1);
+      path_.push_back(']');
+    }
+  }
+  return path_;
 }
 
 void JsonTextWriter::beforeValue() {
   if (frames_.empty()) return;
   Frame& frame = frames_.back();
-  if (frame.object) return;  // key() placed the comma and the path
-  if (frame.count != 0) out_.push_back(',');
-  if (audit_) {
-    path_.resize(frame.pathMark);
-    path_.push_back('[');
-    appendIndex(path_, frame.count);
-    path_.push_back(']');
-  }
-  ++frame.count;
+  if (frame.object) return;  // key() placed the comma
+  if (frame.count++ != 0) put(',');
 }
 
 void JsonTextWriter::open(bool object) {
   beforeValue();
   if (audit_ && static_cast<int>(frames_.size()) + 1 > maxDepth_) audit_->tooDeep();
-  frames_.push_back({path_.size(), 0, object});
-  out_.push_back(object ? '{' : '[');
+  frames_.push_back({{}, 0, object});
+  put(object ? '{' : '[');
 }
 
 void JsonTextWriter::close() {
   const Frame frame = frames_.back();
   frames_.pop_back();
-  if (audit_) path_.resize(frame.pathMark);
-  out_.push_back(frame.object ? '}' : ']');
+  put(frame.object ? '}' : ']');
+  flushIfDone();
 }
 
 void JsonTextWriter::beginObject() {
@@ -104,14 +142,10 @@ void JsonTextWriter::endArray() {
 void JsonTextWriter::key(std::string_view name) {
   if (tape_) return tapeString(json_tape::kKey, name);
   Frame& frame = frames_.back();
-  if (frame.count++ != 0) out_.push_back(',');
-  js::appendQuotedText(out_, name);
-  out_.push_back(':');
-  if (audit_) {
-    path_.resize(frame.pathMark);
-    path_.push_back('.');
-    path_.append(name);
-  }
+  if (frame.count++ != 0) put(',');
+  quoted(name);
+  put(':');
+  frame.key = name;
 }
 
 void JsonTextWriter::number(double value) {
@@ -122,29 +156,33 @@ void JsonTextWriter::number(double value) {
   }
   beforeValue();
   if (std::isfinite(value)) {
-    js::appendNumberText(out_, value);
+    used_ = static_cast<std::size_t>(js::writeNumberTo(room(32), value) - buffer_);
   } else {
-    out_.append("null");
+    put("null");
   }
-  if (audit_ && isUnsafeNumber(value)) audit_->unsafeNumber(path_, value);
+  if (audit_ && isUnsafeNumber(value)) audit_->unsafeNumber(pathHere(), value);
+  flushIfDone();
 }
 
 void JsonTextWriter::boolean(bool value) {
   if (tape_) return out_.push_back(value ? json_tape::kTrue : json_tape::kFalse);
   beforeValue();
-  out_.append(value ? "true" : "false");
+  put(value ? "true" : "false");
+  flushIfDone();
 }
 
 void JsonTextWriter::string(std::string_view text) {
   if (tape_) return tapeString(json_tape::kString, text);
   beforeValue();
-  js::appendQuotedText(out_, text);
+  quoted(text);
+  flushIfDone();
 }
 
 void JsonTextWriter::null() {
   if (tape_) return out_.push_back(json_tape::kNull);
   beforeValue();
-  out_.append("null");
+  put("null");
+  flushIfDone();
 }
 
 void JsonTextWriter::json(const Json& value) {

@@ -43,7 +43,8 @@ class JsonTextWriter {
   void endObject();
   void beginArray();
   void endArray();
-  // The next member's key; its value follows.
+  // The next member's key; its value follows. `name` must stay alive until that value is
+  // written (an audit names it in the value's path).
   void key(std::string_view name);
 
   void number(double value);
@@ -54,11 +55,14 @@ class JsonTextWriter {
   void json(const Json& value);
 
  private:
+  // The path of a value is built only when an audit reports one: from the frames, each
+  // holding its member's key or its element count.
   struct Frame {
-    std::size_t pathMark;
+    std::string_view key;
     std::uint32_t count;
     bool object;
   };
+  const std::string& pathHere();
 
   void beforeValue();
   void open(bool object);
@@ -67,10 +71,23 @@ class JsonTextWriter {
 
   void tapeString(char tag, std::string_view text);
 
+  // Text goes through a buffer of its own and into `out` in blocks, and whenever the root
+  // value is complete: one bounds check per piece rather than a string append per character.
+  static constexpr std::size_t kBufferSize = 8 * 1024;
+  char* room(std::size_t size);
+  void put(char c);
+  void put(std::string_view text);
+  void quoted(std::string_view text);
+  void flushIfDone();
+  void flush();
+
   std::string& out_;
+  std::size_t used_ = 0;
+  char buffer_[kBufferSize];
   Audit* audit_;
   bool tape_ = false;
   int maxDepth_;
+  std::string rootPath_;
   std::string path_;
   std::vector<Frame> frames_;
 };

@@ -1,5 +1,7 @@
 #include "game/base/utf8.h"
 
+#include <cstring>
+
 namespace qwib {
 
 void appendUtf8(std::string& out, uint32_t cp) {
@@ -57,6 +59,11 @@ bool decodeUtf8(std::string_view in, std::string* out) {
     const auto c = static_cast<unsigned char>(in[i]);
     if (c < 0x80) {
       std::size_t j = i + 1;
+      // Eight bytes at a time while none has its top bit set.
+      for (uint64_t w; j + 8 <= n; j += 8) {
+        std::memcpy(&w, in.data() + j, 8);
+        if (w & 0x8080808080808080ull) break;
+      }
       while (j < n && static_cast<unsigned char>(in[j]) < 0x80) ++j;
       if (out) out->append(in.data() + i, j - i);
       i = j;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "game/base/utf8.h"
 #include "game/persistence/save_error.h"
@@ -22,31 +23,48 @@ constexpr auto kDecodeTable = makeDecodeTable();
 
 unsigned char keyByte(std::size_t i) { return static_cast<unsigned char>(kSaveKey[i % kSaveKey.size()]); }
 
+// Two base64 characters for each 12-bit value: one lookup per pair of output characters.
+struct PairTable {
+  std::array<char, 2 * 4096> chars{};
+  constexpr PairTable() {
+    for (int v = 0; v < 4096; ++v) {
+      chars[2 * v] = kAlphabet[v >> 6];
+      chars[2 * v + 1] = kAlphabet[v & 63];
+    }
+  }
+};
+constexpr PairTable kPairs;
+
+inline char* putQuad(char* o, uint32_t v) {
+  std::memcpy(o, &kPairs.chars[2 * (v >> 12)], 2);
+  std::memcpy(o + 2, &kPairs.chars[2 * (v & 4095)], 2);
+  return o + 4;
+}
+
 // base64 of the bytes, each XORed with the save key on the way (no scrambled copy).
+// The key is 18 bytes, six whole triples, so each 18-byte block starts at key byte 0
+// and its key positions are constants the compiler can fold.
 std::string base64EncodeKeyed(std::string_view bytes) {
+  static_assert(kSaveKey.size() % 3 == 0);
+  constexpr std::size_t kBlock = kSaveKey.size();
   std::string out;
   out.resize((bytes.size() + 2) / 3 * 4);
   char* o = out.data();
-  std::size_t k = 0;  // the key byte of bytes[i]
-  const auto b = [&](std::size_t j) {
-    const auto v =
-        static_cast<uint32_t>(static_cast<unsigned char>(bytes[j]) ^ static_cast<unsigned char>(kSaveKey[k]));
-    if (++k == kSaveKey.size()) k = 0;
-    return v;
-  };
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto key = [](std::size_t j) { return static_cast<uint32_t>(static_cast<unsigned char>(kSaveKey[j])); };
   std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const uint32_t b0 = b(i);
-    const uint32_t b1 = b(i + 1);
-    const uint32_t v = b0 << 16 | b1 << 8 | b(i + 2);
-    *o++ = kAlphabet[v >> 18];
-    *o++ = kAlphabet[(v >> 12) & 63];
-    *o++ = kAlphabet[(v >> 6) & 63];
-    *o++ = kAlphabet[v & 63];
+  for (; i + kBlock <= bytes.size(); i += kBlock) {
+    for (std::size_t t = 0; t < kBlock; t += 3) {
+      const uint32_t v = (in[i + t] ^ key(t)) << 16 | (in[i + t + 1] ^ key(t + 1)) << 8 | (in[i + t + 2] ^ key(t + 2));
+      o = putQuad(o, v);
+    }
   }
-  if (const std::size_t rest = bytes.size() - i; rest > 0) {
-    const uint32_t b0 = b(i);
-    const uint32_t v = b0 << 16 | (rest == 2 ? b(i + 1) << 8 : 0);
+  // The tail starts at key byte 0 too.
+  const auto b = [&](std::size_t j) { return static_cast<uint32_t>(in[j] ^ key(j - i)); };
+  std::size_t j = i;
+  for (; j + 3 <= bytes.size(); j += 3) o = putQuad(o, b(j) << 16 | b(j + 1) << 8 | b(j + 2));
+  if (const std::size_t rest = bytes.size() - j; rest > 0) {
+    const uint32_t v = b(j) << 16 | (rest == 2 ? b(j + 1) << 8 : 0);
     *o++ = kAlphabet[v >> 18];
     *o++ = kAlphabet[(v >> 12) & 63];
     *o++ = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
