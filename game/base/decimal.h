@@ -124,11 +124,14 @@ class Decimal {
     if (size >= 10 && size < 100 && exponent < kExpLimit && exponent >= -kExpLimit) {
       const double m = mantissa / 10;
       if (__builtin_fabs(m) < 10) {
-        const double scaled = m * 1e14;
+        // The short-decimal rule, inline. Its result depends only on whether the mantissa is
+        // the double nearest some D·10^-13 (D an integer below 10^15), and if so on D. Such a
+        // mantissa lies within half an ulp (7.2e-15 below 100) of D·10^-13, so mantissa·10^13
+        // lies within 0.072 + 0.063 (its own rounding) of D: a farther one is no such
+        // decimal. Scaling the mantissa itself, not m, keeps the division off that path.
+        const double scaled = mantissa * 1e13;
         const double digits = roundHalfAway(scaled);
-        if (__builtin_fabs(scaled - digits) > 0.3) return raw(m, exponent + 1);
-        // The rest of the short-decimal rule, inline (a product lands here more often than not):
-        // digits·10^-13 is the short decimal that names the mantissa when it gives it back.
+        if (__builtin_fabs(scaled - digits) > 0.15) return raw(m, exponent + 1);
         if (digits / 1e13 != mantissa) return raw(m, exponent + 1);
         const double nice = digits / 1e14;
         if (nice == m) return raw(m, exponent + 1);
