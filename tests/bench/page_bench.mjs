@@ -15,7 +15,7 @@ try {
   const page = await browser.newPage();
   await page.goto(`${server.url}page/decimal.html`);
   await page.waitForFunction(() => window.benchResults, null, { timeout: 900000 });
-  const { rows, numberText } = await page.evaluate(() => window.benchResults);
+  const { rows, numberText, floors } = await page.evaluate(() => window.benchResults);
   const ns = (s) => `${s.median.toFixed(1)} (${s.min.toFixed(1)})`.padStart(15);
   console.log('Decimal in Chromium: ns per operation, median (min) of 7 alternating rounds');
   console.log('speedup = peer median / ours median (above 1: ours is faster)');
@@ -27,6 +27,10 @@ try {
   }
   console.log(`number to text (String rules): ours ${ns(numberText.ours)}, browser String() ${ns(numberText.browser)}, ` +
     `ours / browser ${(numberText.ours.median / numberText.browser.median).toFixed(2)}`);
+  for (const [op, f] of Object.entries(floors)) {
+    console.log(`${op}'s floor, the mantissa's ${op} alone: ours (C library) ${ns(f.ours)}, ` +
+      `browser Math.${op} ${ns(f.browser)}`);
+  }
 } finally {
   await browser.close();
   server.close();

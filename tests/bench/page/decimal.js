@@ -148,11 +148,29 @@
         });
       });
     });
+    // The floors of pow and log10: the mantissa's power or logarithm alone, ours through the
+    // C library in WebAssembly, the browser's through Math, on the tiny set's mantissas.
+    var tiny = dataSet('tiny', SIZE);
+    module.setData(tiny.mantissas, tiny.exponents);
+    var tinyMantissas = new Float64Array(tiny.mantissas);
+    var floors = {
+      pow: measure([function (k) { return module.benchDecimal('mantissaPow', k); },
+        jsSide(loop('Math.pow(Math.abs(x), 1.5 + (i & 7))'), tinyMantissas)]),
+      log10: measure([function (k) { return module.benchDecimal('mantissaLog10', k); },
+        jsSide(loop('Math.log10(Math.abs(x))'), tinyMantissas)]),
+    };
     var doubles = textDoubles();
     module.setDoubles(doubles);
     var text = measure([function (k) { return module.benchDecimal('numberToString', k); },
       jsSide(plainBodies.toString, new Float64Array(doubles))]);
     window.benchSink = sink;
-    window.benchResults = { rows: rows, numberText: { ours: text[0], browser: text[1] } };
+    window.benchResults = {
+      rows: rows,
+      numberText: { ours: text[0], browser: text[1] },
+      floors: {
+        pow: { ours: floors.pow[0], browser: floors.pow[1] },
+        log10: { ours: floors.log10[0], browser: floors.log10[1] },
+      },
+    };
   });
 })();

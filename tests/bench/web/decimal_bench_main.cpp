@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,14 @@ double benchDecimal(const std::string& op, int iterations) {
   if (op == "add") return timed(iterations, n, [&](int a, int b, int) { return v[a].add(v[b]).mantissa(); });
   if (op == "mul") return timed(iterations, n, [&](int a, int b, int) { return v[a].mul(v[b]).mantissa(); });
   if (op == "pow") return timed(iterations, n, [&](int a, int, int i) { return v[a].pow(1.5 + (i & 7)).mantissa(); });
+  // The floors of pow and log10: the C library's function of the mantissa alone, which
+  // each needs and keeps to for its last bit.
+  if (op == "mantissaPow") {
+    return timed(iterations, n, [&](int a, int, int i) { return std::pow(std::fabs(v[a].mantissa()), 1.5 + (i & 7)); });
+  }
+  if (op == "mantissaLog10") {
+    return timed(iterations, n, [&](int a, int, int) { return std::log10(std::fabs(v[a].mantissa())); });
+  }
   if (op == "log10") return timed(iterations, n, [&](int a, int, int) { return v[a].log10(); });
   if (op == "cmp") return timed(iterations, n, [&](int a, int b, int) { return static_cast<double>(v[a].cmp(v[b])); });
   if (op == "toString") {
