@@ -140,6 +140,24 @@ class Decimal {
     }
     return normalize(mantissa, exponent);
   }
+  // settle for a product of two mantissas, which lands in [1, 100). Whether it is ten times too
+  // large is a coin toss on varied data, so both answers are made and one is picked with
+  // integer masks, not a branch (in WebAssembly a select of doubles may still become one);
+  // anything rarer goes to settle.
+  static Decimal settleProduct(double product, int64_t exponent) {
+    const double size = __builtin_fabs(product);
+    const double down = product / 10;
+    const double scaled = product * 1e13;
+    const bool big = size >= 10;
+    const bool maybeShort = big & !(__builtin_fabs(scaled - roundHalfAway(scaled)) > 0.15);
+    const bool rare = (size < 1) | (size >= 100) | maybeShort | (exponent >= kExpLimit) | (exponent < -kExpLimit) |
+                      (big & !(__builtin_fabs(down) < 10));
+    if (rare) return settle(product, exponent);
+    const uint64_t pick = 0 - static_cast<uint64_t>(big);
+    const uint64_t bits =
+        (__builtin_bit_cast(uint64_t, product) & ~pick) | (__builtin_bit_cast(uint64_t, down) & pick);
+    return raw(__builtin_bit_cast(double, bits), exponent + static_cast<int64_t>(big));
+  }
   // Nearest integer, halves away from zero, for |v| below 2^62, without a library call.
   static double roundHalfAway(double v) {
 #if defined(__wasm__)
@@ -168,7 +186,7 @@ inline Decimal Decimal::add(const Decimal& other) const {
 inline Decimal Decimal::mul(const Decimal& other) const {
   if (!isFinite() || !other.isFinite()) return raw(m_ * other.m_, 0);
   if (m_ == 0 || other.m_ == 0) return Decimal();
-  return settle(m_ * other.m_, e_ + other.e_);
+  return settleProduct(m_ * other.m_, e_ + other.e_);
 }
 
 inline double Decimal::log10() const {
