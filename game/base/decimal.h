@@ -180,7 +180,8 @@ inline Decimal Decimal::add(const Decimal& other) const {
   const Decimal& small = e_ >= other.e_ ? other : *this;
   const int64_t gap = big.e_ - small.e_;
   if (gap > MAX_SIGNIFICANT_DIGITS) return big;
-  return settle(big.m_ + small.m_ / kAlign[gap], big.e_);
+  // Equal exponents are common (like amounts) and need no division to align.
+  return settle(big.m_ + (gap == 0 ? small.m_ : small.m_ / kAlign[gap]), big.e_);
 }
 
 inline Decimal Decimal::mul(const Decimal& other) const {
