@@ -692,16 +692,21 @@ double Decimal::toNumber() const {
   if (m_ == 0) return 0;
   if (e_ > 308) return std::copysign(kInf, m_);
   if (e_ < -324) return 0;
-  auto same = [this](double c) {
-    if (c == 0 || !std::isfinite(c)) return false;
-    Parts p = split(c);
-    return p.m == m_ && p.k == e_;
-  };
   // A mantissa spelled by 15 digits (a parsed short text, an integer, or a
   // double such as 123.456 that split() gave its short mantissa) stands for
   // that decimal: those digits scaled by the power of ten, rounded once.
   double n = significand(m_, 15);
   if (n / 1e14 == m_) return integerOverPow10(n, 14 - e_);
+  // Whether split(c) gives this mantissa and exponent, without the whole split: it does when
+  // c scaled by this exponent is this mantissa (split lands on the same power, the scaling
+  // being monotonic), unless its short-decimal rule turns c into the decimal of this
+  // mantissa's 15 digits. That decimal is not this mantissa, and the rule can only fire for
+  // the one double nearest it, which the filter of splitFrom lets through.
+  const bool ruleMayFire = e_ < -8 || e_ > 22 || std::fabs(m_ * 1e14 - n) <= 0.3;
+  const double shortDecimal = ruleMayFire ? integerOverPow10(n, 14 - e_) : kNaN;
+  auto same = [this, shortDecimal](double c) {
+    return c != 0 && std::isfinite(c) && scaleDown(c, e_) == m_ && c != shortDecimal;
+  };
   // Otherwise a double that normalises back to this mantissa, preferring the
   // plain product, then the 16-digit reading (integers up to 2^53 need it).
   double r = scaleDown(m_, -e_);

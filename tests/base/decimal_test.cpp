@@ -115,6 +115,24 @@ TEST(DecimalToNumber, KeepsEveryIntegerBelowAQuadrillionExact) {
   }
 }
 
+// Where some double normalises back to a value's mantissa and exponent, toNumber gives one:
+// then neither of its neighbours does better. Mantissas an ulp from a 15-digit decimal are
+// the ones whose neighbours that decimal's short-decimal reading can claim.
+TEST(DecimalToNumber, GivesADoubleThatNormalisesBackWhereOneExists) {
+  std::mt19937_64 random(23);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int i = 0; i < 200000; ++i) {
+    double m = 1 + 9 * unit(random);
+    if (random() % 2 == 0) m = std::nextafter(std::floor(m * 1e14) / 1e14, random() % 2 ? 10.0 : 1.0);
+    const double e = static_cast<double>(static_cast<int64_t>(random() % 640) - 330);
+    const Decimal value = Decimal::fromMantissaExponent(random() % 3 ? m : -m, e);
+    const double x = value.toNumber();
+    if (x == 0 || !std::isfinite(x) || Decimal(x) == value) continue;
+    ASSERT_NE(Decimal(std::nextafter(x, kInf)), value) << value.mantissa() << "e" << value.exponent();
+    ASSERT_NE(Decimal(std::nextafter(x, -kInf)), value) << value.mantissa() << "e" << value.exponent();
+  }
+}
+
 TEST(DecimalFromNumber, PowersOfTenHaveMantissaOne) {
   for (int k = -307; k <= 308; ++k) {
     double x = std::strtod(("1e" + std::to_string(k)).c_str(), nullptr);
