@@ -125,13 +125,12 @@ class Decimal {
       const double m = mantissa / 10;
       if (__builtin_fabs(m) < 10) {
         // The short-decimal rule, inline. Its result depends only on whether the mantissa is
-        // the double nearest some D·10^-13 (D an integer below 10^15), and if so on D. Such a
-        // mantissa lies within half an ulp (7.2e-15 below 100) of D·10^-13, so mantissa·10^13
-        // lies within 0.072 + 0.063 (its own rounding) of D: a farther one is no such
-        // decimal. Scaling the mantissa itself, not m, keeps the division off that path.
+        // the double nearest some D·10^-13 (D an integer below 10^15), and if so on D; a
+        // mantissa farther than shortReach from its digits is no such decimal. Scaling the
+        // mantissa itself, not m, keeps the division off that path.
         const double scaled = mantissa * 1e13;
         const double digits = roundHalfAway(scaled);
-        if (__builtin_fabs(scaled - digits) > 0.15) return raw(m, exponent + 1);
+        if (__builtin_fabs(scaled - digits) > shortReach(mantissa, scaled)) return raw(m, exponent + 1);
         if (digits / 1e13 != mantissa) return raw(m, exponent + 1);
         const double nice = digits / 1e14;
         if (nice == m) return raw(m, exponent + 1);
@@ -139,6 +138,15 @@ class Decimal {
       }
     }
     return normalize(mantissa, exponent);
+  }
+  // How far scaled = mantissa·10^13 can lie from D when the mantissa is the double nearest
+  // D·10^-13: half an ulp of the mantissa (times 10^13) and half an ulp of scaled, read from
+  // the powers of two of their binades, and a little more for this bound's own rounding.
+  static double shortReach(double mantissa, double scaled) {
+    constexpr uint64_t kExponentBits = 0x7ff0000000000000;
+    const double binadeM = __builtin_bit_cast(double, __builtin_bit_cast(uint64_t, mantissa) & kExponentBits);
+    const double binadeS = __builtin_bit_cast(double, __builtin_bit_cast(uint64_t, scaled) & kExponentBits);
+    return (binadeM * 1e13 + binadeS) * (0x1p-53 * 1.01);
   }
   // settle for a product of two mantissas, which lands in [1, 100). Whether it is ten times too
   // large is a coin toss on varied data, so both answers are made and one is picked with
@@ -149,7 +157,7 @@ class Decimal {
     const double down = product / 10;
     const double scaled = product * 1e13;
     const bool big = size >= 10;
-    const bool maybeShort = big & !(__builtin_fabs(scaled - roundHalfAway(scaled)) > 0.15);
+    const bool maybeShort = big & !(__builtin_fabs(scaled - roundHalfAway(scaled)) > shortReach(product, scaled));
     const bool rare = (size < 1) | (size >= 100) | maybeShort | (exponent >= kExpLimit) | (exponent < -kExpLimit) |
                       (big & !(__builtin_fabs(down) < 10));
     if (rare) return settle(product, exponent);
