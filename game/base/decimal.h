@@ -125,9 +125,9 @@ class Decimal {
       const double m = mantissa / 10;
       if (__builtin_fabs(m) < 10) {
         // The short-decimal rule, inline. Its result depends only on whether the mantissa is
-        // the double nearest some D·10^-13 (D an integer below 10^15), and if so on D; a
-        // mantissa farther than shortReach from its digits is no such decimal. Scaling the
-        // mantissa itself, not m, keeps the division off that path.
+        // the double nearest some D·10^-13 (D an integer below 10^15), and if so on D; one whose
+        // scaled value lies farther than shortReach from its digits is no such decimal. Scaling
+        // the mantissa itself, not m, keeps the division off that path.
         const double scaled = mantissa * 1e13;
         const double digits = roundHalfAway(scaled);
         if (__builtin_fabs(scaled - digits) > shortReach(mantissa, scaled)) return raw(m, exponent + 1);
