@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "game/base/ascii.h"
 #include "game/base/js_text.h"
@@ -496,6 +497,31 @@ double roundToInteger(double v) {
 #endif
 }
 
+// 5^0 ... 5^22, all exact as doubles (5^22 < 2^53).
+constexpr uint64_t kPow5[23] = {1,
+                                5,
+                                25,
+                                125,
+                                625,
+                                3125,
+                                15625,
+                                78125,
+                                390625,
+                                1953125,
+                                9765625,
+                                48828125,
+                                244140625,
+                                1220703125,
+                                6103515625,
+                                30517578125,
+                                152587890625,
+                                762939453125,
+                                3814697265625,
+                                19073486328125,
+                                95367431640625,
+                                476837158203125,
+                                2384185791015625};
+
 // Finite, non-zero x as m * 10^k with |m| in [1, 10), starting from a guess of
 // k that may be one off either way.
 Parts splitFrom(double x, int64_t k) {
@@ -515,6 +541,15 @@ Parts splitFrom(double x, int64_t k) {
   }
   // A double named by a short decimal (1e-307 lies a hair below 10^-307) gets
   // that decimal's mantissa, as long as it still names the same double.
+  if (k >= -8 && k <= 14) {
+    // Decided exactly. The 15 digits of m are then the decimal's, and a division by an
+    // exact power of ten, rounded once, gives x back.
+    if (!isShortDecimal(__builtin_bit_cast(uint64_t, x) & 0x7fffffffffffffff, 14 - k, kPow5[14 - k])) return {m, k};
+    const double nice = roundToInteger(m * 1e14) / 1e14;
+    if (nice == m) return {m, k};
+    if (std::fabs(nice) >= 10) return {std::copysign(1.0, x), k + 1};
+    return {nice, k};
+  }
   const double scaled = m * 1e14;
   double digits = roundToInteger(scaled);
   // Where both scalings are single rounded operations (k from -8 to 22), such a decimal
@@ -537,6 +572,9 @@ Parts split(double x) {
 }
 
 bool isIntegral(double x) { return std::floor(x) == x; }
+
+// 10^x, out of line: inline, the compiler may call pow before the test that rules it out.
+__attribute__((noinline)) double powerOfTen(double x) { return std::pow(10.0, x); }
 
 std::string describe(std::string_view text) {
   constexpr size_t kShown = 200;
@@ -585,7 +623,11 @@ Decimal Decimal::fromMantissaExponent(double mantissa, double exponent) {
   if (exponent < -kExpClamp) return Decimal();
   double whole = std::floor(exponent);
   double fraction = exponent - whole;
-  if (fraction != 0) mantissa *= fraction == 0.5 ? kSqrt10 : std::pow(10.0, fraction);
+  if (fraction == 0.5) {
+    mantissa *= kSqrt10;
+  } else if (fraction != 0) {
+    mantissa *= powerOfTen(fraction);
+  }
   return normalize(mantissa, static_cast<int64_t>(whole));
 }
 
@@ -721,6 +763,25 @@ double Decimal::toNumber() const {
   double down = std::nextafter(r, -kInf);
   if (same(down)) return down;
   return r;
+}
+
+Decimal Decimal::mulRare(double ma, int64_t ea, double mb, int64_t eb) {
+  if (!std::isfinite(ma) || !std::isfinite(mb)) return raw(ma * mb, 0);
+  if (ma == 0 || mb == 0) return Decimal();
+  return normalize(ma * mb, ea + eb);
+}
+
+Decimal Decimal::addRare(double ma, int64_t ea, double mb, int64_t eb) {
+  if (!std::isfinite(ma) || !std::isfinite(mb)) return raw(ma + mb, 0);
+  if (ma == 0) return raw(mb, eb);
+  if (mb == 0) return raw(ma, ea);
+  if (ea < eb) {
+    std::swap(ma, mb);
+    std::swap(ea, eb);
+  }
+  const int64_t gap = ea - eb;
+  if (gap > MAX_SIGNIFICANT_DIGITS) return raw(ma, ea);
+  return normalize(ma + (gap == 0 ? mb : mb / kAlign[gap]), ea);
 }
 
 Decimal Decimal::div(const Decimal& other) const {

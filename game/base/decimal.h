@@ -11,6 +11,17 @@
 
 namespace qwib {
 
+// Whether the positive double of these bits is the double nearest D·10^-n for an integer D,
+// for x·10^n in [10^14, 10^15), n from 0 to 22 and five = 5^n. With x = M·2^q (M its 53-bit
+// significand), x·10^n = M·5^n / 2^s for s = -(q + n) (from 3 to 57 here), and x is that
+// double exactly when M·5^n lies within 5^n/2 (half an ulp of x, scaled alike) of a multiple
+// of 2^s. Only M·5^n modulo 2^s matters, which a wrapping 64-bit product keeps.
+inline bool isShortDecimal(uint64_t bits, int64_t n, uint64_t five) {
+  const int64_t s = 1075 - static_cast<int64_t>(bits >> 52) - n;
+  const uint64_t significand = (bits & 0xfffffffffffff) | 0x10000000000000;
+  return ((significand * five + five / 2) & ((uint64_t{1} << s) - 1)) <= five - 1;
+}
+
 class DecimalParseError : public std::runtime_error {
  public:
   explicit DecimalParseError(std::string_view text);
@@ -116,64 +127,32 @@ class Decimal {
   }
   // Brings a finite mantissa back into [1, 10) and applies the exponent limits.
   static Decimal normalize(double mantissa, int64_t exponent);
-  // normalize for a sum or product, inline where it is cheap: in range, or ten times
-  // too large (with splitFrom's short-decimal rule).
-  static Decimal settle(double mantissa, int64_t exponent) {
-    const double size = __builtin_fabs(mantissa);
-    if (size >= 1 && size < 10 && exponent <= kExpLimit && exponent >= -kExpLimit) return raw(mantissa, exponent);
-    if (size >= 10 && size < 100 && exponent < kExpLimit && exponent >= -kExpLimit) {
-      const double m = mantissa / 10;
-      if (__builtin_fabs(m) < 10) {
-        // The short-decimal rule, inline. Its result depends only on whether the mantissa is
-        // the double nearest some D·10^-13 (D an integer below 10^15), and if so on D; one whose
-        // scaled value lies farther than shortReach from its digits is no such decimal. Scaling
-        // the mantissa itself, not m, keeps the division off that path.
-        const double scaled = mantissa * 1e13;
-        const double digits = roundHalfAway(scaled);
-        if (__builtin_fabs(scaled - digits) > shortReach(mantissa, scaled)) return raw(m, exponent + 1);
-        if (digits / 1e13 != mantissa) return raw(m, exponent + 1);
-        const double nice = digits / 1e14;
-        if (nice == m) return raw(m, exponent + 1);
-        if (__builtin_fabs(nice) < 10) return raw(nice, exponent + 1);
-      }
+  // normalize for a sum or product of two normalised finite mantissas, inline where the
+  // value lies in [1, 100) and the exponent within the limits; rare() gives the result
+  // otherwise. Above 10 the result is the value over 10, or, where the value is the double
+  // nearest a 15-digit decimal D·10^-13, the double nearest D·10^-14 (splitFrom's
+  // short-decimal rule). The common quotient does not wait for that test.
+  template <class Rare>
+  __attribute__((always_inline)) static Decimal settle(double value, int64_t exponent, Rare rare) {
+    // Positive doubles order as their bit patterns: one unsigned compare takes [1, 100).
+    const uint64_t bits = __builtin_bit_cast(uint64_t, value) & kAbsBits;
+    const bool outside = static_cast<uint64_t>(exponent + kExpLimit) >= static_cast<uint64_t>(2 * kExpLimit);
+    if ((bits - kOneBits >= kHundredBits - kOneBits) | outside) return rare();
+    const bool big = bits >= kTenBits;
+    if (__builtin_expect(big & isShortDecimal(bits, 13, kFivePow13), 0)) {
+      const double scaled = value * 1e13;
+      return raw(((scaled + 0x1.8p52) - 0x1.8p52) / 1e14, exponent + 1);  // nearest integer: |scaled| < 2^51
     }
-    return normalize(mantissa, exponent);
+    return raw(value / (big ? 10.0 : 1.0), exponent + static_cast<int64_t>(big));
   }
-  // How far scaled = mantissa·10^13 can lie from D when the mantissa is the double nearest
-  // D·10^-13: half an ulp of the mantissa (times 10^13) and half an ulp of scaled, read from
-  // the powers of two of their binades, and a little more for this bound's own rounding.
-  static double shortReach(double mantissa, double scaled) {
-    constexpr uint64_t kExponentBits = 0x7ff0000000000000;
-    const double binadeM = __builtin_bit_cast(double, __builtin_bit_cast(uint64_t, mantissa) & kExponentBits);
-    const double binadeS = __builtin_bit_cast(double, __builtin_bit_cast(uint64_t, scaled) & kExponentBits);
-    return (binadeM * 1e13 + binadeS) * (0x1p-53 * 1.01);
-  }
-  // settle for a product of two mantissas, which lands in [1, 100). Whether it is ten times too
-  // large is a coin toss on varied data, so both answers are made and one is picked with
-  // integer masks, not a branch (in WebAssembly a select of doubles may still become one);
-  // anything rarer goes to settle.
-  static Decimal settleProduct(double product, int64_t exponent) {
-    const double size = __builtin_fabs(product);
-    const double down = product / 10;
-    const double scaled = product * 1e13;
-    const bool big = size >= 10;
-    const bool maybeShort = big & !(__builtin_fabs(scaled - roundHalfAway(scaled)) > shortReach(product, scaled));
-    const bool rare = (size < 1) | (size >= 100) | maybeShort | (exponent >= kExpLimit) | (exponent < -kExpLimit) |
-                      (big & !(__builtin_fabs(down) < 10));
-    if (rare) return settle(product, exponent);
-    const uint64_t pick = 0 - static_cast<uint64_t>(big);
-    const uint64_t bits =
-        (__builtin_bit_cast(uint64_t, product) & ~pick) | (__builtin_bit_cast(uint64_t, down) & pick);
-    return raw(__builtin_bit_cast(double, bits), exponent + static_cast<int64_t>(big));
-  }
-  // Nearest integer, halves away from zero, for |v| below 2^62, without a library call.
-  static double roundHalfAway(double v) {
-#if defined(__wasm__)
-    return __builtin_trunc(v + __builtin_copysign(0.5, v));
-#else
-    return static_cast<double>(static_cast<int64_t>(v + __builtin_copysign(0.5, v)));
-#endif
-  }
+  static constexpr uint64_t kAbsBits = 0x7fffffffffffffff, kOneBits = 0x3ff0000000000000,
+                            kTenBits = 0x4024000000000000, kHundredBits = 0x4059000000000000,
+                            kFivePow13 = 1220703125;
+
+  // The operations in full, out of line. Their operands come as values, not references:
+  // V8 then keeps the inline path's registers across the call.
+  __attribute__((noinline)) static Decimal mulRare(double ma, int64_t ea, double mb, int64_t eb);
+  __attribute__((noinline)) static Decimal addRare(double ma, int64_t ea, double mb, int64_t eb);
 
   double m_ = 0;  // +-Infinity or NaN for the non-finite values, with e_ = 0
   int64_t e_ = 0;
@@ -181,21 +160,27 @@ class Decimal {
 
 // The common cases inline: a call per operation costs as much as the arithmetic.
 inline Decimal Decimal::add(const Decimal& other) const {
-  if (!isFinite() || !other.isFinite()) return raw(m_ + other.m_, 0);
-  if (m_ == 0) return other;
-  if (other.m_ == 0) return *this;
-  const Decimal& big = e_ >= other.e_ ? *this : other;
-  const Decimal& small = e_ >= other.e_ ? other : *this;
+  const bool first = e_ >= other.e_;
+  const Decimal& big = first ? *this : other;
+  const Decimal& small = first ? other : *this;
   const int64_t gap = big.e_ - small.e_;
-  if (gap > MAX_SIGNIFICANT_DIGITS) return big;
-  // Equal exponents are common (like amounts) and need no division to align.
-  return settle(big.m_ + (gap == 0 ? small.m_ : small.m_ / kAlign[gap]), big.e_);
+  if (gap > MAX_SIGNIFICANT_DIGITS) {
+    // The smaller is lost, unless a zero or non-finite value (exponent 0) is involved.
+    const uint64_t aBits = __builtin_bit_cast(uint64_t, m_) & kAbsBits;
+    const uint64_t bBits = __builtin_bit_cast(uint64_t, other.m_) & kAbsBits;
+    if ((aBits - kOneBits < kTenBits - kOneBits) & (bBits - kOneBits < kTenBits - kOneBits)) return big;
+    return addRare(m_, e_, other.m_, other.e_);
+  }
+  // Equal exponents are common (like amounts) and need no division to align. A zero or
+  // non-finite operand leaves the sum outside [1, 100), or is a zero the sum ignores.
+  const double sum = big.m_ + (gap == 0 ? small.m_ : small.m_ / kAlign[gap]);
+  return settle(sum, big.e_, [&] { return addRare(m_, e_, other.m_, other.e_); });
 }
 
+// Normalised mantissas multiply to below 100 (the largest squared rounds below it); a zero,
+// an infinity or NaN leaves the product outside [1, 100).
 inline Decimal Decimal::mul(const Decimal& other) const {
-  if (!isFinite() || !other.isFinite()) return raw(m_ * other.m_, 0);
-  if (m_ == 0 || other.m_ == 0) return Decimal();
-  return settleProduct(m_ * other.m_, e_ + other.e_);
+  return settle(m_ * other.m_, e_ + other.e_, [&] { return mulRare(m_, e_, other.m_, other.e_); });
 }
 
 inline double Decimal::log10() const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -131,6 +132,39 @@ TEST(DecimalToNumber, GivesADoubleThatNormalisesBackWhereOneExists) {
     ASSERT_NE(Decimal(std::nextafter(x, kInf)), value) << value.mantissa() << "e" << value.exponent();
     ASSERT_NE(Decimal(std::nextafter(x, -kInf)), value) << value.mantissa() << "e" << value.exponent();
   }
+}
+
+// The exact short-decimal test against its definition: x is what strtod reads from the
+// decimal D·10^-n for D next to x·10^n (rounding x·10^n moves it by far less than one).
+// Values with x·10^n of 15 digits, as the normalisation asks, and decimals of 15 digits with
+// both their neighbours, for every n it takes.
+TEST(DecimalShortTest, IsTrueExactlyForTheDoubleNearestADecimal) {
+  std::mt19937_64 random(29);
+  std::uniform_real_distribution<double> digits(1e14, 1e15);
+  auto nearestDecimal = [](double x, int n) {
+    const double rounded = std::round(x * std::pow(10.0, n));
+    for (double candidate : {rounded - 1, rounded, rounded + 1}) {
+      const std::string text = std::to_string(static_cast<int64_t>(candidate)) + "e-" + std::to_string(n);
+      if (std::strtod(text.c_str(), nullptr) == x) return true;
+    }
+    return false;
+  };
+  int shortSeen = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const int n = static_cast<int>(random() % 23);
+    uint64_t five = 1;
+    for (int j = 0; j < n; ++j) five *= 5;
+    const double decimal =
+        std::strtod((std::to_string(static_cast<int64_t>(digits(random))) + "e-" + std::to_string(n)).c_str(), nullptr);
+    const double values[] = {digits(random) / std::pow(10.0, n), decimal, std::nextafter(decimal, 0.0),
+                             std::nextafter(decimal, kInf)};
+    for (double x : values) {
+      const bool expected = nearestDecimal(x, n);
+      shortSeen += expected;
+      ASSERT_EQ(isShortDecimal(std::bit_cast<uint64_t>(x), n, five), expected) << x << " n=" << n;
+    }
+  }
+  EXPECT_GT(shortSeen, 100000);
 }
 
 TEST(DecimalFromNumber, PowersOfTenHaveMantissaOne) {
