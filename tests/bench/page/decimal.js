@@ -149,7 +149,8 @@
       });
     });
     // The floors of pow and log10: the mantissa's power or logarithm alone, ours through the
-    // C library in WebAssembly, the browser's through Math, on the tiny set's mantissas.
+    // C library in WebAssembly, the browser's through Math, on the tiny set's mantissas; and
+    // the loops' own: one double add of two mantissas.
     var tiny = dataSet('tiny', SIZE);
     module.setData(tiny.mantissas, tiny.exponents);
     var tinyMantissas = new Float64Array(tiny.mantissas);
@@ -158,6 +159,8 @@
         jsSide(loop('Math.pow(Math.abs(x), 1.5 + (i & 7))'), tinyMantissas)]),
       log10: measure([function (k) { return module.benchDecimal('mantissaLog10', k); },
         jsSide(loop('Math.log10(Math.abs(x))'), tinyMantissas)]),
+      add: measure([function (k) { return module.benchDecimal('mantissaAdd', k); },
+        jsSide(loop('x + y'), tinyMantissas)]),
     };
     var doubles = textDoubles();
     module.setDoubles(doubles);
@@ -170,6 +173,7 @@
       floors: {
         pow: { ours: floors.pow[0], browser: floors.pow[1] },
         log10: { ours: floors.log10[0], browser: floors.log10[1] },
+        add: { ours: floors.add[0], browser: floors.add[1] },
       },
     };
   });
