@@ -497,7 +497,7 @@ double roundToInteger(double v) {
 #endif
 }
 
-// 5^0 ... 5^22, all exact as doubles (5^22 < 2^53).
+// The powers of five isShortDecimal takes: 5^(14 - k) for k from -8 to 14.
 constexpr uint64_t kPow5[23] = {1,
                                 5,
                                 25,

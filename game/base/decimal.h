@@ -130,7 +130,7 @@ class Decimal {
   // normalize for a sum or product of two normalised finite mantissas, inline where the
   // value lies in [1, 100) and the exponent within the limits; rare() gives the result
   // otherwise. Above 10 the result is the value over 10, or, where the value is the double
-  // nearest a 15-digit decimal D·10^-13, the double nearest D·10^-14 (splitFrom's
+  // nearest a 15-digit decimal D·10^-13, the double nearest D·10^-14 (normalize's
   // short-decimal rule). The common quotient does not wait for that test.
   template <class Rare>
   __attribute__((always_inline)) static Decimal settle(double value, int64_t exponent, Rare rare) {
@@ -145,9 +145,8 @@ class Decimal {
     }
     return raw(value / (big ? 10.0 : 1.0), exponent + static_cast<int64_t>(big));
   }
-  static constexpr uint64_t kAbsBits = 0x7fffffffffffffff, kOneBits = 0x3ff0000000000000,
-                            kTenBits = 0x4024000000000000, kHundredBits = 0x4059000000000000,
-                            kFivePow13 = 1220703125;
+  static constexpr uint64_t kAbsBits = 0x7fffffffffffffff, kOneBits = 0x3ff0000000000000, kTenBits = 0x4024000000000000,
+                            kHundredBits = 0x4059000000000000, kFivePow13 = 1220703125;
 
   // The operations in full, out of line. Their operands come as values, not references:
   // V8 then keeps the inline path's registers across the call.
@@ -165,7 +164,8 @@ inline Decimal Decimal::add(const Decimal& other) const {
   const Decimal& small = first ? other : *this;
   const int64_t gap = big.e_ - small.e_;
   if (gap > MAX_SIGNIFICANT_DIGITS) {
-    // The smaller is lost, unless a zero or non-finite value (exponent 0) is involved.
+    // The smaller is lost when both are ordinary values; a zero or a non-finite value (its
+    // exponent is 0) takes the full path.
     const uint64_t aBits = __builtin_bit_cast(uint64_t, m_) & kAbsBits;
     const uint64_t bBits = __builtin_bit_cast(uint64_t, other.m_) & kAbsBits;
     if ((aBits - kOneBits < kTenBits - kOneBits) & (bBits - kOneBits < kTenBits - kOneBits)) return big;
