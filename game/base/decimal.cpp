@@ -3,6 +3,7 @@
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -498,29 +499,11 @@ double roundToInteger(double v) {
 }
 
 // The powers of five isShortDecimal takes: 5^(14 - k) for k from -8 to 14.
-constexpr uint64_t kPow5[23] = {1,
-                                5,
-                                25,
-                                125,
-                                625,
-                                3125,
-                                15625,
-                                78125,
-                                390625,
-                                1953125,
-                                9765625,
-                                48828125,
-                                244140625,
-                                1220703125,
-                                6103515625,
-                                30517578125,
-                                152587890625,
-                                762939453125,
-                                3814697265625,
-                                19073486328125,
-                                95367431640625,
-                                476837158203125,
-                                2384185791015625};
+constexpr std::array<uint64_t, 23> kPow5 = [] {
+  std::array<uint64_t, 23> p{1};
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+  return p;
+}();
 
 // Finite, non-zero x as m * 10^k with |m| in [1, 10), starting from a guess of
 // k that may be one off either way.
@@ -552,9 +535,10 @@ Parts splitFrom(double x, int64_t k) {
   }
   const double scaled = m * 1e14;
   double digits = roundToInteger(scaled);
-  // Where both scalings are single rounded operations (k from -8 to 22), such a decimal
-  // leaves m * 1e14 within 0.29 of its digits, so a farther product is no such decimal.
-  if (k >= -8 && k <= 22 && std::fabs(scaled - digits) > 0.3) return {m, k};
+  // Where both scalings are single rounded operations (k up to 22; the exact test above
+  // takes those to 14), such a decimal leaves m * 1e14 within 0.29 of its digits, so a
+  // farther product is no such decimal.
+  if (k > 14 && k <= 22 && std::fabs(scaled - digits) > 0.3) return {m, k};
   double nice = digits / 1e14;
   if (nice != m && integerOverPow10(digits, 14 - k) == x) {
     if (std::fabs(nice) >= 10) return {std::copysign(1.0, x), k + 1};

@@ -60,8 +60,9 @@ double benchDecimal(const std::string& op, int iterations) {
     return timed(iterations, n, [&](int a, int, int) { return std::log10(std::fabs(v[a].mantissa())); });
   }
   // The loop's own floor: one double add on the same Decimals' mantissas.
-  if (op == "mantissaAdd")
+  if (op == "mantissaAdd") {
     return timed(iterations, n, [&](int a, int b, int) { return v[a].mantissa() + v[b].mantissa(); });
+  }
   if (op == "log10") return timed(iterations, n, [&](int a, int, int) { return v[a].log10(); });
   if (op == "cmp") return timed(iterations, n, [&](int a, int b, int) { return static_cast<double>(v[a].cmp(v[b])); });
   if (op == "toString") {
