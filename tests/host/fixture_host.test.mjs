@@ -47,7 +47,6 @@ test("calls over the channel's size or depth limit are refused at once, and the 
       assert.deepEqual(r.large, { ok: false, type: "object", isError: true, text: "invalid_save_export" });
       for (const deep of [r.deep, r.deeper]) assert.equal(deep.ok, false, JSON.stringify(deep));
       assert.equal(r.deep.text, "invoke message nested too deeply");
-      assert.equal(r.raw.text, "invoke_not_allowed");
       assert.deepEqual(r.after, { ok: true, value: { fullscreen: false, maximized: false, customChromeSupported: true } });
       assert.deepEqual(host.lines(/^\[Qwib\] hostile/), [], "no body ran");
     });

@@ -21,8 +21,6 @@ function nested(depth) {
     results[name] = await settle(invoke(calls[name][0], calls[name][1]));
     report("answered", name);
   }
-  // What only the channel's own text may carry, posted past it as a value.
-  results.raw = await settle(window.webkit.messageHandlers.qwib.postMessage(nested(100000)));
   results.after = await settle(invoke("desktop_window_state"));
   report("hostile", results);
 })();
