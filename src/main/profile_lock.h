@@ -1,8 +1,8 @@
 #pragma once
 // One program at a time writes a profile. Two programs on one data directory each run their
-// own web storage processes, which neither share Web Locks nor see each other's storage
-// changes, so the page's one-writer rule cannot tell them apart: the host keeps an exclusive
-// lock on a file in the data directory for the program's life. It is a flock, which the kernel
+// own web storage processes, whose Web Locks reach their own pages only, so the page's
+// one-writer rule cannot tell them apart: the host keeps an exclusive lock on a file in the
+// data directory for the program's life. It is a flock, which the kernel
 // drops when the program ends however it ends, so a crashed program never blocks the next start.
 #include <filesystem>
 
@@ -18,8 +18,8 @@ class ProfileLock {
   // Takes the lock when it is free; once, at start-up. A file system without locks cannot
   // tell and counts as holding it, so the player is never shut out of the game.
   void take();
-  // Whether this program writes the profile: what take() got. It is never taken later, since
-  // a program that started second has read the profile as it was then.
+  // Whether this program writes the profile: what take() got. It is not taken later: the page
+  // of a program that started second loaded the profile as it was then.
   bool held() const { return held_; }
 
  private:
