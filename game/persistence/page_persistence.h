@@ -1,6 +1,7 @@
 #pragma once
 // The page's save store and persistence controller, built from the browser record; the page prepares it
-// before the game is built and hands the controller to the game as its save provider.
+// before the game is built and hands the controller to the game as its save provider. In the desktop
+// host the writer lock also asks the host whether this program writes the profile.
 #include <memory>
 
 #include "game/base/pending.h"
@@ -10,6 +11,7 @@ namespace qwib {
 struct Browser;
 class SaveRecordStore;
 class PersistenceController;
+class HostProfileLocks;
 
 class PagePersistence {
  public:
@@ -24,6 +26,7 @@ class PagePersistence {
 
  private:
   std::unique_ptr<SaveRecordStore> store_;
+  std::unique_ptr<HostProfileLocks> profileLocks_;
   std::unique_ptr<PersistenceController> controller_;
 };
 

@@ -8,6 +8,7 @@
 #include "src/desktop_window/window_chrome.h"
 #include "src/main/failure_log.h"
 #include "src/main/host_app.h"
+#include "src/main/profile_lock.h"
 #include "src/main/task_runtime.h"
 #include "src/save_export/save_export.h"
 
@@ -26,6 +27,14 @@ class CallItems {
     if (rejected_) return nullptr;
     if (!call_.window) reject("the caller is not the web view of a window");
     return call_.window;
+  }
+
+  template <class T>
+  std::shared_ptr<T> state(HostApp& app, const char* name) {
+    if (rejected_) return nullptr;
+    auto state = app.states().get<T>();
+    if (!state) reject(std::string("state ") + name + " is not managed");
+    return state;
   }
 
   std::optional<std::string> text(const char* key) {
@@ -153,6 +162,13 @@ void runExportSave(InvokeCall& call, HostApp& app) {
   });
 }
 
+void runProfileWriter(InvokeCall& call, HostApp& app) {
+  CallItems items(call);
+  auto lock = items.state<ProfileLock>(app, "ProfileLock");
+  if (items.rejected()) return;
+  call.reply->resolve(lock->held());
+}
+
 enum class CommandThread { Main, Task };
 
 struct Command {
@@ -167,6 +183,7 @@ constexpr Command kCommands[] = {
     {"desktop_finish_close", CommandThread::Main, runFinishClose},
     {"desktop_export_save", CommandThread::Task, runExportSave},
     {"log_runtime_failure", CommandThread::Main, runLogRuntimeFailure},
+    {"desktop_profile_writer", CommandThread::Main, runProfileWriter},
 };
 
 }  // namespace

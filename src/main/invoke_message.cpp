@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -32,9 +33,10 @@ bool prepare(std::string_view in, std::string& out) {
   out.reserve(in.size());
   int depth = 0;
   bool inString = false;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    char c = in[i];
+  std::size_t i = 0;
+  while (i < in.size()) {
     if (!inString) {
+      char c = in[i++];
       if (c == '"') inString = true;
       if (c == '[' || c == '{') {
         if (++depth > kInvokeNestingLimit) return false;
@@ -43,33 +45,28 @@ bool prepare(std::string_view in, std::string& out) {
       out += c;
       continue;
     }
-    if (c == '"') {
+    // Most of a text needs no look: up to its next quote or escape it is copied at once.
+    std::size_t stop = std::min(in.find_first_of("\"\\", i), in.size());
+    out.append(in.substr(i, stop - i));
+    i = stop;
+    if (i == in.size()) break;
+    if (in[i] == '"') {
       inString = false;
-      out += c;
-      continue;
-    }
-    if (c != '\\') {
-      out += c;
+      out += '"';
+      ++i;
       continue;
     }
     int unit = escapeUnit(in, i);
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      int next = escapeUnit(in, i + 6);
-      if (next >= 0xDC00 && next <= 0xDFFF) {
-        out.append(in.substr(i, 12));
-        i += 11;
-      } else {
-        out += "\\uFFFD";
-        i += 5;
-      }
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+    int next = escapeUnit(in, i + 6);
+    if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+      out.append(in.substr(i, 12));
+      i += 12;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
       out += "\\uFFFD";
-      i += 5;
-    } else if (i + 1 < in.size()) {
-      out += c;
-      out += in[++i];
+      i += 6;
     } else {
-      out += c;
+      out.append(in.substr(i, 2));
+      i += 2;
     }
   }
   return true;

@@ -15,6 +15,7 @@
 #include "src/main/context_thread.h"
 #include "src/main/exit_codes.h"
 #include "src/main/media_registry_warmup.h"
+#include "src/main/profile_lock.h"
 #include "src/main/startup_trace.h"
 #include "src/main/steam_app_id.h"
 #include "src/main/steam_start.h"
@@ -112,9 +113,11 @@ int main() {
 
   // 4. The shared state records.
   ManagedStates states;
+  auto profile = std::make_shared<ProfileLock>(WebShell::dataDirectory() + "/profile.lock");
   try {
     states.manage<SharedSteamState>(steam);
     states.manage<CloseState>(std::make_shared<CloseState>());
+    states.manage<ProfileLock>(profile);
   } catch (const std::exception& e) {
     fatal(e.what());
   }
@@ -139,6 +142,8 @@ int main() {
   WebShell shell(context, states, tasks, shellOptions());
   double webContextStarted = trace.now();
   if (auto error = shell.build()) fatal("error while building the application: " + *error);
+  // In the data directory that build() made; a second program on it stores nothing.
+  profile->take();
   trace.span("web context created", webContextStarted);
   CloseWatchdog watchdog(shell, std::make_shared<SteadyWatchdogClock>(), watchdogDelay());
 

@@ -12,8 +12,9 @@ constexpr const char* kChannelName = "qwib";
 
 // The page's invoke channel, in the top frame of the app's pages only: frames get
 // neither the object nor the token, so the raw message handler (which WebKit puts
-// in every frame) answers them "invoke_not_allowed". Replies arrive as JSON text
-// and are parsed here, because WebKit's value transport does not keep member order.
+// in every frame) answers them "invoke_not_allowed". Calls and replies travel as
+// JSON text: WebKit's value transport does not keep member order, and a text's size
+// and nesting are checked before anything is built from it.
 std::string channelScript(const std::string& token) {
   return R"JS((function () {
   "use strict";
@@ -22,10 +23,11 @@ std::string channelScript(const std::string& token) {
   if (!handler) return;
   var post = handler.postMessage.bind(handler);
   var parse = JSON.parse;
+  var stringify = JSON.stringify;
   var invoke = function (cmd, args) {
     try {
-      return post({ token: ")JS" +
-         token + R"JS(", cmd: cmd, args: args === undefined ? {} : args })
+      return post(stringify({ token: ")JS" +
+         token + R"JS(", cmd: cmd, args: args === undefined ? {} : args }))
         .then(function (text) { return parse(text); });
     } catch (e) {
       return Promise.reject(e);
@@ -95,7 +97,13 @@ gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   }
   std::shared_ptr<GtkHostWindow> window = it->second;
 
-  char* json = jsc_value_to_json(value, 0);
+  // The channel sends text. Anything else is no call of its own and is refused
+  // unread: turning a value into JSON here would walk all of it, however deep.
+  if (!jsc_value_is_string(value)) {
+    webkit_script_message_reply_return_error_message(reply, "invoke_not_allowed");
+    return TRUE;
+  }
+  char* json = jsc_value_to_string(value);
   auto message = parseInvokeMessage(json ? json : "");
   g_free(json);
   if (!message.ok()) {

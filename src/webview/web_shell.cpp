@@ -223,6 +223,8 @@ void WebShell::Impl::windowGone(const std::string& label) {
 
 bool WebShell::initDisplay() { return gtk_init_check(nullptr, nullptr) != FALSE; }
 
+std::string WebShell::dataDirectory() { return userDir(g_get_user_data_dir, "qwib"); }
+
 WebShell::WebShell(const GeneratedContext& context, ManagedStates& states, TaskRuntime& tasks, ShellOptions options)
     : impl_(std::make_unique<Impl>(context, states, tasks, std::move(options))) {}
 
@@ -238,7 +240,7 @@ HostStatus WebShell::build() {
     return std::string(e.what());
   }
   impl_->prefetch = std::make_unique<PagePrefetch>(impl_->pages, impl_->context.prefetchPaths);
-  std::string dataDir = userDir(g_get_user_data_dir, "qwib");
+  std::string dataDir = dataDirectory();
   std::string cacheDir = userDir(g_get_user_cache_dir, "qwib");
   if (g_mkdir_with_parents(dataDir.c_str(), 0700) != 0) return "cannot create the data directory " + dataDir;
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", dataDir.c_str(),

@@ -35,6 +35,8 @@ class WebShell : public HostApp {
  public:
   // False when there is no display to open windows on.
   static bool initDisplay();
+  // Where the web views keep their storage: $XDG_DATA_HOME/qwib, else ~/.local/share/qwib.
+  static std::string dataDirectory();
 
   WebShell(const GeneratedContext& context, ManagedStates& states, TaskRuntime& tasks, ShellOptions options);
   ~WebShell() override;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "src/desktop_window/close_handshake.h"
+#include "src/main/profile_lock.h"
 #include "tests/host/fake_host.h"
+#include "tests/host/temp_dir.h"
 
 namespace qwib::host {
 namespace {
@@ -124,6 +126,22 @@ TEST_F(Dispatcher, PlatformFailuresAnswerTheirText) {
   ASSERT_TRUE(call("desktop_window_state", Json::object()));
   EXPECT_EQ(reply->value, "platform error");
   EXPECT_TRUE(main->ops.empty());
+}
+
+TEST_F(Dispatcher, ProfileWriterAnswersWhatTheProgramTookAtStart) {
+  ASSERT_TRUE(call("desktop_profile_writer", Json::object(), camera));
+  EXPECT_FALSE(reply->resolved) << "no lock registered";
+  EXPECT_NE(reply->value.get<std::string>().find("ProfileLock"), std::string::npos) << reply->value;
+
+  testing::TempDir dir;
+  ProfileLock other(dir.path() / "profile.lock");
+  other.take();
+  auto lock = std::make_shared<ProfileLock>(dir.path() / "profile.lock");
+  lock->take();
+  app.states().manage(lock);
+  ASSERT_TRUE(call("desktop_profile_writer", Json::object(), camera));
+  EXPECT_TRUE(reply->resolved);
+  EXPECT_EQ(reply->value, false);
 }
 
 TEST_F(Dispatcher, ExportRunsAsATaskAndChecksItsCaller) {

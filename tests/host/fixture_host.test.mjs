@@ -38,6 +38,20 @@ test("invoke round trip from the page", { timeout: TEST_TIMEOUT }, async () => {
   });
 });
 
+test("calls over the channel's size or depth limit are refused at once, and the host serves on",
+  { timeout: TEST_TIMEOUT }, async () => {
+    await withFixture({ page: "hostile.html" }, async (host) => {
+      const r = await host.report("hostile");
+      assert.deepEqual(r.huge, { ok: false, type: "object", isError: true, text: "invoke message too large" });
+      // Under the channel's limit: the command's own answer.
+      assert.deepEqual(r.large, { ok: false, type: "object", isError: true, text: "invalid_save_export" });
+      for (const deep of [r.deep, r.deeper]) assert.equal(deep.ok, false, JSON.stringify(deep));
+      assert.equal(r.deep.text, "invoke message nested too deeply");
+      assert.deepEqual(r.after, { ok: true, value: { fullscreen: false, maximized: false, customChromeSupported: true } });
+      assert.deepEqual(host.lines(/^\[Qwib\] hostile/), [], "no body ran");
+    });
+  });
+
 test("the main window does not leave the app's pages", { timeout: TEST_TIMEOUT }, async () => {
   // A real server on the loopback interface: only the host's own rule keeps the page from it.
   const requests = [];

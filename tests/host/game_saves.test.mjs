@@ -4,7 +4,7 @@
 // start, with only the IndexedDB copy left, loads it. The writer lock is a real Web Lock.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync } from "node:fs";
+import { readdirSync, readFileSync, statSync } from "node:fs";
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -64,4 +64,48 @@ test("the page writes its saves under a real Web Lock that WebKit refuses to a s
       assert.equal(r.anotherTabActive, false);
       assert.equal(r.saved, true);
     });
+  });
+
+test("an import while the current save is as large as the page keeps downloads that save first",
+  { timeout: TEST_TIMEOUT }, async () => {
+    await withHost(GAME_HOST, { page: "index.html?probe=import-large" }, async (host) => {
+      const r = await host.report("imported");
+      assert.deepEqual(r.large, { ok: true, reason: "" }, "the large save is the current one");
+      assert.deepEqual(r.small, { ok: true, reason: "" }, JSON.stringify(r.messages));
+      assert.ok(r.playTime >= 4242 && r.playTime < 4242 + 600, `the import is applied: ${r.playTime}`);
+      const downloads = path.join(host.home, "Downloads");
+      const backups = readdirSync(downloads).filter((f) => /^qwib_save_before_import_\d+(_\d+)?\.qwib$/.test(f))
+        .map((f) => ({ f, size: statSync(path.join(downloads, f)).size })).sort((a, b) => a.size - b.size);
+      assert.equal(backups.length, 2, JSON.stringify(backups));
+      const largest = backups[1];
+      assert.ok(largest.size > 2097152 - 1024 && largest.size <= 2097152, JSON.stringify(largest));
+      assert.match(readFileSync(path.join(downloads, largest.f), "utf8"), /^[A-Za-z0-9+/]+=*$/);
+    });
+  });
+
+test("two programs on one profile: one writes, the other says Qwib is already open; a crash frees it",
+  { timeout: TEST_TIMEOUT }, async () => {
+    const dir = mkdtempSync(path.join(tmpdir(), "qwib-host-"));
+    const options = { page: "index.html?probe=profile", dir, keepFiles: true };
+    try {
+      await withHost(GAME_HOST, options, async (first) => {
+        const writer = await first.report("profile");
+        assert.deepEqual({ ...writer, writes: writer.writes > 0 },
+                         { anotherTabActive: false, view: null, title: null, writes: true });
+        await withHost(GAME_HOST, options, async (second) => {
+          assert.deepEqual(await second.report("profile"),
+                           { anotherTabActive: true, view: "other-tab", title: "QWIB IS ALREADY OPEN", writes: 0 });
+        });
+        // A crash: the kernel drops the lock with the process.
+        first.proc.kill("SIGKILL");
+        await first.waitForExit();
+      });
+      await withHost(GAME_HOST, options, async (next) => {
+        const r = await next.report("profile");
+        assert.equal(r.anotherTabActive, false, JSON.stringify(r));
+        assert.ok(r.writes > 0, JSON.stringify(r));
+      });
+    } finally {
+      await removeHostFiles(dir);
+    }
   });

@@ -20,13 +20,41 @@ TEST(InvokeMessage, MalformedMessagesAreRefused) {
   for (const char* text : {"", "null", "[]", "{\"cmd\":3}", "{\"args\":{}}", "{\"cmd\":\"x\"", "not json"}) {
     EXPECT_FALSE(parseInvokeMessage(text).ok()) << text;
   }
-  std::string deep = "{\"cmd\":\"x\",\"args\":" + std::string(100, '[') + std::string(100, ']') + "}";
-  EXPECT_FALSE(parseInvokeMessage(deep).ok());
-  std::string fine = "{\"cmd\":\"x\",\"args\":" + std::string(40, '[') + std::string(40, ']') + "}";
-  EXPECT_TRUE(parseInvokeMessage(fine).ok());
   // Brackets inside texts are no nesting.
   std::string text = "{\"cmd\":\"x\",\"args\":{\"m\":\"" + std::string(100, '[') + "\"}}";
   EXPECT_TRUE(parseInvokeMessage(text).ok());
+}
+
+// A message of `depth` levels, the message object counting as one.
+std::string nestedMessage(int depth) {
+  return "{\"cmd\":\"x\",\"args\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+}
+
+// A message of exactly `bytes` bytes.
+std::string messageOfSize(std::size_t bytes) {
+  std::string head = R"({"cmd":"x","args":{"m":")";
+  return head + std::string(bytes - head.size() - 3, 'a') + "\"}}";
+}
+
+TEST(InvokeMessage, SizeAndDepthLimits) {
+  struct Case {
+    std::string text;
+    const char* error;  // nullptr: accepted
+  } cases[] = {
+      {messageOfSize(kInvokeMessageLimit), nullptr},
+      {messageOfSize(kInvokeMessageLimit + 1), "invoke message too large"},
+      {messageOfSize(kInvokeMessageLimit + 1024 * 1024), "invoke message too large"},
+      {nestedMessage(kInvokeNestingLimit), nullptr},
+      {nestedMessage(kInvokeNestingLimit + 1), "invoke message nested too deeply"},
+      {nestedMessage(100000), "invoke message nested too deeply"},
+      // Too deep and never closed: refused before any parse.
+      {"{\"cmd\":\"x\",\"args\":" + std::string(100000, '{'), "invoke message nested too deeply"},
+  };
+  for (const auto& c : cases) {
+    auto m = parseInvokeMessage(c.text);
+    ASSERT_EQ(m.ok(), c.error == nullptr) << c.text.size() << (m.ok() ? "" : ": " + m.error());
+    if (c.error) EXPECT_EQ(m.error(), c.error) << c.text.size();
+  }
 }
 
 TEST(InvokeMessage, LoneSurrogatesBecomeReplacementCharacters) {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "game/persistence/save_text.h"
 #include "src/main/command_dispatcher.h"
 #include "tests/host/fake_host.h"
 #include "tests/host/temp_dir.h"
@@ -38,7 +39,9 @@ TEST(SaveExport, NameRules) {
       {"sav\xC3\xA9.qwib", "data", "invalid_save_export"},
       {stem180 + "a.qwib", "data", "invalid_save_export"},
       {"save.qwib", "", "invalid_save_export"},
-      {"save.qwib", std::string(kSaveExportPayloadLimit + 1, 'x'), "invalid_save_export"},
+      // Every save the page keeps can be exported: its save-text limit is the export's.
+      {"save.qwib", std::string(kMaxSaveTextBytes, 'x'), nullptr},
+      {"save.qwib", std::string(kMaxSaveTextBytes + 1, 'x'), "invalid_save_export"},
   };
   for (const auto& c : cases) {
     auto result = checkSaveExport(c.name, c.payload);
@@ -49,7 +52,6 @@ TEST(SaveExport, NameRules) {
       EXPECT_EQ(result.value() + ".qwib", c.name);
     }
   }
-  EXPECT_TRUE(checkSaveExport("save.qwib", std::string(kSaveExportPayloadLimit, 'x')).ok());
 }
 
 TEST(SaveExport, DownloadDirectoryFromUserDirs) {

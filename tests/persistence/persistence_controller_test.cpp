@@ -8,6 +8,7 @@
 #include "game/base/js_text.h"
 #include "game/base/json.h"
 #include "game/browser/fake/fake_faults.h"
+#include "game/browser/fake/fake_host_channel.h"
 #include "game/browser/fake/fake_locks.h"
 #include "game/browser/fake/fake_page_events.h"
 #include "game/browser/fake/fake_random_ids.h"
@@ -15,6 +16,7 @@
 #include "game/browser/fake/fake_storage.h"
 #include "game/browser/fake/fake_timers.h"
 #include "game/browser/fake/fake_windows.h"
+#include "game/persistence/host_profile_locks.h"
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_record_store.h"
 
@@ -31,10 +33,11 @@ struct Origin {
   int nextId = 1;
 };
 
-// One tab; `previous` passes its session storage on, as a reload in the same tab does.
+// One tab; `previous` passes its session storage on, as a reload in the same tab does. With `host`,
+// the page of a desktop program, whose writer lock also asks that host.
 struct Tab {
   Tab(Origin& origin, NavigationType navigation = NavigationType::Navigate, Tab* previous = nullptr,
-      bool webLocks = true)
+      bool webLocks = true, FakeHostChannel* host = nullptr)
       : db(origin.data), locks(origin.locks), ids(origin.nextId) {
     origin.nextId += 10;
     storage.shareLocalArea(origin.localHolder);
@@ -50,6 +53,10 @@ struct Tab {
     ports.pageEvents = &events;
     ports.randomIds = &ids;
     ports.locks = &locks;
+    if (host) {
+      hostLocks = std::make_unique<HostProfileLocks>(locks, *host);
+      ports.locks = hostLocks.get();
+    }
     controller = std::make_unique<PersistenceController>(*store, ports);
   }
   void prepare() { ASSERT_TRUE(controller->prepare().isResolved()); }
@@ -65,6 +72,7 @@ struct Tab {
   FakeWindows windows;
   FakePageEvents events;
   std::unique_ptr<SaveRecordStore> store;
+  std::unique_ptr<HostProfileLocks> hostLocks;
   std::unique_ptr<PersistenceController> controller;
 };
 
@@ -186,6 +194,42 @@ TEST(PersistenceController, ASecondTabReportsAnotherTabActiveAndStoresNothing) {
   ASSERT_TRUE(refused.isRejected());
   EXPECT_EQ(code(refused.error()), "save_snapshot_requires_reload");
   EXPECT_EQ(a.store->read("qwib_save"), "from-a");
+}
+
+// Two desktop programs on one profile share no Web Locks (each origin here is one program): only the
+// host knows which one writes.
+TEST(PersistenceController, InTheProgramThatDoesNotWriteTheProfileAnotherTabIsActive) {
+  struct Case {
+    const char* answer;  // "true", "false", or an error text
+    bool writes;
+  } cases[] = {{"true", true}, {"false", false}, {"host_channel_error", true}};
+  for (const auto& c : cases) {
+    Origin origin;
+    FakeHostChannel host;
+    Tab tab(origin, NavigationType::Navigate, nullptr, true, &host);
+    Pending<Done> prepared = tab.controller->prepare();
+    ASSERT_EQ(host.calls().size(), 1u) << c.answer;
+    EXPECT_EQ(host.calls()[0].command, "desktop_profile_writer");
+    EXPECT_FALSE(prepared.settled()) << "the lock waits for the host";
+    Json reply = Json::parse(c.answer, nullptr, false);
+    if (reply.is_discarded()) {
+      host.reject(0, c.answer);
+    } else {
+      host.reply(0, reply);
+    }
+    ASSERT_TRUE(prepared.isResolved()) << c.answer;
+    EXPECT_EQ(tab.controller->getStatus().anotherTabActive, !c.writes) << c.answer;
+    EXPECT_EQ(tab.save("from-here").isResolved(), c.writes) << c.answer;
+    auto& items = origin.localHolder.area(StorageArea::Local).items;
+    EXPECT_EQ(items.count("qwib_save_active_tab_local"), c.writes ? 1u : 0u) << c.answer << ": no lease either";
+    EXPECT_EQ(tab.store->read("qwib_save").has_value(), c.writes) << c.answer;
+
+    // The answer holds for the program's life: checking again asks nothing new and changes nothing.
+    Pending<bool> again = tab.controller->retryTabOwnership();
+    ASSERT_TRUE(again.isResolved()) << c.answer;
+    EXPECT_EQ(again.value(), c.writes) << c.answer;
+    EXPECT_EQ(host.calls().size(), 1u) << c.answer;
+  }
 }
 
 TEST(PersistenceController, TakingOverMakesTheFirstTabYieldAtItsNextMaintenance) {

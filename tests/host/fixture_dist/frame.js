@@ -6,7 +6,7 @@
   var r = { shell: typeof window.qwibShell };
   var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.qwib;
   r.raw = handler ? await settle(Promise.resolve().then(function () {
-    return handler.postMessage({ cmd: "log_runtime_failure", args: { phase: "frame", message: kind } });
+    return handler.postMessage(JSON.stringify({ cmd: "log_runtime_failure", args: { phase: "frame", message: kind } }));
   })) : "no handler";
   if (kind.indexOf("sandboxed") === 0) {
     r.parent = await settle(Promise.resolve().then(function () {

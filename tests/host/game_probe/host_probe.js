@@ -140,6 +140,59 @@
       var status = JSON.parse(window.qwibModule.persistenceStatus());
       report("lock", { writer: writer, refused: refused, anotherTabActive: status.anotherTabActive, saved: true });
     })().catch(fail);
+  } else if (probe === "profile") {
+    // Whether this program writes the profile: its save lands, or the save-safety panel says
+    // that another one is open (and the save manager then writes nothing).
+    (async function () {
+      await ready();
+      window.advanceTime(3000);
+      window.game.save(true);
+      var saved = window.game.playTime;
+      var view = function () {
+        var panel = document.getElementById("qwib-save-safety-panel");
+        return panel && !panel.hidden ? panel.getAttribute("data-view") : null;
+      };
+      await until(function () { return view() || decodedPlayTime(localStorage.getItem("qwib_save")) === saved; });
+      var panel = document.getElementById("qwib-save-safety-panel");
+      var title = panel && panel.querySelector(".save-safety-title");
+      var timings = JSON.parse(window.qwibModule.saveWriteTimings());
+      report("profile", {
+        anotherTabActive: JSON.parse(window.qwibModule.persistenceStatus()).anotherTabActive,
+        view: view(),
+        title: title ? title.textContent : null,
+        writes: timings ? timings.writes : 0,
+      });
+    })().catch(fail);
+  } else if (probe === "import-large") {
+    // The current save is as large as the page keeps when a small save is imported: the backup of
+    // it must be exported before the import replaces it.
+    (async function () {
+      await ready();
+      window.confirm = function () { return true; };
+      var input = document.getElementById("save-import-input");
+      var importText = async function (text) {
+        var settled = window.qwibSaveFiles.state().importsSettled;
+        var files = new DataTransfer();
+        files.items.add(new File([text], "probe.qwib"));
+        input.files = files.files;
+        input.dispatchEvent(new Event("change", { bubbles: true }));
+        await until(function () { return window.qwibSaveFiles.state().importsSettled > settled; });
+        return window.qwibSaveFiles.state().lastImport;
+      };
+      var stored = await until(function () { return localStorage.getItem("qwib_save"); });
+      var save = JSON.parse(window.qwibModule.decodeSaveText(stored));
+      // Padding in a member the game keeps as it is; the save text is base64, 4 characters per 3 bytes.
+      var limit = 2097152;
+      save.probePadding = "";
+      var bytes = new TextEncoder().encode(JSON.stringify(save)).length;
+      save.probePadding = "x".repeat((limit - 256) / 4 * 3 - bytes);
+      var large = await importText(window.qwibModule.encodeSaveText(JSON.stringify(save)));
+      delete save.probePadding;
+      save.playTime = 4242;
+      var small = await importText(window.qwibModule.encodeSaveText(JSON.stringify(save)));
+      report("imported", { large: large, small: small, playTime: window.game.playTime,
+                           messages: window.qwibSaveFiles.state().messages });
+    })().catch(fail);
   } else if (probe === "second") {
     // Only the database copy is left: the mirror goes before the game reads anything.
     localStorage.removeItem("qwib_save");
