@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/persistence/save_text.h"
 #include "src/main/host_result.h"
 
 namespace qwib::host {
@@ -20,8 +21,9 @@ inline constexpr const char* kNameUnavailable = "save_export_name_unavailable";
 inline constexpr const char* kFailed = "save_export_failed";
 }  // namespace export_error
 
-// The save-text limit: a larger payload is no save.
-inline constexpr std::size_t kSaveExportPayloadLimit = 2097152;
+// The save-text limit (game/persistence/save_text.h): a larger payload is no save, and nothing the game
+// loads or imports writes one.
+inline constexpr std::size_t kSaveExportPayloadLimit = kMaxSaveTextBytes;
 
 // The stem of a valid export name (fileName without ".qwib"), or the error code.
 HostResult<std::string> checkSaveExport(std::string_view fileName, std::string_view payload);
