@@ -99,7 +99,8 @@ SaveParseResult parseSave(std::string_view text, const Json& defaultState) {
                                            merged.contains("evolutionCount") ? merged["evolutionCount"] : Json());
     Json persistable = createPersistableState(merged);
     // A state whose save text would not fit could be played but never saved nor exported.
-    if (!fitsSaveText(js::stringify(withExpeditionBackup(persistable)))) throw SaveError("save_text_too_large");
+    if (!fitsSaveText(js::stringify(withExpeditionBackup(persistable)), kSaveTextReadHeadroomBytes))
+      throw SaveError("save_text_too_large");
     for (const std::string& entry : auditSaveNumbers(persistable))
       if (entry.size() > 13 && entry.compare(entry.size() - 13, 13, " (non-finite)") == 0)
         result.unsafePaths.push_back(entry);

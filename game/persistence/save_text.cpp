@@ -213,14 +213,14 @@ Json parseJsonText(std::string_view json) {
 
 }  // namespace
 
-bool fitsSaveText(std::string_view json) {
+bool fitsSaveText(std::string_view json, std::size_t headroom) {
   std::size_t bytes = json.size();
   if (!decodeUtf8(json, nullptr)) {
     std::string mended;
     decodeUtf8(json, &mended);
     bytes = mended.size();
   }
-  return (bytes + 2) / 3 * 4 <= kMaxSaveTextBytes;
+  return (bytes + 2) / 3 * 4 + headroom <= kMaxSaveTextBytes;
 }
 
 std::string encodeSaveText(std::string_view json) {

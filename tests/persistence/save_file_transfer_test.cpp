@@ -281,7 +281,7 @@ TEST(HostileSaves, TheLargestSaveThatLoadsIsWrittenAndExportedWithinTheLimit) {
     const size_t mid = low + (high - low) / 2;
     (loads(mid) ? low : high) = mid;
   }
-  EXPECT_GT(low, kMaxSaveJsonBytes - 64 * 1024) << "the reader refuses far below the limit";
+  EXPECT_GT(low, kMaxSaveJsonBytes - 2 * kSaveTextReadHeadroomBytes) << "the reader refuses far below the limit";
   Items items{{std::string(kSaveStorageKey), paddedTo(base, low)}};
   TransferPage p(&items);
   ASSERT_FALSE(p.game->saveManager().readOnly());
