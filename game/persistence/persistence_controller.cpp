@@ -90,10 +90,11 @@ PersistenceController::PersistenceController(SaveRecordStore& store, Persistence
     pageListeners_.push_back(ports_.pageEvents->onStorage([this](const StorageChange& change) {
       if (change.key && tabLeaseKey_ && *change.key == *tabLeaseKey_) maintainOwnership();
     }));
-    pageListeners_.push_back(ports_.pageEvents->onPageHide([this] { unloading_ = true; }));
+    pageListeners_.push_back(ports_.pageEvents->onPageHide([this] { beginExit(); }));
     pageListeners_.push_back(ports_.pageEvents->onPageShow([this](bool persisted) {
       if (!persisted) return;
       unloading_ = false;
+      leaseReleasedForExit_ = false;
       maintainOwnership();
     }));
   }
@@ -390,6 +391,8 @@ bool PersistenceController::checkOwnership(const WriteContext& context) {
   if (context.accountType && context.userId) identity = PersistenceIdentity{*context.accountType, *context.userId};
   std::string key = leaseKey(identity);
   if (lock_.supported() && !lock_.owns(key)) return false;
+  // The page's last writes need no lease (claiming one would leave it behind for the next tab).
+  if (leaseReleasedForExit_) return tabLeaseKey_ == key;
   auto lease = readLease(key);
   if (tabLeaseKey_ == key && lease && lease->ownerId == tabId_ && lease->instanceId == instanceId_ &&
       lease->expiresAt > ports_.timers->wallClockMs())
@@ -453,6 +456,19 @@ void PersistenceController::releaseOwnership() {
   tabLeaseKey_.reset();
   if (maintenanceTimer_) ports_.timers->clearTimer(maintenanceTimer_);
   maintenanceTimer_ = 0;
+}
+
+// The page is going: its lease goes at once, in this task, because nothing asynchronous (the last
+// writes settling) finishes before the page is gone. The next tab's maintenance then claims the saves
+// instead of waiting out the lease; the writer lock, held until the page ends, still keeps it off
+// while the last writes land.
+void PersistenceController::beginExit() {
+  unloading_ = true;
+  if (leaseReleasedForExit_ || !tabLeaseKey_ || invalidated_) return;
+  auto lease = readLease(*tabLeaseKey_);
+  if (!lease || lease->ownerId != tabId_ || lease->instanceId != instanceId_) return;
+  ports_.storage->removeItem(StorageArea::Local, *tabLeaseKey_);
+  leaseReleasedForExit_ = true;
 }
 
 void PersistenceController::maintainOwnership() {
@@ -690,19 +706,18 @@ Pending<Done> PersistenceController::prepare() {
     done.resolve({});
   };
   store_.prepare().onSettled([this, finish](const Pending<Done>& p) mutable {
-    if (p.isRejected()) {
-      finish(p.error());
-      return;
-    }
+    status_.mirrorOnly = store_.mirrorOnlyReason().has_value();
+    const std::exception_ptr storeFailure = p.isRejected() ? p.error() : nullptr;
     loadActiveSlot();
     WriteContext c = currentContext(kSaveStorageKey);
-    acquireWriterLock(c).onSettled([this, c, finish](const Pending<Done>& l) mutable {
+    // Ownership is settled even over a failed store: a tab behind another is told so, whatever it read.
+    acquireWriterLock(c).onSettled([this, c, finish, storeFailure](const Pending<Done>& l) mutable {
       if (l.isRejected()) {
-        finish(l.error());
+        finish(storeFailure ? storeFailure : l.error());
         return;
       }
-      if (!claim(c, true)) {
-        finish(nullptr);
+      if (!claim(c, true) || storeFailure) {
+        finish(storeFailure);
         return;
       }
       migrateLegacySave().onSettled([this, finish](const Pending<Done>& m) mutable {

@@ -65,6 +65,8 @@ struct PersistenceControllerStatus {
   int pendingUploads = 0;
   std::string preparation = "idle";  // "idle", "preparing", "ready"
   bool transitionLocked = false;
+  // The save database did not open: saves are kept in browser storage alone.
+  bool mirrorOnly = false;
 };
 
 struct PersistenceControllerPorts {
@@ -165,6 +167,7 @@ class PersistenceController final : public SaveProvider {
   Pending<Done> acquireWriterLock(const WriteContext& context);
   Pending<Done> settleLocalWrites();
   void releaseOwnership();
+  void beginExit();
   void setAnotherTabActive(bool active);
   void invalidateRuntimeWrites();
   void setError(std::optional<std::string> error);
@@ -187,6 +190,7 @@ class PersistenceController final : public SaveProvider {
   std::optional<std::string> runtimeIdentity_;
   bool invalidated_ = false;
   bool unloading_ = false;
+  bool leaseReleasedForExit_ = false;
   std::optional<std::string> tabLeaseKey_;
   int maintenanceTimer_ = 0;
   int localWrites_ = 0;

@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "game/base/amounts.h"
+#include "game/base/js_text.h"
 #include "game/persistence/persistable_state.h"
 #include "game/persistence/save_audit.h"
+#include "game/persistence/save_error.h"
 #include "game/persistence/save_migrations.h"
 #include "game/persistence/save_text.h"
 
@@ -41,6 +44,17 @@ void repairWalk(Json& value, const Json* fallback, const std::string& path, std:
   }
 }
 
+// A text the decimal type cannot read ("abc") would stop the whole load where the amount is stored
+// or added to: the member takes its default and the rest of the save plays.
+void dropUnreadableResources(Json& save) {
+  auto resources = save.find("resources");
+  if (resources == save.end() || !resources->is_object()) return;
+  std::vector<std::string> unreadable;
+  for (auto it = resources->begin(); it != resources->end(); ++it)
+    if (it->is_string() && !isReadableAmount(*it)) unreadable.push_back(it.key());
+  for (const std::string& key : unreadable) resources->erase(key);
+}
+
 }  // namespace
 
 std::vector<std::string> repairNonFiniteNumbers(Json& state, const Json& defaultState) {
@@ -70,6 +84,7 @@ SaveParseResult parseSave(std::string_view text, const Json& defaultState) {
       result.sourceVersion = version;
       return result;
     }
+    dropUnreadableResources(save);
     migrateSave(save);
     save.erase("seedBankBestReqwib");
 
@@ -83,6 +98,9 @@ SaveParseResult parseSave(std::string_view text, const Json& defaultState) {
                                            d.contains("aquarium") ? d["aquarium"] : Json(),
                                            merged.contains("evolutionCount") ? merged["evolutionCount"] : Json());
     Json persistable = createPersistableState(merged);
+    // A state whose save text would not fit could be played but never saved nor exported.
+    if (!fitsSaveText(js::stringify(withExpeditionBackup(persistable)), kSaveTextReadHeadroomBytes))
+      throw SaveError("save_text_too_large");
     for (const std::string& entry : auditSaveNumbers(persistable))
       if (entry.size() > 13 && entry.compare(entry.size() - 13, 13, " (non-finite)") == 0)
         result.unsafePaths.push_back(entry);

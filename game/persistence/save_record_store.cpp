@@ -87,6 +87,16 @@ SaveRecord selectCopy(const std::optional<SaveRecord>& d, const std::optional<Sa
   return compareSaveCandidates(m->payload, d->payload) >= 0 ? *m : *d;
 }
 
+std::string failureText(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    if (*e.what()) return e.what();
+  } catch (...) {
+  }
+  return "indexeddb_open_unavailable";
+}
+
 std::string recordJson(const SaveRecord& r) {
   Json j = Json::object();
   j["key"] = r.key;
@@ -141,19 +151,27 @@ Pending<Done> SaveRecordStore::openAndLoad() {
   if (!db_ || !db_->available()) return Pending<Done>::resolved({});
   Pending<Done> result;
   auto settled = std::make_shared<bool>(false);
-  Timers::TimerId timer = timers_.setTimeout(kSaveRecordOpenTimeoutMs, [result, settled]() mutable {
+  // A database that does not open leaves the mirror alone, as a browser without IndexedDB does,
+  // rather than a page that can neither read nor save; the reason says what is degraded.
+  auto mirrorOnly = [this, result](std::string reason) mutable {
+    mirrorOnlyReason_ = std::move(reason);
+    result.resolve({});
+  };
+  Timers::TimerId timer = timers_.setTimeout(kSaveRecordOpenTimeoutMs, [settled, mirrorOnly]() mutable {
     if (*settled) return;
     *settled = true;
-    result.reject(saveError("indexeddb_open_unavailable"));
+    mirrorOnly("indexeddb_open_unavailable");
   });
   Pending<RecordDb::Handle> opening;
   try {
     opening = db_->open(kSaveRecordDatabase, 1, kSaveRecordObjectStore);
   } catch (...) {
     timers_.clearTimer(timer);
-    return Pending<Done>::rejected(std::current_exception());
+    *settled = true;
+    mirrorOnly(failureText(std::current_exception()));
+    return result;
   }
-  opening.onSettled([this, result, settled, timer](const Pending<RecordDb::Handle>& r) mutable {
+  opening.onSettled([this, result, settled, timer, mirrorOnly](const Pending<RecordDb::Handle>& r) mutable {
     if (*settled) {
       // Opened after the attempt was given up.
       if (r.isResolved()) db_->close(r.value());
@@ -162,14 +180,8 @@ Pending<Done> SaveRecordStore::openAndLoad() {
     *settled = true;
     timers_.clearTimer(timer);
     if (r.isRejected()) {
-      bool blocked = false;
-      try {
-        std::rethrow_exception(r.error());
-      } catch (const StorageFailure& f) {
-        blocked = std::string(f.what()) == "indexeddb_open_blocked";
-      } catch (...) {
-      }
-      result.reject(blocked ? saveError("indexeddb_open_unavailable") : r.error());
+      const std::string reason = failureText(r.error());
+      mirrorOnly(reason == "indexeddb_open_blocked" ? "indexeddb_open_unavailable" : reason);
       return;
     }
     database_ = r.value();

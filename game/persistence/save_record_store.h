@@ -44,6 +44,9 @@ class SaveRecordStore {
   bool prepared() const { return prepared_; }
   // Throws the last preparation failure, if any.
   void assertReadable() const;
+  // Why the database did not open, when the store works on the mirror alone; none with a database
+  // or in a browser without IndexedDB.
+  const std::optional<std::string>& mirrorOnlyReason() const { return mirrorOnlyReason_; }
 
   // The selected copy's payload; none for no record or a tombstone.
   std::optional<std::string> read(std::string_view key);
@@ -79,6 +82,7 @@ class SaveRecordStore {
   std::optional<Pending<Done>> preparePromise_;
   bool prepared_ = false;
   std::exception_ptr preparationFailure_;
+  std::optional<std::string> mirrorOnlyReason_;
   Pending<Done> queueTail_ = Pending<Done>::resolved({});
 };
 

@@ -68,6 +68,7 @@ SaveSafetyPanel::SaveSafetyPanel(Browser& browser, SaveSafetyPorts ports)
   if (ports_.controller) {
     unsubscribeController_ = ports_.controller->onStatusChange([this](const PersistenceControllerStatus& status) {
       anotherTabActive_ = status.anotherTabActive;
+      mirrorOnly_ = status.mirrorOnly;
       render();
     });
   }
@@ -100,9 +101,10 @@ std::optional<std::string> SaveSafetyPanel::unreadableText() const {
 void SaveSafetyPanel::render() {
   if (!mounted_) return;
   Dom& dom = *browser_.dom;
-  const SaveSafetyChoice choice = chooseSaveSafetyView(status_, anotherTabActive_);
+  const SaveSafetyChoice choice = chooseSaveSafetyView(status_, anotherTabActive_, mirrorOnly_);
   const bool blocking = !choice.blockingKey.empty();
-  const bool hidden = choice.view == SaveSafetyView::None || (blocking && choice.blockingKey == dismissedBlockingKey_);
+  const bool hidden =
+      choice.view == SaveSafetyView::None || (!choice.closeKey.empty() && choice.closeKey == dismissedKey_);
   // Every save notifies: a panel that stays hidden is left alone.
   if (hidden && rendered_ == "hidden") {
     shownView_ = SaveSafetyView::None;
@@ -129,7 +131,7 @@ void SaveSafetyPanel::render() {
   MarkupBuilder b;
   b.open("div").attr("class", "save-safety-window");
   // Another tab's view offers no way around it.
-  if (blocking && choice.view != SaveSafetyView::OtherTab) {
+  if (!choice.closeKey.empty()) {
     b.open("button")
         .attr("type", "button")
         .attr("id", kCloseId)
@@ -172,6 +174,12 @@ void SaveSafetyPanel::render() {
       button(b, kPrimaryId, "misc.accountSaveRetry", true, busy_);
       b.close();
       break;
+    case SaveSafetyView::MirrorOnly:
+      b.open("p")
+          .attr("class", "save-safety-message")
+          .text(translateText("misc.accountSaveBrowserStorageOnly"))
+          .close();
+      break;
     case SaveSafetyView::None:
       break;
   }
@@ -195,7 +203,7 @@ void SaveSafetyPanel::render() {
 }
 
 void SaveSafetyPanel::openOnRequest() {
-  dismissedBlockingKey_.clear();
+  dismissedKey_.clear();
   operationError_.clear();
   notice_.clear();
   if (ports_.controller) anotherTabActive_ = ports_.controller->getStatus().anotherTabActive;
@@ -228,9 +236,9 @@ void SaveSafetyPanel::run(Operation op) {
 
 void SaveSafetyPanel::onClick(const std::string& id) {
   if (busy_) return;
-  const SaveSafetyChoice choice = chooseSaveSafetyView(status_, anotherTabActive_);
+  const SaveSafetyChoice choice = chooseSaveSafetyView(status_, anotherTabActive_, mirrorOnly_);
   if (id == kCloseId) {
-    dismissedBlockingKey_ = choice.blockingKey;
+    dismissedKey_ = choice.closeKey;
     render();
     return;
   }
@@ -264,6 +272,7 @@ void SaveSafetyPanel::onClick(const std::string& id) {
         run([this] { return retry(); });
       }
       break;
+    case SaveSafetyView::MirrorOnly:
     case SaveSafetyView::None:
       break;
   }

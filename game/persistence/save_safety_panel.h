@@ -1,8 +1,9 @@
 #pragma once
 // The one place where the player sees that a save is in danger and decides what happens to it: another
-// tab holds the save, the stored save could not be read (read-only recovery), or a write failed (a full
-// storage among others). It reads the save manager's and the controller's status and acts only through
-// their operations. Sync and conflict views come with the online client.
+// tab holds the save, the stored save could not be read (read-only recovery), a write failed (a full
+// storage among others), or saves go to browser storage alone (the save database did not open). It reads the save
+// manager's and the controller's status and acts only through their operations. Sync and conflict views come with the
+// online client.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -66,11 +67,12 @@ class SaveSafetyPanel {
   SaveSafetyPorts ports_;
   PersistenceStatus status_;
   bool anotherTabActive_ = false;
+  bool mirrorOnly_ = false;
   bool mounted_ = false;
   bool busy_ = false;
   std::string operationError_;
   std::string notice_;
-  std::string dismissedBlockingKey_;
+  std::string dismissedKey_;
   SaveSafetyView shownView_ = SaveSafetyView::None;
   std::string rendered_;  // what the element shows now
   std::function<void()> unsubscribeManager_;

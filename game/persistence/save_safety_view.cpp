@@ -2,7 +2,7 @@
 
 namespace qwib {
 
-SaveSafetyChoice chooseSaveSafetyView(const PersistenceStatus& status, bool anotherTabActive) {
+SaveSafetyChoice chooseSaveSafetyView(const PersistenceStatus& status, bool anotherTabActive, bool mirrorOnly) {
   SaveSafetyChoice choice;
   if (anotherTabActive) {
     choice.view = SaveSafetyView::OtherTab;
@@ -11,8 +11,12 @@ SaveSafetyChoice chooseSaveSafetyView(const PersistenceStatus& status, bool anot
     choice.view = SaveSafetyView::Recovery;
     choice.blockingKey =
         "recovery:" + status.recovery->reason + ":" + status.recovery->unreadableBackupKey.value_or("");
+    choice.closeKey = choice.blockingKey;
   } else if (status.error) {
     choice.view = SaveSafetyView::NotSaved;
+  } else if (mirrorOnly) {
+    choice.view = SaveSafetyView::MirrorOnly;
+    choice.closeKey = "mirror-only";
   }
   return choice;
 }
@@ -25,6 +29,8 @@ const char* saveSafetyViewName(SaveSafetyView view) {
       return "recovery";
     case SaveSafetyView::NotSaved:
       return "not-saved";
+    case SaveSafetyView::MirrorOnly:
+      return "mirror-only";
     case SaveSafetyView::None:
       break;
   }

@@ -8,20 +8,23 @@ namespace qwib {
 
 enum class SaveSafetyView {
   None,
-  OtherTab,  // another tab holds the save
-  Recovery,  // the stored save could not be read
-  NotSaved,  // the last write failed (a full storage among others)
+  OtherTab,    // another tab holds the save
+  Recovery,    // the stored save could not be read
+  NotSaved,    // the last write failed (a full storage among others)
+  MirrorOnly,  // saves go to browser storage alone (the save database did not open)
 };
 
 struct SaveSafetyChoice {
   SaveSafetyView view = SaveSafetyView::None;
   // Empty for a view that does not block play.
   std::string blockingKey;
+  // The key under which the player may close the view; empty when it cannot be closed.
+  std::string closeKey;
 };
 
-SaveSafetyChoice chooseSaveSafetyView(const PersistenceStatus& status, bool anotherTabActive);
+SaveSafetyChoice chooseSaveSafetyView(const PersistenceStatus& status, bool anotherTabActive, bool mirrorOnly = false);
 
-// "other-tab", "recovery", "not-saved", or "" for None.
+// "other-tab", "recovery", "not-saved", "mirror-only", or "" for None.
 const char* saveSafetyViewName(SaveSafetyView view);
 
 }  // namespace qwib

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "game/base/json_browser_read.h"
 #include "game/base/utf8.h"
 #include "game/persistence/save_error.h"
 
@@ -201,16 +202,26 @@ bool replaceLoneSurrogateEscapes(std::string& text) {
 Json parseJsonText(std::string_view json) {
   // nlohmann's parser is iterative, but the walks after it (audit, writer) are not.
   if (jsonDepth(json, kMaxSaveDepth) > kMaxSaveDepth) throw SaveError("save_json_too_deep");
-  Json value = Json::parse(json.begin(), json.end(), nullptr, false);
+  Json value = parseJsonReadingOverflow(json);
   if (value.is_discarded()) {
     std::string mended(json);
-    if (replaceLoneSurrogateEscapes(mended)) value = Json::parse(mended, nullptr, false);
+    if (replaceLoneSurrogateEscapes(mended)) value = parseJsonReadingOverflow(mended);
   }
   if (value.is_discarded()) throw SaveError("save_json_invalid");
   return value;
 }
 
 }  // namespace
+
+bool fitsSaveText(std::string_view json, std::size_t headroom) {
+  std::size_t bytes = json.size();
+  if (!decodeUtf8(json, nullptr)) {
+    std::string mended;
+    decodeUtf8(json, &mended);
+    bytes = mended.size();
+  }
+  return (bytes + 2) / 3 * 4 + headroom <= kMaxSaveTextBytes;
+}
 
 std::string encodeSaveText(std::string_view json) {
   if (decodeUtf8(json, nullptr)) return base64EncodeKeyed(json);

@@ -24,9 +24,21 @@ namespace qwib {
 inline constexpr std::string_view kSaveKey = "qwib~popcorn~flock";
 static_assert(kSaveKey.size() == 18);
 
+// The one size rule of saves: a save text is at most kMaxSaveTextBytes, in every store, export file
+// and cloud slot (the host's export payload limit and the import limit are this constant). Base64
+// writes 4 characters for 3 bytes, so the JSON a save text holds is at most kMaxSaveJsonBytes of
+// UTF-8. A text is read (loaded or imported) only where the save text its state writes back (the
+// persistable state with its expedition backup, encoded) leaves kSaveTextReadHeadroomBytes of the
+// limit free: room for the records the game's own load completes and for play to go on, so whatever
+// loads or imports can be saved and exported.
 inline constexpr std::size_t kMaxSaveTextBytes = 2 * 1024 * 1024;
+inline constexpr std::size_t kMaxSaveJsonBytes = kMaxSaveTextBytes / 4 * 3;
+inline constexpr std::size_t kSaveTextReadHeadroomBytes = 64 * 1024;
 // Objects and arrays on the deepest path, the root counting as 1.
 inline constexpr int kMaxSaveDepth = 256;
+
+// Whether encodeSaveText(json) leaves `headroom` bytes of kMaxSaveTextBytes free (without encoding it).
+bool fitsSaveText(std::string_view json, std::size_t headroom = 0);
 
 // JSON text (UTF-8) -> current form. Ill-formed UTF-8 is written as U+FFFD, as
 // a browser's encoder does for lone surrogates.

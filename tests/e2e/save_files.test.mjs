@@ -80,7 +80,6 @@ describe('save files', () => {
       ['no save', '{"hello":"world","list":[1,2,3]}'],
       ['deep nesting', deep],
       ['a newer format', await currentSaveWith(page, { saveVersion: 999 })],
-      ['1e999', '{"resources":{"popcorn":1e999},"player":{},"saveVersion":14,"playTime":3}'],
       ['base64 of junk', await page.evaluate(() => window.qwibModule.encodeSaveText('hello, not a save'))],
       ['empty', ''],
     ];

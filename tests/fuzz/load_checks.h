@@ -117,11 +117,8 @@ inline std::optional<Fault> normalizeAndWrite(const Json& loaded) {
     const Json json = stateToJson(state);
     manager.save(json);
     const Pending<FlushResult> flushed = manager.flushAsync(true);
-    if (!flushed.isResolved() || !flushed.value().ok) {
-      const auto& error = flushed.isResolved() ? flushed.value().error : std::nullopt;
-      if (!error || error->message != "save_text_too_large") return Fault{"a normalised state was not written", text};
-      continue;
-    }
+    // Whatever loads can be saved: the reader takes no save whose save text would be too large.
+    if (!flushed.isResolved() || !flushed.value().ok) return Fault{"a normalised state was not written", text};
     const Json written = parseSaveJson(storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)]);
     if (js::stringify(written) != js::stringify(withExpeditionBackup(createPersistableState(json))))
       return Fault{"the written save does not read back as the state", text};

@@ -47,7 +47,7 @@ for run in "" "--advance 1000"; do
   grep -q '"monetaWealthPeak":0' "$tmp/out" || fail "hostile save ($run): the wealth peak was kept"
   grep -q '"settings":{"fpsLimit":0' "$tmp/out" || fail "hostile save ($run): settings are not the default record"
   grep -q '"nest":{"unlocked":false' "$tmp/out" || fail "hostile save ($run): the nest is not the default record"
-  if grep -q '"expedition":' "$tmp/out"; then fail "hostile save ($run): a text expedition was kept"; fi
+  if grep -q '"expedition":"' "$tmp/out"; then fail "hostile save ($run): a text expedition was kept"; fi
 done
 
 printf 'not a save' >"$tmp/garbage.txt"

@@ -289,6 +289,57 @@ TEST(PersistenceController, TheExitFlushReleasesOwnershipForTheNextPage) {
   EXPECT_EQ(b.controller->read("qwib_save", nullptr).text, "kept");
 }
 
+// The page's last write is still under way when the page ends (its database answers too late): the
+// lease must be gone already, or the other tab waits it out.
+TEST(PersistenceController, APageLeavingMidWriteLeavesNoLeaseForTheNextTabToWaitOut) {
+  Origin origin;
+  Tab a(origin);
+  a.prepare();
+  Tab b(origin);
+  b.prepare();
+  ASSERT_TRUE(b.controller->getStatus().anotherTabActive);
+  a.db.setDeferred(true);
+  a.events.firePageHide();
+  Pending<Done> last = a.save("last");  // the exit flush's write, after pagehide
+  a.controller->flush("exit");
+  EXPECT_FALSE(origin.localHolder.area(StorageArea::Local).items.count("qwib_save_active_tab_local"));
+  a.crash();
+  b.timers.advance(kTabLeaseMaintenanceMs);
+  EXPECT_EQ(b.windows.reloads(), 1) << "the next maintenance claims the saves and reloads as the writer";
+}
+
+// A tab behind another is told so, however its store fared (a database that did not open in time, or
+// records that could not be read, while the first tab wrote its first save).
+TEST(PersistenceController, ASecondTabWhoseStoreFailsStillSeesTheOtherTab) {
+  struct Case {
+    const char* name;
+    FakeRecordDb::OpenMode open;
+    bool failReads;
+  };
+  const Case cases[] = {
+      {"open past the timeout", FakeRecordDb::OpenMode::NeverAnswer, false},
+      {"open error", FakeRecordDb::OpenMode::Error, false},
+      {"records unreadable", FakeRecordDb::OpenMode::Succeed, true},
+  };
+  for (const Case& c : cases) {
+    Origin origin;
+    Tab a(origin);
+    a.prepare();
+    ASSERT_TRUE(a.save("first").isResolved());
+    Tab b(origin);
+    b.db.setOpenMode(c.open);
+    b.db.setFailReads(c.failReads);
+    Pending<Done> prepared = b.controller->prepare();
+    b.timers.advance(kSaveRecordOpenTimeoutMs);
+    ASSERT_TRUE(prepared.isResolved()) << c.name;
+    EXPECT_TRUE(b.controller->getStatus().anotherTabActive) << c.name;
+    if (!c.failReads) {
+      EXPECT_TRUE(b.controller->getStatus().mirrorOnly) << c.name;
+      EXPECT_EQ(b.controller->read("qwib_save", nullptr).text, "first") << c.name;
+    }
+  }
+}
+
 TEST(PersistenceController, WritesRefusedByTransitionAndIdentityScope) {
   Origin origin;
   setIdentity(origin, "guest", "u1");

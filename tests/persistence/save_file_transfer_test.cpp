@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "game/app/headless/fake_page.h"
@@ -35,9 +37,11 @@ struct TransferPage {
   std::unique_ptr<PagePersistence> persistence;
   std::unique_ptr<Game> game;
 
-  explicit TransferPage(const Items* items = nullptr, double wallClock = 1800000000000.0, bool controller = false) {
+  explicit TransferPage(const Items* items = nullptr, double wallClock = 1800000000000.0, bool controller = false,
+                        FakeRecordDb::OpenMode database = FakeRecordDb::OpenMode::Succeed) {
     page.serveSheets();
     if (items) local().items = *items;
+    page.recordDb.setOpenMode(database);
     page.timers.setWallClock(wallClock);
     GameOptions options;
     options.profiler = &profiler;
@@ -116,11 +120,7 @@ TEST(SaveImport, HostileFilesAreInvalidAndLeaveTheCurrentSaveUntouched) {
       {"no save in it", R"({"hello":"world","list":[1,2]})", std::nullopt, true},
       {"deep nesting", deep, std::nullopt, true},
       {"a newer format", encodeSaveText(js::stringify(newer)), std::nullopt, true},
-      {"1e999 outside the checked members",
-       R"({"resources":{"popcorn":1e999},"player":{},"saveVersion":14,"playTime":3})", std::nullopt, true},
       {"base64 of junk", encodeSaveText("hello, not a save"), std::nullopt, true},
-      {"an amount that is no number", R"({"resources":{"popcorn":"lots"},"player":{},"saveVersion":1,"playTime":3})",
-       std::nullopt, true},
       {"neither JSON nor base64", "@@@ not a save @@@", std::nullopt, true},
       {"text over the limit though the size says less", std::string(kMaxImportBytes + 1, ' ') + "{}", 10.0, true},
   };
@@ -159,6 +159,140 @@ TEST(SaveImport, WrongTypesBecomeANormalisedState) {
   EXPECT_TRUE(stored["evolutionCount"].is_number());
   EXPECT_TRUE(stored["settings"].is_object());
   EXPECT_EQ(p.messages().back(), "Save imported!");
+}
+
+// The saves of tests/fixtures/hostile_saves (its README says what each case asks), stored and imported.
+struct HostileSave {
+  std::string name;
+  std::string text;
+  FakeRecordDb::OpenMode database = FakeRecordDb::OpenMode::Succeed;
+  Json plays;  // null: refused
+};
+
+std::string fixtureText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string out = text.str();
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// `text` with its member "notes" grown until the text is `bytes` long.
+std::string paddedTo(const std::string& text, size_t bytes) {
+  const std::string empty = "\"notes\":\"\"";
+  const size_t at = text.find(empty);
+  EXPECT_NE(at, std::string::npos);
+  std::string out = text;
+  out.insert(at + empty.size() - 1, std::string(bytes - text.size(), 'x'));
+  return out;
+}
+
+std::vector<HostileSave> hostileSaves() {
+  const std::string dir = std::string(QWIB_SOURCE_DIR) + "/tests/fixtures/hostile_saves/";
+  std::vector<HostileSave> out;
+  for (const Json& c : Json::parse(fixtureText(dir + "cases.json"))) {
+    HostileSave save{c["name"].get<std::string>(), fixtureText(dir + c["file"].get<std::string>())};
+    if (c.contains("padTo")) save.text = paddedTo(save.text, c["padTo"].get<size_t>());
+    if (c.value("indexedDb", "") == "fails") save.database = FakeRecordDb::OpenMode::Error;
+    save.plays = c.value("plays", Json());
+    out.push_back(std::move(save));
+  }
+  return out;
+}
+
+const Json& memberAt(const Json& value, const std::string& dotted) {
+  static const Json missing;
+  const Json* at = &value;
+  for (size_t from = 0; at->is_object();) {
+    const size_t dot = dotted.find('.', from);
+    auto it = at->find(dotted.substr(from, dot - from));
+    if (it == at->end()) return missing;
+    at = &*it;
+    if (dot == std::string::npos) return *at;
+    from = dot + 1;
+  }
+  return missing;
+}
+
+// What a save that plays must hold once the game wrote it again.
+void expectPlayed(TransferPage& p, const HostileSave& c, const char* how) {
+  SCOPED_TRACE(testing::Message() << c.name << " (" << how << ")");
+  EXPECT_FALSE(p.game->saveManager().readOnly());
+  EXPECT_FALSE(p.game->saveManager().getPersistenceStatus().recovery);
+  p.game->save(true);
+  const std::optional<std::string> written = p.stored();
+  ASSERT_TRUE(written);
+  EXPECT_LE(written->size(), kMaxSaveTextBytes);
+  const Json saved = parseSaveJson(*written);
+  EXPECT_EQ(saved["playTime"], 5400);
+  for (const auto& [path, expected] : c.plays.items()) EXPECT_EQ(memberAt(saved, path), expected) << path;
+}
+
+TEST(HostileSaves, EachStoredSavePlaysWithOnlyItsBadFieldDefaultedOrStartsReadOnlyKeepingIt) {
+  for (const HostileSave& c : hostileSaves()) {
+    Items items{{std::string(kSaveStorageKey), c.text}};
+    TransferPage p(&items, 1800000000000.0, /*controller=*/true, c.database);
+    if (!c.plays.is_null()) {
+      expectPlayed(p, c, "stored");
+      continue;
+    }
+    SCOPED_TRACE(c.name + " (stored)");
+    ASSERT_TRUE(p.game->saveManager().readOnly());
+    EXPECT_EQ(p.game->saveManager().getPersistenceStatus().recovery->reason, "corrupt");
+    p.game->save(true);
+    EXPECT_EQ(p.stored(), c.text) << "the stored save was written over";
+  }
+}
+
+TEST(HostileSaves, EachImportedFilePlaysWithOnlyItsBadFieldDefaultedOrIsRefusedChangingNothing) {
+  for (const HostileSave& c : hostileSaves()) {
+    TransferPage p(nullptr, 1800000000000.0, /*controller=*/true, c.database);
+    p.game->state().playTime = 500;
+    p.game->save(true);
+    const std::optional<std::string> before = p.stored();
+    const std::optional<ImportResult> result = p.importFile(c.text);
+    ASSERT_TRUE(result) << c.name;
+    if (!c.plays.is_null()) {
+      EXPECT_TRUE(result->ok) << c.name << ": " << result->reason;
+      expectPlayed(p, c, "imported");
+      continue;
+    }
+    EXPECT_EQ(result->reason, "invalid") << c.name;
+    EXPECT_EQ(p.messages().back(), kInvalidText) << c.name;
+    EXPECT_TRUE(p.page.files.downloads().empty()) << c.name << ": a backup was downloaded";
+    EXPECT_EQ(p.stored(), before) << c.name;
+    EXPECT_EQ(p.game->state().playTime, 500) << c.name;
+  }
+}
+
+// Whatever loads writes a save text within the export limit: the largest save the reader takes,
+// loaded by the game and written again, and exported.
+TEST(HostileSaves, TheLargestSaveThatLoadsIsWrittenAndExportedWithinTheLimit) {
+  const std::string dir = std::string(QWIB_SOURCE_DIR) + "/tests/fixtures/hostile_saves/";
+  const std::string base = fixtureText(dir + "over_the_save_limit.json");
+  TransferPage probe;
+  auto loads = [&](size_t bytes) { return probe.game->saveManager().importSave(paddedTo(base, bytes)).has_value(); };
+  size_t low = base.size();
+  size_t high = kMaxSaveTextBytes;
+  ASSERT_TRUE(loads(low));
+  ASSERT_FALSE(loads(high));
+  while (high - low > 1) {
+    const size_t mid = low + (high - low) / 2;
+    (loads(mid) ? low : high) = mid;
+  }
+  EXPECT_GT(low, kMaxSaveJsonBytes - 2 * kSaveTextReadHeadroomBytes) << "the reader refuses far below the limit";
+  Items items{{std::string(kSaveStorageKey), paddedTo(base, low)}};
+  TransferPage p(&items);
+  ASSERT_FALSE(p.game->saveManager().readOnly());
+  p.game->save(true);
+  ASSERT_TRUE(p.stored());
+  EXPECT_NE(p.stored(), items[std::string(kSaveStorageKey)]) << "the game did not write it";
+  EXPECT_EQ(p.game->saveManager().getPersistenceStatus().error, std::nullopt);
+  EXPECT_LE(p.stored()->size(), kMaxSaveTextBytes);
+  p.game->saveFiles().exportCurrentSave();
+  ASSERT_EQ(p.page.files.downloads().size(), 1u);
+  EXPECT_LE(p.page.files.downloads()[0].text.size(), kMaxSaveTextBytes);
 }
 
 TEST(SaveImport, AnAcceptedImportDownloadsTheBackupFirstAndReadsTheNewSaveBack) {

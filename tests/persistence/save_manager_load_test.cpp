@@ -189,8 +189,8 @@ TEST(SaveManagerRecovery, ANewerFormatSaveStaysByteIdenticalDuringPlay) {
 }
 
 TEST(SaveManagerLoad, NonFiniteNumbersBecomeTheDefaultsValuesElseZero) {
-  // The text reader refuses 1e999 (a stored text holding it is "corrupt"); a number that is non-finite
-  // in the state itself is repaired path by path.
+  // A number that is non-finite in the state is repaired path by path; a stored 1e999 reads as
+  // Infinity, as a browser reads it, and is repaired the same way.
   const double inf = std::numeric_limits<double>::infinity();
   Json state = stateWithPlayTime(1);
   state["playTime"] = inf;
@@ -206,8 +206,9 @@ TEST(SaveManagerLoad, NonFiniteNumbersBecomeTheDefaultsValuesElseZero) {
   store.items["qwib_save"] = "{\"saveVersion\":14,\"playTime\":1e999,\"resources\":{}}";
   ManagerRig rig(store);
   SaveManager& m = rig.make();
-  m.load();
-  EXPECT_EQ(m.getPersistenceStatus().recovery->reason, "corrupt");
+  const Json loaded = m.load();
+  EXPECT_FALSE(m.readOnly());
+  EXPECT_EQ(loaded["playTime"], 0);
 }
 
 TEST(SaveManagerLoad, LoadAsyncWaitsForAPendingRead) {

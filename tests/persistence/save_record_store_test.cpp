@@ -263,43 +263,57 @@ TEST(SaveRecordStore, OwnershipIsCheckedAtTheHeadOfTheQueue) {
   EXPECT_TRUE(f.isResolved());
 }
 
-TEST(SaveRecordStore, PreparationFailures) {
+// A database that does not open is a browser without one: the mirror alone reads and keeps the saves,
+// and the store says why.
+TEST(SaveRecordStore, ADatabaseThatDoesNotOpenLeavesTheMirrorAlone) {
   struct Case {
     const char* name;
     FakeRecordDb::OpenMode open;
-    bool failReads;
-    std::string expected;
+    std::string reason;
   };
   const Case cases[] = {
-      {"blocked", FakeRecordDb::OpenMode::Blocked, false, "indexeddb_open_unavailable"},
-      {"silent past the timeout", FakeRecordDb::OpenMode::NeverAnswer, false, "indexeddb_open_unavailable"},
-      {"open error keeps the request's error", FakeRecordDb::OpenMode::Error, false, "UnknownError"},
-      {"reading the records fails", FakeRecordDb::OpenMode::Succeed, true, "UnknownError"},
+      {"blocked", FakeRecordDb::OpenMode::Blocked, "indexeddb_open_unavailable"},
+      {"silent past the timeout", FakeRecordDb::OpenMode::NeverAnswer, "indexeddb_open_unavailable"},
+      {"open error keeps the request's error", FakeRecordDb::OpenMode::Error, "UnknownError"},
   };
   for (const Case& c : cases) {
     StoreOrigin origin;
     origin.storage.area(StorageArea::Local).items["qwib_save"] = "kept";
     StorePage page(origin);
     page.db.setOpenMode(c.open);
-    page.db.setFailReads(c.failReads);
     Pending<Done> first = page.store.prepare();
     Pending<Done> joined = page.store.prepare();
     page.timers.advance(kSaveRecordOpenTimeoutMs);
-    ASSERT_TRUE(first.isRejected()) << c.name;
-    EXPECT_TRUE(joined.isRejected()) << c.name;
-    EXPECT_EQ(storeErrorCode(first.error()), c.expected) << c.name;
-    EXPECT_THROW(page.store.assertReadable(), std::exception) << c.name;
-    Pending<bool> refused = page.store.write("qwib_save", "lost?");  // prepares again, and fails again
-    page.timers.advance(kSaveRecordOpenTimeoutMs);
-    EXPECT_TRUE(refused.isRejected()) << c.name;
-    EXPECT_EQ(origin.storage.area(StorageArea::Local).items["qwib_save"], "kept") << c.name;
+    ASSERT_TRUE(first.isResolved()) << c.name;
+    EXPECT_TRUE(joined.isResolved()) << c.name;
+    EXPECT_EQ(page.store.mirrorOnlyReason(), c.reason) << c.name;
+    EXPECT_NO_THROW(page.store.assertReadable()) << c.name;
+    EXPECT_EQ(page.store.read("qwib_save"), "kept") << c.name;
+    EXPECT_TRUE(page.store.write("qwib_save", "next").isResolved()) << c.name;
+    EXPECT_EQ(page.store.read("qwib_save"), "next") << c.name;
     EXPECT_EQ(page.db.openCount(), 0) << c.name << ": nothing left open";
-
-    page.db.setOpenMode(FakeRecordDb::OpenMode::Succeed);
-    page.db.setFailReads(false);
-    EXPECT_TRUE(page.store.prepare().isResolved()) << c.name << ": a later call tries again";
-    EXPECT_NO_THROW(page.store.assertReadable());
   }
+  StoreOrigin origin;
+  StorePage page(origin);
+  ASSERT_TRUE(page.store.prepare().isResolved());
+  EXPECT_EQ(page.store.mirrorOnlyReason(), std::nullopt) << "with a database";
+}
+
+TEST(SaveRecordStore, RecordsThatCannotBeReadFailThePreparation) {
+  StoreOrigin origin;
+  origin.storage.area(StorageArea::Local).items["qwib_save"] = "kept";
+  StorePage page(origin);
+  page.db.setFailReads(true);
+  Pending<Done> first = page.store.prepare();
+  ASSERT_TRUE(first.isRejected());
+  EXPECT_EQ(storeErrorCode(first.error()), "UnknownError");
+  EXPECT_THROW(page.store.assertReadable(), std::exception);
+  EXPECT_TRUE(page.store.write("qwib_save", "lost?").isRejected()) << "prepares again, and fails again";
+  EXPECT_EQ(origin.storage.area(StorageArea::Local).items["qwib_save"], "kept");
+  EXPECT_EQ(page.db.openCount(), 0) << "nothing left open";
+  page.db.setFailReads(false);
+  EXPECT_TRUE(page.store.prepare().isResolved()) << "a later call tries again";
+  EXPECT_NO_THROW(page.store.assertReadable());
 }
 
 TEST(SaveRecordStore, ADatabaseThatOpensAfterTheTimeoutIsClosed) {
@@ -308,7 +322,8 @@ TEST(SaveRecordStore, ADatabaseThatOpensAfterTheTimeoutIsClosed) {
   page.db.setDeferred(true);
   Pending<Done> p = page.store.prepare();
   page.timers.advance(kSaveRecordOpenTimeoutMs);
-  ASSERT_TRUE(p.isRejected());
+  ASSERT_TRUE(p.isResolved());
+  EXPECT_EQ(page.store.mirrorOnlyReason(), "indexeddb_open_unavailable");
   page.db.answerAll();
   EXPECT_EQ(page.db.openCount(), 0);
 }

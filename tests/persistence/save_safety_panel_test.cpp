@@ -41,6 +41,8 @@ TEST(SaveSafetyView, TheFirstDangerDecidesTheViewAndItsBlockingKey) {
     bool otherTab;
     SaveSafetyView view;
     std::string blockingKey;
+    bool mirrorOnly = false;
+    std::string closeKey = blockingKey == "another-tab-active" ? "" : blockingKey;
   };
   PersistenceStatus quota;
   quota.error = PersistenceError{1, "quota-exceeded", "full"};
@@ -57,11 +59,15 @@ TEST(SaveSafetyView, TheFirstDangerDecidesTheViewAndItsBlockingKey) {
       {"unreadable, no stored copy", uncopied, false, SaveSafetyView::Recovery, "recovery:read-failed:"},
       {"another tab over everything", readOnly, true, SaveSafetyView::OtherTab, "another-tab-active"},
       {"another tab", {}, true, SaveSafetyView::OtherTab, "another-tab-active"},
+      {"browser storage alone", {}, false, SaveSafetyView::MirrorOnly, "", true, "mirror-only"},
+      {"a failed write over browser storage alone", quota, false, SaveSafetyView::NotSaved, "", true},
+      {"another tab over browser storage alone", {}, true, SaveSafetyView::OtherTab, "another-tab-active", true},
   };
   for (const Case& c : cases) {
-    const SaveSafetyChoice choice = chooseSaveSafetyView(c.status, c.otherTab);
+    const SaveSafetyChoice choice = chooseSaveSafetyView(c.status, c.otherTab, c.mirrorOnly);
     EXPECT_EQ(choice.view, c.view) << c.name;
     EXPECT_EQ(choice.blockingKey, c.blockingKey) << c.name;
+    EXPECT_EQ(choice.closeKey, c.closeKey) << c.name;
   }
 }
 
