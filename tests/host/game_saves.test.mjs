@@ -78,7 +78,9 @@ test("an import while the current save is as large as the page keeps downloads t
         .map((f) => ({ f, size: statSync(path.join(downloads, f)).size })).sort((a, b) => a.size - b.size);
       assert.equal(backups.length, 2, JSON.stringify(backups));
       const largest = backups[1];
-      assert.ok(largest.size > 2097152 - 1024 && largest.size <= 2097152, JSON.stringify(largest));
+      // As large as the page keeps: within 8 KiB under the limit less the reader's 64 KiB headroom.
+      const keeps = 2097152 - 65536;
+      assert.ok(largest.size > keeps - 8192 && largest.size <= keeps, JSON.stringify(largest));
       assert.match(readFileSync(path.join(downloads, largest.f), "utf8"), /^[A-Za-z0-9+/]+=*$/);
     });
   });

@@ -182,10 +182,11 @@
       var stored = await until(function () { return localStorage.getItem("qwib_save"); });
       var save = JSON.parse(window.qwibModule.decodeSaveText(stored));
       // Padding in a member the game keeps as it is; the save text is base64, 4 characters per 3 bytes.
-      var limit = 2097152;
+      // The page reads a save only where the text it writes back leaves 64 KiB of the 2 MiB limit free.
+      var keeps = 2097152 - 65536;
       save.probePadding = "";
       var bytes = new TextEncoder().encode(JSON.stringify(save)).length;
-      save.probePadding = "x".repeat((limit - 256) / 4 * 3 - bytes);
+      save.probePadding = "x".repeat((keeps - 4096) / 4 * 3 - bytes);
       var large = await importText(window.qwibModule.encodeSaveText(JSON.stringify(save)));
       delete save.probePadding;
       save.playTime = 4242;
