@@ -1,9 +1,7 @@
-// The shop's seed tab and three small faults of the shop, in Chromium as a new profile plays them:
-// the seed machine bought at its station opens tab "S" with its rows, one level and MAX are bought
-// with seeds (the MAX preview leaves every card where it was); the tab bar keeps one row while the
-// Reqwib tab carries its payout badge, on a desktop and on a small screen; the castle's
-// requirement cell draws the popcorn icon. Time is driven with advanceTime; waits are for page
-// conditions.
+// The shop's seed tab in Chromium as a new profile plays it: the seed machine bought at its station
+// opens tab "S" with its rows, one level and MAX are bought with seeds, and the MAX preview leaves
+// every card where it was; the castle's requirement cell draws the popcorn icon. Time is driven with
+// advanceTime; waits are for page conditions.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
@@ -26,9 +24,11 @@ const snapshot = (page) => page.evaluate(() => JSON.parse(window.render_game_to_
 const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
 const text = (page, selector) => page.locator(selector).innerText();
 
-async function openGame(save, viewport = { width: 1280, height: 720 }) {
+// A page of the shared profile, its first load reading `save`; `before` runs in the page ahead of the game.
+async function openGame(save, before = null) {
   const page = await browser.context.newPage();
-  await page.setViewportSize(viewport);
+  await page.setViewportSize({ width: 1280, height: 720 });
+  if (before) await page.addInitScript(before);
   await stageStorage(page, { qwib_save: save });
   await page.goto(server.url);
   await waitForGame(page);
@@ -126,78 +126,32 @@ describe('the seed tab', () => {
     });
 });
 
-describe('the shop frame', () => {
-  // The seed tab shown beside the popcorn and Reqwib tabs, and a Reqwib that pays billions.
-  const THREE_TABS = {
-    saveVersion: 14,
-    resources: { popcorn: 5e13, goldenFeathers: 10 },
-    playTime: 7200,
-    rebirthCount: 1,
-    sunflowerUpgrades: { d_sunflower_machine: 1 },
-    hasSeenSeedTab: true,
-  };
-
-  for (const [name, viewport, shot] of [
-    ['a desktop window', { width: 1280, height: 720 }, 'shop-tabs-badge.png'],
-    ['a small screen', { width: 800, height: 450 }, 'shop-tabs-badge-small.png'],
-  ]) {
-    test(`the tab bar keeps one row while the Reqwib tab carries its badge, on ${name}`, async () => {
-      const page = await openGame(THREE_TABS, viewport);
-      try {
-        await page.waitForFunction(() => /^\+ \S+/.test(document.getElementById('tab-badge-pr').textContent), null,
-          { timeout: PATIENCE_MS });
-        assert.ok(await page.locator('#tab-badge-pr').isVisible());
-        const bar = await page.locator('#tab-bar').boundingBox();
-        const tabs = await page.$$eval('#tab-bar .tab-btn', (buttons) => buttons.filter((b) => b.offsetWidth > 0).map((b) => {
-          const box = (e) => e.getBoundingClientRect();
-          const badge = b.querySelector('.tab-badge:not([hidden])');
-          const badgeInside = !badge || (box(badge).left >= box(b).left && box(badge).right <= box(b).right &&
-            badge.scrollWidth <= badge.clientWidth);
-          return { tab: b.dataset.tab, top: box(b).top, right: box(b).right, badgeInside };
-        }));
-        assert.deepEqual(tabs.map((t) => t.tab), ['P', 'PR', 'S']);
-        assert.equal(new Set(tabs.map((t) => t.top)).size, 1, `one row: ${JSON.stringify(tabs)}`);
-        assert.ok(tabs.every((t) => t.right <= bar.x + bar.width), `inside the bar: ${JSON.stringify(tabs)}`);
-        assert.ok(tabs.every((t) => t.badgeInside), `every badge whole: ${JSON.stringify(tabs)}`);
-        await page.screenshot({ path: `test-results/${shot}` });
-      } finally {
-        await page.close();
-      }
-    });
-  }
-});
-
 describe('the castle', () => {
+  // Records every currency icon drawn on a canvas, with its drawn size.
+  function recordIcons() {
+    const icons = [];
+    const proto = CanvasRenderingContext2D.prototype;
+    const drawImage = proto.drawImage;
+    proto.drawImage = function (img, ...args) {
+      if (img instanceof HTMLImageElement && /\/currency-[a-z]+\.png$/.test(img.src) && args.length === 8) {
+        icons.push({ file: img.src.split('/').pop(), w: args[6], h: args[7] });
+        if (icons.length > 50) icons.shift();
+      }
+      return drawImage.call(this, img, ...args);
+    };
+    window.qwibIconDraws = icons;
+  }
+
   test('the requirement cell of the next evolution draws the popcorn icon', async () => {
-    const page = await browser.context.newPage();
+    const page = await openGame({
+      saveVersion: 14,
+      resources: { popcorn: 5000000 },
+      rebirthCount: 1,
+      hasUnlockedEvolve: true,
+      hasEnteredDungeon: true,
+      hasTalkedToMonster: true,
+    }, recordIcons);
     try {
-      await page.setViewportSize({ width: 1280, height: 720 });
-      // Records every currency icon drawn on a canvas, with its drawn size.
-      await page.addInitScript(() => {
-        const icons = [];
-        const proto = CanvasRenderingContext2D.prototype;
-        const drawImage = proto.drawImage;
-        proto.drawImage = function (img, ...args) {
-          if (img instanceof HTMLImageElement && /\/currency-[a-z]+\.png$/.test(img.src) && args.length === 8) {
-            icons.push({ file: img.src.split('/').pop(), w: args[6], h: args[7] });
-            if (icons.length > 50) icons.shift();
-          }
-          return drawImage.call(this, img, ...args);
-        };
-        window.qwibIconDraws = icons;
-      });
-      await stageStorage(page, {
-        qwib_save: {
-          saveVersion: 14,
-          resources: { popcorn: 5000000 },
-          rebirthCount: 1,
-          hasUnlockedEvolve: true,
-          hasEnteredDungeon: true,
-          hasTalkedToMonster: true,
-        },
-      });
-      await page.goto(server.url);
-      await waitForGame(page);
       for (let i = 0; i < 3; i += 1) await takeArrow(page, 'map-arrow-right');
       const s = await snapshot(page);
       assert.equal(s.map.id, 3);

@@ -70,8 +70,6 @@ void ShopPanelFrame::createTabBar() {
   MarkupBuilder b;
   b.open("button").attr("type", "button").attr("id", std::string(kToggleId)).attr("class", "shop-toggle-tab");
   b.attr("aria-controls", "ui-panel").attr("aria-expanded", "true").text(translateText("tabs.shop")).close();
-  // The shop tabs keep one row of their own: labels give way to a badge rather than wrap.
-  b.open("div").attr("class", "shop-tab-row");
   for (size_t i = 0; i < kTabInfo.size(); ++i) {
     const TabInfo& t = kTabInfo[i];
     const bool active = t.tab == currentTab_;
@@ -85,7 +83,6 @@ void ShopPanelFrame::createTabBar() {
     }
     b.close();
   }
-  b.close();
   dom_.setMarkup(kTabBarId, b.build());
   if (!created_) {
     created_ = true;
