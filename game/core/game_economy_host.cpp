@@ -7,7 +7,9 @@
 #include "game/base/json_numbers.h"
 #include "game/core/game.h"
 #include "game/economy/popcorn/popcorn_collector.h"
+#include "game/economy/upgrades/shop_tree_panel.h"
 #include "game/economy/upgrades/upgrade_manager.h"
+#include "game/field/sunflower_field.h"
 #include "game/i18n/localization.h"
 
 namespace qwib {
@@ -57,8 +59,12 @@ void GameEconomyHost::onSunflowerPurchased(std::string_view id, bool /*silent*/)
   if (id == "d_unlock_evolve" || id == "d_unlock_desert_tree" || id == "d_unlock_archivist_tree" ||
       id == "d_archivist_popcorn_echo")
     game_.updateMapArrows();
+  // The tab whose rows the node revealed or raised shows its badge until it is opened.
+  if (id == "d_seed_multiplier_unlocker") game_.sunflowerField().seedTab().hasNewSeedUpgrade = true;
+  if (id == "d_pop_max_lvl") game_.shopTree().hasNewPrestigeUpgrade = true;
   // A node may reveal shop rows or raise their maxima, and new stations.
   game_.updateUpgradeTree(true);
+  game_.updateTabBadges(true);
   game_.refreshSunflowerField();
 }
 

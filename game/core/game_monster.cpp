@@ -258,17 +258,18 @@ void Game::fillStagePanel(RenderContext& c) {
     double target, current;
     const char* label;
     const char* colour;
-  } cells[] = {{r.popcorn, fed.popcorn, "currencies.popcorn", "#4a90e2"},
-               {r.feathers, fed.feathers, "currencies.goldenFeathers", "#ffd700"},
-               {r.seeds, fed.seeds, "currencies.sunflowerSeeds", "#6b8c42"},
-               {r.fish, fed.fish, "currencies.fishCaught", "#4cc9f0"},
-               {r.twigs, fed.twigs, "currencies.twigs", "#b88145"},
-               {r.moneta, fed.moneta, "currencies.monetariaMoneta", "#94d2bd"}};
+    const char* icon;
+  } cells[] = {{r.popcorn, fed.popcorn, "currencies.popcorn", "#4a90e2", "popcornIcon"},
+               {r.feathers, fed.feathers, "currencies.goldenFeathers", "#ffd700", "feathersIcon"},
+               {r.seeds, fed.seeds, "currencies.sunflowerSeeds", "#6b8c42", "seedsIcon"},
+               {r.fish, fed.fish, "currencies.fishCaught", "#4cc9f0", "fishCaughtIcon"},
+               {r.twigs, fed.twigs, "currencies.twigs", "#b88145", "twigsIcon"},
+               {r.moneta, fed.moneta, "currencies.monetariaMoneta", "#94d2bd", "monetaIcon"}};
   for (const auto& cell : cells) {
     if (!(cell.target > 0)) continue;
     panel.cells.push_back({translateText(cell.label),
                            formatNum(Decimal(cell.current)) + " / " + formatNum(Decimal(cell.target)),
-                           std::clamp(cell.current / cell.target, 0.0, 1.0), cell.colour});
+                           std::clamp(cell.current / cell.target, 0.0, 1.0), cell.colour, assets_->sheet(cell.icon)});
   }
   c.castleStagePanel = std::move(panel);
 }

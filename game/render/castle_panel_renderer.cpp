@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/render/render_context.h"
+#include "game/render/sprite_assets.h"
 
 namespace qwib {
 
@@ -160,8 +161,12 @@ void CastlePanelRenderer::renderRequirements(CanvasContext ctx, const RenderCont
   for (size_t i = 0; i < p.cells.size() && i < 6; ++i) {
     const MonsterRequirementCell& cell = p.cells[i];
     const double x = left + cellWidth * static_cast<double>(i % 3), cy = y + kRow * static_cast<double>(i / 3);
-    ctx.setFillStyle(cell.colour);
-    ctx.fillRect(x, cy, 22, 22);
+    if (drawsSheet(cell.icon)) {
+      ctx.drawImage(cell.icon, 0, 0, kCurrencyIconSize, kCurrencyIconSize, x, cy, 22, 22);
+    } else {
+      ctx.setFillStyle(cell.colour);
+      ctx.fillRect(x, cy, 22, 22);
+    }
     ctx.setFillStyle("#ffffff");
     ctx.setFont(fontOf(10));
     ctx.fillText(cell.label, x + 28, cy, cellWidth - 32);

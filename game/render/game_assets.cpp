@@ -30,6 +30,12 @@ constexpr SheetAsset kSheetAssets[] = {
     {"monsterEvoSprite", kMonsterEvolvingSheetUrl},
     {"monsterFinalSprite", kMonsterFinalSheetUrl},
     {"monsterEvo2Sprite", kMonsterEvolved2SheetUrl},
+    {"popcornIcon", kPopcornIconUrl},
+    {"feathersIcon", kFeathersIconUrl},
+    {"seedsIcon", kSeedsIconUrl},
+    {"fishCaughtIcon", kFishCaughtIconUrl},
+    {"twigsIcon", kTwigsIconUrl},
+    {"monetaIcon", kMonetaIconUrl},
 };
 
 constexpr int kPigeonRows = 4;

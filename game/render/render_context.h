@@ -82,7 +82,8 @@ struct MonsterRequirementCell {
   std::string label;
   std::string amounts;  // "current / target"
   double fill = 0;      // 0..1
-  std::string colour;
+  std::string colour;   // the bar's, and the icon's stand-in while it loads
+  ImageId icon;
 };
 
 // The panel left of the castle: the stage list, or while the feed button is

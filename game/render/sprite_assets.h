@@ -33,6 +33,15 @@ inline constexpr const char* kMonsterEvolved2SheetUrl = "assets/sprites/monster-
 inline constexpr const char* kEvolutionPortalSheetUrl = "assets/sprites/evolution-portal.png";
 inline constexpr const char* kEvolutionBeamSheetUrl = "assets/sprites/evolution-beam.png";
 
+// The HUD's currency icons (16 pixels) the castle's requirement cells draw on the canvas.
+inline constexpr const char* kPopcornIconUrl = "assets/hud/currency-popcorn.png";
+inline constexpr const char* kFeathersIconUrl = "assets/hud/currency-feathers.png";
+inline constexpr const char* kSeedsIconUrl = "assets/hud/currency-seeds.png";
+inline constexpr const char* kFishCaughtIconUrl = "assets/hud/currency-fishcaught.png";
+inline constexpr const char* kTwigsIconUrl = "assets/hud/currency-twigs.png";
+inline constexpr const char* kMonetaIconUrl = "assets/hud/currency-moneta.png";
+inline constexpr int kCurrencyIconSize = 16;
+
 // Popcorn kernels, one 16-pixel cell per kind in this order.
 inline constexpr const char* kPopcornSheetUrl = "assets/sprites/popcorn.png";
 inline constexpr int kPopcornCell = 16;

@@ -1,5 +1,6 @@
 // The field inside the running game: a replaced state (an import) brings the
-// stations and tab "S" up to date at once, without waiting for a purchase.
+// stations and tab "S" up to date at once, without waiting for a purchase; the
+// nodes that change a shop tab's rows raise that tab's badge.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include "game/app/headless/fake_page.h"
 #include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
+#include "game/economy/upgrades/upgrade_manager.h"
 #include "game/field/sunflower_field.h"
 #include "game/ui/hud/hud.h"
 
@@ -49,6 +51,36 @@ TEST(GameField, AnImportedStateRefreshesTheStationsAndTheSeedTab) {
   game.applyLoadedState(Json::parse(R"({"resources": {"popcorn": 5}, "sunflowerUpgrades": {}})"), true);
   EXPECT_FALSE(field.seedTab().visible());
   EXPECT_EQ(game.hud().shop().currentTab(), "P");
+}
+
+TEST(GameField, NodesThatChangeAShopTabsRowsRaiseItsBadgeUntilItIsOpened) {
+  FieldGameRig rig;
+  Game& game = rig.running();
+  game.applyLoadedState(Json::parse(R"({"resources": {"goldenFeathers": 2000000}, "rebirthCount": 1,
+      "hasSeenSeedTab": true, "sunflowerUpgrades": {"d_sunflower_machine": 1, "d_swift_wings": 1}})"),
+                        true);
+  const struct {
+    const char* node;
+    const char* tab;
+    const char* badge;
+    const char* level;  // the row the node changed, as its tab then shows it
+    const char* text;
+  } cases[] = {
+      {"d_seed_multiplier_unlocker", "S", "tab-badge-s", "upgrade-level-s_more_seeds", "1/999"},  // revealed
+      {"d_pop_max_lvl", "PR", "tab-badge-pr", "upgrade-level-pr_popcorn_mult", "1/9"},            // +2 levels
+  };
+  const auto badgeShown = [&](const char* id) { return !rig.page.dom.getAttribute(id, "hidden").has_value(); };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(badgeShown(c.badge)) << c.node;
+    ASSERT_TRUE(game.upgradeManager().purchaseSunflowerUpgrade(c.node)) << c.node;
+    EXPECT_TRUE(badgeShown(c.badge)) << c.node;
+    game.hud().shop().switchShopTab(c.tab);
+    rig.page.timers.advance(ShopPanelFrame::kSlideOutMs + ShopPanelFrame::kSlideInMs);
+    EXPECT_FALSE(badgeShown(c.badge)) << c.node;
+    const auto* level = rig.page.dom.find(c.level);
+    ASSERT_TRUE(level) << c.node;
+    EXPECT_EQ(level->textContent(), c.text) << c.node;
+  }
 }
 
 }  // namespace

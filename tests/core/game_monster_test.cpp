@@ -20,6 +20,7 @@
 #include "game/i18n/localization.h"
 #include "game/persistence/save_provider.h"
 #include "game/persistence/save_text.h"
+#include "game/render/game_assets.h"
 #include "game/render/render_context.h"
 #include "game/story/dialogue_manager.h"
 #include "game/story/pigeon_speech.h"
@@ -432,6 +433,11 @@ TEST(CastlePanels, TheStageListAndTheRequirementsPanel) {
   EXPECT_NEAR(p.cells[0].fill, 0.25, 1e-9);
   EXPECT_EQ(p.cells[1].colour, "#94d2bd");
   EXPECT_EQ(p.cells[1].fill, 0);
+  // Each cell carries its currency's icon, not only a square of its colour.
+  EXPECT_TRUE(p.cells[0].icon);
+  EXPECT_EQ(p.cells[0].icon.value, game.assets().sheet("popcornIcon").value);
+  EXPECT_EQ(p.cells[1].icon.value, game.assets().sheet("monetaIcon").value);
+  EXPECT_NE(p.cells[0].icon.value, p.cells[1].icon.value);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// The shop tree of tabs "P" and "PR": which rows a tab lists, the popcorn
+// The shop tree of tabs "P", "PR" and "S": which rows a tab lists, the popcorn
 // sub-tabs, rebuild or patch, the max-preview texts, purchases by click (a forged
-// id refused), the Reqwib panel's button and the Reqwib badge.
+// id refused, seeds kept under the free-seeds rule), the Reqwib panel's button and
+// the Reqwib badge.
 #include <gtest/gtest.h>
 
+#include "game/base/js_text.h"
 #include "game/browser/fake/fake_dom.h"
 #include "game/browser/fake/fake_timers.h"
 #include "game/economy/upgrades/shop_tree_panel.h"
@@ -33,29 +35,39 @@ TEST(ShopTreeModel, TabsListTheRowsTheirNodesReveal) {
   struct Case {
     const char* what;
     std::vector<const char*> owned;
-    Ids p, pr, currencies;
+    Ids p, pr, currencies, s;
   };
   const Case cases[] = {
       {"a new game",
        {},
        {"p_value", "p_speed", "p_capacity", "p_move_speed"},
        {"pr_popcorn_mult", "pr_radius_mult", "pr_respawn_mult"},
-       {"popcorn"}},
+       {"popcorn"},
+       {"s_more_popcorn", "s_more_feathers"}},
+      {"seed mastery",
+       {"d_seed_multiplier_unlocker"},
+       {"p_value", "p_speed", "p_capacity", "p_move_speed"},
+       {"pr_popcorn_mult", "pr_radius_mult", "pr_respawn_mult"},
+       {"popcorn"},
+       {"s_more_popcorn", "s_more_feathers", "s_more_seeds"}},
       {"the desert core",
        {"d_desert_core_mockup"},
        {"p_golden_popcorn_value", "p_value", "p_speed", "p_capacity", "p_move_speed"},
        {"pr_popcorn_mult", "pr_radius_mult", "pr_respawn_mult"},
-       {"popcorn", "goldenPopcorn"}},
+       {"popcorn", "goldenPopcorn"},
+       {"s_more_popcorn", "s_more_feathers"}},
       {"the auric blueprints without the core",
        {"d_desert_auric_blueprints"},
        {"p_auric_silo", "p_value", "p_speed", "p_capacity", "p_move_speed"},
        {"pr_popcorn_mult", "pr_radius_mult", "pr_respawn_mult"},
-       {"popcorn", "goldenPopcorn"}},
+       {"popcorn", "goldenPopcorn"},
+       {"s_more_popcorn", "s_more_feathers"}},
       {"the echo field and the golden catalyst",
        {"d_archivist_popcorn_echo", "d_desert_golden_popcorn_mult_unlock"},
        {"p_echo_value", "p_echo_capacity", "p_value", "p_speed", "p_capacity", "p_move_speed"},
        {"pr_golden_popcorn_mult", "pr_popcorn_mult", "pr_radius_mult", "pr_respawn_mult"},
-       {"popcorn", "echoPopcorn"}},
+       {"popcorn", "echoPopcorn"},
+       {"s_more_popcorn", "s_more_feathers"}},
   };
   for (const Case& c : cases) {
     FakeUpgradeHost host;
@@ -66,6 +78,7 @@ TEST(ShopTreeModel, TabsListTheRowsTheirNodesReveal) {
     EXPECT_EQ(ids(p), c.p) << c.what;
     EXPECT_EQ(ids(model.tabRows("PR")), c.pr) << c.what;
     EXPECT_EQ(model.popcornCurrencies(p), c.currencies) << c.what;
+    EXPECT_EQ(ids(model.tabRows("S")), c.s) << c.what;
   }
 }
 
@@ -153,6 +166,9 @@ TEST(ShopTreeModel, EffectsAndTheMaxPreviewFollowThePurchaseRule) {
       {"pr_radius_mult", 2, "1.2x radius"},
       {"pr_respawn_mult", 3, "2.0x speed"},
       {"p_value", 9, "9"},
+      {"s_more_popcorn", 3, "1.4x"},
+      {"s_more_feathers", 1, "1.0x"},
+      {"s_more_seeds", 3, "3x"},
   };
   for (const Effect& e : effects) EXPECT_EQ(model.effectText(*findShopUpgrade(e.id), e.level), e.text) << e.id;
 
@@ -353,13 +369,66 @@ TEST(ShopTreePanel, SubTabsMinimisedShopAndOtherTabs) {
   EXPECT_EQ(r.dom.writeCount(), writes);
   EXPECT_TRUE(r.panel->shopUiRefreshDirty);
 
-  // The seed, nest and mine tabs are other features' content.
+  // The nest and mine tabs are other features' content.
   r.minimized = false;
-  r.tab = "S";
+  r.tab = "N";
   r.panel->updateUpgradeTree(true);
   EXPECT_FALSE(r.panel->shopUiRefreshDirty);
   EXPECT_FALSE(r.dom.exists("upgrade-tree"));
   EXPECT_FALSE(r.panel->purchaseUpgrade("p_golden_popcorn_value"));
+}
+
+TEST(ShopTreePanel, TheSeedsTabBuysItsRowsAndMaxUnderTheFreeSeedsRule) {
+  // s_more_popcorn costs floor(5 × 1.3^(level − 1)): 5, 6, 8, 10, 14, 18, 24 ... from level 1.
+  // A level is refused only when the stored seeds are below its price; with d_free_seeds
+  // that still holds, but nothing is spent.
+  struct Case {
+    const char* what;
+    bool freeSeeds;
+    double seeds;
+    double stored;        // the stored level; 0: none (reads 1)
+    const char* button;   // "buy" or "max"
+    const char* preview;  // the level text while the max button is hovered; "": no preview
+    const char* previewCost;
+    double level;  // after the click
+    double seedsLeft;
+  };
+  const Case cases[] = {
+      {"one level at its price", false, 5, 0, "buy", "1 >> 2/999", "-5", 2, 0},
+      {"one seed short", false, 4, 0, "buy", "", "", 1, 4},
+      {"max spends what three levels cost", false, 20, 0, "max", "1 >> 4/999", "-19", 4, 1},
+      {"free seeds: a level spends nothing", true, 5, 0, "buy", "1 >> 2/999", "-0", 2, 5},
+      {"free seeds: max buys every level the balance covers", true, 20, 0, "max", "1 >> 7/999", "-0", 7, 20},
+      {"free seeds still ask for the price", true, 4, 0, "max", "", "", 1, 4},
+      {"max ends at the row's maximum", true, 1e300, 997, "max", "997 >> 999/999", "-0", 999, 1e300},
+  };
+  for (const Case& c : cases) {
+    PanelRig r;
+    r.tab = "S";
+    r.host.own({"d_sunflower_machine"});
+    if (c.freeSeeds) r.host.own({"d_free_seeds"});
+    r.host.currencies["sunflowerSeeds"] = Decimal(c.seeds);
+    if (c.stored > 0) r.host.shop["s_more_popcorn"] = c.stored;
+    r.panel->updateUpgradeTree(true);
+    ASSERT_TRUE(r.dom.exists("upgrade-node-s_more_popcorn")) << c.what;
+    EXPECT_FALSE(r.dom.exists("upgrade-node-s_more_seeds")) << "hidden before seed mastery";
+    EXPECT_FALSE(r.dom.exists("upgrade-node-p_value")) << c.what;
+
+    r.hover("upgrade-max-s_more_popcorn");
+    if (*c.preview) {
+      EXPECT_EQ(r.text("upgrade-level-s_more_popcorn"), c.preview) << c.what;
+      EXPECT_EQ(r.text("upgrade-buy-s_more_popcorn"), c.previewCost) << c.what;
+    } else {
+      EXPECT_EQ(r.panel->previewId(), "") << c.what;
+    }
+    r.dom.click(std::string("upgrade-") + c.button + "-s_more_popcorn");
+    EXPECT_EQ(r.host.shop.count("s_more_popcorn") ? r.host.shop["s_more_popcorn"] : 1, c.level) << c.what;
+    EXPECT_EQ(r.host.currency("sunflowerSeeds").toNumber(), c.seedsLeft) << c.what;
+    const bool maxed = c.level == 999;
+    EXPECT_EQ(r.text("upgrade-level-s_more_popcorn"), js::numberToString(c.level) + "/999") << c.what;
+    EXPECT_EQ(r.text("upgrade-buy-s_more_popcorn") == "MAXED", maxed) << c.what;
+    EXPECT_EQ(r.dom.getAttribute("upgrade-max-s_more_popcorn", "hidden").has_value(), maxed) << c.what;
+  }
 }
 
 TEST(ShopTreePanel, TheReqwibButtonAndBadge) {

@@ -139,8 +139,8 @@ void ShopTreePanel::updateUpgradeTree(bool force) {
   }
   shopUiRefreshDirty = false;
   const std::string tab = host_.currentTab ? host_.currentTab() : "P";
-  if (tab != "P" && tab != "PR") {
-    // The other tabs' contents belong to their features: only this tree is taken down.
+  if (tab != "P" && tab != "PR" && tab != "S") {
+    // The nest and mine tabs' contents belong to their features: only this tree is taken down.
     if (hasShown_ && dom_.exists("upgrade-tree")) dom_.removeElement("upgrade-tree");
     hasShown_ = false;
     previewId_.clear();

@@ -1,5 +1,5 @@
 #pragma once
-// The shop panel's upgrade tree for the tabs "P" and "PR": the popcorn sub-tabs,
+// The shop panel's upgrade tree for the tabs "P", "PR" and "S": the popcorn sub-tabs,
 // the upgrade nodes with buy, max and the max-preview on hover, the Reqwib panel
 // and badge. Rebuilt when its structure changes, else patched in place so that
 // hovering and scrolling survive the 0.2 s refresh; left alone while minimised.
