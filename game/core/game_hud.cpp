@@ -167,7 +167,9 @@ bool Game::flushPendingCurrencyHUD(bool heartbeat) { return hud_->currency().flu
 void Game::forceUpdateCurrencyHUD() { hud_->currency().forceUpdateCurrencyHUD(); }
 void Game::refreshFloatingButtonLayout() { hud_->floatingButtons().refreshFloatingButtonLayout(); }
 void Game::hudHeartbeat() {
-  hud_->heartbeat(!browser_.media->documentHidden());
+  const bool visible = !browser_.media->documentHidden();
+  hud_->heartbeat(visible);
+  if (visible) travel_.refreshMapArrows();
   updateControlsHint();
 }
 
