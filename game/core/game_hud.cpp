@@ -112,7 +112,7 @@ void Game::createHud() {
   };
   c.amount = [this](std::string_view key) { return currencyValue(key); };
   c.formatAmount = [this](const Decimal& amount) { return formatNum(amount); };
-  c.ratePerSecond = [this](std::string_view key) { return rates_.rate(key).toNumber(); };
+  c.ratePerSecond = [this](std::string_view key) { return rates_.rate(key); };
   c.inFishMarket = [this] { return currentMap == map_id::kFishMarket; };
 
   host.floating.facts = [this] { return floatingButtonFacts(); };
