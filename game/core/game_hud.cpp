@@ -112,7 +112,7 @@ void Game::createHud() {
   };
   c.amount = [this](std::string_view key) { return currencyValue(key); };
   c.formatAmount = [this](const Decimal& amount) { return formatNum(amount); };
-  c.ratePerSecond = [this](std::string_view key) { return rates_.rate(key).toNumber(); };
+  c.ratePerSecond = [this](std::string_view key) { return rates_.rate(key); };
   c.inFishMarket = [this] { return currentMap == map_id::kFishMarket; };
 
   host.floating.facts = [this] { return floatingButtonFacts(); };
@@ -167,7 +167,9 @@ bool Game::flushPendingCurrencyHUD(bool heartbeat) { return hud_->currency().flu
 void Game::forceUpdateCurrencyHUD() { hud_->currency().forceUpdateCurrencyHUD(); }
 void Game::refreshFloatingButtonLayout() { hud_->floatingButtons().refreshFloatingButtonLayout(); }
 void Game::hudHeartbeat() {
-  hud_->heartbeat(!browser_.media->documentHidden());
+  const bool visible = !browser_.media->documentHidden();
+  hud_->heartbeat(visible);
+  if (visible) travel_.refreshMapArrows();
   updateControlsHint();
 }
 

@@ -126,10 +126,31 @@ void MapTravel::createTravelUi() {
 }
 
 void MapTravel::updateMapArrows() {
-  Dom& dom = *browser_.dom;
+  if (!travelUiCreated_) return;
+  renderMapArrows(computeMapArrows(host_.facts()));
+  // Where the bird stands once it has arrived decides which row the side arrows take on a short
+  // screen (the style sheet's rule), so that they never cover it.
+  if (!transitioning()) {
+    const View view = host_.view();
+    browser_.dom->setClass(kGameArea, "map-arrows-high",
+                           view.screenHeight > 0 && view.birdScreenY > view.screenHeight / 2);
+  }
+}
+
+void MapTravel::refreshMapArrows() {
   if (!travelUiCreated_) return;
   const MapArrows arrows = computeMapArrows(host_.facts());
+  if (shownArrowsSignature(arrows) != arrowsSignature_) renderMapArrows(arrows);
+}
+
+std::string MapTravel::shownArrowsSignature(const MapArrows& arrows) {
+  return mapArrowsSignature(arrows).append(transitioning() ? "T" : "");
+}
+
+void MapTravel::renderMapArrows(const MapArrows& arrows) {
+  Dom& dom = *browser_.dom;
   const bool transitioning = this->transitioning();
+  arrowsSignature_ = shownArrowsSignature(arrows);
   for (size_t i = 0; i < kArrowSides.size(); ++i) {
     const ArrowSide side = kArrowSides[i];
     const MapArrow& arrow = arrows[i];
@@ -139,12 +160,6 @@ void MapTravel::updateMapArrows() {
     dom.setClass(id, "locked", arrow.locked);
     dom.setClass(id, "new-unlock", arrow.isNew);
     if (shown) dom.setMarkup(id, mapArrowMarkup(side, arrow));
-  }
-  // Where the bird stands once it has arrived decides which row the side arrows take on a short
-  // screen (the style sheet's rule), so that they never cover it.
-  if (!transitioning) {
-    const View view = host_.view();
-    dom.setClass(kGameArea, "map-arrows-high", view.screenHeight > 0 && view.birdScreenY > view.screenHeight / 2);
   }
 }
 

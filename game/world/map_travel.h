@@ -86,6 +86,9 @@ class MapTravel {
   // The edge arrow of that direction (+1 right, -1 left), as a click on it.
   void tryTransitionMap(int direction);
   void updateMapArrows();
+  // Draws the arrows again when what they show has changed (a lock opened by a Reqwib,
+  // an import, a purchase): the heartbeat asks.
+  void refreshMapArrows();
   bool isFastTravelPanelOpen();
   void toggleFastTravelPanel();
   void closeFastTravelPanel();
@@ -97,6 +100,9 @@ class MapTravel {
 
  private:
   bool handleMapArrowPress(ArrowSide side);
+  void renderMapArrows(const MapArrows& arrows);
+  // What the arrows show, hidden or not by a transition.
+  std::string shownArrowsSignature(const MapArrows& arrows);
   void startTreeViewSlide(const MapArrow& arrow);
   // The old frame as a still picture over the game area, and the bird stopped.
   void beginTransition();
@@ -124,6 +130,7 @@ class MapTravel {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::vector<int> domListeners_;
   bool travelUiCreated_ = false;
+  std::string arrowsSignature_;  // of the arrows last drawn, with the transition flag
   int transitionGeneration_ = 0;
   struct Slide {
     bool vertical = false;

@@ -213,6 +213,18 @@ MapArrows computeMapArrows(const TravelFacts& f) {
   return arrows;
 }
 
+std::string mapArrowsSignature(const MapArrows& arrows) {
+  std::string out;
+  for (const MapArrow& a : arrows) {
+    if (a.visible) {
+      out.append(a.locked ? "L" : "O").append(a.isNew ? "N" : "").append(a.upperCase ? "U" : "");
+      out.append(a.locked && !a.lockKey.empty() ? a.lockKey : a.labelKey);
+    }
+    out.push_back('|');
+  }
+  return out;
+}
+
 bool fastTravelAvailable(const TravelFacts& f, bool transitioning, bool startScreenOpen) {
   if (transitioning || startScreenOpen || isExpeditionFloorMap(f.currentMap)) return false;
   if (f.currentMap == map_id::kTwigNestPlayRoom || f.currentMap == map_id::kQwiboutArena) return false;

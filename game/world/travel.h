@@ -62,6 +62,9 @@ struct MapArrow {
 
 using MapArrows = std::array<MapArrow, 4>;  // by kArrowSides order
 MapArrows computeMapArrows(const TravelFacts& facts);
+// What the arrows show: per side whether it shows, its lock, its "new" mark and the
+// key of its label. The arrows are drawn again when it changes.
+std::string mapArrowsSignature(const MapArrows& arrows);
 
 struct FastTravelDestination {
   int mapId = 0;

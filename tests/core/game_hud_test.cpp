@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "game/app/headless/fake_page.h"
+#include "game/base/amounts.h"
 #include "game/base/js_text.h"
 #include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
@@ -63,6 +65,31 @@ TEST(GameHud, TheTickKeepsTheBadgesCurrentWhileThePageIsVisible) {
   r.page.media.setHidden(false);
   r.game->advanceTime(1000);
   EXPECT_EQ(r.text("val-popcorn"), "120");
+}
+
+// A replaced state (an import, or any load of a state) starts the rates afresh: what it
+// brings is no income. Income after it counts, and reads in the state's number format.
+TEST(GameHud, RatesStartAgainWithAReplacedStateAndFollowItsNumberFormat) {
+  struct PlainAfter {
+    ~PlainAfter() { setScientificNotation(false); }  // the format is the page's, not the game's
+  } plainAfter;
+  for (const bool imported : {true, false}) {
+    SCOPED_TRACE(imported ? "an import" : "a load");
+    Rig r(Json{{"resources", {{"popcorn", 40}}}});
+    r.game->advanceTime(1000);
+    ASSERT_EQ(r.text("rate-popcorn"), "0/s");
+    r.game->applyLoadedState(Json{{"resources", {{"popcorn", 6157520}}},
+                                  {"settings", {{"useScientific", true}, {"currencyRateDisplay", "minute"}}}},
+                             imported);
+    r.game->advanceTime(1000);
+    EXPECT_EQ(r.text("val-popcorn"), "6.158e+6");
+    EXPECT_EQ(r.text("rate-popcorn"), "0/m");
+
+    r.game->state().resources.popcorn = 6157520 + 2e7;
+    r.game->advanceTime(1000);
+    const std::string rate = r.text("rate-popcorn");
+    EXPECT_TRUE(std::regex_match(rate, std::regex(R"(\+[1-9]\.[0-9]{3}e\+[0-9]+/m)"))) << rate;
+  }
 }
 
 TEST(GameHud, FastTravelAndSettingsAreTheConnectedButtonsOfTheBar) {

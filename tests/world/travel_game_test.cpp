@@ -11,6 +11,7 @@
 #include "game/browser/media.h"
 #include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
+#include "game/economy/prestige/prestige_manager.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_text.h"
 #include "game/render/render_system.h"
@@ -109,6 +110,28 @@ TEST(TravelGame, ALockedArrowShowsItsMessageAndStays) {
   rig.press("map-arrow-right");
   EXPECT_TRUE(rig.page.dom.queryIds(".float-text-notice").empty());
   EXPECT_TRUE(rig.page.dom.hasClass("map-arrow-right", "locked"));
+}
+
+// A lock that opens redraws its arrow within the next heartbeat, whatever opened it:
+// the first Reqwib on the meadow, an import on the field.
+TEST(TravelGame, AnArrowsLabelFollowsItsLockWithoutAReload) {
+  Rig rig(Json{{"resources", {{"popcorn", 5400}}}});
+  Game& game = *rig.game;
+  const auto label = [&] { return rig.page.dom.find("map-arrow-right")->textContent(); };
+  EXPECT_EQ(label(), "REQUIRES 1 REQWIB>>");
+  ASSERT_TRUE(game.prestige().performRebirth());
+  game.advanceTime(300);
+  EXPECT_EQ(label(), "Sunflower Field>>");
+  EXPECT_FALSE(rig.hasClass("map-arrow-right", "locked"));
+  EXPECT_TRUE(rig.hasClass("map-arrow-right", "new-unlock"));
+
+  rig.travelRight(1);
+  ASSERT_EQ(game.currentMap, map_id::kSunflowerField);
+  EXPECT_EQ(label(), "REQUIRES EVOLUTION>>");
+  game.applyLoadedState(Json{{"resources", {{"popcorn", 0}}}, {"rebirthCount", 1}, {"hasUnlockedEvolve", true}}, true);
+  game.advanceTime(300);
+  EXPECT_EQ(label(), "Bridge>>");
+  EXPECT_FALSE(rig.hasClass("map-arrow-right", "locked"));
 }
 
 TEST(TravelGame, TheMainRoadFromTheMeadowToTheCastle) {

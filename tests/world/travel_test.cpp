@@ -144,6 +144,59 @@ TEST(MapArrows, TheMeadowsDesertTutorialStages) {
   EXPECT_TRUE(up(a).isNew);
 }
 
+// The arrows are drawn again when their signature changes: every input a lock or
+// an arrow's visibility reads changes it, and progress no arrow reads does not.
+TEST(MapArrows, TheSignatureFollowsEveryLockInput) {
+  const struct {
+    const char* name;
+    int map;
+    void (*open)(TravelFacts&);
+  } cases[] = {
+      {"the first Reqwib opens the field", map_id::kMeadow, [](TravelFacts& f) { f.rebirthCount = 1; }},
+      {"evolution 3 opens the nest", map_id::kDesertMeadow, [](TravelFacts& f) { f.evolutionCount = 3; }},
+      {"the desert tree shows the way up", map_id::kMeadow, [](TravelFacts& f) { f.desertTreeOwned = true; }},
+      {"the evolve node opens the bridge", map_id::kSunflowerField, [](TravelFacts& f) { f.hasUnlockedEvolve = true; }},
+      {"the echo access opens the way back", map_id::kSunflowerField,
+       [](TravelFacts& f) {
+         f.sunflowerFieldReturnMap = map_id::kEchoField;
+         f.echoAccessOwned = true;
+       }},
+      {"the archivist tree shows the echo field's arrow", map_id::kEchoField,
+       [](TravelFacts& f) { f.archivistTreeOwned = true; }},
+      {"the castle entered once turns the enter button into the arrow", map_id::kBridge,
+       [](TravelFacts& f) { f.hasEnteredDungeon = true; }},
+      {"the aquarium opens", map_id::kBridge, [](TravelFacts& f) { f.aquariumUnlocked = true; }},
+      {"the expedition opens", map_id::kNest, [](TravelFacts& f) { f.expeditionUnlocked = true; }},
+      {"the mine entrance shows the treasure room", map_id::kSecretRoom1,
+       [](TravelFacts& f) { f.floorOneMineEntranceOpened = true; }},
+      {"a used arrow is no longer new", map_id::kBridge,
+       [](TravelFacts& f) {
+         f.clickedMapArrows = {{"visited_map1", true}};
+       }},
+      {"the desert tutorial hides the arrows", map_id::kMeadow,
+       [](TravelFacts& f) { f.desertMapTutorialStage = "pending_meadow_dialogue"; }},
+  };
+  for (const auto& c : cases) {
+    TravelFacts before = on(c.map);
+    TravelFacts after = before;
+    c.open(after);
+    EXPECT_NE(mapArrowsSignature(computeMapArrows(before)), mapArrowsSignature(computeMapArrows(after))) << c.name;
+  }
+
+  TravelFacts mine = on(map_id::kSecretRoom1);
+  mine.floorOneMineEntranceOpened = true;
+  const std::string lockedRoom = mapArrowsSignature(computeMapArrows(mine));
+  mine.mineTreasureRoomUnlocked = true;
+  EXPECT_NE(mapArrowsSignature(computeMapArrows(mine)), lockedRoom) << "the treasure room opens";
+
+  TravelFacts f = on(map_id::kMeadow);
+  f.rebirthCount = 1;
+  const std::string once = mapArrowsSignature(computeMapArrows(f));
+  f.rebirthCount = 5;
+  f.hasUnlockedEvolve = true;  // read on the field, not here
+  EXPECT_EQ(mapArrowsSignature(computeMapArrows(f)), once);
+}
+
 TEST(FastTravel, UnlockedDestinationsInOrderWithoutTheCurrentMap) {
   TravelFacts f = on(map_id::kCastle);
   f.rebirthCount = 1;

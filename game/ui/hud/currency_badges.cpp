@@ -1,7 +1,6 @@
 #include "game/ui/hud/currency_badges.h"
 
-#include <cmath>
-
+#include "game/base/amounts.h"
 #include "game/base/js_text.h"
 #include "game/world/map_registry.h"
 
@@ -69,15 +68,16 @@ bool isCurrencyBadgeVisible(std::string_view key, const CurrencyBadgeFacts& f, c
   return mode == "on" || contextFits(key, f);
 }
 
-RateText formatCurrencyRate(double perSecond, RateUnit unit) {
+RateText formatCurrencyRate(const Decimal& perSecond, RateUnit unit) {
   const double factor = unit == RateUnit::Minute ? 60 : unit == RateUnit::Hour ? 3600 : 1;
-  double value = std::isfinite(perSecond) ? perSecond * factor : 0;
-  value = std::isfinite(value) ? js::mathRoundTo(value, 1) : 0;
-  if (value == 0) value = 0;  // no "-0"
+  Decimal value = perSecond.isFinite() ? perSecond * Decimal(factor) : Decimal(0);
+  // One decimal matters only where the number format shows it (below a million).
+  if (value.abs() < Decimal(1e6)) value = js::mathRoundTo(value.toNumber(), 1);
+  const int sign = value.sign();
   const char* suffix = unit == RateUnit::Minute ? "/m" : unit == RateUnit::Hour ? "/h" : "/s";
   RateText out;
-  out.text = (value > 0 ? "+" : "") + js::numberToString(value) + suffix;
-  out.colour = value > 0 ? "#22c55e" : value < 0 ? "#ef4444" : "#8b8b8b";
+  out.text = (sign > 0 ? "+" : "") + (sign == 0 ? std::string("0") : formatNumber(value)) + suffix;
+  out.colour = sign > 0 ? "#22c55e" : sign < 0 ? "#ef4444" : "#8b8b8b";
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/base/decimal.h"
 #include "game/base/json.h"
 
 namespace qwib {
@@ -49,13 +50,13 @@ bool isCurrencyBadgeVisible(std::string_view key, const CurrencyBadgeFacts& fact
 bool isMineContextMap(int mapId);
 
 // A per-second rate as the badge shows it: times 60 per minute (3600 per hour), half-up
-// to one decimal, in plain number form with "+" when positive ("+2.5/s", "0/m", "-12/h").
-// A rate that is not finite reads as 0.
+// to one decimal, in the number format of amounts (formatNumber), with "+" when positive
+// ("+2.5/s", "0/m", "-1,250/h", "+6.157M/m"). A rate that is not finite reads as 0.
 struct RateText {
   std::string text;
   std::string colour;  // "#8b8b8b" at 0, "#22c55e" above, "#ef4444" below
 };
 enum class RateUnit { Second, Minute, Hour };
-RateText formatCurrencyRate(double perSecond, RateUnit unit);
+RateText formatCurrencyRate(const Decimal& perSecond, RateUnit unit);
 
 }  // namespace qwib

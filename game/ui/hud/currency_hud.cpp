@@ -201,7 +201,7 @@ void CurrencyHud::renderBadge(Badge& b, const CurrencyBadgeFacts& facts, const J
   if (!amount.isFinite() || amount.isNaN()) amount = Decimal(0);
   const std::string value = host_.formatAmount ? host_.formatAmount(amount) : js::numberToString(amount.toNumber());
   const RateUnit unit = view == "fishcaught" ? RateUnit::Hour : perMinute ? RateUnit::Minute : RateUnit::Second;
-  const RateText rate = formatCurrencyRate(host_.ratePerSecond ? host_.ratePerSecond(view) : 0, unit);
+  const RateText rate = formatCurrencyRate(host_.ratePerSecond ? host_.ratePerSecond(view) : Decimal(0), unit);
 
   std::string title = translateText(currencyNameKey(view));
   std::string desc = translateText(currencyDescriptionKey(view));

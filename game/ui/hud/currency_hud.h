@@ -33,7 +33,7 @@ struct CurrencyHudHost {
   std::function<bool()> ratePerMinute;  // the settings' currencyRateDisplay is "minute"
   std::function<Decimal(std::string_view key)> amount;
   std::function<std::string(const Decimal&)> formatAmount;
-  std::function<double(std::string_view key)> ratePerSecond;
+  std::function<Decimal(std::string_view key)> ratePerSecond;
   std::function<bool()> inFishMarket;
   // Hooks later features fill; empty ones do nothing.
   std::function<void()> openParrotForge;

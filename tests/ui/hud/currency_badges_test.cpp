@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "game/base/amounts.h"
+#include "game/base/decimal.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -93,9 +95,9 @@ TEST(CurrencyBadges, ModesOverContextsAndUnlocks) {
   }
 }
 
-TEST(CurrencyBadges, RateTextsRoundHalfUpInPlainForm) {
+TEST(CurrencyBadges, RateTextsRoundHalfUpToOneDecimal) {
   struct Case {
-    double perSecond;
+    Decimal perSecond;
     RateUnit unit;
     const char* text;
     const char* colour;
@@ -114,13 +116,41 @@ TEST(CurrencyBadges, RateTextsRoundHalfUpInPlainForm) {
       {std::nan(""), RateUnit::Second, "0/s", "#8b8b8b"},
       {inf, RateUnit::Minute, "0/m", "#8b8b8b"},
       {-inf, RateUnit::Second, "0/s", "#8b8b8b"},
-      {1e305, RateUnit::Hour, "0/h", "#8b8b8b"},  // overflows to infinity per hour
   };
   for (const Case& c : cases) {
     const RateText r = formatCurrencyRate(c.perSecond, c.unit);
-    EXPECT_EQ(r.text, c.text) << c.perSecond;
-    EXPECT_EQ(r.colour, c.colour) << c.perSecond;
+    EXPECT_EQ(r.text, c.text) << c.perSecond.toString();
+    EXPECT_EQ(r.colour, c.colour) << c.perSecond.toString();
   }
+}
+
+// The rate is an amount like the one beside it: digit groups, suffixes and the
+// scientific setting, and no ceiling at the largest double.
+TEST(CurrencyBadges, RateTextsFollowTheNumberFormat) {
+  struct Case {
+    bool scientific;
+    Decimal perSecond;
+    RateUnit unit;
+    const char* text;
+  };
+  const Case cases[] = {
+      {false, 1234.56, RateUnit::Second, "+1,234.6/s"},
+      {true, 1234.56, RateUnit::Second, "+1,234.6/s"},  // exponent form only from a million
+      {false, 102624.68, RateUnit::Minute, "+6.157M/m"},
+      {true, 102624.68, RateUnit::Minute, "+6.157e+6/m"},
+      {false, -2.5e9, RateUnit::Second, "-2.500B/s"},
+      {true, -2.5e9, RateUnit::Second, "-2.500e+9/s"},
+      {false, 1e305, RateUnit::Hour, "+3.600e+308/h"},
+      {false, Decimal("1e400"), RateUnit::Minute, "+6.000e+401/m"},
+      {true, Decimal("1e400"), RateUnit::Minute, "+6.000e+401/m"},
+      {true, 0.04, RateUnit::Second, "0/s"},
+  };
+  for (const Case& c : cases) {
+    setScientificNotation(c.scientific);
+    EXPECT_EQ(formatCurrencyRate(c.perSecond, c.unit).text, c.text)
+        << c.perSecond.toString() << (c.scientific ? " scientific" : "");
+  }
+  setScientificNotation(false);
 }
 
 }  // namespace
