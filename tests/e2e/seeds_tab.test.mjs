@@ -25,9 +25,9 @@ const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime
 const text = (page, selector) => page.locator(selector).innerText();
 
 // A page of the shared profile, its first load reading `save`; `before` runs in the page ahead of the game.
-async function openGame(save, before = null) {
+async function openGame(save, before = null, viewport = { width: 1280, height: 720 }) {
   const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1280, height: 720 });
+  await page.setViewportSize(viewport);
   if (before) await page.addInitScript(before);
   await stageStorage(page, { qwib_save: save });
   await page.goto(server.url);
@@ -105,6 +105,9 @@ describe('the seed tab', () => {
         assert.equal(await seedsSpentBy(page, 'upgrade-buy-s_more_popcorn'), 5);
         assert.equal(await text(page, '#upgrade-level-s_more_popcorn'), '2/999');
         const cards = ['upgrade-node-s_more_popcorn', 'upgrade-node-s_more_feathers', 'upgrade-max-s_more_popcorn'];
+        // The tab's content slides in when chosen: measure once it has settled.
+        await page.waitForFunction(() => document.getElementById('tab-content').getAnimations().length === 0, null,
+          { timeout: PATIENCE_MS });
         const plain = await boxes(page, cards);
         await page.hover('#upgrade-max-s_more_popcorn');
         await page.waitForFunction(() => document.getElementById('upgrade-level-s_more_popcorn').textContent === '2 >> 4/999',
@@ -124,6 +127,46 @@ describe('the seed tab', () => {
         await page.close();
       }
     });
+});
+
+describe('the shop frame', () => {
+  // The seed tab shown beside the popcorn and Reqwib tabs, and a Reqwib that pays billions.
+  const THREE_TABS = {
+    saveVersion: 14,
+    resources: { popcorn: 5e13, goldenFeathers: 10 },
+    playTime: 7200,
+    rebirthCount: 1,
+    sunflowerUpgrades: { d_sunflower_machine: 1 },
+    hasSeenSeedTab: true,
+  };
+
+  for (const [name, viewport, shot] of [
+    ['a desktop window', { width: 1280, height: 720 }, 'shop-tabs-badge.png'],
+    ['a small screen', { width: 800, height: 450 }, 'shop-tabs-badge-small.png'],
+  ]) {
+    test(`the tab bar keeps one row while the Reqwib tab carries its badge, on ${name}`, async () => {
+      const page = await openGame(THREE_TABS, null, viewport);
+      try {
+        await page.waitForFunction(() => /^\+ \S+/.test(document.getElementById('tab-badge-pr').textContent), null,
+          { timeout: PATIENCE_MS });
+        const bar = await page.locator('#tab-bar').boundingBox();
+        const tabs = await page.$$eval('#tab-bar .tab-btn', (buttons) => buttons.filter((b) => b.offsetWidth > 0).map((b) => {
+          const box = (e) => e.getBoundingClientRect();
+          const whole = (e) => e.scrollWidth <= e.clientWidth && box(e).left >= box(b).left && box(e).right <= box(b).right;
+          const badge = b.querySelector('.tab-badge:not([hidden])');
+          return { tab: b.dataset.tab, top: box(b).top, right: box(b).right,
+                   whole: whole(b.querySelector('.tab-label')) && (!badge || whole(badge)) };
+        }));
+        assert.deepEqual(tabs.map((t) => t.tab), ['P', 'PR', 'S']);
+        assert.equal(new Set(tabs.map((t) => t.top)).size, 1, `one row: ${JSON.stringify(tabs)}`);
+        assert.ok(tabs.every((t) => t.right <= bar.x + bar.width), `inside the bar: ${JSON.stringify(tabs)}`);
+        assert.ok(tabs.every((t) => t.whole), `every label and badge whole: ${JSON.stringify(tabs)}`);
+        await page.screenshot({ path: `test-results/${shot}` });
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });
 
 describe('the castle', () => {
