@@ -133,7 +133,7 @@ describe('a tap on a phone', () => {
   for (const c of [{ mode: null, walks: false }, { mode: 'cursor', walks: true }, { mode: 'click', walks: true }]) {
     const name = c.mode ?? 'a new game (wasd)';
     test(`${name}: a short tap on the meadow ${c.walks ? 'walks the bird there' : 'leaves the bird where it is'}`, async () => {
-      const page = await openGame(browser, c.mode ? { saveVersion: 14, settings: { movementMode: c.mode } } : null);
+      const page = await openGame(browser, c.mode ? { saveVersion: 14, resources: { popcorn: 0 }, settings: { movementMode: c.mode } } : null);
       const start = await snapshot(page);
       assert.equal(start.modes.movementMode, c.mode ?? 'wasd');
       assert.ok(await page.evaluate(() => document.body.classList.contains('is-mobile')));
