@@ -251,7 +251,8 @@ class Game final : public LoopHost {
   void applySavedProfilePreferences(std::function<void()> done = {});
   // Hiding also removes the float texts on screen; saves.
   void setFloatTextNotificationHidden(bool hidden);
-  // "onboarding-controls-hint" (shown below evolution 1) and the settings window's list.
+  // "onboarding-controls-hint" over the game area (below evolution 1, where there are keys:
+  // not in the mobile layout) and the settings window's list.
   void updateControlsHint();
   // The realtime room client of the online features; none until they exist (tests set a fake).
   void setRoomClient(RoomClient* client) { roomClient_ = client; }

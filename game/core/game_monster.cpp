@@ -21,13 +21,13 @@
 #include "game/render/game_assets.h"
 #include "game/render/render_context.h"
 #include "game/story/dialogue_manager.h"
+#include "game/world/castle_stage.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
 namespace {
 
-constexpr double kMonsterX = 1138, kMonsterY = 425 + 128;
-constexpr double kMonsterHalfSize = 80;  // the monster's click box around its point
+using castle_stage::kMonsterHalfSize, castle_stage::kMonsterX, castle_stage::kMonsterY;
 constexpr double kPigeonZoom = 2.2;
 constexpr std::string_view kFlashId = "evolution-flash";
 

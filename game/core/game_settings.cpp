@@ -162,8 +162,12 @@ void Game::updateControlsHint() {
   if (!settingsWindow_) return;
   Dom& dom = *browser_.dom;
   constexpr std::string_view kOnboarding = "onboarding-controls-hint";
+  if (!dom.exists(kOnboarding) && dom.createElement("game-area", "div", kOnboarding)) {
+    dom.setAttribute(kOnboarding, "class", "onboarding-controls-hint");
+    dom.setAttribute(kOnboarding, "hidden", "");
+  }
   if (dom.exists(kOnboarding)) {
-    const bool shown = state_.evolutionCount < 1;
+    const bool shown = state_.evolutionCount < 1 && !usesMobileLayout();
     if (shown) {
       settingsWindow_->controlsHint().updateControlsHint(kOnboarding, settingsWindow_->controlsHintFacts());
       dom.removeAttribute(kOnboarding, "hidden");

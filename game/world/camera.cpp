@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/world/castle_stage.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -36,6 +37,27 @@ double centredOn(double point, double view) { return point - view / 2; }
 double inRoom(double follow, double roomStart, double roomSize, double view) {
   if (view > roomSize) return roomStart + (roomSize - view) / 2;
   return std::clamp(follow, roomStart, roomStart + roomSize - view);
+}
+
+// The view moved as little as it takes to hold [lo, hi] with the margin around it; a
+// span longer than the view is centred.
+double holdInView(double camera, double view, double lo, double hi) {
+  lo -= castle_stage::kViewMargin;
+  hi += castle_stage::kViewMargin;
+  if (hi - lo > view) return (lo + hi - view) / 2;
+  return std::clamp(camera, hi - view, lo);
+}
+
+// Below the rescue the castle's interface stands right of the anchor, past the edge of
+// a view centred there beside the shop: the whole of it is held in view where it fits,
+// else the monster with its bar and feed button.
+void keepCastleInterfaceInView(CameraPlacement& out, double viewW, double viewH) {
+  using castle_stage::kInterface, castle_stage::kMonsterPanel;
+  const double margins = 2 * castle_stage::kViewMargin;
+  const Rect& across = kInterface.right - kInterface.left + margins <= viewW ? kInterface : kMonsterPanel;
+  const Rect& down = kInterface.bottom - kInterface.top + margins <= viewH ? kInterface : kMonsterPanel;
+  out.x = holdInView(out.x, viewW, across.left, across.right);
+  out.y = holdInView(out.y, viewH, down.top, down.bottom);
 }
 
 }  // namespace
@@ -122,6 +144,7 @@ CameraPlacement placeCamera(const CameraInput& in) {
         out.x = axis(anchor ? std::optional(anchor->x) : std::nullopt, followX, in.worldWidth, viewW);
         out.y = axis(anchor ? std::optional(anchor->y) : std::nullopt, followY, in.worldHeight, viewH);
       }
+      if (in.mapId == map_id::kCastle && in.evolutionCount < 6) keepCastleInterfaceInView(out, viewW, viewH);
       break;
     }
     case CameraMode::WorldClamp:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/base/js_text.h"
+#include "game/world/castle_stage.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -32,6 +33,15 @@ double baseZoom(const ZoomView& v) {
 // The 0.1 grid of the sunflower field and the secret rooms.
 double tenthStepZoom(double current, double minimum) {
   return round1(std::clamp(round1(current), minimum, floorTenth(MAX_ZOOM)));
+}
+
+// The castle zooms in no further than its monster, bar and feed button fit the screen.
+double maxZoomFor(const ZoomView& v) {
+  if (v.mapId != map_id::kCastle) return MAX_ZOOM;
+  const Rect& panel = castle_stage::kMonsterPanel;
+  const double margins = 2 * castle_stage::kViewMargin;
+  return std::min({MAX_ZOOM, v.screenWidth / (panel.right - panel.left + margins),
+                   v.screenHeight / (panel.bottom - panel.top + margins)});
 }
 
 }  // namespace
@@ -76,6 +86,7 @@ ResizeZoom resizeZoomLimits(const ZoomView& v, double current, bool arrival) {
     }
     if (std::abs(r.zoom - r.minZoom) < 0.01) r.zoom = r.minZoom;
   }
+  r.zoom = std::min(r.zoom, std::max(r.minZoom, maxZoomFor(v)));
   r.minZoom = js::mathRoundTo(r.minZoom, 3);
   r.zoom = js::mathRoundTo(r.zoom, 3);
   return r;
@@ -91,7 +102,7 @@ ZoomLimits wheelZoomLimits(const ZoomView& v) {
     minimum = std::max(0.1, ceilTenth(std::max(minimum, v.screenWidth / 2500)));
   }
   minimum = js::mathRoundTo(minimum, 3);
-  return ZoomLimits{minimum, std::max(minimum, MAX_ZOOM)};
+  return ZoomLimits{minimum, std::max(minimum, js::mathRoundTo(maxZoomFor(v), 3))};
 }
 
 bool wheelZoomDisabledOn(int mapId) {

@@ -32,7 +32,8 @@ struct ResizeZoom {
 // `arrival`: the first resize on a map just entered.
 ResizeZoom resizeZoomLimits(const ZoomView& view, double currentZoom, bool arrival);
 
-// The limits of wheel and pinch zoom; the maximum is never below the minimum.
+// The limits of wheel and pinch zoom; the maximum is never below the minimum (on the
+// castle it keeps the monster and its feed button whole on the screen).
 ZoomLimits wheelZoomLimits(const ZoomView& view);
 
 // Maps where the wheel never zooms (the bridge, the aquarium, the hub, the sacrifice room).

@@ -1,6 +1,6 @@
 // The settings window in the running game on the fake page: the HUD's button and Escape
-// open it, the saved interface settings take effect at start and on change, the footer's
-// controls hint, and the presence switch rule (host mode and Steam).
+// open it, the saved interface settings take effect at start and on change, the new bird's
+// key hint, and the presence switch rule (host mode and Steam).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -121,10 +121,13 @@ TEST(GameSettings, AUiSizeChangeMeasuresThePageAgainOnceTheScaleHasSettled) {
   EXPECT_NE(r.game->screenWidth, settled);
 }
 
-TEST(GameSettings, TheFooterHintShowsForANewBirdAndFollowsTheMovementMode) {
+TEST(GameSettings, TheKeyHintShowsInTheGameAreaForANewBirdAndFollowsTheMovementMode) {
   GameSettingsRig r(Json::object());
   FakeDom::Node* hint = r.page.dom.find("onboarding-controls-hint");
   ASSERT_TRUE(hint);
+  // Over the world, not in the shop, where it took the room of the upgrade cards.
+  ASSERT_TRUE(hint->parent);
+  EXPECT_EQ(hint->parent->attribute("id").value_or(""), "game-area");
   EXPECT_FALSE(hint->attribute("hidden").has_value());
   EXPECT_NE(hint->textContent().find("WASD/ARROWS"), std::string::npos);
   // The key is shown apart, its prefix cut from the text.
@@ -135,6 +138,10 @@ TEST(GameSettings, TheFooterHintShowsForANewBirdAndFollowsTheMovementMode) {
 
   GameSettingsRig evolved(Json{{"evolutionCount", 1}});
   EXPECT_TRUE(evolved.page.dom.find("onboarding-controls-hint")->attribute("hidden").has_value());
+  // A touch screen has none of these keys.
+  GameSettingsRig phone(Json{{"settings", {{"mobileMode", "mobile"}}}});
+  ASSERT_TRUE(phone.game->usesMobileLayout());
+  EXPECT_TRUE(phone.page.dom.find("onboarding-controls-hint")->attribute("hidden").has_value());
   evolved.game->toggleSettings();
   EXPECT_NE(evolved.page.dom.find("controls-hint")->textContent().find("FISH INVENTORY"), std::string::npos);
 }

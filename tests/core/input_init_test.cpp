@@ -256,6 +256,58 @@ TEST(InputInit, AShortTapActsAsAClickAndAMouseIsNoJoystickOffMobile) {
   EXPECT_FALSE(game.joystick.pressed());
 }
 
+// On a phone a new game starts in "wasd", where walking is the held joystick and a tap only
+// presses what it lands on; in the other two modes a tap walks the bird to that point.
+TEST(InputInit, APhoneStartsInWasdAndATapWalksOnlyInTheFollowingModes) {
+  const struct {
+    const char* mode;  // nullptr: a new game's own
+    bool walks;
+  } cases[] = {{nullptr, false}, {"cursor", true}, {"click", true}};
+  for (const auto& c : cases) {
+    FakePage page;
+    page.serveSheets();
+    page.media.setTouchDevice(5, "Mozilla/5.0 (Linux; Android 14; Pixel 8)");
+    page.dom.setBoundingClientRect("game-canvas", {0, 0, FakePage::kCanvasWidth, FakePage::kCanvasHeight});
+    page.dom.setBoundingClientRect("game-area", {0, 0, FakePage::kCanvasWidth, FakePage::kCanvasHeight});
+    Profiler profiler;
+    GameOptions options;
+    options.profiler = &profiler;
+    Game game(page.browser, std::move(options));
+    if (c.mode) game.state().settings["movementMode"] = c.mode;
+    game.start();
+    ASSERT_TRUE(page.finishLoading(game));
+    ASSERT_TRUE(game.usesMobileLayout());
+    const std::string name = c.mode ? c.mode : "new game";
+    if (!c.mode) {
+      EXPECT_EQ(game.movementMode(), MovementMode::Wasd);
+      EXPECT_EQ(game.state().settings.value("movementMode", ""), "wasd");
+    }
+    const Vec2 start{game.state().player.x, game.state().player.y};
+    const Vec2 tapped = game.pageInput().pointerToWorld(900, 250)->world;
+    for (const char* type : {"pointerdown", "pointerup"}) {
+      DomEvent e;
+      e.type = type;
+      e.clientX = 900;
+      e.clientY = 250;
+      e.pointerType = "touch";
+      e.pointerId = 3;
+      e.isPrimary = true;
+      page.dom.dispatch(*page.dom.find("game-canvas"), e);
+      page.timers.advance(100);  // a short tap, well under the joystick's hold
+    }
+    EXPECT_FALSE(game.joystick.active()) << name;
+    game.advanceTime(5000);
+    const Vec2 at{game.state().player.x, game.state().player.y};
+    if (c.walks) {
+      EXPECT_NEAR(at.x, tapped.x, 15) << name;
+      EXPECT_NEAR(at.y, tapped.y, 15) << name;
+    } else {
+      EXPECT_EQ(at.x, start.x) << name;
+      EXPECT_EQ(at.y, start.y) << name;
+    }
+  }
+}
+
 TEST(InputInit, TheWheelZoomsOnlyOverTheGameItself) {
   InputRig rig;
   rig.page.dom.appendHtml(*rig.page.dom.find("game-area"),

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/world/castle_stage.h"
 #include "game/world/map_registry.h"
+#include "game/world/zoom.h"
 
 namespace qwib {
 namespace {
@@ -95,6 +97,55 @@ TEST(CameraPlacement, MobileCastleAndFieldArrivalCentreOnTheirPoints) {
   desert.fieldArrivalAnchorY = 300;
   EXPECT_DOUBLE_EQ(placeCamera(desert).x, 900 - 640);
   EXPECT_DOUBLE_EQ(placeCamera(desert).y, 300 - 360);
+}
+
+// The box on screen, in logical screen pixels.
+Rect onScreen(const Rect& world, const CameraPlacement& camera, double zoom) {
+  return {(world.left - camera.x) * zoom, (world.top - camera.y) * zoom, (world.right - camera.x) * zoom,
+          (world.bottom - camera.y) * zoom};
+}
+
+TEST(CastleStage, TheMonsterPanelStaysInsideTheGameAreaAtEveryZoom) {
+  // Game areas of common windows: the window less the shop panel (260 wide; 190 on a short or
+  // narrow screen; 72 minimised; under the map, 40 % high, on a portrait phone).
+  const struct {
+    const char* name;
+    double width, height;
+    bool mobile;
+  } areas[] = {
+      {"1280 x 720", 1020, 720, false},         {"1280 x 720, shop minimised", 1208, 720, false},
+      {"960 x 540 (the host's least)", 700, 540, false}, {"1920 x 1080", 1660, 1080, false},
+      {"1024 x 768", 764, 768, false},          {"phone 844 x 390", 654, 390, true},
+      {"phone 390 x 844", 390, 506, true},      {"tablet 1024 x 768", 764, 768, true},
+  };
+  for (const auto& a : areas) {
+    const ZoomView zv{map_id::kCastle, a.width, a.height, 1600, 1152, a.mobile};
+    const ZoomLimits limits = wheelZoomLimits(zv);
+    const double arrival = resizeZoomLimits(zv, 1, true).zoom;
+    for (double zoom : {arrival, limits.min, limits.max, resizeZoomLimits(zv, 9, false).zoom}) {
+      for (double evolution : {0.0, 4.0}) {
+        CameraInput in = view(map_id::kCastle, 1600, 1152, 300, 700, zoom);
+        in.screenWidth = a.width;
+        in.screenHeight = a.height;
+        in.mobile = a.mobile;
+        in.evolutionCount = evolution;
+        const Rect box = onScreen(castle_stage::kMonsterPanel, placeCamera(in), zoom);
+        EXPECT_TRUE((Rect{0, 0, a.width, a.height}.contains(box)))
+            << a.name << " at zoom " << zoom << ": " << box.left << ".." << box.right << " x " << box.top << ".."
+            << box.bottom;
+      }
+    }
+  }
+}
+
+TEST(CastleStage, TheStagePanelStaysInViewWhereThereIsRoom) {
+  CameraInput in = view(map_id::kCastle, 1600, 1152, 300, 700);
+  in.screenWidth = 1020;  // 1280 x 720 beside the shop
+  const CameraPlacement p = placeCamera(in);
+  EXPECT_TRUE((Rect{0, 0, 1020, 720}.contains(onScreen(castle_stage::kInterface, p, 1))));
+  // From the rescue on the monster stands at the anchor, and the camera centres on it.
+  in.evolutionCount = 6;
+  EXPECT_DOUBLE_EQ(placeCamera(in).x, 640 - 510);
 }
 
 TEST(CameraPlacement, AManualPanIsClampedAndWrittenBack) {

@@ -116,8 +116,6 @@ void ShopPanelFrame::createShopFooter(const FooterLinks& links, bool kongregate,
   if (!dom_.exists(kFooterId) && !dom_.createElement("ui-panel-scale", "div", kFooterId)) return;
   dom_.setAttribute(kFooterId, "class", "shop-footer");
   MarkupBuilder b;
-  b.open("div").attr("id", "onboarding-controls-hint").attr("class", "onboarding-controls-hint").attr("hidden");
-  b.close();
   b.open("div").attr("id", "offline-rewards-notice").attr("class", "offline-rewards-notice").attr("hidden").close();
   b.open("div").attr("id", "shop-footer-actions").attr("class", "shop-footer-actions");
   const auto link = [&b](const char* id, const std::string& href, const char* key) {

@@ -1,7 +1,7 @@
 #pragma once
 // The shop panel's frame: the tab bar (the minimise tab and the five shop tabs)
-// and the footer (the controls hint, the offline-rewards notice and the community
-// and store links). The rows inside the tabs come from the economy, through hooks.
+// and the footer (the offline-rewards notice and the community and store links).
+// The rows inside the tabs come from the economy, through hooks.
 #include <array>
 #include <functional>
 #include <string>

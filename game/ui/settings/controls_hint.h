@@ -1,6 +1,6 @@
 #pragma once
-// The key hints ("controls-hint" in the settings window, "onboarding-controls-hint" in the
-// shop footer for a new bird): the movement mode, then each shortcut with its key.
+// The key hints ("controls-hint" in the settings window, "onboarding-controls-hint" over
+// the game area for a new bird): the movement mode, then each shortcut with its key.
 #include <map>
 #include <string>
 #include <string_view>

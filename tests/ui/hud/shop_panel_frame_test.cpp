@@ -98,8 +98,6 @@ TEST(ShopPanelFrame, FooterLinksPerDistributionAndHostMode) {
     r.frame->createShopFooter(links, c.kongregate, c.host);
     EXPECT_EQ(r.dom.exists("shop-footer-community-btn"), c.community);
     EXPECT_EQ(r.dom.exists("shop-footer-store-btn"), c.store);
-    EXPECT_TRUE(r.dom.exists("onboarding-controls-hint"));
-    EXPECT_TRUE(r.dom.getAttribute("onboarding-controls-hint", "hidden"));
     for (const char* id : {"shop-footer-community-btn", "shop-footer-store-btn"}) {
       if (!r.dom.exists(id)) continue;
       EXPECT_EQ(r.dom.getAttribute(id, "rel").value_or(""), "noopener noreferrer");
