@@ -93,13 +93,28 @@ export async function stageStorage(page, items = {}, { clear = true } = {}) {
   }, [flag, SAVE_DATABASE, clear, entries]);
 }
 
-// Forces a save and waits until the store has written it (its localStorage copy carries a new
-// revision marker); answers the stored text.
+// Forces a save from the page's current state; answers the play time it holds and the number of
+// writes the save manager had finished before it. A write already under way when the save is forced
+// finishes first (the store keeps the order) but no longer counts: the first write to count after the
+// force is this save's.
+export function forceSave(page) {
+  return page.evaluate(() => {
+    const writes = JSON.parse(window.qwibModule.saveWriteTimings())?.writes ?? 0;
+    window.game.save(true);
+    return { writes, playTime: window.game.playTime };
+  });
+}
+
+// Waits until the save manager has finished a write after `writes` (see forceSave): both copies
+// then hold that save or a newer one.
+export async function writeSettled(page, writes) {
+  await page.waitForFunction((w) => (JSON.parse(window.qwibModule.saveWriteTimings())?.writes ?? 0) > w, writes,
+    { timeout: PATIENCE_MS });
+}
+
+// Forces a save and waits until the store has written it; answers the stored text.
 export async function saveAndSettle(page) {
-  const marker = 'qwib_persistence_revision:qwib_save';
-  const before = await page.evaluate((m) => localStorage.getItem(m), marker);
-  await page.evaluate(() => window.game.save(true));
-  await page.waitForFunction(([m, b]) => localStorage.getItem(m) !== b, [marker, before], { timeout: PATIENCE_MS });
+  await writeSettled(page, (await forceSave(page)).writes);
   return page.evaluate(() => localStorage.getItem('qwib_save'));
 }
 
