@@ -262,9 +262,14 @@ describe('the persistence controller in Chromium', () => {
         const text = localStorage.getItem(k);
         return text === null ? null : JSON.parse(text).state.playTime;
       }), keys);
+      // From here the page moves only when the test moves it: its own frames and timers wait, so it
+      // neither plays on nor saves by itself between these saves. Whatever it wrote by itself so far
+      // (its first save, one of play a loaded machine ran on the real clock) is behind the first.
+      await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 60000);
+      await saveAndSettle(page);
       const saves = [];
       for (let i = 0; i < 3; i++) {
-        if (i) await page.clock.fastForward(61000);
+        await page.clock.fastForward(61000);
         saves.push((await saveAndSettle(page)).playTime);
       }
       assert.deepEqual(await backups(), [saves[2], saves[1], saves[0]], 'newest first, one save apart');
