@@ -11,8 +11,9 @@ export const distDir = path.resolve(root, process.env.QWIB_DIST ?? 'build/web/di
 const serveBin = path.resolve(root, process.env.QWIB_SERVE ?? 'build/native/tools/qwib-serve');
 
 // The deadline of every wait for a page condition: a busy machine makes the tests
-// slower, never makes them fail.
-export const PATIENCE_MS = 60000;
+// slower, never makes them fail (a page can take tens of seconds to start at a load of
+// several times the cores). It only turns a hang into a failure: no wait lasts it out.
+export const PATIENCE_MS = 120000;
 
 // Starts qwib-serve on a free port; extra mounts as {'/prefix': dir}.
 export async function startServer(mounts = {}) {
