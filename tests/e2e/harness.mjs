@@ -125,6 +125,16 @@ export async function savedState(page) {
   return page.evaluate((t) => JSON.parse(window.qwibModule.decodeSaveText(t)), text);
 }
 
+// Stops the clock of the page's browser context (installed with clock.install() before the page
+// loaded): from then on the game moves only by advanceTime and the clock's runFor and fastForward,
+// however long the test's steps take on a busy machine. A pause is set ahead of the page's time, which
+// runs on meanwhile: the clock first jumps a minute, the timers due by then fire once and the next
+// tick simulates no more than its cap. The clock is the whole context's: give such a page a browser
+// of its own.
+export async function pauseClock(page) {
+  await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 60000);
+}
+
 // Waits until the page's WebAssembly module is up (window.qwibModule).
 export async function waitForModule(page) {
   await page.waitForFunction(() => window.qwibModule !== undefined, null, { timeout: PATIENCE_MS });

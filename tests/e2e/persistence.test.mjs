@@ -3,7 +3,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
-  animationFrames, forceSave, launchBrowser, PATIENCE_MS, stageStorage, startServer, waitForGame, writeSettled,
+  animationFrames, forceSave, launchBrowser, PATIENCE_MS, pauseClock, stageStorage, startServer, waitForGame,
+  writeSettled,
 } from './harness.mjs';
 
 let server;
@@ -265,7 +266,7 @@ describe('the persistence controller in Chromium', () => {
       // From here the page moves only when the test moves it: its own frames and timers wait, so it
       // neither plays on nor saves by itself between these saves. Whatever it wrote by itself so far
       // (its first save, one of play a loaded machine ran on the real clock) is behind the first.
-      await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 60000);
+      await pauseClock(page);
       await saveAndSettle(page);
       const saves = [];
       for (let i = 0; i < 3; i++) {
