@@ -13,7 +13,7 @@ BUILD := build
 WEB_DIST := $(CURDIR)/$(BUILD)/web/dist
 PORT ?= 8000
 
-.PHONY: all deps web native fuzz test test-native test-browser test-fuzz run bench clean
+.PHONY: all deps web native fuzz test test-native test-browser test-fuzz test-under-load run bench clean
 
 all: native
 
@@ -56,6 +56,11 @@ test-browser: native
 
 test-fuzz: fuzz
 	@tests/run_all.sh $(BUILD) fuzz
+
+# The browser and host suites beside four busy processes for every core this make may use
+# (`taskset -c 6,7 make test-under-load`: eight on those two).
+test-under-load: native
+	@tests/run_all.sh --under-load $(BUILD) browser host
 
 # The desktop program when there is a display; without one (it exits with 69), or
 # without the host, the web build served on 127.0.0.1.

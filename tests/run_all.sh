@@ -1,15 +1,38 @@
 #!/usr/bin/env bash
 # Runs the test suites, says how long each took, and ends with one summary line.
-#   tests/run_all.sh BUILD_DIR [layers|native|browser|host|fuzz]...
+#   tests/run_all.sh [--under-load] BUILD_DIR [layers|native|browser|host|fuzz]...
+# --under-load runs them beside a CPU load of four busy processes per core this run may use
+# (tools/cpu_load.sh; at most QWIB_LOAD_SECONDS, default 7200), stopped when the run ends.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+under_load=0
+if [ "${1:-}" = --under-load ]; then
+  under_load=1
+  shift
+fi
 build=$1
 shift
 suites=("$@")
 [ ${#suites[@]} -gt 0 ] || suites=(layers native browser host fuzz)
 
 results=$(mktemp -d)
-trap 'rm -rf "$results"' EXIT
+load=""
+finish() {
+  if [ -n "$load" ]; then
+    kill "$load" 2>/dev/null
+    wait "$load" 2>/dev/null
+  fi
+  rm -rf "$results"
+}
+trap finish EXIT
+# A stop from the terminal or a supervisor ends the run through `finish` as well.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+if [ "$under_load" -eq 1 ]; then
+  tools/cpu_load.sh "$((4 * $(nproc)))" "${QWIB_LOAD_SECONDS:-7200}" &
+  load=$!
+fi
 passed=0
 failed=0
 status=0

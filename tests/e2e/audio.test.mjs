@@ -3,7 +3,7 @@
 // meadow's fades out. Read through hook `N` and the sound manager's debug query.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -36,7 +36,7 @@ async function travel(page, arrowId) {
     document.getElementById(id).dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true }));
   }, arrowId);
   await page.waitForFunction(() => !JSON.parse(window.render_game_to_text()).modes.isTransitioning, null,
-    { timeout: 30000 });
+    { timeout: PATIENCE_MS });
 }
 
 describe('sound', () => {
@@ -69,18 +69,18 @@ describe('sound', () => {
 
     const canvas = await page.locator('#game-canvas').boundingBox();
     await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
-    await page.waitForFunction(() => window.N().contextState === 'running', null, { timeout: 30000 });
+    await page.waitForFunction(() => window.N().contextState === 'running', null, { timeout: PATIENCE_MS });
     const after = await page.evaluate(() => window.N());
     assert.equal(after.mediaElementReady, true);
     assert.equal(after.documentHidden, false);
-    await page.waitForFunction(playing, 'general', { timeout: 30000 });
+    await page.waitForFunction(playing, 'general', { timeout: PATIENCE_MS });
 
     await travel(page, 'map-arrow-right');
     assert.equal(await page.evaluate(() => window.qwibSoundDebug().currentTrack), 'general');
     await travel(page, 'map-arrow-up');
-    await page.waitForFunction(() => window.qwibSoundDebug().currentTrack === 'desert', null, { timeout: 30000 });
-    await page.waitForFunction(playing, 'desert', { timeout: 30000 });
-    await page.waitForFunction(() => !window.qwibSoundDebug().tracks.general.playing, null, { timeout: 30000 });
+    await page.waitForFunction(() => window.qwibSoundDebug().currentTrack === 'desert', null, { timeout: PATIENCE_MS });
+    await page.waitForFunction(playing, 'desert', { timeout: PATIENCE_MS });
+    await page.waitForFunction(() => !window.qwibSoundDebug().tracks.general.playing, null, { timeout: PATIENCE_MS });
     assert.deepEqual(browser.problems.slice(problems), []);
     await page.close();
   });

@@ -11,8 +11,9 @@ export const distDir = path.resolve(root, process.env.QWIB_DIST ?? 'build/web/di
 const serveBin = path.resolve(root, process.env.QWIB_SERVE ?? 'build/native/tools/qwib-serve');
 
 // The deadline of every wait for a page condition: a busy machine makes the tests
-// slower, never makes them fail.
-export const PATIENCE_MS = 60000;
+// slower, never makes them fail (a page can take tens of seconds to start at a load of
+// several times the cores). It only turns a hang into a failure: no wait lasts it out.
+export const PATIENCE_MS = 120000;
 
 // Starts qwib-serve on a free port; extra mounts as {'/prefix': dir}.
 export async function startServer(mounts = {}) {
@@ -93,13 +94,28 @@ export async function stageStorage(page, items = {}, { clear = true } = {}) {
   }, [flag, SAVE_DATABASE, clear, entries]);
 }
 
-// Forces a save and waits until the store has written it (its localStorage copy carries a new
-// revision marker); answers the stored text.
+// Forces a save from the page's current state; answers the play time it holds and the number of
+// writes the save manager had finished before it. A write already under way when the save is forced
+// finishes first (the store keeps the order) but no longer counts: the first write to count after the
+// force is this save's.
+export function forceSave(page) {
+  return page.evaluate(() => {
+    const writes = JSON.parse(window.qwibModule.saveWriteTimings())?.writes ?? 0;
+    window.game.save(true);
+    return { writes, playTime: window.game.playTime };
+  });
+}
+
+// Waits until the save manager has finished a write after `writes` (see forceSave): both copies
+// then hold that save or a newer one.
+export async function writeSettled(page, writes) {
+  await page.waitForFunction((w) => (JSON.parse(window.qwibModule.saveWriteTimings())?.writes ?? 0) > w, writes,
+    { timeout: PATIENCE_MS });
+}
+
+// Forces a save and waits until the store has written it; answers the stored text.
 export async function saveAndSettle(page) {
-  const marker = 'qwib_persistence_revision:qwib_save';
-  const before = await page.evaluate((m) => localStorage.getItem(m), marker);
-  await page.evaluate(() => window.game.save(true));
-  await page.waitForFunction(([m, b]) => localStorage.getItem(m) !== b, [marker, before], { timeout: PATIENCE_MS });
+  await writeSettled(page, (await forceSave(page)).writes);
   return page.evaluate(() => localStorage.getItem('qwib_save'));
 }
 
@@ -107,6 +123,16 @@ export async function saveAndSettle(page) {
 export async function savedState(page) {
   const text = await saveAndSettle(page);
   return page.evaluate((t) => JSON.parse(window.qwibModule.decodeSaveText(t)), text);
+}
+
+// Stops the clock of the page's browser context (installed with clock.install() before the page
+// loaded): from then on the game moves only by advanceTime and the clock's runFor and fastForward,
+// however long the test's steps take on a busy machine. A pause is set ahead of the page's time, which
+// runs on meanwhile: the clock first jumps a minute, the timers due by then fire once and the next
+// tick simulates no more than its cap. The clock is the whole context's: give such a page a browser
+// of its own.
+export async function pauseClock(page) {
+  await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 60000);
 }
 
 // Waits until the page's WebAssembly module is up (window.qwibModule).

@@ -3,7 +3,9 @@
 // and click movement), and the on-screen joystick of touch screens.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, saveAndSettle, stageStorage, startServer, waitForGame } from './harness.mjs';
+import {
+  launchBrowser, PATIENCE_MS, pauseClock, saveAndSettle, stageStorage, startServer, waitForGame,
+} from './harness.mjs';
 
 let server;
 let browser;
@@ -24,9 +26,23 @@ async function openGame(page) {
   await waitForGame(page);
 }
 
+// A new game in a browser of its own whose clock stops once the game is up: the bird then moves only
+// by advanceTime, however long the test's steps take on a busy machine.
+async function withPausedGame(body) {
+  const own = await launchBrowser();
+  try {
+    const page = await own.context.newPage();
+    await page.clock.install();
+    await openGame(page);
+    await pauseClock(page);
+    await body(page);
+  } finally {
+    await own.close();
+  }
+}
+
 const snapshot = (page) => page.evaluate(() => JSON.parse(window.render_game_to_text()));
 const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
-const nextFrame = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
 const canvasBox = (page) => page.evaluate(() => {
   const r = document.getElementById('game-canvas').getBoundingClientRect();
   return { left: r.left, top: r.top, width: r.width, height: r.height };
@@ -60,9 +76,7 @@ describe('input', () => {
     await page.close();
   });
 
-  test('"c" switches to cursor movement: the bird follows the pointer', async () => {
-    const page = await browser.context.newPage();
-    await openGame(page);
+  test('"c" switches to cursor movement: the bird follows the pointer', () => withPausedGame(async (page) => {
     await page.keyboard.press('c');
     let text = await snapshot(page);
     assert.equal(text.modes.movementMode, 'cursor');
@@ -71,7 +85,7 @@ describe('input', () => {
     const aim = worldAt(text, box, box.left + box.width * 0.7, box.top + box.height / 2);
     assert.ok(aim.x > start.x + 100);
     await page.mouse.move(box.left + box.width * 0.7, box.top + box.height / 2);
-    await nextFrame(page);
+    await page.clock.runFor(20);  // the pointer is read on the next frame
     text = await advance(page, 600);
     assert.ok(text.player.x > start.x + 30, `x ${start.x} -> ${text.player.x}`);
     assert.ok(text.player.vx > 0);
@@ -79,12 +93,9 @@ describe('input', () => {
     text = await advance(page, 8000);
     assert.ok(Math.abs(text.player.x - aim.x) < 25, `x ${text.player.x} vs ${aim.x}`);
     assert.equal(await page.evaluate(() => document.getElementById('game-canvas').style.cursor), 'default');
-    await page.close();
-  });
+  }));
 
-  test('"c" twice is click movement: the bird walks to the click and the target clears', async () => {
-    const page = await browser.context.newPage();
-    await openGame(page);
+  test('"c" twice is click movement: the bird walks to the click and the target clears', () => withPausedGame(async (page) => {
     await page.keyboard.press('c');
     await page.keyboard.press('c');
     let text = await snapshot(page);
@@ -99,13 +110,13 @@ describe('input', () => {
     text = await advance(page, 8000);
     assert.equal(text.player.clickTargetX, null);
     assert.ok(Math.hypot(text.player.x - aim.x, text.player.y - aim.y) < 20, JSON.stringify(text.player));
-    // The mode is a setting: it survives a reload.
+    // The mode is a setting: it survives a reload (the clock runs again for the page's start).
     await saveAndSettle(page);
+    await page.clock.resume();
     await page.reload();
     await waitForGame(page);
     assert.equal((await snapshot(page)).modes.movementMode, 'click');
-    await page.close();
-  });
+  }));
 
   test('the touch joystick shows after a hold, its stick follows the push, a tap is a click', async () => {
     const page = await browser.context.newPage();

@@ -7,7 +7,9 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, savedState, stageStorage, startServer, waitForGame } from './harness.mjs';
+import {
+  launchBrowser, PATIENCE_MS, pauseClock, savedState, stageStorage, startServer, waitForGame,
+} from './harness.mjs';
 
 let server;
 let browser;
@@ -103,65 +105,75 @@ async function toCastle(page) {
 
 describe('the castle monster', () => {
   test('enter the castle, talk to the monster, hold feed; a reload keeps the fed popcorn', async () => {
-    const page = await browser.context.newPage();
-    await page.setViewportSize({ width: 1280, height: 720 });
-    const problems = browser.problems.length;
-    const missing = [];
-    page.on('response', (r) => { if (r.status() === 404) missing.push(r.url()); });
-    await stageStorage(page, { qwib_save: ROAD_OPEN });
-    await page.goto(server.url);
-    await waitForGame(page);
-    await pressArrow(page, 'map-arrow-right');
-    await pressArrow(page, 'map-arrow-right');
-    assert.equal((await snapshot(page)).map.id, 2);
-    assert.match(await page.textContent('#map-arrow-right'), /ENTER THE CASTLE/);
-    await pressArrow(page, 'map-arrow-right');
-    assert.equal((await snapshot(page)).map.id, 3);
+    // A browser of its own: its clock stops while the feed button is held.
+    const own = await launchBrowser();
+    try {
+      const page = await own.context.newPage();
+      await page.clock.install();
+      await page.setViewportSize({ width: 1280, height: 720 });
+      const problems = own.problems.length;
+      const missing = [];
+      page.on('response', (r) => { if (r.status() === 404) missing.push(r.url()); });
+      await stageStorage(page, { qwib_save: ROAD_OPEN });
+      await page.goto(server.url);
+      await waitForGame(page);
+      await pressArrow(page, 'map-arrow-right');
+      await pressArrow(page, 'map-arrow-right');
+      assert.equal((await snapshot(page)).map.id, 2);
+      assert.match(await page.textContent('#map-arrow-right'), /ENTER THE CASTLE/);
+      await pressArrow(page, 'map-arrow-right');
+      assert.equal((await snapshot(page)).map.id, 3);
 
-    // The first click on the monster opens its dialogue; once read, the feed button and the bar show.
-    const monster = await clientAt(page, 1138, 553);
-    await page.mouse.click(monster.x, monster.y);
-    await page.waitForSelector('#monster-dialogue-overlay', { timeout: PATIENCE_MS });
-    await page.waitForFunction(() => document.getElementById('dialogue-text').textContent.length > 8, null, {
-      timeout: PATIENCE_MS,
-    });
-    mkdirSync('test-results', { recursive: true });
-    await page.screenshot({ path: 'test-results/monster-dialogue.png' });
-    assert.equal((await savedState(page)).hasTalkedToMonster, false);
-    await readDialogue(page);
-    await page.screenshot({ path: 'test-results/monster-castle-stage-list.png' });
-    const button = await clientAt(page, 1138, 580);
-    await page.mouse.move(button.x, button.y);
-    await page.mouse.down();
-    await advance(page, 2000);
-    await page.screenshot({ path: 'test-results/monster-castle-feeding.png' });
-    await page.mouse.up();
-    const held = await savedState(page);
-    assert.equal(held.hasTalkedToMonster, true);
-    assert.equal(held.hasEnteredDungeon, true);
-    // 1 % on the press, then 10 % of the 10^7 asked per simulated second.
-    assert.ok(held.monsterPopcornFed > 1e6 && held.monsterPopcornFed < 5e6, JSON.stringify(held.monsterPopcornFed));
-    assert.ok(Math.abs(held.monsterFeedProgress - held.monsterPopcornFed / 1e5) < 1e-6);
-    const after = await snapshot(page);
-    assert.ok(Math.abs(after.resources.popcorn + held.monsterPopcornFed - 5e6) <= 1, JSON.stringify(after.resources));
+      // The first click on the monster opens its dialogue; once read, the feed button and the bar show.
+      const monster = await clientAt(page, 1138, 553);
+      await page.mouse.click(monster.x, monster.y);
+      await page.waitForSelector('#monster-dialogue-overlay', { timeout: PATIENCE_MS });
+      await page.waitForFunction(() => document.getElementById('dialogue-text').textContent.length > 8, null, {
+        timeout: PATIENCE_MS,
+      });
+      mkdirSync('test-results', { recursive: true });
+      await page.screenshot({ path: 'test-results/monster-dialogue.png' });
+      assert.equal((await savedState(page)).hasTalkedToMonster, false);
+      await readDialogue(page);
+      await page.screenshot({ path: 'test-results/monster-castle-stage-list.png' });
+      // The feed counts the simulated time the button is held: from here only advanceTime moves the
+      // game, not its own frames on the real clock, however long the hold and its screenshot take.
+      await pauseClock(page);
+      const button = await clientAt(page, 1138, 580);
+      await page.mouse.move(button.x, button.y);
+      await page.mouse.down();
+      await advance(page, 2000);
+      await page.screenshot({ path: 'test-results/monster-castle-feeding.png' });
+      await page.mouse.up();
+      const held = await savedState(page);
+      assert.equal(held.hasTalkedToMonster, true);
+      assert.equal(held.hasEnteredDungeon, true);
+      // 1 % on the press, then 10 % of the 10^7 asked per simulated second.
+      assert.ok(held.monsterPopcornFed > 1e6 && held.monsterPopcornFed < 5e6, JSON.stringify(held.monsterPopcornFed));
+      assert.ok(Math.abs(held.monsterFeedProgress - held.monsterPopcornFed / 1e5) < 1e-6);
+      const after = await snapshot(page);
+      assert.ok(Math.abs(after.resources.popcorn + held.monsterPopcornFed - 5e6) <= 1, JSON.stringify(after.resources));
 
-    // Released: nothing more is fed.
-    await advance(page, 1000);
-    assert.equal((await savedState(page)).monsterPopcornFed, held.monsterPopcornFed);
+      // Released: nothing more is fed.
+      await advance(page, 1000);
+      assert.equal((await savedState(page)).monsterPopcornFed, held.monsterPopcornFed);
 
-    await page.reload();
-    await waitForGame(page);
-    const reloaded = await savedState(page);
-    // Kept to the stored amounts' precision.
-    assert.ok(Math.abs(reloaded.monsterPopcornFed - held.monsterPopcornFed) < 1e-3, `${reloaded.monsterPopcornFed}`);
-    assert.ok(Math.abs(reloaded.monsterFeedProgress - held.monsterFeedProgress) < 1e-6);
-    // The Tiny5 font files fonts.css names are not shipped yet (reported); any other missing file fails.
-    assert.deepEqual(missing.filter((url) => !/\/assets\/fonts\/tiny5-/.test(url)), []);
-    const fontMisses = missing.length;
-    const others = browser.problems.slice(problems).filter((p) => !p.includes('status of 404'));
-    assert.deepEqual(others, []);
-    assert.ok(browser.problems.slice(problems).length - others.length <= fontMisses);
-    await page.close();
+      await page.clock.resume();
+      await page.reload();
+      await waitForGame(page);
+      const reloaded = await savedState(page);
+      // Kept to the stored amounts' precision.
+      assert.ok(Math.abs(reloaded.monsterPopcornFed - held.monsterPopcornFed) < 1e-3, `${reloaded.monsterPopcornFed}`);
+      assert.ok(Math.abs(reloaded.monsterFeedProgress - held.monsterFeedProgress) < 1e-6);
+      // The Tiny5 font files fonts.css names are not shipped yet (reported); any other missing file fails.
+      assert.deepEqual(missing.filter((url) => !/\/assets\/fonts\/tiny5-/.test(url)), []);
+      const fontMisses = missing.length;
+      const others = own.problems.slice(problems).filter((p) => !p.includes('status of 404'));
+      assert.deepEqual(others, []);
+      assert.ok(own.problems.slice(problems).length - others.length <= fontMisses);
+    } finally {
+      await own.close();
+    }
   });
 
   // A save at full feeding on the road to the castle.

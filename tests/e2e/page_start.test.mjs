@@ -3,7 +3,7 @@
 // same loading screen as index.html.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer, waitForModule } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, startServer, waitForModule } from './harness.mjs';
 
 let server;
 let browser;
@@ -62,7 +62,7 @@ describe('a module that never comes up', () => {
       await page.addInitScript(fakeHost);
       await page.route(c.missing, (route) => route.fulfill({ status: 404, contentType: 'text/plain', body: 'not found' }));
       await page.goto(server.url);
-      await page.waitForSelector('#runtime-failure', { timeout: 20000 });
+      await page.waitForSelector('#runtime-failure', { timeout: PATIENCE_MS });
       const overlay = await overlayOf(page);
       assert.equal(overlay.html, reference, 'the same overlay as the module builds');
       assert.equal(overlay.last, true);

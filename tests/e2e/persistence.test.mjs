@@ -2,7 +2,10 @@
 // (IndexedDB and the localStorage mirror) and one writing tab per origin.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { animationFrames, launchBrowser, PATIENCE_MS, stageStorage, startServer, waitForGame } from './harness.mjs';
+import {
+  animationFrames, forceSave, launchBrowser, PATIENCE_MS, pauseClock, stageStorage, startServer, waitForGame,
+  writeSettled,
+} from './harness.mjs';
 
 let server;
 
@@ -25,15 +28,14 @@ const dbRecord = (page, key) => page.evaluate((k) => new Promise((resolve, rejec
 
 const playTime = (page) => page.evaluate(() => window.game.playTime);
 
-// Saves and waits until the mirror holds that save (the database copy is written first, later). The
-// record also carries the play time saved and the wall-clock time just before the save.
+// Saves and waits until the store has written that save, to the database first, then to the mirror.
+// The record also carries the play time saved and the wall-clock time just before the save.
 async function saveAndSettle(page) {
   const at = Date.now();
-  const saved = await page.evaluate(() => { window.advanceTime(1000); window.game.save(true); return window.game.playTime; });
-  const record = await dbRecord(page, 'qwib_save');
-  await page.waitForFunction((payload) => localStorage.getItem('qwib_save') === payload, record.payload,
-    { timeout: PATIENCE_MS });
-  return { ...record, playTime: saved, at };
+  await page.evaluate(() => window.advanceTime(1000));
+  const forced = await forceSave(page);
+  await writeSettled(page, forced.writes);
+  return { ...(await dbRecord(page, 'qwib_save')), playTime: forced.playTime, at };
 }
 
 // The page's own clock runs on between a save and a read after the reload, for as long as a loaded
@@ -165,9 +167,11 @@ describe('the persistence controller in Chromium', () => {
       await page.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).preparation === 'ready',
         null, { timeout: PATIENCE_MS });
       await page.evaluate(() => { sessionStorage.setItem('fullQuota', '1'); window.advanceTime(6000); });
-      const saved = { at: Date.now() };
-      saved.playTime = await page.evaluate(() => { window.game.save(true); return window.game.playTime; });
-      // The store's put was issued inside save(): a later transaction on the same store waits for it.
+      const at = Date.now();
+      const forced = await forceSave(page);
+      const saved = { at, playTime: forced.playTime };
+      // The write succeeds on the database copy alone.
+      await writeSettled(page, forced.writes);
       const record = await dbRecord(page, 'qwib_save');
       assert.ok(record, 'stored in IndexedDB');
       assert.notEqual(await page.evaluate(() => localStorage.getItem('qwib_save')), record.payload,
@@ -259,9 +263,14 @@ describe('the persistence controller in Chromium', () => {
         const text = localStorage.getItem(k);
         return text === null ? null : JSON.parse(text).state.playTime;
       }), keys);
+      // From here the page moves only when the test moves it: its own frames and timers wait, so it
+      // neither plays on nor saves by itself between these saves. Whatever it wrote by itself so far
+      // (its first save, one of play a loaded machine ran on the real clock) is behind the first.
+      await pauseClock(page);
+      await saveAndSettle(page);
       const saves = [];
       for (let i = 0; i < 3; i++) {
-        if (i) await page.clock.fastForward(61000);
+        await page.clock.fastForward(61000);
         saves.push((await saveAndSettle(page)).playTime);
       }
       assert.deepEqual(await backups(), [saves[2], saves[1], saves[0]], 'newest first, one save apart');

@@ -3,7 +3,7 @@
 // and leaves it on.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -38,7 +38,7 @@ test('Ctrl+B, a held Ctrl+B and Ctrl+Shift+B', async () => {
   const snapshots = () => page.evaluate(() => window.qwibSnapshots);
   const takeSnapshot = async (count) => {
     await page.keyboard.press('Control+Shift+KeyB');
-    await page.waitForFunction((n) => window.qwibSnapshots.length >= n, count, { timeout: 20000 });
+    await page.waitForFunction((n) => window.qwibSnapshots.length >= n, count, { timeout: PATIENCE_MS });
     assert.equal((await snapshots()).length, count);
   };
 

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, saveAndSettle, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -43,8 +43,8 @@ async function gamePage() {
   await waitForGame(page);
   await page.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).preparation !== 'preparing',
     null, { timeout: PATIENCE_MS });
-  await page.evaluate(() => { window.advanceTime(3000); window.game.save(true); });
-  await page.waitForFunction(() => localStorage.getItem('qwib_save') !== null, null, { timeout: PATIENCE_MS });
+  await page.evaluate(() => window.advanceTime(3000));
+  await saveAndSettle(page);
   return page;
 }
 

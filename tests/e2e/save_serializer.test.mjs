@@ -61,7 +61,9 @@ async function openPage() {
 }
 
 // Serializes a generated late-game-sized state and checks its text in the page:
-// the module's decoder and the browser's own atob + XOR + strict UTF-8.
+// the module's decoder and the browser's own atob + XOR + strict UTF-8. `made`: the
+// serializer's workers and script Blobs this call started (the game may start its own
+// for its saves at any time, also on this page).
 async function serializeLargeState(page, key) {
   return page.evaluate(async (saveKey) => {
     const fish = [];
@@ -76,7 +78,13 @@ async function serializeLargeState(page, key) {
       fishInventory: fish,
     };
     const json = JSON.stringify(state);
-    const result = await new Promise((resolve) => window.qwibModule.serializeSave(json, resolve));
+    const log = window.__workerLog ?? { workers: [], blobs: [] };
+    const made = { workers: log.workers.length, blobs: log.blobs.length };
+    const result = await new Promise((resolve) => {
+      window.qwibModule.serializeSave(json, resolve);
+      made.workers = log.workers.slice(made.workers);
+      made.blobs = log.blobs.slice(made.blobs).filter((type) => type === 'application/javascript');
+    });
     const bytes = Uint8Array.from(atob(result.encoded), (c, i) => c.charCodeAt(0) ^ saveKey.charCodeAt(i % saveKey.length));
     return {
       jsonLength: json.length,
@@ -87,6 +95,7 @@ async function serializeLargeState(page, key) {
       inWorker: result.inWorker,
       workerError: result.workerError,
       error: result.error ?? null,
+      made,
     };
   }, key);
 }
@@ -95,10 +104,12 @@ test('the worker serializes a state over 1 MB and its text decodes to the same J
   const page = await openPage();
   const got = await serializeLargeState(page, saveKey);
   assert.ok(got.jsonLength >= 1_000_000, `state JSON is ${got.jsonLength} characters`);
+  const made = got.made;
   assert.deepEqual(
-    { ...got, jsonLength: undefined },
+    { ...got, jsonLength: undefined, made: undefined },
     {
       jsonLength: undefined,
+      made: undefined,
       sameJson: true,
       moduleDecodes: true,
       browserDecodes: true,
@@ -108,14 +119,14 @@ test('the worker serializes a state over 1 MB and its text decodes to the same J
       error: null,
     },
   );
+  assert.equal(made.workers.length, 1);
+  assert.match(made.workers[0], /^blob:/);
+  assert.deepEqual(made.blobs, ['application/javascript']);
   const again = await serializeLargeState(page, saveKey);
   assert.equal(again.inWorker, true);
+  assert.deepEqual(again.made, { workers: [], blobs: [] }, 'one worker serves both saves');
   const log = await page.evaluate(() => window.__workerLog);
-  assert.equal(log.workers.length, 1, 'one worker serves both saves');
-  assert.match(log.workers[0], /^blob:/);
-  assert.deepEqual(log.blobs.filter((type) => type === 'application/javascript'), ['application/javascript']);
-  assert.deepEqual(log.revoked.filter((url) => log.workers.includes(url)), log.workers,
-    'the Blob URL is revoked once the worker exists');
+  assert.ok(log.revoked.includes(made.workers[0]), 'the Blob URL is revoked once the worker exists');
   // Missing page assets are the page shell's business; the save path logs nothing.
   assert.deepEqual(browser.problems.filter((p) => !p.startsWith('Failed to load resource')), []);
 });

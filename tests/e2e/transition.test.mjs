@@ -4,7 +4,7 @@
 // during the change) as on the tree-view slide, on a wide window and a phone.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -46,7 +46,7 @@ async function slideAndRecord(page, arrowId) {
     document.getElementById(id).dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true }));
   }, arrowId);
   await page.waitForFunction(() => !JSON.parse(window.render_game_to_text()).modes.isTransitioning, null,
-    { timeout: 30000 });
+    { timeout: PATIENCE_MS });
   return page.evaluate(() => window.slideLog);
 }
 

@@ -44,7 +44,7 @@ async function differingShare(a, b, fuzz) {
   let text;
   try {
     text = (await promisify(execFile)("compare", ["-metric", "AE", "-fuzz", fuzz, a, b, "null:"],
-                                      { timeout: 30000 })).stderr;
+                                      { timeout: DEADLINE / 2 })).stderr;
   } catch (error) {
     if (error.code !== 1) throw error;  // 1: the pictures differ, which is measured here
     text = error.stderr;

@@ -36,6 +36,17 @@
       };
     });
   }
+  // Forces a save and waits until the save manager has written it (or a newer one): the first
+  // write it finishes after the force is this save's, whatever was under way before.
+  function writesDone() {
+    var timings = JSON.parse(window.qwibModule.saveWriteTimings());
+    return timings ? timings.writes : 0;
+  }
+  function saveAndSettle() {
+    var before = writesDone();
+    window.game.save(true);
+    return until(function () { return writesDone() > before; });
+  }
   function fail(e) { report("probe-error", String(e && e.stack || e)); }
 
   if (probe === "export") {
@@ -49,11 +60,8 @@
     (async function () {
       await ready();
       window.advanceTime(5000);
-      window.game.save(true);
       var saved = window.game.playTime;
-      while ((await dbPayload()) !== localStorage.getItem("qwib_save")) {
-        await new Promise(function (r) { setTimeout(r, 50); });
-      }
+      await saveAndSettle();
       // Played on without a save being due: only the close's flush can keep this.
       window.advanceTime(7000);
       report("played", { savedPlayTime: saved, closingPlayTime: window.game.playTime });
@@ -134,9 +142,7 @@
       var refused = writer.length > 0 && await navigator.locks.request(writer[0], { ifAvailable: true },
         function (lock) { return lock === null; });
       window.advanceTime(3000);
-      window.game.save(true);
-      var saved = window.game.playTime;
-      await until(function () { return decodedPlayTime(localStorage.getItem("qwib_save")) === saved; });
+      await saveAndSettle();
       var status = JSON.parse(window.qwibModule.persistenceStatus());
       report("lock", { writer: writer, refused: refused, anotherTabActive: status.anotherTabActive, saved: true });
     })().catch(fail);
