@@ -74,13 +74,15 @@ describe('travel, the camera and collisions', () => {
     assert.equal(castle.map.name, 'Castle');
     assert.deepEqual([castle.player.x, castle.player.y], [400, 664]);
     assert.equal(await page.evaluate(() => window.game.musicTrack), 'castle');
-    // The castle's camera centres on its anchor (640, 576).
+    // The castle's camera holds its stage: the anchor (640, 576) stays in view, moved off centre only as far
+    // as the monster's panel needs to clear the shop (tests/e2e/layout_faults.test.mjs measures the panel).
     const view = await snapshot(page);
     const size = await page.evaluate(() => {
       const c = document.getElementById('game-canvas');
       return { w: c.width, h: c.height };
     });
-    assert.ok(Math.abs(view.camera.x + size.w / view.camera.zoom / 2 - 640) < 2, JSON.stringify(view.camera));
+    const { x, y, zoom } = view.camera;
+    assert.ok(x < 640 && 640 < x + size.w / zoom && y < 576 && 576 < y + size.h / zoom, JSON.stringify(view.camera));
 
     // And back: the left arrow returns to the bridge from its right side.
     const back = await pressArrow(page, 'map-arrow-left');
