@@ -278,7 +278,8 @@ describe('invoke channel', () => {
       window.qwibModule.logRuntimeFailure('p'.repeat(40), error);
       window.qwibModule.logRuntimeFailure('logic', 'a plain text');
     });
-    const sent = await page.evaluate(() => window.qwibHostSent);
+    // The page's own question at start (whether this program writes the profile) may fall anywhere among them.
+    const sent = (await page.evaluate(() => window.qwibHostSent)).filter((m) => m.cmd !== 'desktop_profile_writer');
     assert.deepEqual(sent.slice(0, 2), [{ cmd: 'echo', args: { slot: 2, name: 'Pombo ✓' } }, { cmd: 'fail', args: {} }]);
     assert.deepEqual(sent.slice(2), [
       { cmd: 'log_runtime_failure', args: { phase: 'p'.repeat(32), message: `Error: ${'m'.repeat(5000)}`.slice(0, 4096) } },
