@@ -140,27 +140,41 @@ describe('the shop frame', () => {
     hasSeenSeedTab: true,
   };
 
-  for (const [name, viewport, shot] of [
-    ['a desktop window', { width: 1280, height: 720 }, 'shop-tabs-badge.png'],
-    ['a small screen', { width: 800, height: 450 }, 'shop-tabs-badge-small.png'],
+  // The rows the visible tabs take, with every label and badge checked whole and inside the bar.
+  async function tabRows(page) {
+    const bar = await page.locator('#tab-bar').boundingBox();
+    const tabs = await page.$$eval('#tab-bar .tab-btn', (buttons) => buttons.filter((b) => b.offsetWidth > 0).map((b) => {
+      const box = (e) => e.getBoundingClientRect();
+      const whole = (e) => e.scrollWidth <= e.clientWidth && box(e).left >= box(b).left && box(e).right <= box(b).right;
+      const badge = b.querySelector('.tab-badge:not([hidden])');
+      return { tab: b.dataset.tab, top: box(b).top, right: box(b).right,
+               whole: whole(b.querySelector('.tab-label')) && (!badge || whole(badge)) };
+    }));
+    assert.deepEqual(tabs.map((t) => t.tab), ['P', 'PR', 'S']);
+    assert.ok(tabs.every((t) => t.right <= bar.x + bar.width), `inside the bar: ${JSON.stringify(tabs)}`);
+    assert.ok(tabs.every((t) => t.whole), `every label and badge whole: ${JSON.stringify(tabs)}`);
+    return new Set(tabs.map((t) => t.top)).size;
+  }
+
+  // On a desktop the three tabs share one row; on a small screen the minimise tab shares their row too, so
+  // they may take two, but never more for a badge.
+  for (const [name, viewport, rows, shot] of [
+    ['a desktop window', { width: 1280, height: 720 }, 1, 'shop-tabs-badge.png'],
+    ['a small screen', { width: 800, height: 450 }, 2, 'shop-tabs-badge-small.png'],
   ]) {
-    test(`the tab bar keeps one row while the Reqwib tab carries its badge, on ${name}`, async () => {
+    test(`the Reqwib tab's payout badge adds no row to the tab bar, on ${name}`, async () => {
+      const plain = await openGame({ ...THREE_TABS, resources: { popcorn: 0, goldenFeathers: 10 } }, null, viewport);
+      try {
+        assert.ok(await plain.locator('#tab-badge-pr').isHidden());
+        assert.equal(await tabRows(plain), rows);
+      } finally {
+        await plain.close();
+      }
       const page = await openGame(THREE_TABS, null, viewport);
       try {
         await page.waitForFunction(() => /^\+ \S+/.test(document.getElementById('tab-badge-pr').textContent), null,
           { timeout: PATIENCE_MS });
-        const bar = await page.locator('#tab-bar').boundingBox();
-        const tabs = await page.$$eval('#tab-bar .tab-btn', (buttons) => buttons.filter((b) => b.offsetWidth > 0).map((b) => {
-          const box = (e) => e.getBoundingClientRect();
-          const whole = (e) => e.scrollWidth <= e.clientWidth && box(e).left >= box(b).left && box(e).right <= box(b).right;
-          const badge = b.querySelector('.tab-badge:not([hidden])');
-          return { tab: b.dataset.tab, top: box(b).top, right: box(b).right,
-                   whole: whole(b.querySelector('.tab-label')) && (!badge || whole(badge)) };
-        }));
-        assert.deepEqual(tabs.map((t) => t.tab), ['P', 'PR', 'S']);
-        assert.equal(new Set(tabs.map((t) => t.top)).size, 1, `one row: ${JSON.stringify(tabs)}`);
-        assert.ok(tabs.every((t) => t.right <= bar.x + bar.width), `inside the bar: ${JSON.stringify(tabs)}`);
-        assert.ok(tabs.every((t) => t.whole), `every label and badge whole: ${JSON.stringify(tabs)}`);
+        assert.equal(await tabRows(page), rows);
         await page.screenshot({ path: `test-results/${shot}` });
       } finally {
         await page.close();
