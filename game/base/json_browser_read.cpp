@@ -10,6 +10,8 @@ namespace qwib {
 
 namespace {
 
+constexpr std::size_t kMaxOverflowRewriteGrowth = 8 * 1024 * 1024;
+
 bool isNumberTokenChar(char c) {
   return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
 }
@@ -73,6 +75,9 @@ Json parseJsonReadingOverflow(std::string_view text) {
     i = end - 1;
   }
   if (overflows.empty()) return value;
+  // Each stand-in is as long as the longest literal: a long literal beside many overflowing ones would
+  // grow the text past any save's size. Such a text stays refused, as the library refuses it.
+  if (overflows.size() * (longest + 3) > kMaxOverflowRewriteGrowth) return value;
 
   // Stand-ins longer than every literal of the text: none of its own numbers reads as one.
   const std::string positive = "0e" + std::string(longest, '0');
