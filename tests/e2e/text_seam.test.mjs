@@ -93,8 +93,9 @@ describe('the text seam', () => {
     const reply = await page.evaluate(() => new Promise((resolve) => {
       window.qwibModule.invokeShell('echo', { name: 'x\ud800y"z', '\udc00key': 1 }, resolve);
     }));
-    const sent = await page.evaluate(() => window.qwibHostSent.at(-1).args);
-    assert.deepEqual(sent, { name: MENDED, '\ufffdkey': 1 });
+    // The page puts its own questions to the shell as it starts; only the echo is ours.
+    const sent = await page.evaluate(() => window.qwibHostSent.filter((m) => m.cmd === 'echo'));
+    assert.deepEqual(sent.map((m) => m.args), [{ name: MENDED, '\ufffdkey': 1 }]);
     assert.deepEqual(reply, { echo: MENDED, back: 'b\ufffdc' });
     await page.close();
   });
