@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/base/numbers.h"
+#include "game/companions/sparrow_rules.h"
 
 namespace qwib {
 namespace {
@@ -14,6 +15,7 @@ constexpr FieldSpec<SparrowState> kSparrowFields[] = {
     field<&SparrowState::xp>("xp"),
     field<&SparrowState::maxLevelReached>("maxLevelReached"),
     field<&SparrowState::efficiencyBonus>("efficiencyBonus"),
+    field<&SparrowState::milestonesReached>("milestonesReached"),
 };
 
 }  // namespace
@@ -27,7 +29,7 @@ double sparrowXpForLevel(double level) {
   return l <= 100 ? 40 * l : std::floor(40 * (100 + (l - 100) * (l - 100)));
 }
 
-void ensureSparrowState(SparrowState& sparrow, const SparrowKeys& keys) {
+void ensureSparrowState(SparrowState& sparrow, const SparrowKeys& keys, double evolutionCount) {
   if (!std::isfinite(sparrow.level)) sparrow.level = 1;
   if (!std::isfinite(sparrow.xp)) sparrow.xp = 0;
   sparrow.efficiencyBonus = 1;
@@ -51,6 +53,11 @@ void ensureSparrowState(SparrowState& sparrow, const SparrowKeys& keys) {
   keys.sparrowSeedFeedRatePercent = std::isfinite(keys.sparrowSeedFeedRatePercent)
                                         ? clampNumber(std::floor(keys.sparrowSeedFeedRatePercent), 1, 100)
                                         : 25;
+  // A stored list keeps what it holds (a milestone stays reached); only a save without one derives it.
+  sparrow.milestonesReached =
+      sparrow.milestonesReached
+          ? sparrowMilestonesReached(*sparrow.milestonesReached, 0, 0, 1, 1)
+          : sparrowMilestonesReached({}, evolutionCount, keys.sparrowPrestigeCount, keys.sparrowCount, best);
   sparrow.keys.clearMissing();
 }
 

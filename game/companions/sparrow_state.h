@@ -2,6 +2,8 @@
 // `state.sparrow` and its normaliser, which also repairs the sparrow's top-level
 // keys (`sparrowCount`, `sparrowPrestigeCount`, resonance, feeding and draining).
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "game/base/json.h"
 #include "game/base/state_record.h"
@@ -14,6 +16,8 @@ struct SparrowState {
   double xp = 0;
   std::optional<double> maxLevelReached;
   std::optional<double> efficiencyBonus;
+  // Milestone ids reached (they stay through evolutions), in the milestones' order.
+  std::optional<std::vector<std::string>> milestonesReached;
   RecordKeys keys;
 };
 
@@ -33,7 +37,9 @@ struct SparrowKeys {
   double& sparrowSeedFeedRatePercent;
 };
 
-void ensureSparrowState(SparrowState& sparrow, const SparrowKeys& keys);
+// A missing or unreadable milestone list is derived from the records and the
+// evolution count; unknown ids are dropped.
+void ensureSparrowState(SparrowState& sparrow, const SparrowKeys& keys, double evolutionCount);
 
 // The xp a sparrow of this level needs for the next one (the collared dove's
 // levels use the same curve).

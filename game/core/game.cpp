@@ -57,6 +57,9 @@
 #include "game/story/dialogue_manager.h"
 #include "game/ui/game_messages.h"
 #include "game/ui/hud/hud.h"
+#include "game/companions/sparrow_flock.h"
+#include "game/companions/sparrow_window.h"
+#include "game/ui/hud/companions_menu.h"
 #include "game/ui/settings/settings_window.h"
 #include "game/ui/settings/ui_scale_refresh.h"
 #include "game/ui/settings_state.h"
@@ -379,6 +382,7 @@ Game::Game(Browser& browser, GameOptions options)
   createSettingsWindow();
   createShopTree();
   createSunflowerField();
+  createCompanions();
 
   if (report.saveImmediately) save();
 

@@ -66,6 +66,10 @@ class GameAssets;
 class GameWorldHost;
 class GameFieldHost;
 class SunflowerField;
+class SparrowFlock;
+class SparrowWindow;
+class CompanionsMenu;
+struct SparrowNodes;
 class Hud;
 struct CurrencyBadgeFacts;
 struct FloatingButtonFacts;
@@ -323,6 +327,14 @@ class Game final : public LoopHost {
   // The feed button's rectangle in world pixels (left, top, width, height).
   RenderRect getCastleFeedButtonBounds() const;
   bool shouldShowFeedButton() const;
+  // --- the companions: forwards (game/companions/sparrow_flock.h, game/ui/hud/companions_menu.h) ---
+  SparrowFlock& sparrowFlock() { return *sparrow_; }
+  SparrowWindow& sparrowWindow() { return *sparrowWindow_; }
+  CompanionsMenu& companionsMenu() { return *companionsMenu_; }
+  SparrowNodes sparrowNodes() const;
+  bool sparrowNestAllowed() const;
+  // The evolution's sparrow step: what the legacy nodes keep of the sparrow.
+  void resetSparrowForEvolution();
   // A press on the world in world pixels: the castle's monster and feed button
   // take theirs (true: taken).
   bool handleCastlePointerDown(double worldX, double worldY);
@@ -435,6 +447,9 @@ class Game final : public LoopHost {
   bool handleEscapeForSettings();
   void createShopTree();
   void createSunflowerField();
+  void createCompanions();
+  // The sparrow's part of render_game_to_text.
+  Json sparrowText();
   bool pressSunflowerStation(double worldX, double worldY);
   void releaseSunflowerStation(bool dragged);
   bool hoversSunflowerStation(double worldX, double worldY);
@@ -491,6 +506,11 @@ class Game final : public LoopHost {
   std::unique_ptr<OfflineSummaryWindow> offlineSummary_;
   std::unique_ptr<GameFieldHost> fieldHost_;
   std::unique_ptr<SunflowerField> field_;
+  std::unique_ptr<SparrowFlock> sparrow_;
+  std::unique_ptr<SparrowWindow> sparrowWindow_;
+  std::unique_ptr<CompanionsMenu> companionsMenu_;
+  UpdateStepGroup companionSteps_;  // the companions' place: the sparrow flock first
+  UpdateStepGroup companionMenus_;  // the companion windows' 0.25 s refresh
   std::unique_ptr<MainLoop> loop_;
   std::unique_ptr<UpdateStepTable> steps_;
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time

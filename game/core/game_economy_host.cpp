@@ -5,6 +5,7 @@
 
 #include "game/base/amounts.h"
 #include "game/base/json_numbers.h"
+#include "game/companions/sparrow_flock.h"
 #include "game/core/game.h"
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/economy/upgrades/shop_tree_panel.h"
@@ -98,6 +99,12 @@ void GameEconomyHost::setSpeedBuff(double buff, double timer) {
   game_.motion.speedBuffTimer = timer;
 }
 double GameEconomyHost::sparrowLevel() const { return state_->sparrow.level; }
+double GameEconomyHost::sparrowDrainMultiplier() const {
+  return qwib::sparrowDrainMultiplier(state_->evolutionCount, state_->sparrowResonanceXP.value_or(0));
+}
+double GameEconomyHost::sparrowReqwibCount() const { return state_->sparrowPrestigeCount; }
+void GameEconomyHost::sparrowGainXpForKernel(const char* kind) { game_.sparrowFlock().gainKernelXp(kind); }
+void GameEconomyHost::toggleSparrowDrain() { game_.sparrowFlock().toggleDraining(); }
 
 double GameEconomyHost::playTime() const { return state_->playTime; }
 double GameEconomyHost::rebirthCount() const { return state_->rebirthCount; }

@@ -70,6 +70,10 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   double speedBuff() const override;
   void setSpeedBuff(double buff, double timer) override;
   double sparrowLevel() const override;
+  double sparrowDrainMultiplier() const override;
+  double sparrowReqwibCount() const override;
+  void sparrowGainXpForKernel(const char* kind) override;
+  void toggleSparrowDrain() override;
 
   // PrestigeHost
   double playTime() const override;

@@ -1,6 +1,7 @@
 #include "game/core/game_field_host.h"
 
 #include "game/base/amounts.h"
+#include "game/companions/sparrow_rules.h"
 #include "game/core/game.h"
 #include "game/economy/upgrades/upgrade_manager.h"
 #include "game/field/sunflower_field.h"
@@ -41,5 +42,9 @@ void GameFieldHost::floatText(std::string_view text, double x, double y, std::st
 }
 
 double GameFieldHost::roomMultiplier() const { return game_.getRoomMultiplier(); }
+double GameFieldHost::sparrowDrainMultiplier() const {
+  const GameState& s = game_.state();
+  return qwib::sparrowDrainMultiplier(s.evolutionCount, s.sparrowResonanceXP.value_or(0));
+}
 
 }  // namespace qwib

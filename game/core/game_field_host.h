@@ -25,6 +25,7 @@ class GameFieldHost final : public SeedHost {
   void refreshCurrencyHud() override;
   void floatText(std::string_view text, double x, double y, std::string_view color) override;
   double roomMultiplier() const override;
+  double sparrowDrainMultiplier() const override;
 
  private:
   Game& game_;

@@ -13,6 +13,7 @@
 #include "game/field/sunflower_field.h"
 #include "game/platform/distribution.h"
 #include "game/platform/invoke_shell.h"
+#include "game/ui/hud/companions_menu.h"
 #include "game/ui/hud/hud.h"
 #include "game/world/map_registry.h"
 #include "game/world/travel.h"
@@ -169,6 +170,7 @@ void Game::refreshFloatingButtonLayout() { hud_->floatingButtons().refreshFloati
 void Game::hudHeartbeat() {
   const bool visible = !browser_.media->documentHidden();
   hud_->heartbeat(visible);
+  if (visible) companionsMenu_->refresh();
   if (visible) travel_.refreshMapArrows();
   updateControlsHint();
 }

@@ -4,6 +4,7 @@
 #include "game/browser/dom.h"
 #include "game/core/game.h"
 #include "game/ui/windows/window_layer.h"
+#include "game/ui/hud/companions_menu.h"
 #include "game/ui/hud/hud.h"
 
 namespace qwib {
@@ -28,6 +29,7 @@ void Game::init() {
 
   createTravelUi();
   hud_->createUI();
+  companionsMenu_->create();
   resize();
   windowLayer_->init(canvas2d_, "auto", "en");
   applyUserInterfaceSettings();

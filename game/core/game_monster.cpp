@@ -136,6 +136,8 @@ bool Game::startEvolution() {
 
 void Game::onEvolutionReset() {
   GameState& s = state_;
+  // The sparrow first: the legacy nodes it reads may go with the nodes below.
+  resetSparrowForEvolution();
   offline_->resetOfflineProgressForEvolution(browser_.timers->wallClockMs());
   // Levels: the permanent shop rows outside the mine tab, and the nodes an evolution keeps.
   std::vector<std::string> gone;

@@ -340,11 +340,30 @@ void PageInputListeners::installShortcutListeners() {
   domListeners_.push_back(dom.addEventListener("keydown", [this](DomEvent& e) { onShortcutKeyDown(e); }));
 }
 
+void PageInputListeners::addShortcut(KeyShortcut shortcut) {
+  for (const KeyShortcut& s : shortcuts_)
+    if (s.key == shortcut.key) return;
+  shortcuts_.push_back(std::move(shortcut));
+}
+
+void PageInputListeners::addEscapeCloser(EscapeOrder order, std::function<bool()> close) {
+  auto at = std::find_if(escapeClosers_.begin(), escapeClosers_.end(),
+                         [order](const auto& entry) { return entry.first > order; });
+  escapeClosers_.insert(at, {order, std::move(close)});
+}
+
 void PageInputListeners::onShortcutKeyDown(DomEvent& e) {
   const std::string key = normalizeKeyName(e.code, e.key);
   // Escape applies while typing too (it leaves the settings' join field with the window).
   if (key == "escape") {
-    if (!e.repeat && !e.propagationStopped && !hasModifier(e) && host_.escape && host_.escape()) e.preventDefault();
+    if (e.repeat || e.propagationStopped || hasModifier(e)) return;
+    for (const auto& [order, close] : escapeClosers_) {
+      if (close()) {
+        e.preventDefault();
+        return;
+      }
+    }
+    if (host_.escape && host_.escape()) e.preventDefault();
     return;
   }
   const bool typing = isTyping();
@@ -363,6 +382,12 @@ void PageInputListeners::onShortcutKeyDown(DomEvent& e) {
     return;
   }
   if (browser_.dom->exists("settings-modal") || e.repeat) return;
+  for (const KeyShortcut& shortcut : shortcuts_) {
+    if (shortcut.key != key || (shortcut.when && !shortcut.when())) continue;
+    shortcut.run();
+    e.preventDefault();
+    return;
+  }
   if (isMovementKey(key) && input_.movementMode() == MovementMode::Wasd &&
       camera_.isManualCameraPanMap(host_.view().currentMap)) {
     camera_.resetSunflowerCameraPan();

@@ -3,6 +3,7 @@
 // pointer and the world click, hover cursors, keyboard shortcuts, the on-screen
 // joystick, pinch and wheel zoom. It reaches the game only through its narrow
 // host; the Game installs its parts in `init`'s order.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,20 @@ struct Browser;
 struct DomEvent;
 class CameraController;
 class Profiler;
+
+// Where a feature's Escape closer stands: Escape closes the first open one, in
+// this order; with none open it toggles the settings.
+enum class EscapeOrder { SparrowMenu = 10, DoveMenu = 20, SparrowMenuOverlay = 30, ParrotMenu = 40, SeagullMenu = 50,
+                         Profile = 60 };
+
+// A feature's keyboard shortcut: `key` is a normalised key name ("tab", "1").
+// It fires while `when` holds, not while typing, with no Ctrl, Meta or Alt held, not
+// on a repeat and not while the settings window is open.
+struct KeyShortcut {
+  std::string key;
+  std::function<bool()> when;
+  std::function<void()> run;
+};
 
 class PageInputListeners {
  public:
@@ -46,6 +61,10 @@ class PageInputListeners {
   void initMobileControls() { mobile_.init(); }
   void installShortcutListeners();
   void installTouchZoomListeners();
+  // Features register their keys and their Escape closers (true: it closed
+  // something) the way they connect HUD buttons; a key taken twice keeps the first.
+  void addShortcut(KeyShortcut shortcut);
+  void addEscapeCloser(EscapeOrder order, std::function<bool()> close);
 
   // What losing focus does: held keys, the pointer state, the joystick and the
   // camera pan go (the click target stays during a run in click mode).
@@ -85,6 +104,8 @@ class PageInputListeners {
   std::string cursor_;  // the canvas's cursor as last set
   bool worldTargetPressed_ = false;
   std::vector<int> domListeners_;
+  std::vector<KeyShortcut> shortcuts_;
+  std::vector<std::pair<EscapeOrder, std::function<bool()>>> escapeClosers_;  // in their order
   std::vector<int> windowListeners_;
   int visibilityWatch_ = 0;
   // Hover is handled once per animation frame, at the last point the mouse reached.

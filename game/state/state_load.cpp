@@ -213,7 +213,7 @@ LoadReport normalizeLoadedState(GameState& state, const LoadOptions& options) {
   // 11
   ensureCollaredDoveState(state.collaredDove);
   if (run(hooks.normalizeHatProgressAndCustomization, state)) report.saveRequested = true;
-  ensureSparrowState(state.sparrow, sparrowKeys(state));
+  ensureSparrowState(state.sparrow, sparrowKeys(state), state.evolutionCount);
   ensureSeagullState(state.seagull,
                      {takeMissing(state, "seagull"), state.fishing, state.hasMetSeagull, state.lastShinyFishCaughtAt,
                       state.discoveredShinyFish},

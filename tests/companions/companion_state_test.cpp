@@ -76,7 +76,8 @@ TEST(SparrowState, ClampsCountsAndDerivesTheBestLevel) {
     ensureSparrowState(state.sparrow,
                        {state.sparrowCount, state.sparrowPrestigeCount, state.sparrowResonanceXP,
                         state.sparrowTotalEnergyDrained, state.isDrainingSparrow, state.sparrowAutoMitosisEnabled,
-                        state.sparrowAutoReqwibEnabled, state.sparrowSeedFeedRatePercent});
+                        state.sparrowAutoReqwibEnabled, state.sparrowSeedFeedRatePercent},
+                       state.evolutionCount);
     EXPECT_EQ(state.sparrowCount, c.count) << c.state;
     EXPECT_EQ(state.sparrowSeedFeedRatePercent, c.rate) << c.state;
     EXPECT_EQ(state.sparrow.maxLevelReached, c.best) << c.state;

@@ -1,0 +1,147 @@
+// The companions the game composes: the sparrow flock and its window, the
+// companions drop-down and the keys that open their windows.
+#include "game/audio/sound_manager.h"
+#include "game/base/amounts.h"
+#include "game/browser/browser.h"
+#include "game/core/game.h"
+#include "game/core/game_economy_host.h"
+#include "game/core/update_step_table.h"
+#include "game/companions/sparrow_flock.h"
+#include "game/companions/sparrow_window.h"
+#include "game/economy/popcorn/popcorn_collector.h"
+#include "game/nest/nest_state.h"
+#include "game/ui/hud/companions_menu.h"
+#include "game/ui/hud/hud.h"
+#include "game/ui/windows/window_layer.h"
+#include "game/world/map_registry.h"
+
+namespace qwib {
+
+SparrowRecords sparrowRecordsOf(GameState& s) {
+  return {s.sparrow,           s.sparrowCount,     s.sparrowPrestigeCount,      s.sparrowResonanceXP,
+          s.sparrowTotalEnergyDrained, s.isDrainingSparrow, s.isFeedingSparrow, s.sparrowAutoMitosisEnabled,
+          s.sparrowAutoReqwibEnabled,  s.sparrowSeedFeedRatePercent};
+}
+
+SparrowNodes Game::sparrowNodes() const {
+  const auto owns = [this](std::string_view id) { return hasSunflowerUpgrade(id); };
+  SparrowNodes n;
+  n.xp2 = owns("d_sparrow_xp_2");
+  n.snacks = owns("d_sparrow_snacks");
+  n.wisdom = owns("d_sparrow_wisdom");
+  n.hiveMind = owns("d_hive_mind");
+  n.seedFeeder = owns("d_seed_feeder");
+  n.drainPower = owns("d_sparrow_drain_power");
+  n.mitosis = owns("d_sparrow_mitosis");
+  n.legacy = owns("d_sparrow_legacy");
+  n.lineage = owns("d_sparrow_lineage");
+  return n;
+}
+
+// The nest's migration permission, read from the saved tier until the nest manager answers it.
+bool Game::sparrowNestAllowed() const { return nestTierOf(state_.nest) >= 1; }
+
+void Game::createCompanions() {
+  SparrowFlockHost f;
+  f.records = [this] { return sparrowRecordsOf(state_); };
+  f.evolutionCount = [this] { return state_.evolutionCount; };
+  f.nodes = [this] { return sparrowNodes(); };
+  f.flockMemory = [] { return 1.0; };
+  f.nestAllowed = [this] { return sparrowNestAllowed(); };
+  f.onMeadow = [this] { return currentMap == map_id::kMeadow && !isTransitioning; };
+  f.playerX = [this] { return state_.player.x; };
+  f.playerY = [this] { return state_.player.y; };
+  f.meadowKernels = [this]() -> const std::vector<Popcorn>& { return popcorn_->system().getPopcorns(kMeadowMap); };
+  f.findKernel = [this](int id) { return popcorn_->system().findPopcorn(id, kMeadowMap); };
+  f.playerTarget = [] { return std::optional<int>(); };
+  f.collectKernel = [this](int id) { popcorn_->collectPopcorn(id, "sparrow", kMeadowMap, true); };
+  f.seeds = [this] { return economyHost_->currency("sunflowerSeeds").toNumber(); };
+  f.spendSeeds = [this](double amount) {
+    economyHost_->setCurrency("sunflowerSeeds", economyHost_->currency("sunflowerSeeds") - Decimal(amount));
+  };
+  f.seedIncomePerSecond = [this] { return rates_.rate("seeds").toNumber(); };
+  f.random = [this] { return random_.next(); };
+  f.reportGain = [this](std::string_view key, double amount) { reportCurrencyGain(key, amount); };
+  f.requestSave = [this] { requestSave(); };
+  f.refreshWindow = [this] { sparrowWindow_->refreshSparrowMenu(); };
+  sparrow_ = std::make_unique<SparrowFlock>(std::move(f));
+
+  SparrowWindowHost w;
+  w.records = [this] { return sparrowRecordsOf(state_); };
+  w.nodes = [this] { return sparrowNodes(); };
+  w.evolutionCount = [this] { return state_.evolutionCount; };
+  w.nestAllowed = [this] { return sparrowNestAllowed(); };
+  w.xpPerSecond = [this] { return rates_.rate("sparrowXP").toNumber(); };
+  w.clickSound = [this] {
+    if (soundManager_) soundManager_->playClick();
+  };
+  w.evolutionSound = [this] {
+    if (soundManager_) soundManager_->playEvolution(true);
+  };
+  w.save = [this] { save(); };
+  w.opacity = [this](std::string_view id) { return windowLayer_->getWindowUiOpacity(id); };
+  w.setOpacity = [this](std::string_view id, double opacity) { windowLayer_->setWindowUiOpacity(id, opacity); };
+  w.nextZIndex = [this] { return ++nextManagedWindowZIndex(); };
+  sparrowWindow_ = std::make_unique<SparrowWindow>(browser_, *sparrow_, std::move(w));
+
+  // One place each for every companion's step and every companion window's refresh.
+  companionSteps_.add(*sparrow_);
+  steps_->add(UpdateStepId::Companions, companionSteps_, StepThrottle::bridge("sparrow"));
+  companionMenus_.add(*sparrowWindow_);
+  steps_->add(UpdateStepId::CompanionMenus, companionMenus_);
+
+  companionsMenu_ = std::make_unique<CompanionsMenu>(
+      *browser_.dom, *browser_.timers, [this] { return usesMobileLayout(); },
+      [this] {
+        if (soundManager_) soundManager_->playClick();
+      });
+  companionsMenu_->addOption({"sparrow", "sparrow.title", "1", [this] { return sparrow_->isUnlocked(); },
+                              [this] { sparrowWindow_->open(); }});
+  hud_->floatingButtons().connect(CompanionsMenu::kButtonId, companionsMenu_->rule());
+
+  pageInput_.addShortcut({"tab", [this] { return !isStartScreenOpen(); },
+                          [this] {
+                            if (soundManager_) soundManager_->playClick();
+                            companionsMenu_->toggle();
+                          }});
+  pageInput_.addShortcut({"1", [this] { return sparrow_->isUnlocked(); },
+                          [this] {
+                            companionsMenu_->closePanel();
+                            sparrowWindow_->toggleSparrowMenu();
+                          }});
+  pageInput_.addEscapeCloser(EscapeOrder::SparrowMenu, [this] {
+    if (!sparrowWindow_->isOpen()) return false;
+    sparrowWindow_->close();
+    return true;
+  });
+}
+
+void Game::resetSparrowForEvolution() {
+  SparrowRecords r = sparrowRecordsOf(state_);
+  qwib::resetSparrowForEvolution(r, sparrowNodes());
+  if (sparrowWindow_) sparrowWindow_->refreshSparrowMenu();
+}
+
+Json Game::sparrowText() {
+  const SparrowRecords r = sparrowRecordsOf(state_);
+  Json birds = Json::array();
+  for (const ActiveSparrow& b : sparrow_->activeSparrows()) {
+    const char* state = b.state == ActiveSparrow::State::Fly ? "fly" : b.state == ActiveSparrow::State::Peck ? "peck" : "idle";
+    birds.push_back({{"x", std::round(b.x)}, {"y", std::round(b.y)}, {"state", state}});
+  }
+  return {{"unlocked", sparrow_->isUnlocked()},
+          {"level", r.bird.level},
+          {"xp", std::floor(r.bird.xp)},
+          {"totalValue", std::floor(sparrowTotalValue(r.bird.level, r.bird.xp))},
+          {"count", r.count},
+          {"reqwibs", r.reqwibs},
+          {"resonance", std::floor(r.resonance.value_or(0))},
+          {"feeding", r.feeding},
+          {"draining", r.draining.value_or(false)},
+          {"feedRatePercent", r.feedRatePercent},
+          {"milestones", r.bird.milestonesReached.value_or(std::vector<std::string>{})},
+          {"windowOpen", sparrowWindow_->isOpen()},
+          {"birds", birds}};
+}
+
+}  // namespace qwib
