@@ -255,8 +255,9 @@ void SparrowWindow::build() {
     const bool full = r.count >= kSparrowMaxFlock;
     const SparrowFlock::Action action = flock_.nextAction();
     b.open("div").attr("id", "sparrow-mitosis-card").attr("class", "sparrow-card sparrow-mitosis-card");
-    b.open("div").attr("class", "sparrow-card-title").text(sparrowT("misc.howMitosisWorks"));
-    b.open("span").attr("class", "sparrow-card-help").attr("data-game-tooltip-desc", sparrowT("sparrow.mitosisHelp"));
+    b.open("div").attr("class", "sparrow-card-title").text(sparrowT("sparrow.mitosisButton"));
+    b.open("span").attr("class", "sparrow-card-help").attr("data-game-tooltip-title", sparrowT("misc.howMitosisWorks"));
+    b.attr("data-game-tooltip-desc", sparrowT("sparrow.mitosisHelp"));
     b.text("?").close();
     b.close();
     const auto flockLabel = [](double n) {
