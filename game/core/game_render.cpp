@@ -4,6 +4,7 @@
 
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
+#include "game/companions/sparrow_flock.h"
 #include "game/core/game.h"
 #include "game/core/game_world_host.h"
 #include "game/diagnostics/profiler.h"
@@ -99,6 +100,16 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   c.isMouseDown = input_.mouseDown();
   c.spriteSheet = assets_->sheet("spriteSheet");
   c.spriteLoaded = static_cast<bool>(c.spriteSheet);
+  c.sparrows.clear();
+  if (currentMap == map_id::kMeadow && sparrow_->isUnlocked()) {
+    c.sparrowSprite = assets_->sheet("sparrowSprite");
+    for (const ActiveSparrow& b : sparrow_->activeSparrows()) {
+      const RenderSparrow::Pose pose = b.state == ActiveSparrow::State::Fly    ? RenderSparrow::Pose::Fly
+                                       : b.state == ActiveSparrow::State::Peck ? RenderSparrow::Pose::Peck
+                                                                               : RenderSparrow::Pose::Idle;
+      c.sparrows.push_back({b.x, b.y, b.flyHeight, pose, b.facingRight});
+    }
+  }
 
   c.monsterSprite = monsterSprite;
   c.monsterAnim.row = monsterAnim.row;

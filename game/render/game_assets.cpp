@@ -19,6 +19,7 @@ namespace {
 // would put a load error in the console of every start.
 constexpr SheetAsset kSheetAssets[] = {
     {"spriteSheet", kPigeonSheetUrl},
+    {"sparrowSprite", kSparrowSheetUrl},
     {"monsterIdleSprite", kMonsterIdleSheetUrl},
     {"popcornSprite", kPopcornSheetUrl},
     {"emoteBubbleSprite", kEmoteBubbleSheetUrl},

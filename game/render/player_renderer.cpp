@@ -12,7 +12,6 @@ namespace qwib {
 
 namespace {
 
-constexpr double kHalfBird = PlayerRenderer::kBirdSize / 2;
 
 std::string alphaColor(int r, int g, int b, double a) {
   return "rgba(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ", " +
@@ -74,8 +73,8 @@ CanvasImageSource PlayerRenderer::tintedSheet(ImageId sheet, const PigeonTint& t
 
 void PlayerRenderer::drawBird(CanvasContext ctx, CanvasImageSource sheet, int sheetW, int sheetH, int column, int row,
                               double x, double bodyY, double feetY, bool facingRight, double flyHeight, bool shadow,
-                              const char* filter) {
-  const int cell = kPigeonCell;
+                              const char* filter, int cell, double size) {
+  const double half = size / 2;
   const int columns = std::max(1, sheetW / cell), rows = std::max(1, sheetH / cell);
   const double sx = (((column % columns) + columns) % columns) * cell;
   const double sy = std::clamp(row, 0, rows - 1) * cell;
@@ -88,7 +87,7 @@ void PlayerRenderer::drawBird(CanvasContext ctx, CanvasImageSource sheet, int sh
       ctx.setGlobalAlpha(ctx.state().globalAlpha * (0.5 - 0.3 * f));
       ctx.translate(x, feetY);
       ctx.scale(dir * (1 - 0.2 * f), kShadowFlatten * (1 - 0.2 * f));
-      ctx.drawImage(black, sx, sy, cell, cell, -kHalfBird, -kHalfBird, kBirdSize, kBirdSize);
+      ctx.drawImage(black, sx, sy, cell, cell, -half, -half, size, size);
       ctx.restore();
     }
   }
@@ -99,7 +98,7 @@ void PlayerRenderer::drawBird(CanvasContext ctx, CanvasImageSource sheet, int sh
   ctx.save();
   ctx.translate(std::floor(x), std::floor(bodyY));
   if (!facingRight) ctx.scale(-1, 1);
-  ctx.drawImage(frameSheet, sx, sy, cell, cell, -kHalfBird, -kHalfBird, kBirdSize, kBirdSize);
+  ctx.drawImage(frameSheet, sx, sy, cell, cell, -half, -half, size, size);
   ctx.restore();
 }
 
@@ -126,6 +125,36 @@ void PlayerRenderer::drawPigeon(CanvasContext ctx, const RenderContext& c) {
   drawBird(ctx, sheet, w, h, c.animFrame, playerAnimRow(c.currentAnim), c.playerX, pose.bodyY, pose.shadowY,
            c.facingRight, c.flyHeight, shadow, filter);
   ctx.restore();
+}
+
+void PlayerRenderer::drawSparrows(CanvasContext ctx, const RenderContext& c) {
+  if (c.sparrows.empty() || !c.sparrowSprite || images_.info(c.sparrowSprite).state != ImageState::Loaded) return;
+  const ImageInfo info = images_.info(c.sparrowSprite);
+  const double zoom = c.zoom > 0 ? c.zoom : 1;
+  const double left = c.cameraX - kSparrowSize, top = c.cameraY - kSparrowSize;
+  const double right = c.cameraX + c.width / zoom + kSparrowSize, bottom = c.cameraY + c.height / zoom + kSparrowSize;
+  sparrowOrder_.clear();
+  for (const RenderSparrow& s : c.sparrows)
+    if (s.x >= left && s.x <= right && s.y >= top && s.y <= bottom) sparrowOrder_.push_back(&s);
+  std::stable_sort(sparrowOrder_.begin(), sparrowOrder_.end(),
+                   [](const RenderSparrow* a, const RenderSparrow* b) { return a->y < b->y; });
+  for (const RenderSparrow* s : sparrowOrder_) {
+    // Each bird runs its own clock offset, so that a flock does not move as one.
+    const double t = c.time + static_cast<double>(s - c.sparrows.data()) * 0.37;
+    int first = 0, frames = 4;
+    double seconds = 0.15;
+    if (s->pose == RenderSparrow::Pose::Peck) {
+      first = 36, frames = 9, seconds = 0.08;
+    } else if (s->pose == RenderSparrow::Pose::Fly) {
+      first = 54, frames = 6, seconds = 0.1;
+    }
+    const int column = first + static_cast<int>(std::floor(t / seconds)) % frames;
+    const double bob = s->pose == RenderSparrow::Pose::Fly ? 3 * std::sin(8 * t) : 0;
+    // The cell's feet row sits 13 pixels below its centre: the body is drawn that far above the feet.
+    const double feetToCentre = 13 * kSparrowSize / kSparrowCell;
+    drawBird(ctx, c.sparrowSprite, info.width, info.height, column, 0, s->x, s->y - feetToCentre - s->flyHeight + bob,
+             s->y, s->facingRight, s->flyHeight, true, nullptr, kSparrowCell, kSparrowSize);
+  }
 }
 
 void PlayerRenderer::easeOtherPlayer(OtherPlayerVisual& r, double x, double y, double dt) {

@@ -29,6 +29,7 @@ struct PigeonPose {
 class PlayerRenderer {
  public:
   static constexpr double kBirdSize = 105.6;  // 3.3 × 32
+  static constexpr double kSparrowSize = 135;
   static constexpr double kShadowFlatten = 0.4;
   static constexpr double kChatRise = 40;
 
@@ -40,6 +41,8 @@ class PlayerRenderer {
   static PigeonPose pigeonPose(const RenderContext& context);
 
   void drawPigeon(CanvasContext ctx, const RenderContext& context);
+  // The meadow's sparrows in y order, within the view widened by one sparrow.
+  void drawSparrows(CanvasContext ctx, const RenderContext& context);
   // layer "all", "back" (players behind the arena's top edge) or "front" (the others).
   void renderOtherPlayers(CanvasContext ctx, const RenderContext& context, std::string_view layer,
                           std::map<std::string, OtherPlayerVisual>* records, double dt);
@@ -61,7 +64,8 @@ class PlayerRenderer {
 
  private:
   void drawBird(CanvasContext ctx, CanvasImageSource sheet, int sheetW, int sheetH, int column, int row, double x,
-                double bodyY, double feetY, bool facingRight, double flyHeight, bool shadow, const char* filter);
+                double bodyY, double feetY, bool facingRight, double flyHeight, bool shadow, const char* filter,
+                int cell = 32, double size = kBirdSize);
   void drawPopcornShape(CanvasContext ctx, const RenderPopcorn& p, double time, double bob);
   void drawMessageList(CanvasContext ctx, const RenderContext& context, const std::vector<RoomMessage>& list,
                        double bottom, double boxHeight, bool killFeed);
@@ -74,6 +78,7 @@ class PlayerRenderer {
   FilteredImageCache filtered_;
   EmoteBubbles emotes_;
   ImageId popcornSheet_;
+  std::vector<const RenderSparrow*> sparrowOrder_;  // the frame's draw order, kept between frames
 };
 
 }  // namespace qwib

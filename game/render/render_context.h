@@ -122,6 +122,16 @@ struct RenderPopcorn {
   bool isCaramelizedGolden = false;
 };
 
+// A sparrow of the meadow flock as drawn.
+struct RenderSparrow {
+  enum class Pose { Idle, Fly, Peck };
+  double x = 0;
+  double y = 0;  // the feet
+  double flyHeight = 0;
+  Pose pose = Pose::Idle;
+  bool facingRight = true;
+};
+
 // A remote player as the room client keeps it.
 struct RemotePlayer {
   int map = 0;
@@ -238,8 +248,7 @@ struct RenderContext {
   bool seagullFacingRight = true;
   ImageId seagullSprite;
   const Json* assignedExpeditionSeagulls = nullptr;
-  const Json* sparrow = nullptr;
-  const Json* sparrows = nullptr;
+  std::vector<RenderSparrow> sparrows;  // the meadow's flock, when the sparrow is unlocked
   ImageId sparrowSprite;
   const Json* collaredDoves = nullptr;
   ImageId collaredDoveSprite;

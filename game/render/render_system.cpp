@@ -624,6 +624,7 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   if (map == map_id::kQwiboutArena) {
     players_.renderOtherPlayers(ctx, c, "front", c.otherPlayersLocal, actualRenderDt_);
   }
+  players_.drawSparrows(ctx, c);
   players_.drawPigeon(ctx, c);
   renderMapObjects(ctx, depth, INFINITY, map, "ysort", c);
   if (map != map_id::kCastle) renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);

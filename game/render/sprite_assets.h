@@ -17,6 +17,11 @@ inline constexpr const char* kPigeonSheetUrl = "assets/sprites/pigeon.png";
 inline constexpr const char* kPigeonSheetMetadataUrl = "assets/sprites/pigeon.json";
 inline constexpr int kPigeonCell = 32;
 
+// The sparrow: 64-pixel cells drawn at 135 pixels; row 0 of 60 frames (idle 0-3, peck 36-44,
+// flight 54-59), rows 3 and 4 the expedition idle and flight.
+inline constexpr const char* kSparrowSheetUrl = "assets/sprites/sparrow.png";
+inline constexpr int kSparrowCell = 64;
+
 // The castle monster's idle sheet: one row of 8 frames of 96 pixels.
 inline constexpr const char* kMonsterIdleSheetUrl = "assets/sprites/monster-idle.png";
 inline constexpr int kMonsterIdleColumns = 8;
