@@ -92,7 +92,7 @@ void SparrowWindow::open() {
   if (listeners_.empty()) {
     listeners_.push_back(dom_.addEventListener("click", [this](DomEvent& e) { onClick(e); }));
     listeners_.push_back(dom_.addEventListener("input", [this](DomEvent& e) {
-      if (e.targetId == kSparrowFeedSliderId) onFeedRateInput(e.targetId, true);
+      if (e.targetId == kSparrowFeedSliderId) onFeedRateInput(e.targetId, false);
       if (e.targetId == kSparrowOpacityId) {
         const double value = std::clamp(js::stringToNumber(dom_.inputValue(kSparrowOpacityId).value_or("100")), 20.0, 100.0);
         if (!std::isfinite(value)) return;
@@ -378,14 +378,16 @@ bool SparrowWindow::run(double dt) {
   return true;
 }
 
-void SparrowWindow::onFeedRateInput(const std::string& id, bool) {
-  const double value = js::stringToNumber(dom_.inputValue(id).value_or(""));
-  // Text, 0 or above 100 keep the stored rate; the fields show it again.
-  const bool taken = flock_.setFeedRatePercent(value);
-  const std::string rate = js::numberToString(flock_.records().feedRatePercent);
-  for (std::string_view field : {kSparrowFeedSliderId, kSparrowFeedFieldId})
-    if (!taken || field != id) dom_.setAttribute(field, "value", rate);
-  if (taken) signature_ = buildSparrowMenuSignature();
+void SparrowWindow::onFeedRateInput(const std::string& id, bool committed) {
+  // Text, 0 or above 100 keep the stored rate.
+  const bool taken = flock_.setFeedRatePercent(js::stringToNumber(dom_.inputValue(id).value_or("")));
+  if (committed) {
+    // The fields are built again from the stored rate (a refused entry shows it again).
+    build();
+    return;
+  }
+  if (taken) dom_.setAttribute(kSparrowFeedFieldId, "value", js::numberToString(flock_.records().feedRatePercent));
+  signature_ = buildSparrowMenuSignature();
   patch();
 }
 

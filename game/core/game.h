@@ -448,8 +448,6 @@ class Game final : public LoopHost {
   void createShopTree();
   void createSunflowerField();
   void createCompanions();
-  // The sparrow's part of render_game_to_text.
-  Json sparrowText();
   bool pressSunflowerStation(double worldX, double worldY);
   void releaseSunflowerStation(bool dragged);
   bool hoversSunflowerStation(double worldX, double worldY);

@@ -122,26 +122,4 @@ void Game::resetSparrowForEvolution() {
   if (sparrowWindow_) sparrowWindow_->refreshSparrowMenu();
 }
 
-Json Game::sparrowText() {
-  const SparrowRecords r = sparrowRecordsOf(state_);
-  Json birds = Json::array();
-  for (const ActiveSparrow& b : sparrow_->activeSparrows()) {
-    const char* state = b.state == ActiveSparrow::State::Fly ? "fly" : b.state == ActiveSparrow::State::Peck ? "peck" : "idle";
-    birds.push_back({{"x", std::round(b.x)}, {"y", std::round(b.y)}, {"state", state}});
-  }
-  return {{"unlocked", sparrow_->isUnlocked()},
-          {"level", r.bird.level},
-          {"xp", std::floor(r.bird.xp)},
-          {"totalValue", std::floor(sparrowTotalValue(r.bird.level, r.bird.xp))},
-          {"count", r.count},
-          {"reqwibs", r.reqwibs},
-          {"resonance", std::floor(r.resonance.value_or(0))},
-          {"feeding", r.feeding},
-          {"draining", r.draining.value_or(false)},
-          {"feedRatePercent", r.feedRatePercent},
-          {"milestones", r.bird.milestonesReached.value_or(std::vector<std::string>{})},
-          {"windowOpen", sparrowWindow_->isOpen()},
-          {"birds", birds}};
-}
-
 }  // namespace qwib

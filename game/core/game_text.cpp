@@ -103,7 +103,6 @@ std::string Game::renderGameToText() {
       {"daveSpeedMultiplier", round2(dave.speedMultiplier)},
       {"daveGoldenPopcornMultiplier", round2(dave.goldenPopcornMultiplier)}};
 
-  out["sparrow"] = sparrowText();
   out["multiplayer"] = nullptr;
   out["matchmaking"] = {{"windowVisible", false},
                         {"windowFocused", false},
