@@ -1,0 +1,98 @@
+// The sparrow in the running game on the fake page: key 1 and the companions drop-down open
+// its window, Escape closes it before it would open the settings, and the flock eats meadow
+// kernels while the bird is elsewhere.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/app/headless/fake_page.h"
+#include "game/base/js_text.h"
+#include "game/companions/sparrow_flock.h"
+#include "game/companions/sparrow_window.h"
+#include "game/core/game.h"
+#include "game/diagnostics/profiler.h"
+#include "game/persistence/save_text.h"
+#include "game/state/saved_state.h"
+#include "game/ui/hud/companions_menu.h"
+
+namespace qwib {
+namespace {
+
+struct CompanionsRig {
+  FakePage page;
+  Profiler profiler;
+  std::unique_ptr<Game> game;
+
+  explicit CompanionsRig(const Json& save) {
+    page.serveSheets();
+    Json state = stateToJson(createDefaultState({}));
+    for (const auto& [key, value] : save.items()) state[key] = value;
+    page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = encodeSaveText(js::stringify(state));
+    GameOptions options;
+    options.profiler = &profiler;
+    options.randomSeed = 7;
+    game = std::make_unique<Game>(page.browser, std::move(options));
+    game->applySavedProfilePreferences();
+    game->start();
+    EXPECT_TRUE(page.finishLoading(*game));
+    game->advanceTime(1000);
+  }
+  void key(const char* code, const char* key) {
+    DomEvent e;
+    e.type = "keydown";
+    e.key = key;
+    e.code = code;
+    page.dom.dispatch(page.dom.body(), e);
+  }
+  bool windowOpen() { return page.dom.exists(SparrowWindow::kId); }
+  bool settingsOpen() { return page.dom.exists("settings-modal"); }
+};
+
+const Json kFlockSave = Json::parse(R"({"evolutionCount": 1, "sparrow": {"unlocked": true}})");
+
+TEST(GameCompanions, KeyOneAndEscapeOpenAndCloseTheSparrowWindowFirst) {
+  CompanionsRig locked(Json::object());
+  locked.key("Digit1", "1");
+  EXPECT_FALSE(locked.windowOpen());  // no sparrow yet
+
+  CompanionsRig r(kFlockSave);
+  r.key("Digit1", "1");
+  ASSERT_TRUE(r.windowOpen());
+  r.key("Escape", "Escape");
+  EXPECT_FALSE(r.windowOpen());
+  EXPECT_FALSE(r.settingsOpen());
+  r.key("Escape", "Escape");  // nothing else open: the settings
+  EXPECT_TRUE(r.settingsOpen());
+  r.key("Escape", "Escape");
+  r.key("Numpad1", "1");
+  EXPECT_TRUE(r.windowOpen());
+  r.key("Digit1", "1");
+  EXPECT_FALSE(r.windowOpen());
+}
+
+TEST(GameCompanions, TheDropDownListsTheSparrowAndOpensItsWindow) {
+  CompanionsRig none(Json::object());
+  EXPECT_FALSE(none.game->companionsMenu().anyShown());
+
+  CompanionsRig r(kFlockSave);
+  EXPECT_TRUE(r.game->companionsMenu().anyShown());
+  r.key("Tab", "Tab");
+  ASSERT_TRUE(r.game->companionsMenu().isOpen());
+  ASSERT_TRUE(r.page.dom.exists("companions-menu-option-sparrow"));
+  r.page.dom.click("companions-menu-option-sparrow");
+  EXPECT_TRUE(r.windowOpen());
+  EXPECT_FALSE(r.game->companionsMenu().isOpen());  // choosing closes the drop-down first
+}
+
+TEST(GameCompanions, TheFlockEatsTheMeadowWhileTheBirdIsOnTheCastle) {
+  CompanionsRig r(kFlockSave);
+  r.game->currentMap = 3;
+  const double before = r.game->state().sparrow.xp + r.game->state().sparrow.level * 1000;
+  r.game->advanceTime(60000);
+  EXPECT_GT(r.game->state().sparrow.xp + r.game->state().sparrow.level * 1000, before);
+  EXPECT_EQ(r.game->sparrowFlock().activeSparrows().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qwib
