@@ -12,6 +12,7 @@
 #include "game/companions/sparrow_window.h"
 #include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
+#include "game/persistence/save_provider.h"
 #include "game/persistence/save_text.h"
 #include "game/state/saved_state.h"
 #include "game/ui/hud/companions_menu.h"
