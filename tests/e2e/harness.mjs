@@ -135,6 +135,22 @@ export async function pauseClock(page) {
   await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 60000);
 }
 
+// Presses the arrow and waits until the bird has arrived on the next map. A page just up on a busy
+// machine may still be in a transition of its own, which takes no press: the arrow is pressed again
+// whenever the page stands still on the map it started on.
+export async function pressArrow(page, id) {
+  const from = await page.evaluate(() => JSON.parse(window.render_game_to_text()).map.id);
+  await page.waitForFunction(([arrowId, map]) => {
+    const { map: on, modes } = JSON.parse(window.render_game_to_text());
+    if (on.id !== map) return !modes.isTransitioning;
+    if (!modes.isTransitioning) {
+      document.getElementById(arrowId)
+        .dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true }));
+    }
+    return false;
+  }, [id, from], { timeout: PATIENCE_MS, polling: 100 });
+}
+
 // Waits until the page's WebAssembly module is up (window.qwibModule).
 export async function waitForModule(page) {
   await page.waitForFunction(() => window.qwibModule !== undefined, null, { timeout: PATIENCE_MS });

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import {
-  launchBrowser, PATIENCE_MS, pauseClock, savedState, stageStorage, startServer, waitForGame,
+  launchBrowser, PATIENCE_MS, pauseClock, pressArrow, savedState, stageStorage, startServer, waitForGame,
 } from './harness.mjs';
 
 let server;
@@ -54,22 +54,6 @@ function recordCanvas() {
 
 const snapshot = (page) => page.evaluate(() => JSON.parse(window.render_game_to_text()));
 const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
-
-// Presses the arrow and waits until the bird has arrived on the next map. A page just up on a busy
-// machine may still be in a transition of its own, which takes no press: the arrow is pressed again
-// whenever the page stands still on the map it started on.
-async function pressArrow(page, id) {
-  const from = (await snapshot(page)).map.id;
-  await page.waitForFunction(([arrowId, map]) => {
-    const { map: on, modes } = JSON.parse(window.render_game_to_text());
-    if (on.id !== map) return !modes.isTransitioning;
-    if (!modes.isTransitioning) {
-      document.getElementById(arrowId)
-        .dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true }));
-    }
-    return false;
-  }, [id, from], { timeout: PATIENCE_MS, polling: 100 });
-}
 
 // The client point over a world point.
 async function clientAt(page, x, y) {

@@ -4,7 +4,9 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, savedState, stageStorage, startServer, waitForGame } from './harness.mjs';
+import {
+  launchBrowser, PATIENCE_MS, pressArrow, savedState, stageStorage, startServer, waitForGame,
+} from './harness.mjs';
 
 let server;
 let browser;
@@ -41,18 +43,6 @@ function totalValue(state) {
   return total;
 }
 
-async function pressArrow(page, id) {
-  const from = (await snapshot(page)).map.id;
-  await page.waitForFunction(([arrowId, map]) => {
-    const { map: on, modes } = JSON.parse(window.render_game_to_text());
-    if (on.id !== map) return !modes.isTransitioning;
-    if (!modes.isTransitioning) {
-      document.getElementById(arrowId)
-        .dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true }));
-    }
-    return false;
-  }, [id, from], { timeout: PATIENCE_MS, polling: 100 });
-}
 
 describe('the sparrow flock', () => {
   test('eats meadow kernels while the bird is on the castle; key 1 opens the window, mitosis works', async () => {
