@@ -16,12 +16,15 @@
 #include "game/world/map_registry.h"
 
 namespace qwib {
+namespace {
 
 SparrowRecords sparrowRecordsOf(GameState& s) {
   return {s.sparrow,           s.sparrowCount,     s.sparrowPrestigeCount,      s.sparrowResonanceXP,
           s.sparrowTotalEnergyDrained, s.isDrainingSparrow, s.isFeedingSparrow, s.sparrowAutoMitosisEnabled,
           s.sparrowAutoReqwibEnabled,  s.sparrowSeedFeedRatePercent};
 }
+
+}  // namespace
 
 SparrowNodes Game::sparrowNodes() const {
   const auto owns = [this](std::string_view id) { return hasSunflowerUpgrade(id); };
