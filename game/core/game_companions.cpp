@@ -3,9 +3,11 @@
 #include "game/audio/sound_manager.h"
 #include "game/base/amounts.h"
 #include "game/browser/browser.h"
+#include "game/core/function_step.h"
 #include "game/core/game.h"
 #include "game/core/game_economy_host.h"
 #include "game/core/update_step_table.h"
+#include "game/diagnostics/profiler.h"
 #include "game/companions/sparrow_flock.h"
 #include "game/companions/sparrow_window.h"
 #include "game/economy/popcorn/popcorn_collector.h"
@@ -87,8 +89,15 @@ void Game::createCompanions() {
   w.nextZIndex = [this] { return ++nextManagedWindowZIndex(); };
   sparrowWindow_ = std::make_unique<SparrowWindow>(browser_, *sparrow_, std::move(w));
 
-  // One place each for every companion's step and every companion window's refresh.
-  companionSteps_.add(*sparrow_);
+  // One place each for every companion's step and every companion window's refresh; each
+  // companion's step is its own profiler section.
+  ownSteps_.push_back(std::make_unique<FunctionStep>([this](double dt) {
+    profiler_.beginSection("Sparrow");
+    sparrow_->updateSparrow(dt);
+    profiler_.endSection("Sparrow");
+    return true;
+  }));
+  companionSteps_.add(*ownSteps_.back());
   steps_->add(UpdateStepId::Companions, companionSteps_, StepThrottle::bridge("sparrow"));
   companionMenus_.add(*sparrowWindow_);
   steps_->add(UpdateStepId::CompanionMenus, companionMenus_);

@@ -162,7 +162,7 @@ TEST(UpdateSteps, TheGameAndItsFeaturesFillTheirPlaces) {
   Game game(page.browser, options);
   using S = UpdateStepId;
   for (S id : {S::LogicFrame, S::StartScreen, S::PlayTime, S::SpeedBuff, S::ThrottledSave, S::CastleMonster, S::Player,
-               S::CastleGate, S::Popcorn, S::GoldenRain, S::SeedBank, S::HoldToFeed})
+               S::CastleGate, S::Popcorn, S::GoldenRain, S::SeedBank, S::HoldToFeed, S::Companions, S::CompanionMenus})
     EXPECT_TRUE(game.steps().has(id)) << static_cast<int>(id);
   for (S id : {S::EchoCollector, S::Fishing}) EXPECT_FALSE(game.steps().has(id));
 }
