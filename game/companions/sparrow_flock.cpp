@@ -21,9 +21,7 @@ SparrowMilestoneEffects SparrowFlock::effects() {
   return sparrowMilestoneEffects(r.bird.milestonesReached.value_or(std::vector<std::string>{}));
 }
 
-double SparrowFlock::speed() {
-  return sparrowSpeed(host_.records().bird.level, host_.nodes().hiveMind);
-}
+double SparrowFlock::speed() { return sparrowSpeed(host_.records().bird.level, host_.nodes().hiveMind); }
 
 double SparrowFlock::xpPerSeed() {
   const SparrowRecords r = host_.records();
@@ -64,7 +62,7 @@ SparrowFlock::Action SparrowFlock::performAction() {
   SparrowRecords r = host_.records();
   const Action action = nextAction();
   const double need = effects().mitosisNeed;
-  const bool done = action == Action::Reqwib   ? trySparrowReqwib(r, need, host_.nestAllowed())
+  const bool done = action == Action::Reqwib    ? trySparrowReqwib(r, need, host_.nestAllowed())
                     : action == Action::Mitosis ? trySparrowMitosis(r, need)
                                                 : false;
   if (!done) return Action::None;
@@ -184,8 +182,7 @@ void SparrowFlock::updateSparrow(double dt) {
   if (host_.evolutionCount() >= 2) {
     const std::vector<std::string> stored = r.bird.milestonesReached.value_or(std::vector<std::string>{});
     std::vector<std::string> reached = sparrowMilestonesReached(
-        stored, host_.evolutionCount(), r.reqwibs, r.count,
-        std::max(r.bird.level, r.bird.maxLevelReached.value_or(1)));
+        stored, host_.evolutionCount(), r.reqwibs, r.count, std::max(r.bird.level, r.bird.maxLevelReached.value_or(1)));
     if (reached != stored) {
       r.bird.milestonesReached = std::move(reached);
       host_.requestSave();

@@ -7,12 +7,9 @@ namespace qwib {
 namespace {
 
 constexpr SparrowMilestone kSparrowMilestoneTable[] = {
-    {"resonance_flow", SparrowMilestone::Need::Mitoses, 1},
-    {"steady_feeder", SparrowMilestone::Need::BestLevel, 50},
-    {"mitosis_rhythm", SparrowMilestone::Need::Mitoses, 2},
-    {"full_flock", SparrowMilestone::Need::Mitoses, 3},
-    {"first_reqwib", SparrowMilestone::Need::Reqwibs, 1},
-    {"loop_engine", SparrowMilestone::Need::Reqwibs, 5},
+    {"resonance_flow", SparrowMilestone::Need::Mitoses, 1}, {"steady_feeder", SparrowMilestone::Need::BestLevel, 50},
+    {"mitosis_rhythm", SparrowMilestone::Need::Mitoses, 2}, {"full_flock", SparrowMilestone::Need::Mitoses, 3},
+    {"first_reqwib", SparrowMilestone::Need::Reqwibs, 1},   {"loop_engine", SparrowMilestone::Need::Reqwibs, 5},
 };
 
 bool holds(const std::vector<std::string>& ids, std::string_view id) {
@@ -188,8 +185,7 @@ double sparrowSeedFeedRate(double seedIncomePerSecond, double level, double xpPe
 
 SparrowFeed sparrowFeedStep(double rate, double dt, double seeds, double costFactor, double level, double xpPerSeed) {
   if (!(seeds > 0) || !(rate > 0) || !(xpPerSeed > 0) || !(costFactor > 0)) return {};
-  const double units =
-      std::min({rate * dt, seeds / costFactor, 0.25 * sparrowXpForLevel(level) * dt / xpPerSeed});
+  const double units = std::min({rate * dt, seeds / costFactor, 0.25 * sparrowXpForLevel(level) * dt / xpPerSeed});
   if (!(units > 0)) return {};
   return {units * costFactor, units * xpPerSeed};
 }

@@ -34,10 +34,10 @@ struct SparrowRecords {
 
 // The sunflower nodes the sparrow reads.
 struct SparrowNodes {
-  bool xp2 = false;      // d_sparrow_xp_2
-  bool snacks = false;   // d_sparrow_snacks
-  bool wisdom = false;   // d_sparrow_wisdom
-  bool hiveMind = false; // d_hive_mind
+  bool xp2 = false;       // d_sparrow_xp_2
+  bool snacks = false;    // d_sparrow_snacks
+  bool wisdom = false;    // d_sparrow_wisdom
+  bool hiveMind = false;  // d_hive_mind
   bool seedFeeder = false;
   bool drainPower = false;
   bool mitosis = false;

@@ -22,7 +22,9 @@ constexpr FieldSpec<SparrowState> kSparrowFields[] = {
 
 bool readValue(const Json& in, SparrowState& out) { return readRecord<SparrowState>(in, out, kSparrowFields); }
 Json toJson(const SparrowState& value) { return writeRecord<SparrowState>(value, kSparrowFields); }
-void writeJsonText(JsonTextWriter& w, const SparrowState& value) { writeRecordText<SparrowState>(w, value, kSparrowFields); }
+void writeJsonText(JsonTextWriter& w, const SparrowState& value) {
+  writeRecordText<SparrowState>(w, value, kSparrowFields);
+}
 
 double sparrowXpForLevel(double level) {
   const double l = std::max(1.0, std::floor(level));

@@ -94,7 +94,8 @@ void SparrowWindow::open() {
     listeners_.push_back(dom_.addEventListener("input", [this](DomEvent& e) {
       if (e.targetId == kSparrowFeedSliderId) onFeedRateInput(e.targetId, false);
       if (e.targetId == kSparrowOpacityId) {
-        const double value = std::clamp(js::stringToNumber(dom_.inputValue(kSparrowOpacityId).value_or("100")), 20.0, 100.0);
+        const double value =
+            std::clamp(js::stringToNumber(dom_.inputValue(kSparrowOpacityId).value_or("100")), 20.0, 100.0);
         if (!std::isfinite(value)) return;
         dom_.setStyle(kId, "opacity", js::numberToString(value / 100));
         dom_.setCssVariable(kId, "window-ui-opacity", js::numberToString(value / 100));
@@ -199,7 +200,8 @@ void SparrowWindow::build() {
   sparrowSpan(b, "sparrow-xp-rate", "sparrow-stat-rate", "");
   b.close();
   b.open("span").attr("class", "sparrow-reqwib-badge");
-  b.attr("data-game-tooltip-title", formatText("misc.migrationsLabel", {{"value", js::numberToString(r.reqwibs)}}).text);
+  b.attr("data-game-tooltip-title",
+         formatText("misc.migrationsLabel", {{"value", js::numberToString(r.reqwibs)}}).text);
   b.attr("data-game-tooltip-desc", sparrowT("sparrow.prestigeInfo"));
   b.text(js::numberToString(r.reqwibs)).close();
   b.close();
@@ -207,7 +209,9 @@ void SparrowWindow::build() {
   if (nodes.seedFeeder) {
     b.open("div").attr("id", "sparrow-feeder-card").attr("class", "sparrow-card sparrow-feeder-card");
     b.open("div").attr("class", "sparrow-card-title").text(sparrowT("sparrow.seedFeederTitle"));
-    b.open("span").attr("class", "sparrow-card-help").attr("data-game-tooltip-desc", sparrowT("sparrow.seedFeederHelp"));
+    b.open("span")
+        .attr("class", "sparrow-card-help")
+        .attr("data-game-tooltip-desc", sparrowT("sparrow.seedFeederHelp"));
     b.text("?").close();
     b.close();
     b.open("div").attr("class", "sparrow-stat-line");
@@ -231,8 +235,11 @@ void SparrowWindow::build() {
   if (nodes.drainPower) {
     b.open("div").attr("id", "sparrow-resonance-card").attr("class", "sparrow-card sparrow-resonance-card");
     b.open("div").attr("class", "sparrow-card-title").text(sparrowT("sparrow.resonance"));
-    b.open("span").attr("class", "sparrow-card-help").attr("data-game-tooltip-title", sparrowT("misc.howResonanceWorks"));
-    b.attr("data-game-tooltip-desc", sparrowT("sparrow.resonanceHelpDrain") + " " + sparrowT("sparrow.resonanceHelpPower"));
+    b.open("span")
+        .attr("class", "sparrow-card-help")
+        .attr("data-game-tooltip-title", sparrowT("misc.howResonanceWorks"));
+    b.attr("data-game-tooltip-desc",
+           sparrowT("sparrow.resonanceHelpDrain") + " " + sparrowT("sparrow.resonanceHelpPower"));
     b.text("?").close();
     b.close();
     b.open("div").attr("class", "sparrow-stat-line");
@@ -246,7 +253,8 @@ void SparrowWindow::build() {
     const bool draining = r.draining.value_or(false);
     sparrowButton(b, "sparrow-drain-btn", draining ? "qwib-btn danger" : "qwib-btn success",
                   sparrowT(draining ? "sparrow.stopDraining" : "sparrow.startDraining"), evo2);
-    sparrowSpan(b, "", "sparrow-drain-status", sparrowT(draining ? "sparrow.drainingStatus" : "sparrow.convertXpToPower"));
+    sparrowSpan(b, "", "sparrow-drain-status",
+                sparrowT(draining ? "sparrow.drainingStatus" : "sparrow.convertXpToPower"));
     if (!evo2) sparrowLock(b);
     b.close();
   }
@@ -288,17 +296,24 @@ void SparrowWindow::build() {
     }
     if (r.reqwibs > 0 && action != SparrowFlock::Action::Reqwib) {
       b.open("div").attr("class", "sparrow-reqwib-factors");
-      b.text(formatText("sparrow.xpFactor", {{"value", sparrowFixed(sparrowReqwibXpFactor(r.reqwibs), 2)}}).text + "  " +
+      b.text(formatText("sparrow.xpFactor", {{"value", sparrowFixed(sparrowReqwibXpFactor(r.reqwibs), 2)}}).text +
+             "  " +
              formatText("sparrow.respawnFactor", {{"value", sparrowFixed(sparrowRespawnFactor(r.reqwibs), 2)}}).text);
       b.close();
     }
-    b.element("div", sparrowT(!full ? "misc.mitosisResetsLevel" : nest ? "misc.resetsAllSparrowProgress"
-                                                                        : "misc.unlockNestTier1ForReqwib"));
-    const std::string label = !full ? sparrowT("sparrow.mitosisButton")
+    b.element("div", sparrowT(!full  ? "misc.mitosisResetsLevel"
+                              : nest ? "misc.resetsAllSparrowProgress"
+                                     : "misc.unlockNestTier1ForReqwib"));
+    const std::string label = !full  ? sparrowT("sparrow.mitosisButton")
                               : nest ? sparrowT("misc.reqwibSparrow")
                                      : sparrowT("misc.reqwibLocked");
-    b.open("button").attr("type", "button").attr("id", "sparrow-action-btn").attr("class", "qwib-btn sparrow-action-btn");
-    if (full) b.attr("data-game-tooltip-desc", sparrowT("sparrow.prestigeInfo") + " " + sparrowT("misc.resetsAllSparrowProgress"));
+    b.open("button")
+        .attr("type", "button")
+        .attr("id", "sparrow-action-btn")
+        .attr("class", "qwib-btn sparrow-action-btn");
+    if (full)
+      b.attr("data-game-tooltip-desc",
+             sparrowT("sparrow.prestigeInfo") + " " + sparrowT("misc.resetsAllSparrowProgress"));
     if (action == SparrowFlock::Action::None) b.attr("disabled");
     b.text(label).close();
     const bool maxed = sparrowRespawnMaxed(r.reqwibs);
@@ -320,7 +335,9 @@ void SparrowWindow::build() {
   for (const SparrowMilestone& m : sparrowMilestones()) {
     const bool done = std::find(reached.begin(), reached.end(), m.id) != reached.end();
     const std::string base = std::string("sparrow.milestones.") + m.id;
-    b.open("div").attr("class", done ? "sparrow-milestone is-reached" : "sparrow-milestone").attr("data-milestone", m.id);
+    b.open("div")
+        .attr("class", done ? "sparrow-milestone is-reached" : "sparrow-milestone")
+        .attr("data-milestone", m.id);
     sparrowSpan(b, "", "sparrow-milestone-label", sparrowT(base + ".label"));
     sparrowSpan(b, "", "sparrow-milestone-desc", sparrowT(base + ".description"));
     sparrowSpan(b, "", "sparrow-milestone-state", sparrowT(done ? "sparrow.milestoneReached" : "ui.locked"));
@@ -355,7 +372,8 @@ void SparrowWindow::patch() {
   setText("sparrow-resonance-multiplier", sparrowFixed(flock_.drainMultiplier(), 2) + "x");
   setText("sparrow-resonance-total", formatNumber(std::floor(r.resonance.value_or(0))) + " XP");
   const double requirement = sparrowMitosisRequirement(r.count, flock_.effects().mitosisNeed);
-  dom_.setStyle("sparrow-mitosis-fill", "width", sparrowFixed(std::clamp(total / requirement, 0.0, 1.0) * 100, 1) + "%");
+  dom_.setStyle("sparrow-mitosis-fill", "width",
+                sparrowFixed(std::clamp(total / requirement, 0.0, 1.0) * 100, 1) + "%");
   setText("sparrow-mitosis-text",
           formatNumber(std::floor(total)) + " / " + formatNumber(requirement) + " " + sparrowT("sparrow.xpWord"));
 }

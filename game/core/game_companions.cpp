@@ -3,13 +3,13 @@
 #include "game/audio/sound_manager.h"
 #include "game/base/amounts.h"
 #include "game/browser/browser.h"
+#include "game/companions/sparrow_flock.h"
+#include "game/companions/sparrow_window.h"
 #include "game/core/function_step.h"
 #include "game/core/game.h"
 #include "game/core/game_economy_host.h"
 #include "game/core/update_step_table.h"
 #include "game/diagnostics/profiler.h"
-#include "game/companions/sparrow_flock.h"
-#include "game/companions/sparrow_window.h"
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/nest/nest_state.h"
 #include "game/ui/hud/companions_menu.h"
@@ -21,9 +21,16 @@ namespace qwib {
 namespace {
 
 SparrowRecords sparrowRecordsOf(GameState& s) {
-  return {s.sparrow,           s.sparrowCount,     s.sparrowPrestigeCount,      s.sparrowResonanceXP,
-          s.sparrowTotalEnergyDrained, s.isDrainingSparrow, s.isFeedingSparrow, s.sparrowAutoMitosisEnabled,
-          s.sparrowAutoReqwibEnabled,  s.sparrowSeedFeedRatePercent};
+  return {s.sparrow,
+          s.sparrowCount,
+          s.sparrowPrestigeCount,
+          s.sparrowResonanceXP,
+          s.sparrowTotalEnergyDrained,
+          s.isDrainingSparrow,
+          s.isFeedingSparrow,
+          s.sparrowAutoMitosisEnabled,
+          s.sparrowAutoReqwibEnabled,
+          s.sparrowSeedFeedRatePercent};
 }
 
 }  // namespace
@@ -107,8 +114,8 @@ void Game::createCompanions() {
       [this] {
         if (soundManager_) soundManager_->playClick();
       });
-  companionsMenu_->addOption({"sparrow", "sparrow.title", "1", [this] { return sparrow_->isUnlocked(); },
-                              [this] { sparrowWindow_->open(); }});
+  companionsMenu_->addOption(
+      {"sparrow", "sparrow.title", "1", [this] { return sparrow_->isUnlocked(); }, [this] { sparrowWindow_->open(); }});
   hud_->floatingButtons().connect(CompanionsMenu::kButtonId, companionsMenu_->rule());
 
   pageInput_.addShortcut({"tab", [this] { return !isStartScreenOpen(); },

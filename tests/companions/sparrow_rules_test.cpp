@@ -1,3 +1,5 @@
+#include "game/companions/sparrow_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/companions/sparrow_flock.h"
-#include "game/companions/sparrow_rules.h"
 #include "game/base/js_text.h"
 #include "game/base/random.h"
+#include "game/companions/sparrow_flock.h"
 #include "game/economy/popcorn/popcorn_system.h"
 #include "game/state/state_load.h"
 
@@ -59,10 +60,9 @@ TEST(SparrowRules, LevelUpsCrossSeveralLevels) {
     double level, xp, toLevel, toXp, best;
   };
   const Case cases[] = {
-      {1, 130, 3, 10, 3},       // 40 + 80
-      {0, 40, 1, 0, 1},         // a fresh flock's first 40 XP make level 1
-      {0, 39, 0, 39, 1},
-      {99, 3960 + 4000 + 4040, 102, 0, 102},  // across the bend
+      {1, 130, 3, 10, 3},                                         // 40 + 80
+      {0, 40, 1, 0, 1},                                           // a fresh flock's first 40 XP make level 1
+      {0, 39, 0, 39, 1},  {99, 3960 + 4000 + 4040, 102, 0, 102},  // across the bend
       {5, 10, 5, 10, 5},
   };
   for (const Case& c : cases) {
@@ -98,8 +98,8 @@ TEST(SparrowRules, KernelXpAndReqwibFactors) {
     const char* kind;
     double xp;
   };
-  for (const Kind& k : {Kind{"plain", 1}, Kind{"butter", 2}, Kind{"caramel", 3}, Kind{"cheese", 5},
-                        Kind{"rainbow", 10}, Kind{"golden", 10}, Kind{"red", 1}})
+  for (const Kind& k : {Kind{"plain", 1}, Kind{"butter", 2}, Kind{"caramel", 3}, Kind{"cheese", 5}, Kind{"rainbow", 10},
+                        Kind{"golden", 10}, Kind{"red", 1}})
     EXPECT_EQ(sparrowKernelXp(k.kind, 1), k.xp) << k.kind;
 
   SparrowNodes all;
@@ -111,8 +111,8 @@ TEST(SparrowRules, KernelXpAndReqwibFactors) {
     double n, xp, respawn;
     bool maxed;
   };
-  for (const Reqwibs& r : {Reqwibs{0, 1, 1, false}, Reqwibs{1, 3, 2.5, false}, Reqwibs{35, 1 + 2 * std::sqrt(35.0),
-                                                                                     1 + 1.5 * std::sqrt(35.0), false},
+  for (const Reqwibs& r : {Reqwibs{0, 1, 1, false}, Reqwibs{1, 3, 2.5, false},
+                           Reqwibs{35, 1 + 2 * std::sqrt(35.0), 1 + 1.5 * std::sqrt(35.0), false},
                            Reqwibs{36, 13, 10, true}, Reqwibs{100, 21, 10, true}}) {
     EXPECT_DOUBLE_EQ(sparrowReqwibXpFactor(r.n), r.xp) << r.n;
     EXPECT_DOUBLE_EQ(sparrowRespawnFactor(r.n), r.respawn) << r.n;
@@ -138,11 +138,9 @@ TEST(SparrowRules, MitosisOrReqwibByFlockAndNest) {
     bool mitosis, reqwib;
   };
   const Case cases[] = {
-      {8, 1e7, true, true, false},    // with 8 sparrows it is a mitosis, nest or not
-      {16, full, true, false, true},
-      {16, full, false, false, false},  // the Reqwib needs the nest tier
-      {16, full - 1, true, false, false},
-      {1, 9999, false, false, false},
+      {8, 1e7, true, true, false},  // with 8 sparrows it is a mitosis, nest or not
+      {16, full, true, false, true},      {16, full, false, false, false},  // the Reqwib needs the nest tier
+      {16, full - 1, true, false, false}, {1, 9999, false, false, false},
   };
   for (const Case& c : cases) {
     SparrowRig rig;
@@ -179,11 +177,11 @@ TEST(SparrowRules, FeederRateAndCaps) {
     double rate, seeds, cost, spent, xp;
   };
   const Case cases[] = {
-      {100, 1e9, 1, 10, 0.1},      // the rate over 0.1 s
-      {100, 3, 0.75, 3, 0.04},     // the seeds held: 4 units at 0.75 each
-      {1e6, 1e9, 1, 100, 1},       // the XP cap: 0.25 x 40 x 0.1 = 1 XP
-      {100, 0, 1, 0, 0},           // nothing to spend
-      {0, 1e9, 1, 0, 0},           // no income: waits
+      {100, 1e9, 1, 10, 0.1},   // the rate over 0.1 s
+      {100, 3, 0.75, 3, 0.04},  // the seeds held: 4 units at 0.75 each
+      {1e6, 1e9, 1, 100, 1},    // the XP cap: 0.25 x 40 x 0.1 = 1 XP
+      {100, 0, 1, 0, 0},        // nothing to spend
+      {0, 1e9, 1, 0, 0},        // no income: waits
   };
   for (const Case& c : cases) {
     const SparrowFeed fed = sparrowFeedStep(c.rate, 0.1, c.seeds, c.cost, 1, 0.01);
@@ -201,10 +199,10 @@ TEST(SparrowRules, DrainingAcrossLevelsAndTheMultiplier) {
     double level, xp, dt, toLevel;
   };
   const Case cases[] = {
-      {1, 0, 1, 1},       // level 1 with no XP drains nothing
-      {3, 200, 0.5, 3},   // 120 x 2 x 0.5 = 120 of the 200
-      {3, 50, 0.5, 2},    // 120: the 50, then level 2 drained from full
-      {5, 0, 10, 1},      // more than everything: level 1 with 0 XP
+      {1, 0, 1, 1},      // level 1 with no XP drains nothing
+      {3, 200, 0.5, 3},  // 120 x 2 x 0.5 = 120 of the 200
+      {3, 50, 0.5, 2},   // 120: the 50, then level 2 drained from full
+      {5, 0, 10, 1},     // more than everything: level 1 with 0 XP
   };
   for (const Case& c : cases) {
     SparrowState bird;
@@ -322,8 +320,8 @@ TEST(SparrowState, HostileSavesTakeTheirFallbacks) {
       {R"("sparrowResonanceXP": -500)", 1, 5, 0, 25},
       {R"("sparrowSeedFeedRatePercent": 0)", 1, 5, 0, 1},
       {R"("sparrowSeedFeedRatePercent": 500)", 1, 5, 0, 100},
-      {R"("sparrow": {"unlocked": true, "level": 4, "xp": 5, "milestonesReached": [3, "full_flock", false]})", 1, 5,
-       0, 25},
+      {R"("sparrow": {"unlocked": true, "level": 4, "xp": 5, "milestonesReached": [3, "full_flock", false]})", 1, 5, 0,
+       25},
   };
   for (const Case& c : cases) {
     Random random(5);
@@ -476,8 +474,7 @@ TEST(SparrowFlock, AutoReqwibSwitchesOffWhenMaxed) {
 
 TEST(SparrowFlock, FeedRateFieldTakesOnly1To100) {
   FlockRig rig;
-  for (double bad : {0.0, 101.0, -5.0, std::nan("")})
-    EXPECT_FALSE(rig.flock.setFeedRatePercent(bad)) << bad;
+  for (double bad : {0.0, 101.0, -5.0, std::nan("")}) EXPECT_FALSE(rig.flock.setFeedRatePercent(bad)) << bad;
   EXPECT_EQ(rig.saved.feedRate, 25);
   EXPECT_TRUE(rig.flock.setFeedRatePercent(42.9));
   EXPECT_EQ(rig.saved.feedRate, 42);

@@ -36,13 +36,17 @@ void sparrowWing(Image& frame, const GenContext& ctx, double sx, double sy, doub
   const double nl = std::hypot(nx, ny);
   const double ux = nx / nl * 4.5, uy = ny / nl * 4.5;
   Image wing(kSparrowCell, kSparrowCell);
-  fillPolygon(wing, {{sx - 6, sy + 1}, {sx + 4, sy - 1}, {tx + ux, ty + uy}, {tx - ux * 0.2, ty - uy * 0.2},
-                     {tx - ux * 0.9, ty - uy * 0.9}},
+  fillPolygon(wing,
+              {{sx - 6, sy + 1},
+               {sx + 4, sy - 1},
+               {tx + ux, ty + uy},
+               {tx - ux * 0.2, ty - uy * 0.2},
+               {tx - ux * 0.9, ty - uy * 0.9}},
               warm);
   mapPixels(wing, [&](int x, int y, Rgba) {
     const double s = ((x + 0.5 - sx) * (tx - sx) + (y + 0.5 - sy) * (ty - sy)) / (len * len);
-    if (s > 0.72) return dark;                              // the primaries
-    if (std::abs(s - 0.32) < 0.07) return pale;             // the white wing bar
+    if (s > 0.72) return dark;                                       // the primaries
+    if (std::abs(s - 0.32) < 0.07) return pale;                      // the white wing bar
     return ((x + 2 * y) % 4 == 0) ? dark : (s < 0.2 ? back : warm);  // streaked coverts
   });
   outline(wing, ctx.colour("ink"));
@@ -100,7 +104,8 @@ Image composeSparrow(const GenContext& ctx, const SparrowPose& p) {
     // Folded: a streaked wing along the side with its pale bar.
     fillEllipse(frame, bx - 1.5, by - 0.8, 6.2, 3.4, back);
     for (int x = static_cast<int>(bx - 6); x <= static_cast<int>(bx + 3); ++x) {
-      if (!frame.at(x, static_cast<int>(by - 1)).transparent()) frame.set(x, static_cast<int>(by - 1), x % 2 ? pale : buff);
+      if (!frame.at(x, static_cast<int>(by - 1)).transparent())
+        frame.set(x, static_cast<int>(by - 1), x % 2 ? pale : buff);
       if (x % 3 == 0) frame.set(x, static_cast<int>(by - 3), dark);
     }
   }
