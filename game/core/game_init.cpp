@@ -3,9 +3,9 @@
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
 #include "game/core/game.h"
-#include "game/ui/windows/window_layer.h"
 #include "game/ui/hud/companions_menu.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/windows/window_layer.h"
 
 namespace qwib {
 

@@ -22,8 +22,14 @@ class Profiler;
 
 // Where a feature's Escape closer stands: Escape closes the first open one, in
 // this order; with none open it toggles the settings.
-enum class EscapeOrder { SparrowMenu = 10, DoveMenu = 20, SparrowMenuOverlay = 30, ParrotMenu = 40, SeagullMenu = 50,
-                         Profile = 60 };
+enum class EscapeOrder {
+  SparrowMenu = 10,
+  DoveMenu = 20,
+  SparrowMenuOverlay = 30,
+  ParrotMenu = 40,
+  SeagullMenu = 50,
+  Profile = 60
+};
 
 // A feature's keyboard shortcut: `key` is a normalised key name ("tab", "1").
 // It fires while `when` holds, not while typing, with no Ctrl, Meta or Alt held, not

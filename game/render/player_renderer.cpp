@@ -12,7 +12,6 @@ namespace qwib {
 
 namespace {
 
-
 std::string alphaColor(int r, int g, int b, double a) {
   return "rgba(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ", " +
          js::numberToString(std::round(std::clamp(a, 0.0, 1.0) * 1000) / 1000) + ")";
