@@ -168,6 +168,14 @@ TEST(SpritebuildAssets, TheGamesArtBuildsAndItsIndexIsCurrent) {
   EXPECT_EQ(bubbles->entries.size(), 381u);
   ASSERT_NE(sheet("weather/rain.png"), nullptr);
   EXPECT_EQ(sheet("weather/rain.png")->image.height(), 3 * 64);
+  // The sparrow: 60 frames in row 0, 5 in row 3 and 8 in row 4, each of 64 pixels and each a drawn bird.
+  const BuiltSheet* sparrow = sheet("sprites/sparrow.png");
+  ASSERT_NE(sparrow, nullptr);
+  for (const auto& [row, frames] : {std::pair{0, 60}, std::pair{3, 5}, std::pair{4, 8}}) {
+    for (int f = 0; f < frames; ++f)
+      EXPECT_FALSE(sparrow->image.crop(f * 64, row * 64, 64, 64).empty()) << "row " << row << " frame " << f;
+    EXPECT_TRUE(sparrow->image.crop(frames * 64, row * 64, 64, 64).empty()) << "row " << row;
+  }
   // The monster's looks: every frame its animation row reads, through the game's own layout, shows
   // the monster, and the cells lie inside the sheet.
   struct Look {
