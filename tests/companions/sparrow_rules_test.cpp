@@ -312,16 +312,18 @@ TEST(SparrowState, HostileSavesTakeTheirFallbacks) {
   struct Case {
     const char* keys;
     double count, xp, resonance, rate;
+    std::vector<std::string> milestones;  // derived, or the stored list without its non-strings
   };
   const Case cases[] = {
-      {R"("sparrowCount": 1e9)", 16, 5, 0, 25},
-      {R"("sparrowCount": "abc")", 1, 5, 0, 25},
-      {R"("sparrow": {"unlocked": true, "level": 4, "xp": "NaN"})", 1, 0, 0, 25},
-      {R"("sparrowResonanceXP": -500)", 1, 5, 0, 25},
-      {R"("sparrowSeedFeedRatePercent": 0)", 1, 5, 0, 1},
-      {R"("sparrowSeedFeedRatePercent": 500)", 1, 5, 0, 100},
+      // 16 sparrows: four mitoses, and level 50 was reached on the way.
+      {R"("sparrowCount": 1e9)", 16, 5, 0, 25, {"resonance_flow", "steady_feeder", "mitosis_rhythm", "full_flock"}},
+      {R"("sparrowCount": "abc")", 1, 5, 0, 25, {}},
+      {R"("sparrow": {"unlocked": true, "level": 4, "xp": "NaN"})", 1, 0, 0, 25, {}},
+      {R"("sparrowResonanceXP": -500)", 1, 5, 0, 25, {}},
+      {R"("sparrowSeedFeedRatePercent": 0)", 1, 5, 0, 1, {}},
+      {R"("sparrowSeedFeedRatePercent": 500)", 1, 5, 0, 100, {}},
       {R"("sparrow": {"unlocked": true, "level": 4, "xp": 5, "milestonesReached": [3, "full_flock", false]})", 1, 5, 0,
-       25},
+       25, {"full_flock"}},
   };
   for (const Case& c : cases) {
     Random random(5);
@@ -339,10 +341,7 @@ TEST(SparrowState, HostileSavesTakeTheirFallbacks) {
     EXPECT_EQ(s.playTime, 77) << c.keys;
     EXPECT_EQ(s.evolutionCount, 2) << c.keys;
     EXPECT_TRUE(s.sparrow.unlocked) << c.keys;
-    // Derived (none are met by one level-4 sparrow), or the stored list without its non-strings.
-    const bool stored = std::string(c.keys).find("milestonesReached") != std::string::npos;
-    EXPECT_EQ(s.sparrow.milestonesReached, stored ? std::vector<std::string>{"full_flock"} : std::vector<std::string>{})
-        << c.keys;
+    EXPECT_EQ(s.sparrow.milestonesReached, c.milestones) << c.keys;
   }
 }
 
