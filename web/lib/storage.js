@@ -9,12 +9,14 @@ mergeInto(LibraryManager.library, {
 
   // localStorage's texts as this page last wrote or read them, so the page never reads back a text it
   // wrote itself (a safe backup is a whole save text, and reading one costs as much as writing it).
-  // Another tab's change (the storage event, heard before the page's own listeners), a refused write
-  // and a removal drop the key; a cleared storage drops every key.
+  // Another tab's change (the storage event), a refused write and a removal drop the key; a cleared
+  // storage drops every key. The listener is added as the module starts, so it runs before any of the
+  // page's own (a window runs its listeners in the order they were added).
   $qwibStorageKnown: { texts: null },
   $qwibKnownTexts__deps: ['$qwibStorageKnown'],
+  $qwibKnownTexts__postset: 'qwibKnownTexts(0);',
   $qwibKnownTexts: function (area) {
-    if (area !== 0) return null;
+    if (area !== 0 || typeof window === 'undefined') return null;
     if (!qwibStorageKnown.texts) {
       qwibStorageKnown.texts = new Map();
       window.addEventListener('storage', function (event) {
