@@ -321,6 +321,7 @@ TEST(GameSave, RequestsAreThrottledToOneSaveEveryTwoSeconds) {
   game.saveThrottleTimer = 10;  // a quiet spell: the next step saves at once
   game.requestSave();
   game.update(0.016);
+  rig.page.timers.runDue();  // its storage writes, one a task
   EXPECT_EQ(manager.writes(), 1);  // the first save of the page is written at once
   for (int i = 0; i < 10; ++i) game.requestSave();
   for (int i = 0; i < 124; ++i) game.update(0.016);  // 1.984 s
