@@ -177,7 +177,11 @@ describe('the window layer', () => {
     });
     assert.deepEqual(lock, { text: 'You need 1 Reqwib to travel there!', layer: 'float-text-container', old: false });
 
-    const flown = await fixture(page, 'badge');
+    // The icons in flight are counted in the task that sends them: a flight is short on a slow machine.
+    const flown = await page.evaluate(() => ({
+      ...JSON.parse(window.qwibModule.debugWindowFixture('badge', '')),
+      inFlight: document.querySelectorAll('.flying-icon').length,
+    }));
     // What keeps an icon on the ground, should none fly.
     const ground = flown.sent === 1 ? null : await page.evaluate(() => ({
       hidden: document.hidden,
@@ -188,7 +192,7 @@ describe('the window layer', () => {
       player: JSON.parse(window.render_game_to_text()).player,
     }));
     assert.equal(flown.sent, 1, JSON.stringify(ground));
-    assert.equal(await page.evaluate(() => document.querySelectorAll('.flying-icon').length), 1);
+    assert.equal(flown.inFlight, 1);
     await page.waitForFunction(() => document.querySelectorAll('.flying-icon').length === 0, null, { timeout: PATIENCE_MS });
     assert.equal((await fixture(page, 'badge', 'burst')).sent, 6);
 
