@@ -299,6 +299,8 @@ Game::Game(Browser& browser, GameOptions options)
   audioKeepalive_ = std::make_unique<AudioKeepalive>(browser.audio, *timers, browser.media, browser.pageEvents);
   audioKeepalive_->install();
   soundManager_ = std::make_unique<SoundManager>(browser.audio, *timers, browser.storage, browser.media, random_);
+  // The soundtrack alone outweighs every image of the start, and music waits for a gesture anyway.
+  soundManager_->holdFileLoads();
   soundManager_->onSoundWantedChanged = [this](bool wanted) { audioKeepalive_->setSoundWanted(wanted); };
   audioKeepalive_->setSoundWanted(soundManager_->anySoundWanted());
 
