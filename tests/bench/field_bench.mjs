@@ -6,30 +6,14 @@
 // one frame (method calls and property sets on every 2D context).
 //   node tests/bench/field_bench.mjs [frames] [--profile]
 // --profile adds a CPU profile of the field's frames: the functions of most self time.
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { launchBrowser, PATIENCE_MS, startServer } from '../e2e/harness.mjs';
+import { lateFieldSave, topSelfTime } from './cdp.mjs';
 import { goalRow } from './goal.mjs';
-import { topSelfTime } from './cpu_profile.mjs';
 
 const args = process.argv.slice(2);
 const profile = args.includes('--profile');
 const frames = Number(args.find((a) => !a.startsWith('--')) ?? 300);
-const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const ids = [...readFileSync(path.join(root, 'assets/field/stations.def'), 'utf8')
-  .matchAll(/^STATION\(\s*\w+,\s*(\w+),/gm)].map((m) => m[1]);
-const save = {
-  saveVersion: 14,
-  resources: { popcorn: 1e40, goldenFeathers: 1e25, sunflowerSeeds: 1e45, monetariaMoneta: 1e12 },
-  playTime: 3.6e6,
-  rebirthCount: 400,
-  evolutionCount: 10,
-  goldenCascadeBestReqwib: 1e20,
-  sunflowerUpgrades: Object.fromEntries(ids.map((id) => [id, 1])),
-  hasSeenDesertMapIntro: true,
-  hasSeenSeedTab: true,
-  hasSatOnSunflowerMachine: true,
-};
+const save = lateFieldSave();
 
 // Out to the widest zoom, over the middle of the canvas.
 async function widestZoom(page) {

@@ -5,34 +5,19 @@
 // so every map on it is visited for the first time in that page.
 //   node tests/bench/first_visit_bench.mjs [rounds] [--profile]
 // --profile prints the functions of most self time over each route's visits.
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { launchBrowser, PATIENCE_MS, startServer } from '../e2e/harness.mjs';
+import { endTrace, lateFieldSave, topSelfTime } from './cdp.mjs';
 import { goalRow } from './goal.mjs';
-import { topSelfTime } from './cpu_profile.mjs';
 
 const args = process.argv.slice(2);
 const profile = args.includes('--profile');
 const rounds = Number(args.find((a) => !a.startsWith('--')) ?? 3);
-const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const ids = [...readFileSync(path.join(root, 'assets/field/stations.def'), 'utf8')
-  .matchAll(/^STATION\(\s*\w+,\s*(\w+),/gm)].map((m) => m[1]);
-const save = {
-  saveVersion: 14,
-  resources: { popcorn: 1e40, goldenFeathers: 1e25, sunflowerSeeds: 1e45, monetariaMoneta: 1e12 },
-  playTime: 3.6e6,
-  rebirthCount: 400,
-  evolutionCount: 10,
-  goldenCascadeBestReqwib: 1e20,
-  sunflowerUpgrades: Object.fromEntries(ids.map((id) => [id, 1])),
+const save = lateFieldSave({
   hasUnlockedEvolve: true,
   hasEnteredDungeon: true,
   hasUnlockedDesertMap: true,
-  hasSeenDesertMapIntro: true,
   desertMapTutorialStage: 'complete',
-  hasSeenSeedTab: true,
-  hasSatOnSunflowerMachine: true,
-};
+});
 // From the meadow: arrow, the map it leads to, its name.
 const routes = [
   [['map-arrow-right', 1, 'sunflower field'], ['map-arrow-right', 2, 'bridge'], ['map-arrow-right', 3, 'castle']],
@@ -87,17 +72,7 @@ try {
         console.log(`CPU profile of the visits to ${route.map((r) => r[2]).join(', ')}: ${total.toFixed(0)} ms sampled`);
         for (const [fn, ms] of top) console.log(`  ${ms.toFixed(1).padStart(8)} ms ${(100 * ms / total).toFixed(1).padStart(5)} %  ${fn}`);
       }
-      const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
-      await cdp.send('Tracing.end');
-      const { stream } = await done;
-      const chunks = [];
-      for (;;) {
-        const chunk = await cdp.send('IO.read', { handle: stream });
-        chunks.push(chunk.base64Encoded ? Buffer.from(chunk.data, 'base64').toString() : chunk.data);
-        if (chunk.eof) break;
-      }
-      await cdp.send('IO.close', { handle: stream });
-      const events = JSON.parse(chunks.join('')).traceEvents;
+      const events = JSON.parse(await endTrace(cdp)).traceEvents;
       const stamp = (text) => events.find((e) => e.name === 'TimeStamp' && e.args?.data?.message === text);
       for (const [, , name] of route) {
         const start = stamp(`visit-start ${name}`), end = stamp(`visit-end ${name}`);

@@ -177,9 +177,10 @@ TEST(RenderSystem, FractionalScalesSnapToScreenPixelsWholeOnesDoNot) {
   // A cut piece whose screen corners are rounded outward: (268 − 10) · 1.5 = 387, 236 · 1.5 = 354,
   // drawn in world units under the world transform of the frame.
   const int world = findCall(calls, "setTransform(1.5, 0, 0, 1.5, -15, 0)");
-  const int at = findCall(calls, "drawImage(canvas", world);
+  const int at = findCall(calls, ", 0, 0, 32, 32, ", world);
   ASSERT_GE(world, 0);
   ASSERT_GE(at, 0);
+  EXPECT_NE(calls[at].find("drawImage(canvas"), std::string::npos) << "a cut piece";
   double dx = 0, dy = 0, dw = 0, dh = 0;
   const size_t args = calls[at].find(", 0, 0, 32, 32, ");
   ASSERT_NE(args, std::string::npos) << calls[at];
