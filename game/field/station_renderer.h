@@ -1,8 +1,8 @@
 #pragma once
-// Draws the field's stations: the pipes between them, then the cards in ground
-// depth order with the base view's sunflowers drawn between them, each card's
-// shell in its state's colours and its texts from a cached layer. Stations fade
-// in and out of their view; cards and pipes outside the widened view are skipped.
+// Draws the field's stations: the pipes between them (from tiles drawn once while
+// nothing fades), then the cards in ground depth order with the base view's sunflowers
+// drawn between them, each card (shell, state colours and texts) from one cached layer.
+// Stations fade in and out of their view; cards and pipes outside the widened view are skipped.
 #include <functional>
 #include <map>
 #include <optional>
