@@ -168,9 +168,6 @@ Game::Game(Browser& browser, GameOptions options)
                            [this] { camera_.resetSunflowerCameraPan(); },
                            [this] { camera_.wheelZoomController.cancel(); },
                            [this] { camera_.resetBridgeZoomForFastTravel(); },
-                           [this] {
-                             if (loop_->isRunning()) loop_->drawFrame();
-                           },
                            [this](std::string_view text, std::string_view arrowId, bool centred) {
                              windowLayer_->showFloatTextOverElement(text, arrowId, centred, "#ffe8a3");
                            },
