@@ -80,8 +80,10 @@ bench: native
 	node tests/bench/game_step_page_bench.mjs
 	node tests/bench/render_bench.mjs
 	node tests/bench/field_bench.mjs
+	node tests/bench/first_visit_bench.mjs
 	node tests/bench/bridge_frames_bench.mjs
 	node tests/bench/hud_frame_bench.mjs
+	node tests/bench/cold_start_bench.mjs
 	node tests/bench/host_start_bench.mjs
 	node tests/bench/save_page_bench.mjs
 	node tests/bench/economy_page_bench.mjs

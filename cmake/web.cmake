@@ -15,6 +15,8 @@ set(QWIB_WEB_LINK_FLAGS
   -sALLOW_MEMORY_GROWTH=1
   -sWASM_BIGINT
   -sDYNAMIC_EXECUTION=0
+  # One body for the many functions that differ only in a constant (std::function thunks, json accessors).
+  -sBINARYEN_EXTRA_PASSES=--merge-similar-functions
   -sEXPORTED_FUNCTIONS=['_main','_malloc','_free']
 )
 

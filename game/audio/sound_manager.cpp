@@ -170,9 +170,17 @@ void SoundManager::stopAllMusic() {
   currentTrack_ = "none";
 }
 
+void SoundManager::releaseFileLoads() {
+  if (!filesHeld_) return;
+  filesHeld_ = false;
+  if (currentTrack_ != "none" && musicActive()) startTrack(currentTrack_, true);
+  refreshAmbience(rain_);
+  refreshAmbience(swamp_);
+}
+
 void SoundManager::startTrack(const std::string& key, bool fadeIn) {
   std::string_view file = trackFile(key);
-  if (file.empty()) return;
+  if (file.empty() || filesHeld_) return;
   Track& track = tracks_[key];
   if (!track.el) {
     track.el = audio_->createElement(soundPath(file), false);
@@ -270,6 +278,7 @@ void SoundManager::onUserGesture() {
 // --- effects ---
 
 SoundManager::Pool* SoundManager::pool(std::string_view name, std::string_view file, int size, bool loop) {
+  if (filesHeld_) return nullptr;
   Pool& p = pools_[std::string(name.empty() ? file : name)];
   while (p.voices.size() < static_cast<size_t>(size)) {
     Audio::ElementId id = audio_->createElement(soundPath(file), true);
@@ -556,6 +565,7 @@ void SoundManager::refreshAmbience(Ambience& ambience) {
     return;
   }
   if (!ambience.el) {
+    if (filesHeld_) return;
     ambience.el = audio_->createElement(soundPath(ambience.file), true);
     if (!ambience.el) return;
     audio_->setLoop(ambience.el, true);

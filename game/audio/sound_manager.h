@@ -105,6 +105,11 @@ class SoundManager {
   double getMusicVolume() const { return settings_.musicVolume; }
   double getSFXVolume() const { return settings_.sfxVolume; }
 
+  // Until the release no sound file is fetched (the page's start comes first): music and
+  // ambience asked for meanwhile start at the release, effects are skipped.
+  void holdFileLoads() { filesHeld_ = true; }
+  void releaseFileLoads();
+
   // A user gesture: what autoplay refused, or the browser paused on its own, starts now.
   void onUserGesture();
   // Told whenever the answer to "is any sound on?" may have changed.
@@ -186,6 +191,7 @@ class SoundManager {
   Ambience rain_{"rain-sound", RAIN_AMBIENCE_VOLUME_FACTOR};
   Ambience swamp_{"swamp", SWAMP_AMBIENCE_VOLUME_FACTOR};
   bool awaitingGesture_ = false;
+  bool filesHeld_ = false;
   bool lastSoundWanted_ = true;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -171,9 +171,6 @@ Game::Game(Browser& browser, GameOptions options)
                            [this] { camera_.resetSunflowerCameraPan(); },
                            [this] { camera_.wheelZoomController.cancel(); },
                            [this] { camera_.resetBridgeZoomForFastTravel(); },
-                           [this] {
-                             if (loop_->isRunning()) loop_->drawFrame();
-                           },
                            [this](std::string_view text, std::string_view arrowId, bool centred) {
                              windowLayer_->showFloatTextOverElement(text, arrowId, centred, "#ffe8a3");
                            },
@@ -302,6 +299,8 @@ Game::Game(Browser& browser, GameOptions options)
   audioKeepalive_ = std::make_unique<AudioKeepalive>(browser.audio, *timers, browser.media, browser.pageEvents);
   audioKeepalive_->install();
   soundManager_ = std::make_unique<SoundManager>(browser.audio, *timers, browser.storage, browser.media, random_);
+  // The soundtrack alone outweighs every image of the start, and music waits for a gesture anyway.
+  soundManager_->holdFileLoads();
   soundManager_->onSoundWantedChanged = [this](bool wanted) { audioKeepalive_->setSoundWanted(wanted); };
   audioKeepalive_->setSoundWanted(soundManager_->anySoundWanted());
 

@@ -46,6 +46,7 @@ std::optional<double> GameEconomyHost::storedSunflowerLevel(std::string_view id)
   return state_->sunflowerUpgrades.has(id) ? std::optional<double>(state_->sunflowerUpgrades.level(id)) : std::nullopt;
 }
 void GameEconomyHost::setSunflowerLevel(std::string_view id, double level) { state_->sunflowerUpgrades.set(id, level); }
+std::optional<uint64_t> GameEconomyHost::sunflowerLevelsRevision() const { return state_->sunflowerUpgrades.revision(); }
 double GameEconomyHost::echoUpgradeLevelVersion() const { return state_->echoUpgradeLevelVersion.value_or(0); }
 void GameEconomyHost::setEchoUpgradeLevelVersion(double version) { state_->echoUpgradeLevelVersion = version; }
 double GameEconomyHost::totalFishCaught() const { return state_->totalFishCaught; }

@@ -49,6 +49,7 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   void setShopLevel(std::string_view id, double level) override;
   std::optional<double> storedSunflowerLevel(std::string_view id) const override;
   void setSunflowerLevel(std::string_view id, double level) override;
+  std::optional<uint64_t> sunflowerLevelsRevision() const override;
   double echoUpgradeLevelVersion() const override;
   void setEchoUpgradeLevelVersion(double version) override;
   double totalFishCaught() const override;

@@ -2,6 +2,7 @@
 // frame and the profiler's overlay.
 #include <algorithm>
 
+#include "game/audio/sound_manager.h"
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
 #include "game/companions/sparrow_flock.h"
@@ -125,6 +126,8 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
 }
 
 void Game::render() {
+  // Drawing a second frame means the first is on screen: sound files may load from now on.
+  if (loop_->frame() >= 2) soundManager_->releaseFileLoads();
   if (!canvas2d_ || !canvasId_) return;
   RenderSystem* renderer = renderSystem();
   const Vec2 drawn = updateCameraForFrame();

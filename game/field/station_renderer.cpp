@@ -96,6 +96,7 @@ StationRenderer::StationRenderer(Canvas2D& canvas, Images* images) : canvas_(can
 }
 
 StationRenderer::~StationRenderer() {
+  releasePipeTiles();
   for (auto& [key, shell] : shells_) canvas_.release(shell);
   if (images_ && shellSheet_) images_->release(shellSheet_);
 }
@@ -157,6 +158,8 @@ void StationRenderer::rebuildLayout(const StationFrame& f) {
   generation_ = f.generation;
   const auto hasRow = [&](std::string_view id) { return f.card(id, false).hasRow; };
   pipes_ = buildPipeConnections(*f.stations, hasRow, f.parentsOf);
+  releasePipeTiles();
+  pipesInTiles_.clear();
   opacitySlots_.clear();
   views_.clear();
   for (const UpgradeStation& s : *f.stations) {
@@ -254,32 +257,107 @@ void StationRenderer::drawQuestMerchantSign(CanvasContext ctx, const StationFram
   ctx.restore();
 }
 
+void StationRenderer::drawPipe(CanvasContext ctx, const PipeConnection& p) {
+  for (size_t i = 1; i < p.points.size(); ++i) {
+    const Vec2 a = p.points[i - 1], b = p.points[i];
+    const double left = std::min(a.x, b.x) - 8, top = std::min(a.y, b.y) - 8;
+    const double w = std::abs(a.x - b.x) + 16, h = std::abs(a.y - b.y) + 16;
+    ctx.setFillStyle("#000000");
+    ctx.fillRect(left - 2, top - 2, w + 4, h + 4);
+  }
+  for (size_t i = 1; i < p.points.size(); ++i) {
+    const Vec2 a = p.points[i - 1], b = p.points[i];
+    const double left = std::min(a.x, b.x) - 8, top = std::min(a.y, b.y) - 8;
+    const double w = std::abs(a.x - b.x) + 16, h = std::abs(a.y - b.y) + 16;
+    ctx.setFillStyle("#8b9280");
+    ctx.fillRect(left, top, w, h);
+    ctx.setFillStyle("#b7bea9");
+    if (a.y == b.y) {
+      ctx.fillRect(left, top, w, 4);  // the top highlight of a horizontal run
+    } else {
+      ctx.fillRect(left, top, 4, h);  // the left highlight of a vertical run
+    }
+  }
+}
+
+void StationRenderer::releasePipeTiles() {
+  for (auto& [at, tile] : pipeTiles_)
+    if (tile) canvas_.release(tile);
+  pipeTiles_.clear();
+}
+
+bool StationRenderer::drawPipeTiles(CanvasContext ctx, const StationFrame& f) {
+  // Which pipes show, and whether every one of them is settled at full opacity.
+  std::vector<bool> shown(pipes_.size());
+  for (size_t i = 0; i < pipes_.size(); ++i) {
+    const double op = opacity(pipes_[i].parentId), oc = opacity(pipes_[i].childId);
+    shown[i] = op >= 0.01 && oc >= 0.01;
+    if (shown[i] && (op != 1 || oc != 1)) return false;
+  }
+  if (shown != pipesInTiles_) {
+    releasePipeTiles();
+    pipesInTiles_ = std::move(shown);
+  }
+  const double scale = f.scale > 0 && std::isfinite(f.scale) ? f.scale : 1;
+  const bool snap = f.zoomTransition || std::abs(scale - std::round(scale)) > 0.001;
+  const int tx0 = static_cast<int>(std::floor(f.cullLeft / kPipeTile)), tx1 = static_cast<int>(std::floor(f.cullRight / kPipeTile));
+  const int ty0 = static_cast<int>(std::floor(f.cullTop / kPipeTile)), ty1 = static_cast<int>(std::floor(f.cullBottom / kPipeTile));
+  // Tiles are built a few a frame: until the view has all of its own, the pipes are drawn as they are.
+  int built = 0;
+  bool ready = true;
+  for (int ty = ty0; ty <= ty1; ++ty) {
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      if (pipeTiles_.count({tx, ty})) continue;
+      if (built == kPipeTilesPerFrame) {
+        ready = false;
+        continue;
+      }
+      const double left = tx * kPipeTile, top = ty * kPipeTile;
+      CanvasId tile;
+      for (size_t i = 0; i < pipes_.size(); ++i) {
+        const PipeConnection& p = pipes_[i];
+        if (!pipesInTiles_[i] || p.maxX < left || p.minX > left + kPipeTile || p.maxY < top || p.minY > top + kPipeTile)
+          continue;
+        if (!tile) {
+          tile = canvas_.createCanvas(static_cast<int>(kPipeTile), static_cast<int>(kPipeTile));
+          canvas_.context(tile).translate(-left, -top);
+          ++built;
+        }
+        drawPipe(canvas_.context(tile), p);
+      }
+      pipeTiles_[{tx, ty}] = tile;  // none: no pipe crosses it
+    }
+  }
+  if (!ready) return false;
+  for (int ty = ty0; ty <= ty1; ++ty) {
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      const CanvasId tile = pipeTiles_[{tx, ty}];
+      if (!tile) continue;
+      const double left = tx * kPipeTile, top = ty * kPipeTile;
+      if (!snap) {
+        ctx.drawImage(tile, left, top);
+        continue;
+      }
+      // Corners rounded outward to canvas pixels, so that neighbouring tiles leave no seam.
+      const double x0 = std::floor((left - f.cameraX) * scale), y0 = std::floor((top - f.cameraY) * scale);
+      const double x1 = std::ceil((left + kPipeTile - f.cameraX) * scale);
+      const double y1 = std::ceil((top + kPipeTile - f.cameraY) * scale);
+      ctx.drawImage(tile, 0, 0, kPipeTile, kPipeTile, f.cameraX + x0 / scale, f.cameraY + y0 / scale,
+                    (x1 - x0) / scale, (y1 - y0) / scale);
+    }
+  }
+  return true;
+}
+
 void StationRenderer::drawPipes(CanvasContext ctx, const StationFrame& f) {
+  // Settled pipes come from tiles drawn once: a field full of pipes is hundreds of rectangles.
+  if (drawPipeTiles(ctx, f)) return;
   ctx.save();
   for (const PipeConnection& p : pipes_) {
     const double op = opacity(p.parentId), oc = opacity(p.childId);
     if (op < 0.01 || oc < 0.01 || !inView(f, p.minX, p.minY, p.maxX, p.maxY)) continue;
     ctx.setGlobalAlpha(oc);
-    for (size_t i = 1; i < p.points.size(); ++i) {
-      const Vec2 a = p.points[i - 1], b = p.points[i];
-      const double left = std::min(a.x, b.x) - 8, top = std::min(a.y, b.y) - 8;
-      const double w = std::abs(a.x - b.x) + 16, h = std::abs(a.y - b.y) + 16;
-      ctx.setFillStyle("#000000");
-      ctx.fillRect(left - 2, top - 2, w + 4, h + 4);
-    }
-    for (size_t i = 1; i < p.points.size(); ++i) {
-      const Vec2 a = p.points[i - 1], b = p.points[i];
-      const double left = std::min(a.x, b.x) - 8, top = std::min(a.y, b.y) - 8;
-      const double w = std::abs(a.x - b.x) + 16, h = std::abs(a.y - b.y) + 16;
-      ctx.setFillStyle("#8b9280");
-      ctx.fillRect(left, top, w, h);
-      ctx.setFillStyle("#b7bea9");
-      if (a.y == b.y) {
-        ctx.fillRect(left, top, w, 4);  // the top highlight of a horizontal run
-      } else {
-        ctx.fillRect(left, top, 4, h);  // the left highlight of a vertical run
-      }
-    }
+    drawPipe(ctx, p);
   }
   ctx.restore();
 }
@@ -291,92 +369,23 @@ void StationRenderer::drawCard(CanvasContext ctx, const StationFrame& f, const U
   const bool hovered = f.hover && s.contains(f.hover->x, f.hover->y);
   if (hovered && (owned || (card.unlocked && card.affordable))) colours.main = colours.highlight;
   const bool pressed = f.activeStationId == s.id && (owned || card.affordable);
-  const double x = std::round(s.x), w = std::round(s.width), h = std::round(s.height);
-  const double y = std::round(s.y) + (pressed ? 2 : 0);
-  // The border and the face in the state's colours, under the shell sprite (its frame,
-  // glint, shade and drop); in code until the sheet has arrived.
+  const double w = std::round(s.width), h = std::round(s.height);
   const CanvasId shell = cardShell(static_cast<int>(w), static_cast<int>(h), pressed);
-  if (!shell) {
-    ctx.setFillStyle("#0a0a0a");
-    ctx.fillRect(x, y + (pressed ? 2 : 4), w, h);
-    ctx.fillRect(x, y, w, h);
-  }
-  ctx.setFillStyle(mixHexColors(colours.main, "#1a1c2c", 0.5));
-  ctx.fillRect(x + 2, y + 2, w - 4, h - 4);
-  ctx.setFillStyle(colours.main);
-  ctx.fillRect(x + 4, y + 4, w - 8, h - 8);
-  if (shell) {
-    ctx.drawImage(shell, x, y, w, h + (pressed ? 2 : 4));
-  } else {
-    ctx.setFillStyle("rgba(0, 0, 0, 0.18)");
-    ctx.fillRect(x + w - 8, y + 4, 4, h - 8);
-    ctx.fillRect(x + 4, y + h - 8, w - 12, 4);
-  }
-  drawCardTexts(ctx, f, s, card, colours, pressed);
-  if (!card.permanentTag.empty()) {
-    // The permanent tag: at the lower right, below the card for the archivist unlock.
-    ctx.setFont(stationFont(9));
-    const double tw = std::ceil(canvas_.measureText(stationFont(9), card.permanentTag)) + 8;
-    const bool below = s.id == "d_unlock_archivist_tree";
-    const double tx = below ? std::round(x + (w - tw) / 2) : x + w - tw - 6;
-    const double ty = below ? y + h + 4 : y + h - 7;
-    ctx.setFillStyle("#0a0a0a");
-    ctx.fillRect(tx, ty, tw, 12);
-    ctx.setFillStyle("#facc15");
-    ctx.setTextAlign(TextAlign::Center);
-    ctx.setTextBaseline(TextBaseline::Middle);
-    ctx.fillText(card.permanentTag, tx + tw / 2, ty + 6.5);
-  }
-}
-
-void StationRenderer::drawCardTexts(CanvasContext ctx, const StationFrame& f, const UpgradeStation& s,
-                                    const StationCard& card, const CardColours& colours, bool pressed) {
   double scale = f.scale > 0 && std::isfinite(f.scale) ? f.scale : 1;
   if (f.zoomTransition) scale = std::max(1.0, std::round(scale));
   scale = std::min(scale, 4.0);
-  const int pw = static_cast<int>(std::ceil(s.width * scale)), ph = static_cast<int>(std::ceil(s.height * scale));
+  // The whole card (face, shell, drop, texts and tag) is one layer: one command a frame.
+  const double layerH = h + kCardLayerDrop;
+  const int pw = static_cast<int>(std::ceil(w * scale)), ph = static_cast<int>(std::ceil(layerH * scale));
   std::string key = s.id;
   key += '|' + std::to_string(pw) + 'x' + std::to_string(ph) + '|' + std::to_string(scale) + (pressed ? "|p|" : "|u|") +
-         colours.main + colours.text + '|' + card.name + '|' + card.description + '|' + card.status;
-  const double w = s.width, h = s.height;
+         (shell ? "s|" : "n|") + colours.main + colours.text + '|' + card.name + '|' + card.description + '|' +
+         card.status + '|' + card.permanentTag;
   const CanvasId layer = texts_.layer(key, pw, ph, [&](CanvasContext t) {
     t.scale(scale, scale);
-    t.setTextBaseline(TextBaseline::Middle);
-    t.setTextAlign(TextAlign::Center);
-    const double inner = w - 20;
-    const auto widthAt = [&](double px) {
-      return [this, px](std::string_view text) { return canvas_.measureText(stationFont(px), text); };
-    };
-    // The name on one line, 20 px down to 10, then cut with "...".
-    double namePx = 20;
-    while (namePx > 10 && widthAt(namePx)(card.name) > inner) namePx -= 1;
-    const std::string name = ellipsize(card.name, inner, widthAt(namePx));
-    t.setFont(stationFont(namePx));
-    drawLabel(t, name, w / 2, 18, colours.text);
-    // The divider.
-    t.setFillStyle(colours.text == kDarkText ? "rgba(26, 28, 44, 0.45)" : "rgba(255, 255, 255, 0.45)");
-    t.fillRect(10, 31, w - 20, 2);
-    // The description in at most three lines, 16 px down to 9.
-    double descPx = 16;
-    std::vector<std::string> lines = wrapText(card.description, inner, widthAt(descPx));
-    while (descPx > 9 && lines.size() > 3) {
-      descPx -= 1;
-      lines = wrapText(card.description, inner, widthAt(descPx));
-    }
-    if (lines.size() > 3) {
-      lines.resize(3);
-      lines[2] = ellipsize(lines[2], inner, widthAt(descPx), true);
-    }
-    const double lineHeight = std::max(10.0, 0.75 * descPx);
-    t.setFont(stationFont(descPx));
-    const double statusY = h - 14.5;
-    const double top = 34 + (statusY - 8 - 34 - lineHeight * lines.size()) / 2 + lineHeight / 2;
-    for (size_t i = 0; i < lines.size(); ++i) drawLabel(t, lines[i], w / 2, top + lineHeight * i, colours.text);
-    // The status line, 14 px down to 9.
-    double statusPx = 14;
-    while (statusPx > 9 && widthAt(statusPx)(card.status) > inner) statusPx -= 1;
-    t.setFont(stationFont(statusPx));
-    drawLabel(t, ellipsize(card.status, inner, widthAt(statusPx)), w / 2, statusY, colours.text);
+    t.setImageSmoothingEnabled(false);
+    drawCardFace(t, s, card, colours, pressed, shell, w, h);
+    drawCardTexts(t, s, card, colours);
   });
   if (!layer) return;
   // Placed on whole canvas pixels, one layer pixel to one canvas pixel where the
@@ -385,9 +394,85 @@ void StationRenderer::drawCardTexts(CanvasContext ctx, const StationFrame& f, co
   const double left = std::round((std::round(s.x) - f.cameraX) * fullScale);
   const double top = std::round((std::round(s.y) + (pressed ? 2 : 0) - f.cameraY) * fullScale);
   const bool oneToOne = std::abs(scale - fullScale) < 1e-9;
-  const double dw = oneToOne ? pw : std::round(w * fullScale), dh = oneToOne ? ph : std::round(h * fullScale);
+  const double dw = oneToOne ? pw : std::round(w * fullScale), dh = oneToOne ? ph : std::round(layerH * fullScale);
   // Back into field units under the context's transform.
   ctx.drawImage(layer, f.cameraX + left / fullScale, f.cameraY + top / fullScale, dw / fullScale, dh / fullScale);
+}
+
+void StationRenderer::drawCardFace(CanvasContext t, const UpgradeStation& s, const StationCard& card,
+                                   const CardColours& colours, bool pressed, CanvasId shell, double w, double h) {
+  // The border and the face in the state's colours, under the shell sprite (its frame,
+  // glint, shade and drop); in code until the sheet has arrived.
+  if (!shell) {
+    t.setFillStyle("#0a0a0a");
+    t.fillRect(0, pressed ? 2 : 4, w, h);
+    t.fillRect(0, 0, w, h);
+  }
+  t.setFillStyle(mixHexColors(colours.main, "#1a1c2c", 0.5));
+  t.fillRect(2, 2, w - 4, h - 4);
+  t.setFillStyle(colours.main);
+  t.fillRect(4, 4, w - 8, h - 8);
+  if (shell) {
+    t.drawImage(shell, 0, 0, w, h + (pressed ? 2 : 4));
+  } else {
+    t.setFillStyle("rgba(0, 0, 0, 0.18)");
+    t.fillRect(w - 8, 4, 4, h - 8);
+    t.fillRect(4, h - 8, w - 12, 4);
+  }
+  if (card.permanentTag.empty()) return;
+  // The permanent tag: at the lower right, below the card for the archivist unlock.
+  t.setFont(stationFont(9));
+  const double tw = std::ceil(canvas_.measureText(stationFont(9), card.permanentTag)) + 8;
+  const bool below = s.id == "d_unlock_archivist_tree";
+  const double tx = below ? std::round((w - tw) / 2) : w - tw - 6;
+  const double ty = below ? h + 4 : h - 7;
+  t.setFillStyle("#0a0a0a");
+  t.fillRect(tx, ty, tw, 12);
+  t.setFillStyle("#facc15");
+  t.setTextAlign(TextAlign::Center);
+  t.setTextBaseline(TextBaseline::Middle);
+  t.fillText(card.permanentTag, tx + tw / 2, ty + 6.5);
+}
+
+void StationRenderer::drawCardTexts(CanvasContext t, const UpgradeStation& s, const StationCard& card,
+                                    const CardColours& colours) {
+  const double w = s.width, h = s.height;
+  t.setTextBaseline(TextBaseline::Middle);
+  t.setTextAlign(TextAlign::Center);
+  const double inner = w - 20;
+  const auto widthAt = [&](double px) {
+    return [this, px](std::string_view text) { return canvas_.measureText(stationFont(px), text); };
+  };
+  // The name on one line, 20 px down to 10, then cut with "...".
+  double namePx = 20;
+  while (namePx > 10 && widthAt(namePx)(card.name) > inner) namePx -= 1;
+  const std::string name = ellipsize(card.name, inner, widthAt(namePx));
+  t.setFont(stationFont(namePx));
+  drawLabel(t, name, w / 2, 18, colours.text);
+  // The divider.
+  t.setFillStyle(colours.text == kDarkText ? "rgba(26, 28, 44, 0.45)" : "rgba(255, 255, 255, 0.45)");
+  t.fillRect(10, 31, w - 20, 2);
+  // The description in at most three lines, 16 px down to 9.
+  double descPx = 16;
+  std::vector<std::string> lines = wrapText(card.description, inner, widthAt(descPx));
+  while (descPx > 9 && lines.size() > 3) {
+    descPx -= 1;
+    lines = wrapText(card.description, inner, widthAt(descPx));
+  }
+  if (lines.size() > 3) {
+    lines.resize(3);
+    lines[2] = ellipsize(lines[2], inner, widthAt(descPx), true);
+  }
+  const double lineHeight = std::max(10.0, 0.75 * descPx);
+  t.setFont(stationFont(descPx));
+  const double statusY = h - 14.5;
+  const double top = 34 + (statusY - 8 - 34 - lineHeight * lines.size()) / 2 + lineHeight / 2;
+  for (size_t i = 0; i < lines.size(); ++i) drawLabel(t, lines[i], w / 2, top + lineHeight * i, colours.text);
+  // The status line, 14 px down to 9.
+  double statusPx = 14;
+  while (statusPx > 9 && widthAt(statusPx)(card.status) > inner) statusPx -= 1;
+  t.setFont(stationFont(statusPx));
+  drawLabel(t, ellipsize(card.status, inner, widthAt(statusPx)), w / 2, statusY, colours.text);
 }
 
 }  // namespace qwib

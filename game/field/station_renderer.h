@@ -1,8 +1,8 @@
 #pragma once
-// Draws the field's stations: the pipes between them, then the cards in ground
-// depth order with the base view's sunflowers drawn between them, each card's
-// shell in its state's colours and its texts from a cached layer. Stations fade
-// in and out of their view; cards and pipes outside the widened view are skipped.
+// Draws the field's stations: the pipes between them (from tiles drawn once while
+// nothing fades), then the cards in ground depth order with the base view's sunflowers
+// drawn between them, each card (shell, state colours and texts) from one cached layer.
+// Stations fade in and out of their view; cards and pipes outside the widened view are skipped.
 #include <functional>
 #include <map>
 #include <optional>
@@ -43,6 +43,11 @@ struct StationFrame {
 class StationRenderer {
  public:
   static constexpr double kCullMargin = 200;
+  // Settled pipes are drawn from tiles of this many field pixels, at most this many built a frame.
+  static constexpr double kPipeTile = 512;
+  static constexpr int kPipeTilesPerFrame = 4;
+  // A card's layer reaches this far below the card: its drop and the archivist unlock's tag.
+  static constexpr double kCardLayerDrop = 18;
   static constexpr double kSignX = 1132, kSignY = 42, kSignWidth = 176, kSignHeight = 34;
 
   // The sign's text: the merchant's title and " [Q]" in the desert view once the
@@ -66,6 +71,7 @@ class StationRenderer {
   double opacity(std::string_view id) const;
   const std::vector<PipeConnection>& pipes() const { return pipes_; }
   StationTextLayers& textLayers() { return texts_; }
+  size_t pipeTiles() const { return pipeTiles_.size(); }
   // Cards drawn in the last frame, in order.
   const std::vector<std::string>& drawnCards() const { return drawnCards_; }
 
@@ -77,9 +83,15 @@ class StationRenderer {
  private:
   void rebuildLayout(const StationFrame& f);
   void drawPipes(CanvasContext ctx, const StationFrame& f);
+  static void drawPipe(CanvasContext ctx, const PipeConnection& p);
+  // False (nothing drawn) while a pipe fades or the view's tiles are not all built.
+  bool drawPipeTiles(CanvasContext ctx, const StationFrame& f);
+  void releasePipeTiles();
   void drawCard(CanvasContext ctx, const StationFrame& f, const UpgradeStation& s, const StationCard& card);
-  void drawCardTexts(CanvasContext ctx, const StationFrame& f, const UpgradeStation& s, const StationCard& card,
-                     const CardColours& colours, bool pressed);
+  // Both in card pixels, the card's top left at the origin.
+  void drawCardFace(CanvasContext t, const UpgradeStation& s, const StationCard& card, const CardColours& colours,
+                    bool pressed, CanvasId shell, double w, double h);
+  void drawCardTexts(CanvasContext t, const UpgradeStation& s, const StationCard& card, const CardColours& colours);
   bool inView(const StationFrame& f, double left, double top, double right, double bottom) const;
   void drawQuestMerchantSign(CanvasContext ctx, const StationFrame& f);
   // The shell sprite stretched to a card of w x h, composed once per size; empty until the sheet has arrived.
@@ -93,6 +105,8 @@ class StationRenderer {
   const std::vector<UpgradeStation>* laidOut_ = nullptr;
   int generation_ = -1;
   std::vector<PipeConnection> pipes_;
+  std::vector<bool> pipesInTiles_;  // the pipes the tiles hold
+  std::map<std::pair<int, int>, CanvasId> pipeTiles_;  // by tile column and row; none: an empty tile
   std::vector<size_t> depthOrder_;
   std::map<std::string, double, std::less<>> opacities_;
   // Per station of the laid-out list, by index: its opacity's slot in opacities_ and its view.

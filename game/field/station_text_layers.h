@@ -1,5 +1,5 @@
 #pragma once
-// The cards' text layers: each distinct card text, size and scale drawn once into
+// The cards' layers: each distinct card (its look, texts, size and scale) drawn once into
 // its own canvas and reused, within 192 canvases and 8,000,000 pixels (the least
 // recently used go first).
 #include <functional>

@@ -96,6 +96,7 @@ SaveManager::SaveManager(std::function<Json()> createDefaultState, SaveProvider&
 SaveManager::~SaveManager() {
   *alive_ = false;
   clearTimer();
+  if (commitStepTimer_ && env_.timeouts) env_.timeouts->clearTimeout(commitStepTimer_);
   if (backgroundTimer_ && env_.timeouts) env_.timeouts->clearTimeout(backgroundTimer_);
 }
 
@@ -171,6 +172,8 @@ void SaveManager::flush(bool force) { startNextWrite(force); }
 void SaveManager::startNextWrite(bool force) {
   if (persistenceError_) return;
   if (force) {
+    // A write cut between its tasks is finished first, so the backups it began to move are whole.
+    finishCommitSteps();
     cancelWorkerRequest();
     clearTimer();
   }
@@ -184,7 +187,7 @@ void SaveManager::startNextWrite(bool force) {
   }
   Pending<Done> write;
   try {
-    write = persist(ns, force);
+    write = persist(ns, !force, !force);
   } catch (...) {
     recordFailure(std::current_exception());
     return;
@@ -203,7 +206,7 @@ void SaveManager::startNextWrite(bool force) {
   });
 }
 
-Pending<Done> SaveManager::persist(const std::string& ns, bool force) {
+Pending<Done> SaveManager::persist(const std::string& ns, bool useWorker, bool staged) {
   auto it = std::find_if(pendingSaves_.begin(), pendingSaves_.end(), [&](const auto& p) { return p.first == ns; });
   if (it == pendingSaves_.end()) throw SaveError("save_pending_dropped");
   // The persistable form: written straight from the live state when the source can, else built
@@ -221,7 +224,7 @@ Pending<Done> SaveManager::persist(const std::string& ns, bool force) {
     writeState = [withBackup](JsonTextWriter& w) { w.json(*withBackup); };
   }
   const double snapshotAt = perfNow();
-  if (!force && env_.serializeInWorker) {
+  if (useWorker && env_.serializeInWorker) {
     Pending<Done> result;
     const int generation = serializationGeneration_;
     std::weak_ptr<bool> alive = alive_;
@@ -246,7 +249,7 @@ Pending<Done> SaveManager::persist(const std::string& ns, bool force) {
           timings_.workerMs = r.durationMs;
           timings_.replyMs = r.replyReadMs;
           try {
-            commit(ns, r, persistable).onSettled(forward);
+            commit(ns, r, persistable, true).onSettled(forward);
           } catch (...) {
             out.reject(std::current_exception());
           }
@@ -258,9 +261,9 @@ Pending<Done> SaveManager::persist(const std::string& ns, bool force) {
             return;
           }
           serializationPending_ = false;
-          // The serializer has switched itself off: this write completes on the main thread.
+          // The serializer rests after a failure: this write completes on the main thread.
           try {
-            persist(ns, true).onSettled(forward);
+            persist(ns, false, true).onSettled(forward);
           } catch (...) {
             out.reject(std::current_exception());
           }
@@ -274,23 +277,28 @@ Pending<Done> SaveManager::persist(const std::string& ns, bool force) {
   }
   SerializedSave r = serializeSaveSnapshotFrom(writeState);
   timings_ = SaveWriteTimings{false, perfNow() - snapshotAt};
-  return commit(ns, r, persistable);
+  return commit(ns, r, persistable, staged);
 }
 
+// The commit's storage writes (the backups' seed, the rotation's steps, the primary save) run in
+// this order, at once or one a task. A page closed between two tasks leaves what a write refused
+// there leaves: the primary save is written last, so it holds the old save or the new one.
 Pending<Done> SaveManager::commit(const std::string& ns, const SerializedSave& r,
-                                  const std::function<Json()>& persistable) {
+                                  const std::function<Json()>& persistable, bool staged) {
   if (writesInvalidated_) throw SaveError("save_snapshot_requires_reload");
-  const double commitAt = perfNow();
   timings_.storageMs = 0;
-  // Reported however the commit ends, once its main-thread part is done.
-  struct Report {
+  timings_.commitMs = 0;
+  // The commit's first part; a refused state is reported here, the rest once its last step ran.
+  struct Refused {
     SaveManager& m;
     double at;
-    ~Report() {
-      m.timings_.commitMs = m.perfNow() - at;
-      if (m.env_.onWriteTimings) m.env_.onWriteTimings(m.timings_);
+    bool committed = false;
+    ~Refused() {
+      if (committed) return;
+      m.timings_.commitMs += m.perfNow() - at;
+      m.reportTimings();
     }
-  } report{*this, commitAt};
+  } refused{*this, perfNow()};
   auto it = std::find_if(pendingSaves_.begin(), pendingSaves_.end(), [&](const auto& p) { return p.first == ns; });
   // Dropped meanwhile (a reset): nothing of it may be written.
   if (it == pendingSaves_.end()) throw SaveError("save_pending_dropped");
@@ -308,16 +316,68 @@ Pending<Done> SaveManager::commit(const std::string& ns, const SerializedSave& r
     for (size_t i = 0; i < unsafe.size() && i < 12; ++i) message += (i ? "," : "") + unsafe[i];
     throw SaveError(message);
   }
-  seedSafeBackups(ns, context);
-  rotateSafeBackup(ns, context, r.json);
-  pending.persistedPayload = r.encoded;
-  committedPayloads_[ns] = r.encoded;
-
   auto write = std::make_shared<PrimaryWrite>();
   write->context = pending.context;
   write->text = r.encoded;
-  attemptPrimaryWrite(write);
+  std::vector<std::function<void()>> steps;
+  if (env_.storage && !recoveryBackupsDisabled_.count(ns) && !backupsSeeded_.count(ns))
+    steps.push_back([this, ns, context = write->context] { seedSafeBackups(ns, context ? &*context : nullptr); });
+  for (auto& step : rotationSteps(ns, context, r.json)) steps.push_back(std::move(step));
+  steps.push_back([this, write] { attemptPrimaryWrite(write); });
+  pending.persistedPayload = r.encoded;
+  committedPayloads_[ns] = r.encoded;
+
+  commitSteps_.assign(std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
+  commitResult_ = write->result;
+  refused.committed = true;
+  timings_.commitMs += perfNow() - refused.at;
+  if (staged && env_.timeouts)
+    scheduleCommitStep();
+  else
+    finishCommitSteps();
   return write->result;
+}
+
+void SaveManager::reportTimings() {
+  if (env_.onWriteTimings) env_.onWriteTimings(timings_);
+}
+
+void SaveManager::scheduleCommitStep() {
+  std::weak_ptr<bool> alive = alive_;
+  commitStepTimer_ = env_.timeouts->setTimeout(0, [this, alive] {
+    if (!alive.lock()) return;
+    commitStepTimer_ = 0;
+    runCommitStep();
+    // The last step may have started the next write, with steps of its own.
+    if (!commitSteps_.empty() && !commitStepTimer_) scheduleCommitStep();
+  });
+}
+
+void SaveManager::runCommitStep() {
+  std::function<void()> step = std::move(commitSteps_.front());
+  commitSteps_.pop_front();
+  const bool last = commitSteps_.empty();
+  if (last) commitResult_.reset();
+  const double at = perfNow();
+  step();
+  timings_.commitMs += perfNow() - at;
+  if (last) reportTimings();
+}
+
+void SaveManager::finishCommitSteps() {
+  if (commitStepTimer_ && env_.timeouts) env_.timeouts->clearTimeout(commitStepTimer_);
+  commitStepTimer_ = 0;
+  while (!commitSteps_.empty()) runCommitStep();
+}
+
+// What is left of the write is never done: it ends as a page closed there would.
+void SaveManager::dropCommitSteps() {
+  if (commitStepTimer_ && env_.timeouts) env_.timeouts->clearTimeout(commitStepTimer_);
+  commitStepTimer_ = 0;
+  commitSteps_.clear();
+  std::optional<Pending<Done>> result = std::move(commitResult_);
+  commitResult_.reset();
+  if (result) result->reject(std::make_exception_ptr(SaveError("save_write_cancelled")));
 }
 
 void SaveManager::attemptPrimaryWrite(std::shared_ptr<PrimaryWrite> write) {
@@ -443,6 +503,7 @@ void SaveManager::suspendAfterRuntimeFailure() {
   persistencePaused_ = true;
   pendingSaves_.clear();
   clearTimer();
+  dropCommitSteps();
   notify();
 }
 
@@ -619,8 +680,9 @@ void SaveManager::seedSafeBackups(const std::string& ns, const WriteContext* con
 // The backups move by copies inside the storage, so only the new text crosses from the page. Each step
 // leaves every state a finished rotation keeps in some key, and a refused step ends the rotation there:
 // going on would overwrite the one copy of a state the refused step failed to move.
-void SaveManager::rotateSafeBackup(const std::string& ns, const WriteContext* context, const std::string& json) {
-  if (!env_.storage || recoveryBackupsDisabled_.count(ns)) return;
+std::vector<std::function<void()>> SaveManager::rotationSteps(const std::string& ns, const WriteContext* context,
+                                                              const std::string& json) {
+  if (!env_.storage || recoveryBackupsDisabled_.count(ns)) return {};
   SaveBackupStorage& storage = *env_.storage;
   const std::string current = recoveryKey(kSafeBackupKey, context);
   const std::string previous = recoveryKey(suffixed(kSafeBackupKey, "_1"), context);
@@ -631,24 +693,39 @@ void SaveManager::rotateSafeBackup(const std::string& ns, const WriteContext* co
   if (backup) {
     const std::optional<std::string> stampText = storage.get(stampKey);
     const double stamp = stampText ? parseStamp(*stampText) : 0;
-    if (std::isfinite(stamp) && stamp > 0 && now - stamp >= 0 && now - stamp < writeMinIntervalMs) return;
+    if (std::isfinite(stamp) && stamp > 0 && now - stamp >= 0 && now - stamp < writeMinIntervalMs) return {};
   }
-  auto refused = [&](BackupWrite w) {
-    if (w == BackupWrite::Quota) recoveryBackupsDisabled_.insert(ns);
-    return w != BackupWrite::Ok;
+  auto ended = std::make_shared<bool>(false);
+  // A step answers false when the storage refused it; the steps after it then do nothing.
+  auto step = [this, ns, ended](std::function<bool(SaveBackupStorage&)> body) -> std::function<void()> {
+    return [this, ns, ended, body = std::move(body)] {
+      if (*ended || recoveryBackupsDisabled_.count(ns) || !env_.storage) return;
+      if (!body(*env_.storage)) *ended = true;
+    };
   };
-  auto copyRefused = [&](BackupCopy c) {
+  auto copied = [this, ns](BackupCopy c) {
     if (c == BackupCopy::Quota) recoveryBackupsDisabled_.insert(ns);
-    return c == BackupCopy::Quota || c == BackupCopy::Failed;
+    return c != BackupCopy::Quota && c != BackupCopy::Failed;
   };
+  auto written = [this, ns](BackupWrite w) {
+    if (w == BackupWrite::Quota) recoveryBackupsDisabled_.insert(ns);
+    return w == BackupWrite::Ok;
+  };
+  std::vector<std::function<void()>> steps;
   if (backup) {
-    storage.remove(oldest);
-    if (copyRefused(storage.copy(previous, oldest))) return;
-    if (copyRefused(storage.copy(current, previous))) return;
+    steps.push_back(step([=](SaveBackupStorage& s) {
+      s.remove(oldest);
+      return copied(s.copy(previous, oldest));
+    }));
+    steps.push_back(step([=](SaveBackupStorage& s) { return copied(s.copy(current, previous)); }));
   }
-  const std::string record = "{\"capturedAt\":" + js::numberToString(now) + ",\"state\":" + json + "}";
-  if (refused(storage.set(current, record))) return;
-  refused(storage.set(stampKey, js::numberToString(now)));
+  steps.push_back(step([=](SaveBackupStorage& s) {
+    const std::string record = "{\"capturedAt\":" + js::numberToString(now) + ",\"state\":" + json + "}";
+    if (!written(s.set(current, record))) return false;
+    written(s.set(stampKey, js::numberToString(now)));
+    return true;
+  }));
+  return steps;
 }
 
 void SaveManager::writeUnsafeRecovery(const std::string& source, const Json& state,

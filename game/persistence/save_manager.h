@@ -4,6 +4,7 @@
 // plain-JSON safe backups beside the primary save and writes the save text through the provider.
 // Loading, migrations and read-only recovery are its reading half (save_manager_load.cpp).
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,7 +35,7 @@ struct SaveWriteTimings {
   bool inWorker = false;
   double snapshotMs = 0;   // the state read and posted to the worker, or serialized here
   double replyMs = 0;      // the worker's reply read
-  double commitMs = 0;     // the safe backups and the call of the provider's write
+  double commitMs = 0;     // the safe backups and the call of the provider's write, over all its tasks
   double storageMs = 0;    // of commitMs, the provider's write call
   double workerMs = 0;     // the worker's audit, JSON and save text
   double roundTripMs = 0;  // from the post to the reply
@@ -129,10 +130,18 @@ class SaveManager {
   void clearTimer();
   void cancelWorkerRequest();
   void startNextWrite(bool force);
-  Pending<Done> persist(const std::string& ns, bool force);
+  // `staged`: each storage write of the commit in a task of its own; else all of them at once.
+  Pending<Done> persist(const std::string& ns, bool useWorker, bool staged);
   // `persistable` is asked only for a refused state's unsafe-recovery record.
-  Pending<Done> commit(const std::string& ns, const SerializedSave& r, const std::function<Json()>& persistable);
+  Pending<Done> commit(const std::string& ns, const SerializedSave& r, const std::function<Json()>& persistable,
+                       bool staged);
   void attemptPrimaryWrite(std::shared_ptr<PrimaryWrite> write);
+  // The commit's storage writes still to run, one a task.
+  void scheduleCommitStep();
+  void runCommitStep();
+  void finishCommitSteps();
+  void dropCommitSteps();
+  void reportTimings();
   void completeWrite(const std::string& ns, std::uint64_t sequence);
   void recordFailure(const std::exception_ptr& error);
   void recordError(std::string code, std::string message);
@@ -146,7 +155,9 @@ class SaveManager {
   // Safe backups.
   std::string recoveryKey(std::string_view base, const WriteContext* context);
   void seedSafeBackups(const std::string& ns, const WriteContext* context);
-  void rotateSafeBackup(const std::string& ns, const WriteContext* context, const std::string& json);
+  // The rotation's storage writes in order, none yet run; empty when no rotation is due.
+  std::vector<std::function<void()>> rotationSteps(const std::string& ns, const WriteContext* context,
+                                                   const std::string& json);
   void writeUnsafeRecovery(const std::string& source, const Json& state, const std::vector<std::string>& paths,
                            const WriteContext* context);
   // Derived backups to remove on a full store, one stage per namespace: this one first, then the
@@ -189,6 +200,9 @@ class SaveManager {
   std::vector<std::string> repairedPaths_;
   SaveWriteTimings timings_;
   double postedAt_ = 0;
+  std::deque<std::function<void()>> commitSteps_;
+  std::optional<Pending<Done>> commitResult_;  // the staged commit's, settled by its last step
+  int commitStepTimer_ = 0;
   double perfNow() const { return env_.perfNowMs ? env_.perfNowMs() : env_.nowMs(); }
   // Cleared when the manager goes, so late answers of the provider or worker do nothing.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,5 +1,6 @@
 #include "game/persistence/save_serializer.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -24,7 +25,7 @@ bool SaveSerializer::ensureWorker() {
   events.onError = [this] { fail("save_worker_failed"); };
   events.onMessageError = [this] { fail("save_worker_message_failed"); };
   worker_ = workers_->start(kSaveWorkerScript, std::move(events));
-  if (worker_ == 0) disabled_ = true;
+  if (worker_ == 0) rest();
   return worker_ != 0;
 }
 
@@ -33,7 +34,11 @@ bool SaveSerializer::serialize(const Json& state, Resolve onDone, Reject onFail)
 }
 
 bool SaveSerializer::serialize(const SaveValueWriter& writeState, Resolve onDone, Reject onFail) {
-  if (disabled_ || workers_ == nullptr || !workers_->supported() || pending_.active) return false;
+  if (workers_ == nullptr || !workers_->supported() || pending_.active) return false;
+  if (restRequests_ > 0) {
+    --restRequests_;
+    return false;
+  }
   if (!ensureWorker()) return false;
   pending_.active = true;
   pending_.onDone = std::move(onDone);
@@ -68,13 +73,19 @@ void SaveSerializer::onMessage(std::string message) {
   if (!reply) return fail("save_worker_message_failed");
   if (reply->error) return fail(*reply->error);
   timeouts_.clearTimeout(pending_.timer);
+  failuresInARow_ = 0;
   Resolve done = std::move(pending_.onDone);
   pending_ = Pending{};
   if (done) done(std::move(reply->save));
 }
 
+void SaveSerializer::rest() {
+  restRequests_ = std::min(1 << std::min(failuresInARow_, 30), kMaxRestRequests);
+  ++failuresInARow_;
+}
+
 void SaveSerializer::fail(const std::string& reason) {
-  disabled_ = true;
+  rest();
   cancel(reason);
 }
 

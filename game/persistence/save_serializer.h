@@ -1,8 +1,10 @@
 #pragma once
 // SaveSerializer: audit, JSON and save text of a state in a Web Worker, so a big
 // save does not stall the page. The page only copies the state into a message.
-// Any failure disables it for the life of the page, and every later save is
-// serialized on the main thread (serializeSaveSnapshot) by the caller.
+// After a failure it rests: the next requests are declined and serialized on the
+// main thread (serializeSaveSnapshot) by the caller, then a fresh worker is tried.
+// The rest doubles with each failure in a row (1, 2, 4 … requests, at most
+// kMaxRestRequests) and a served request ends the run.
 #include <functional>
 #include <string>
 
@@ -18,6 +20,7 @@ class SaveSerializer {
  public:
   static constexpr double kTimeoutMs = 8000;
   static constexpr const char* kCancelled = "save_serialization_cancelled";
+  static constexpr int kMaxRestRequests = 32;
 
   using Resolve = std::function<void(SerializedSave)>;
   using Reject = std::function<void(const std::string& reason)>;
@@ -31,7 +34,7 @@ class SaveSerializer {
   // Sends a copy of `state` to the worker; exactly one of the callbacks runs later
   // (`onFail` with the reason: "save_worker_timeout", "save_worker_failed",
   // "save_worker_message_failed", "save_worker_snapshot_failed", the worker's own
-  // error text, or a cancel's reason). False, with no callback ever, when disabled
+  // error text, or a cancel's reason). False, with no callback ever, while resting
   // or without workers: the caller serializes on the main thread.
   // One request at a time: a second one before the first settles is refused (false).
   bool serialize(const Json& state, Resolve onDone, Reject onFail);
@@ -39,13 +42,14 @@ class SaveSerializer {
   bool serialize(const SaveValueWriter& writeState, Resolve onDone, Reject onFail);
 
   // Ends the worker (the next request starts a fresh one) and fails the pending
-  // request with `reason`. A plain cancel does not disable.
+  // request with `reason`. A plain cancel is no failure: no rest follows.
   void cancel(const std::string& reason = kCancelled);
 
   // The page's monotonic clock, for the time spent reading a reply (SerializedSave::replyReadMs).
   void setClock(std::function<double()> nowMs) { nowMs_ = std::move(nowMs); }
 
-  bool disabled() const { return disabled_; }
+  // Whether the next request is declined.
+  bool resting() const { return restRequests_ > 0; }
   bool pending() const { return pending_.active; }
   bool hasWorker() const { return worker_ != 0; }
 
@@ -57,6 +61,7 @@ class SaveSerializer {
     Reject onFail;
   };
 
+  void rest();
   void fail(const std::string& reason);
   void onMessage(std::string message);
   bool ensureWorker();
@@ -64,7 +69,8 @@ class SaveSerializer {
   Workers* workers_;
   SaveTimeouts& timeouts_;
   int worker_ = 0;
-  bool disabled_ = false;
+  int failuresInARow_ = 0;
+  int restRequests_ = 0;  // requests still to decline
   Pending pending_;
   std::function<double()> nowMs_;
 };

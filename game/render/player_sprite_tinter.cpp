@@ -69,9 +69,18 @@ PigeonTint pigeonTintFrom(const Json& customization) {
   return t;
 }
 
+namespace {
+
+std::array<long long, 4> roundedTint(const PigeonTint& t) {
+  auto r = [](double v) { return static_cast<long long>(std::llround(finiteOr(v, 0))); };
+  return {r(t.hue), r(t.saturation), r(t.brightness), r(t.collarHue)};
+}
+
+}  // namespace
+
 std::string pigeonTintKey(const PigeonTint& t) {
-  auto r = [](double v) { return std::to_string(static_cast<long long>(std::llround(finiteOr(v, 0)))); };
-  return r(t.hue) + "-" + r(t.saturation) + "-" + r(t.brightness) + "-" + r(t.collarHue);
+  const std::array<long long, 4> r = roundedTint(t);
+  return std::to_string(r[0]) + "-" + std::to_string(r[1]) + "-" + std::to_string(r[2]) + "-" + std::to_string(r[3]);
 }
 
 std::array<uint8_t, 4> tintPigeonPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a, const PigeonTint& t) {
@@ -93,10 +102,16 @@ std::array<uint8_t, 4> tintPigeonPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t 
 }
 
 CanvasId PlayerSpriteTinter::generate(ImageId sheet, const PigeonTint& tint) {
+  const std::array<long long, 4> rounded = roundedTint(tint);
+  // The newest entry is last in the order already.
+  if (lastCopy_ && sheet == lastSheet_ && rounded == lastTint_ && canvas_.exists(lastCopy_)) return lastCopy_;
   const std::string key = std::to_string(sheet.value) + ":" + pigeonTintKey(tint);
   if (auto it = index_.find(key); it != index_.end()) {
     order_.splice(order_.end(), order_, it->second);
-    return it->second->canvas;
+    lastSheet_ = sheet;
+    lastTint_ = rounded;
+    lastCopy_ = it->second->canvas;
+    return lastCopy_;
   }
   const ImageInfo info = images_.info(sheet);
   if (info.state != ImageState::Loaded || info.width <= 0 || info.height <= 0) return {};
@@ -116,6 +131,9 @@ CanvasId PlayerSpriteTinter::generate(ImageId sheet, const PigeonTint& tint) {
   c.putImageData(pixels, 0, 0);
   order_.push_back({key, copy});
   index_[key] = std::prev(order_.end());
+  lastSheet_ = sheet;
+  lastTint_ = rounded;
+  lastCopy_ = copy;
   while (order_.size() > kMaxTintedSheets) {
     const Entry& oldest = order_.front();
     silhouettes_.erase((uint64_t(CanvasImageSource::Kind::Canvas) << 32) | uint32_t(oldest.canvas.value));
@@ -148,6 +166,7 @@ void PlayerSpriteTinter::clear() {
   order_.clear();
   index_.clear();
   silhouettes_.clear();
+  lastCopy_ = {};
 }
 
 }  // namespace qwib

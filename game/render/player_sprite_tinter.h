@@ -47,6 +47,10 @@ class PlayerSpriteTinter {
   };
   Canvas2D& canvas_;
   const Images& images_;
+  // The last answer, checked against the rounded tint without building its key: the bird asks every frame.
+  ImageId lastSheet_;
+  std::array<long long, 4> lastTint_{};
+  CanvasId lastCopy_;
   std::list<Entry> order_;  // least recently used first
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
   std::unordered_map<uint64_t, CanvasId> silhouettes_;

@@ -774,10 +774,10 @@ void RenderSystem::drawSnapped(CanvasContext ctx, CanvasImageSource source, doub
                                double left, double top, double width, double height) {
   const double x0 = std::floor((left - camX_) * scale_), y0 = std::floor((top - camY_) * scale_);
   const double x1 = std::ceil((left + width - camX_) * scale_), y1 = std::ceil((top + height - camY_) * scale_);
-  ctx.save();
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.drawImage(source, sx, sy, sw, sh, x0, y0, x1 - x0, y1 - y0);
-  ctx.restore();
+  // The screen rectangle mapped back through the world transform: one command, where
+  // switching to the identity transform and back costs three more per sprite.
+  ctx.drawImage(source, sx, sy, sw, sh, camX_ + x0 / scale_, camY_ + y0 / scale_, (x1 - x0) / scale_,
+                (y1 - y0) / scale_);
 }
 
 void RenderSystem::renderMapObjectVisual(CanvasContext ctx, const MapObject& o, const RenderContext& c, double timeMs,

@@ -158,7 +158,13 @@ double LevelMap::level(std::string_view id) const {
   return value ? *value : 0;
 }
 
+uint64_t LevelMap::nextRevision() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 void LevelMap::set(std::string_view id, double level) {
+  revision_ = nextRevision();
   for (auto& entry : entries_) {
     if (entry.first == id) {
       entry.second = level;
@@ -172,6 +178,7 @@ bool LevelMap::erase(std::string_view id) {
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry.first == id; });
   if (it == entries_.end()) return false;
   entries_.erase(it);
+  revision_ = nextRevision();
   return true;
 }
 

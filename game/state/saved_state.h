@@ -37,7 +37,11 @@ inline constexpr size_t DEFAULT_STATE_KEY_COUNT = 87;
 // that is not a number reads as 0.
 class LevelMap {
  public:
+  LevelMap() : revision_(nextRevision()) {}
   double level(std::string_view id) const;
+  // Changes with every change of the levels, and differs between any two contents
+  // (a copy keeps it): what is derived from the levels is kept while it holds.
+  uint64_t revision() const { return revision_; }
   bool has(std::string_view id) const { return find(id) != nullptr; }
   // Owned: level 1 or more.
   bool owns(std::string_view id) const { return level(id) >= 1; }
@@ -50,7 +54,9 @@ class LevelMap {
  private:
   friend bool readValue(const Json& in, LevelMap& out);
   const double* find(std::string_view id) const;
+  static uint64_t nextRevision();
   std::vector<std::pair<std::string, double>> entries_;
+  uint64_t revision_;
 };
 bool readValue(const Json& in, LevelMap& out);
 Json toJson(const LevelMap& value);

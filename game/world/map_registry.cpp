@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <tuple>
+#include <iterator>
 #include <utility>
 
 namespace qwib {
@@ -14,180 +14,88 @@ constexpr MapEntryZoom kDefaultZoom{Kind::Default, 1};
 constexpr MapEntryZoom kMinZoom{Kind::Min, 1};
 constexpr MapEntryZoom numberZoom(double z) { return MapEntryZoom{Kind::Number, z}; }
 
-MapInfo row(int id, std::string_view role) {
-  MapInfo info;
-  info.id = id;
-  info.role = role;
-  return info;
-}
+constexpr Rect kMineTreasureRoomBounds{32, 32, 1024, 1368};
+constexpr double kSqrt2 = std::numbers::sqrt2;
 
-std::vector<MapInfo> buildRegistry() {
-  using M = MapCameraMode;
-  std::vector<MapInfo> rows;
-  auto add = [&rows](MapInfo info) { rows.push_back(std::move(info)); };
-
-  MapInfo r = row(30, "echo-field");
-  r.labelKey = "maps.echoField", r.transitionColor = "#813fa0", r.cameraMode = M::FixedStage;
-  r.cameraAnchor = MapCameraAnchor{800, 600, 0.9}, r.allowFullOverview = true;
-  r.worldSize = MapWorldSize{1600, 1200, false}, r.entryZoom = numberZoom(0.9);
-  r.musicTrack = "general-echo", r.popcornClampPadding = 42, r.transitionTarget = true;
-  r.backdropColor = "#813fa0", r.popcornAndDust = true;
-  add(r);
-
-  r = row(0, "meadow");
-  r.labelKey = "maps.meadow", r.transitionColor = "#5e9d58", r.cameraMode = M::FixedStage;
-  r.worldSize = MapWorldSize{1056, 792, false}, r.entryZoom = kDefaultZoom;
-  r.popcornClampPadding = 42, r.transitionTarget = true;
-  r.backdropColor = "#5e9d58", r.popcornAndDust = true, r.butterflies = true;
-  r.ambientDarkness = 0.16;
-  add(r);
-
-  r = row(1, "sunflower-field");
-  r.labelKey = "maps.sunflowerField", r.transitionColor = "#6b8c42", r.cameraMode = M::ManualPan;
-  r.worldSize = MapWorldSize{4000, 2000, true}, r.transitionTarget = true;
-  r.backdropColor = "#7fa650";
-  add(r);
-
-  r = row(2, "bridge");
-  r.labelKey = "maps.bridge", r.transitionColor = "#2e1b2e";
-  r.worldSize = MapWorldSize{3000, 1400, true}, r.entryZoom = kDefaultZoom;
-  r.musicTrack = "bridge", r.transitionTarget = true;
-  r.backdropColor = "#62abd4";
-  r.ambientDarkness = 0.2;
-  add(r);
-
-  r = row(3, "castle");
-  r.labelKey = "maps.castle", r.transitionColor = "#070707", r.cameraMode = M::FixedStage;
-  r.cameraAnchor = MapCameraAnchor{640, 576, std::nullopt};
-  r.worldSize = MapWorldSize{1600, 1152, false}, r.entryZoom = kDefaultZoom;
-  r.musicTrack = "castle", r.transitionTarget = true;
-  r.backdropColor = "#070707";
-  add(r);
-
-  r = row(9, "desert-meadow");
-  r.labelKey = "maps.desert", r.transitionColor = "#edbe52", r.cameraMode = M::FixedStage;
-  r.entryZoom = kMinZoom, r.musicTrack = "desert", r.popcornClampPadding = 42;
-  r.transitionTarget = true;
-  r.backdropColor = "#edbe52", r.popcornAndDust = true, r.butterflies = true, r.desertWind = true;
-  r.ambientDarkness = 0.16;
-  add(r);
-
-  r = row(4, "nest");
-  r.labelKey = "maps.nest", r.transitionColor = "#5a4a35", r.cameraMode = M::ManualPan;
-  r.worldSize = MapWorldSize{1600, 2112, false};
-  r.playerClampMargins = PlayerClampMargins{4, 4}, r.transitionTarget = true;
-  r.backdropColor = "#6da03f";
-  add(r);
-
-  r = row(22, "aquarium");
-  r.labelKey = "maps.aquarium", r.transitionColor = "#05070b";
-  r.worldSize = MapWorldSize{3000, 1080, true}, r.entryZoom = kDefaultZoom;
-  r.musicTrack = "abyss", r.resizeZoomDefault = true, r.transitionTarget = true;
-  add(r);
-
-  r = row(24, "fish-market");
-  r.transitionColor = "#19222f";
-  r.worldSize = MapWorldSize{1056, 792, true}, r.entryZoom = kDefaultZoom;
-  r.resizeZoomDefault = true;
-  r.viewportColor = "#19222f";
-  add(r);
-
-  r = row(31, "nest-workshop");
-  r.labelKey = "maps.nest", r.transitionColor = "#252126", r.cameraMode = M::FixedStage;
-  r.cameraAnchor = MapCameraAnchor{320, 256, std::nullopt}, r.allowFullOverview = true;
-  r.worldSize = MapWorldSize{640, 512, false}, r.entryZoom = kMinZoom;
-  r.playerBounds = Rect{80, 132, 560, 465}, r.transitionTarget = true;
-  add(r);
-
-  for (auto [id, role, color] :
-       {std::tuple{14, "twig-nest-room", "#2b2b2a"}, std::tuple{15, "twig-nest-play-room", "#2b2b2a"},
-        std::tuple{16, "qwibout-arena", "#62abd4"}}) {
-    r = row(id, role);
-    r.labelKey = "maps.nest", r.transitionColor = color, r.cameraMode = M::FixedStage;
-    r.worldSize = MapWorldSize{1056, 792, false}, r.entryZoom = kDefaultZoom;
-    r.transitionTarget = true;
-    r.backdropColor = color;
-    r.cullMargin = 260;
-    add(r);
-  }
-
-  for (auto [id, role, backdrop] :
-       {std::tuple{5, "expedition-hub", "#000000"}, std::tuple{8, "expedition-sacrifice", "#070707"}}) {
-    r = row(id, role);
-    r.backdropColor = backdrop;
-    r.labelKey = "maps.expedition", r.transitionColor = "#34495e", r.cameraMode = M::FixedStage;
-    r.worldSize = MapWorldSize{1056, 792, false};
-    if (id == map_id::kExpeditionHub) r.ambientDarkness = 0.28;
-    add(r);
-  }
-
-  r = row(7, "expedition-run-2");
-  r.transitionColor = "#34495e";
-  r.viewportColor = "#813fa0", r.butterflies = true;
-  add(r);
-
-  r = row(32, "expedition-eden-night");
-  r.transitionColor = "#101a37";
-  r.worldSize = MapWorldSize{2000 * std::numbers::sqrt2, 4000 * std::numbers::sqrt2, false};
-  r.musicTrack = "night-ambience";
-  r.viewportColor = "#3f61a0";  // (63, 97, 160)
-  add(r);
-
-  // Floors 5 and 6 show the viewport colour while their floor patterns are missing.
-  for (auto [id, role, music, viewport] :
-       {std::tuple{10, "expedition-run-3", "desert", ""}, std::tuple{11, "expedition-run-4", "waves", "#d6ba95"},
-        std::tuple{12, "expedition-run-5", "abyss", "#6da03f"},
-        std::tuple{13, "expedition-run-6", "freezing-winter", "#19222f"}}) {
-    r = row(id, role);
-    r.transitionColor = "#34495e", r.musicTrack = music;
-    if (*viewport) r.viewportColor = viewport;
-    r.desertWind = id == map_id::kFloor3;
-    add(r);
-  }
-
-  r = row(23, "expedition-run-7");
-  r.transitionColor = "#34495e", r.ambience = MapAmbience{true, true};
-  r.viewportColor = "#6da03f";
-  add(r);
-
-  r = row(27, "expedition-run-8");
-  r.transitionColor = "#34495e";
-  r.viewportColor = "#746a2a";
-  add(r);
-
-  r = row(28, "expedition-run-9");
-  r.transitionColor = "#1b0509", r.cameraMode = M::ManualPan;
-  r.worldSize = MapWorldSize{2000, 4000, false}, r.musicTrack = "cavewind";
-  r.viewportColor = "#d87431";
-  add(r);
-
-  r = row(17, "expedition-secret-room-1");
-  r.transitionColor = "#34495e", r.musicTrack = "cavewind", r.transitionTarget = true;
-  r.backdropColor = "#2f2f2e";
-  r.cullObjects = false;
-  add(r);
-
-  r = row(19, "expedition-secret-room-3");
-  r.transitionColor = "#34495e", r.cameraMode = M::FixedStage;
-  r.cameraAnchor = MapCameraAnchor{528, 396, std::nullopt};
-  r.playerBounds = Rect{32, 32, 1024, 760};
-  add(r);
-
-  r = row(25, "expedition-mine-room");
-  r.transitionColor = "#34495e", r.musicTrack = "cavewind";
-  r.backdropColor = "#2f2f2e", r.ambientDarkness = 0.14;
-  add(r);
-
-  // The mine tree's stations widen these bounds once the mine supplies them.
-  r = row(26, "expedition-mine-treasure-room");
-  r.cameraMode = M::ManualPan, r.worldSize = MapWorldSize{1056, 1400, false};
-  r.musicTrack = "cavewind", r.playerBounds = computeMineTreasureRoomBounds({});
-  r.transitionTarget = true;
-  r.backdropColor = "#2f2f2e";
-  add(r);
-
-  return rows;
-}
+// Plain data, in registry order: the rows are built at compile time, not by code at start-up.
+using M = MapCameraMode;
+constexpr MapInfo kRows[] = {
+    {.id = 30, .role = "echo-field", .labelKey = "maps.echoField", .transitionColor = "#813fa0",
+     .cameraMode = M::FixedStage, .cameraAnchor = MapCameraAnchor{800, 600, 0.9}, .allowFullOverview = true,
+     .worldSize = MapWorldSize{1600, 1200, false}, .entryZoom = numberZoom(0.9), .musicTrack = "general-echo",
+     .popcornClampPadding = 42, .transitionTarget = true, .backdropColor = "#813fa0", .popcornAndDust = true},
+    {.id = 0, .role = "meadow", .labelKey = "maps.meadow", .transitionColor = "#5e9d58", .cameraMode = M::FixedStage,
+     .worldSize = MapWorldSize{1056, 792, false}, .entryZoom = kDefaultZoom, .popcornClampPadding = 42,
+     .transitionTarget = true, .backdropColor = "#5e9d58", .popcornAndDust = true, .butterflies = true,
+     .ambientDarkness = 0.16},
+    {.id = 1, .role = "sunflower-field", .labelKey = "maps.sunflowerField", .transitionColor = "#6b8c42",
+     .cameraMode = M::ManualPan, .worldSize = MapWorldSize{4000, 2000, true}, .transitionTarget = true,
+     .backdropColor = "#7fa650"},
+    {.id = 2, .role = "bridge", .labelKey = "maps.bridge", .transitionColor = "#2e1b2e",
+     .worldSize = MapWorldSize{3000, 1400, true}, .entryZoom = kDefaultZoom, .musicTrack = "bridge",
+     .transitionTarget = true, .backdropColor = "#62abd4", .ambientDarkness = 0.2},
+    {.id = 3, .role = "castle", .labelKey = "maps.castle", .transitionColor = "#070707", .cameraMode = M::FixedStage,
+     .cameraAnchor = MapCameraAnchor{640, 576, std::nullopt}, .worldSize = MapWorldSize{1600, 1152, false},
+     .entryZoom = kDefaultZoom, .musicTrack = "castle", .transitionTarget = true, .backdropColor = "#070707"},
+    {.id = 9, .role = "desert-meadow", .labelKey = "maps.desert", .transitionColor = "#edbe52",
+     .cameraMode = M::FixedStage, .entryZoom = kMinZoom, .musicTrack = "desert", .popcornClampPadding = 42,
+     .transitionTarget = true, .backdropColor = "#edbe52", .popcornAndDust = true, .butterflies = true,
+     .desertWind = true, .ambientDarkness = 0.16},
+    {.id = 4, .role = "nest", .labelKey = "maps.nest", .transitionColor = "#5a4a35", .cameraMode = M::ManualPan,
+     .worldSize = MapWorldSize{1600, 2112, false}, .playerClampMargins = PlayerClampMargins{4, 4},
+     .transitionTarget = true, .backdropColor = "#6da03f"},
+    {.id = 22, .role = "aquarium", .labelKey = "maps.aquarium", .transitionColor = "#05070b",
+     .worldSize = MapWorldSize{3000, 1080, true}, .entryZoom = kDefaultZoom, .musicTrack = "abyss",
+     .resizeZoomDefault = true, .transitionTarget = true},
+    {.id = 24, .role = "fish-market", .transitionColor = "#19222f", .worldSize = MapWorldSize{1056, 792, true},
+     .entryZoom = kDefaultZoom, .resizeZoomDefault = true, .viewportColor = "#19222f"},
+    {.id = 31, .role = "nest-workshop", .labelKey = "maps.nest", .transitionColor = "#252126",
+     .cameraMode = M::FixedStage, .cameraAnchor = MapCameraAnchor{320, 256, std::nullopt},
+     .allowFullOverview = true, .worldSize = MapWorldSize{640, 512, false}, .entryZoom = kMinZoom,
+     .playerBounds = Rect{80, 132, 560, 465}, .transitionTarget = true},
+    {.id = 14, .role = "twig-nest-room", .labelKey = "maps.nest", .transitionColor = "#2b2b2a",
+     .cameraMode = M::FixedStage, .worldSize = MapWorldSize{1056, 792, false}, .entryZoom = kDefaultZoom,
+     .transitionTarget = true, .backdropColor = "#2b2b2a", .cullMargin = 260},
+    {.id = 15, .role = "twig-nest-play-room", .labelKey = "maps.nest", .transitionColor = "#2b2b2a",
+     .cameraMode = M::FixedStage, .worldSize = MapWorldSize{1056, 792, false}, .entryZoom = kDefaultZoom,
+     .transitionTarget = true, .backdropColor = "#2b2b2a", .cullMargin = 260},
+    {.id = 16, .role = "qwibout-arena", .labelKey = "maps.nest", .transitionColor = "#62abd4",
+     .cameraMode = M::FixedStage, .worldSize = MapWorldSize{1056, 792, false}, .entryZoom = kDefaultZoom,
+     .transitionTarget = true, .backdropColor = "#62abd4", .cullMargin = 260},
+    {.id = 5, .role = "expedition-hub", .labelKey = "maps.expedition", .transitionColor = "#34495e",
+     .cameraMode = M::FixedStage, .worldSize = MapWorldSize{1056, 792, false}, .backdropColor = "#000000",
+     .ambientDarkness = 0.28},
+    {.id = 8, .role = "expedition-sacrifice", .labelKey = "maps.expedition", .transitionColor = "#34495e",
+     .cameraMode = M::FixedStage, .worldSize = MapWorldSize{1056, 792, false}, .backdropColor = "#070707"},
+    {.id = 7, .role = "expedition-run-2", .transitionColor = "#34495e", .viewportColor = "#813fa0",
+     .butterflies = true},
+    {.id = 32, .role = "expedition-eden-night", .transitionColor = "#101a37",
+     .worldSize = MapWorldSize{2000 * kSqrt2, 4000 * kSqrt2, false}, .musicTrack = "night-ambience",
+     .viewportColor = "#3f61a0"},  // (63, 97, 160)
+    // Floors 5 and 6 show the viewport colour while their floor patterns are missing.
+    {.id = 10, .role = "expedition-run-3", .transitionColor = "#34495e", .musicTrack = "desert", .desertWind = true},
+    {.id = 11, .role = "expedition-run-4", .transitionColor = "#34495e", .musicTrack = "waves",
+     .viewportColor = "#d6ba95"},
+    {.id = 12, .role = "expedition-run-5", .transitionColor = "#34495e", .musicTrack = "abyss",
+     .viewportColor = "#6da03f"},
+    {.id = 13, .role = "expedition-run-6", .transitionColor = "#34495e", .musicTrack = "freezing-winter",
+     .viewportColor = "#19222f"},
+    {.id = 23, .role = "expedition-run-7", .transitionColor = "#34495e", .ambience = MapAmbience{true, true},
+     .viewportColor = "#6da03f"},
+    {.id = 27, .role = "expedition-run-8", .transitionColor = "#34495e", .viewportColor = "#746a2a"},
+    {.id = 28, .role = "expedition-run-9", .transitionColor = "#1b0509", .cameraMode = M::ManualPan,
+     .worldSize = MapWorldSize{2000, 4000, false}, .musicTrack = "cavewind", .viewportColor = "#d87431"},
+    {.id = 17, .role = "expedition-secret-room-1", .transitionColor = "#34495e", .musicTrack = "cavewind",
+     .transitionTarget = true, .backdropColor = "#2f2f2e", .cullObjects = false},
+    {.id = 19, .role = "expedition-secret-room-3", .transitionColor = "#34495e", .cameraMode = M::FixedStage,
+     .cameraAnchor = MapCameraAnchor{528, 396, std::nullopt}, .playerBounds = Rect{32, 32, 1024, 760}},
+    {.id = 25, .role = "expedition-mine-room", .transitionColor = "#34495e", .musicTrack = "cavewind",
+     .backdropColor = "#2f2f2e", .ambientDarkness = 0.14},
+    // The mine tree's stations widen these bounds once the mine supplies them.
+    {.id = 26, .role = "expedition-mine-treasure-room", .cameraMode = M::ManualPan,
+     .worldSize = MapWorldSize{1056, 1400, false}, .musicTrack = "cavewind", .playerBounds = kMineTreasureRoomBounds,
+     .transitionTarget = true, .backdropColor = "#2f2f2e"},
+};
 
 struct RegistryIndex {
   std::array<const MapInfo*, 33> byId{};
@@ -214,12 +122,12 @@ std::string_view mapCameraModeText(MapCameraMode mode) {
 }
 
 const std::vector<MapInfo>& MapRegistry() {
-  static const std::vector<MapInfo> rows = buildRegistry();
+  static const std::vector<MapInfo> rows(std::begin(kRows), std::end(kRows));
   return rows;
 }
 
 Rect computeMineTreasureRoomBounds(std::span<const Vec2> stationCorners) {
-  Rect bounds{32, 32, 1024, 1368};
+  Rect bounds = kMineTreasureRoomBounds;
   for (const Vec2& s : stationCorners) {
     bounds.left = std::min(bounds.left, s.x - 80);
     bounds.right = std::max(bounds.right, s.x + 240 + 80);

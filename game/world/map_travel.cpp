@@ -331,8 +331,8 @@ void MapTravel::runSlide(bool vertical, std::string_view out, std::string_view i
   slide_.in = in;
   slide_.wind = wind;
   slide_.durationMs = durationMs;
-  // Whatever the new map needs is built here, under the picture of the old one.
-  host_.drawFrame();
+  // The new map's first frame is the main loop's next one, drawn under the picture of the old map
+  // before the slide begins: drawn in the press, the longest work of a first visit held up the input.
   std::weak_ptr<bool> alive = alive_;
   armTransitionDeadline(generation);
   if (!browser_.dom->exists(kCanvas)) {

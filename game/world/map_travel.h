@@ -57,8 +57,6 @@ class MapTravel {
     std::function<void()> resetManualCameraPan;
     std::function<void()> cancelWheelZoom;
     std::function<void()> resetBridgeZoom;
-    // Draws one frame now, when the loops run.
-    std::function<void()> drawFrame;
     // A locked arrow's message as a float text over the arrow (centred: the canvas
     // centre); null: the message element.
     std::function<void(std::string_view text, std::string_view arrowId, bool centred)> showLockMessage;

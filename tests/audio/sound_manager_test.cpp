@@ -1,5 +1,5 @@
 // The sound manager over the recording fake: music changes with fades, late and
-// failed loads, refused autoplay and the first gesture, mute and volume, effect pools,
+// failed loads, file loads held until the first frame, refused autoplay and the first gesture, mute and volume, effect pools,
 // the ore break's spacing and pitch walk, effect fades and the arena's sounds.
 #include "game/audio/sound_manager.h"
 
@@ -179,6 +179,63 @@ TEST(SoundManager, MusicPausedByTheBrowserStartsOnTheNextGesture) {
   rig.settle();
   EXPECT_TRUE(rig.only(kGeneral).paused);
   EXPECT_EQ(rig.only(kGeneral).plays, 2);
+}
+
+// Held until the page's first frame is on screen: nothing is fetched, an effect asked for meanwhile
+// is skipped, and on release the current track and ambience start (a gesture that came first counts).
+TEST(SoundManager, HeldFileLoadsFetchNothingAndTheReleaseStartsWhatIsWanted) {
+  SoundRig rig(false);
+  rig.sound->holdFileLoads();
+  rig.sound->playMusic("castle");
+  rig.sound->playMusic("general");
+  rig.sound->setRainAmbienceActive(true);
+  rig.sound->playClick();
+  rig.sound->playFishingReel(1);
+  rig.sound->toggleMusic();
+  rig.sound->toggleMusic();
+  rig.audio.gesture();
+  rig.settle();
+  EXPECT_TRUE(rig.audio.elements().empty());
+  EXPECT_EQ(rig.sound->getCurrentTrack(), "general");
+
+  rig.sound->releaseFileLoads();
+  rig.settle();
+  EXPECT_FALSE(rig.only(kGeneral).paused);
+  EXPECT_DOUBLE_EQ(rig.only(kGeneral).volume, 0.1);
+  EXPECT_TRUE(rig.of("castle-soundtrack").empty());
+  EXPECT_FALSE(rig.only(kRain).paused);
+  EXPECT_TRUE(rig.of("click-sound").empty());  // skipped, not played late
+  rig.sound->releaseFileLoads();  // once only
+  rig.settle();
+  EXPECT_EQ(rig.only(kGeneral).loads, 1);
+  EXPECT_EQ(rig.only(kGeneral).plays, 1);
+  rig.sound->playClick();
+  EXPECT_NE(rig.playing("click-sound"), 0);
+}
+
+// What the release starts follows the settings and the track of that moment.
+TEST(SoundManager, ReleasedFileLoadsStartOnlyWhatIsStillWanted) {
+  struct Case {
+    const char* name;
+    std::function<void(SoundManager&)> meanwhile;
+    int elements;
+  } cases[] = {
+      {"silence chosen", [](SoundManager& s) { s.playMusic("none"); }, 0},
+      {"music off", [](SoundManager& s) { s.toggleMusic(); }, 0},
+      {"music at 0", [](SoundManager& s) { s.setMusicVolume(0); }, 0},
+      {"effects off with rain", [](SoundManager& s) { s.setRainAmbienceActive(true), s.toggleSFX(); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoundRig rig;
+    rig.sound->holdFileLoads();
+    rig.sound->playMusic("general");
+    c.meanwhile(*rig.sound);
+    rig.sound->releaseFileLoads();
+    rig.settle();
+    EXPECT_EQ(rig.audio.elements().size(), static_cast<size_t>(c.elements));
+    EXPECT_TRUE(rig.of("rain-sound").empty());
+  }
 }
 
 TEST(SoundManager, MutedMeansNoAudioWork) {

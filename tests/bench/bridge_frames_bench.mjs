@@ -9,6 +9,7 @@
 // comparison), 2 (the default) to the bridge. QWIB_DIST picks the web build (build/web/dist).
 import { writeFileSync } from 'node:fs';
 import { launchBrowser, startServer, waitForGame } from '../e2e/harness.mjs';
+import { endTrace } from './cdp.mjs';
 
 const args = process.argv.slice(2);
 const profileAt = args.indexOf('--profile');
@@ -119,17 +120,7 @@ try {
     const { profile } = await cdp.send('Profiler.stop');
     writeFileSync(profileOut, JSON.stringify(profile));
   }
-  const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
-  await cdp.send('Tracing.end');
-  const { stream } = await done;
-  const chunks = [];
-  for (;;) {
-    const chunk = await cdp.send('IO.read', { handle: stream });
-    chunks.push(chunk.base64Encoded ? Buffer.from(chunk.data, 'base64').toString() : chunk.data);
-    if (chunk.eof) break;
-  }
-  await cdp.send('IO.close', { handle: stream });
-  const trace = chunks.join('');
+  const trace = await endTrace(cdp);
   if (traceOut) writeFileSync(traceOut, trace);
   const events = JSON.parse(trace).traceEvents;
   const rendererMain = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain');

@@ -1,84 +1,99 @@
-// The desktop program's start in `make bench`: launch -> first game frame of the host under
-// Xvfb (a fresh home each run), next to Chromium's navigation -> first game frame of the same
-// page on the same machine (a fresh profile each run), three runs each, and the host's own start breakdown
-// (QWIB_TRACE_STARTUP=1) of its median run.
+// The desktop program's start in `make bench`, launch against launch: the host under Xvfb and a
+// fresh Chromium process, each from its launch to its first game frame of the same page on the
+// same machine. First launches get a fresh profile (the host a fresh home); later launches keep
+// the profile of the run before. Three rounds by default, and the host's own start breakdown
+// (QWIB_TRACE_STARTUP=1) of its median first launch.
 //   node tests/bench/host_start_bench.mjs
-// QWIB_HOST picks another host executable; QWIB_BENCH_RUNS another number of runs.
+// QWIB_HOST picks another host executable; QWIB_BENCH_RUNS another number of rounds.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launchBrowser, startServer } from '../e2e/harness.mjs';
-import { Host, startXvfb } from '../host/host_harness.mjs';
+import { chromium } from 'playwright-core';
+import { startServer } from '../e2e/harness.mjs';
+import { Host, removeHostFiles, startXvfb } from '../host/host_harness.mjs';
+import { firstFrameProbe, median } from './first_frame_probe.mjs';
+import { goalRow } from './goal.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const hostExecutable = path.resolve(process.env.QWIB_HOST ?? path.join(root, 'build/native/qwib'));
 const runs = Number(process.env.QWIB_BENCH_RUNS ?? 3);
 const DEADLINE = 300000;
+// The host's start against Chromium's, launch against launch.
+const GOAL_RATIO = 0.8;
 
-// The first game frame as src/webview/startup_probe.cpp reads it in the host: the loading
-// overlay starts fading once the world is built and the loop has asked for its first frame;
-// the frame after the next one is on screen.
-function probe() {
-  let seen = false;
-  const observer = new MutationObserver(() => {
-    const screen = document.getElementById('loading-screen');
-    if (seen || !screen || !screen.classList.contains('fade-out')) return;
-    seen = true;
-    observer.disconnect();
-    requestAnimationFrame(() => requestAnimationFrame(() => { window.qwibFirstGameFrameMs = performance.now(); }));
+// Launch -> first game frame of a Chromium process on `profile`, on the epoch clock both sides
+// share. The launch is playwright's, as the e2e harness launches (its connection counts).
+async function chromiumRun(url, profile) {
+  const launchedAt = Date.now();
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    env: { ...process.env, TMPDIR: profile },
   });
-  observer.observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['class'] });
-}
-
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const ms = (v) => `${v.toFixed(0)} ms`;
-
-async function chromiumRun(url) {
-  const browser = await launchBrowser();
   try {
-    const page = await browser.newPage();
-    await page.addInitScript(probe);
+    const page = context.pages()[0] ?? (await context.newPage());
+    await page.addInitScript(firstFrameProbe);
     await page.goto(url);
     await page.waitForFunction(() => window.qwibFirstGameFrameMs !== undefined, null, { timeout: DEADLINE });
-    return await page.evaluate(() => window.qwibFirstGameFrameMs);
+    const frameAt = await page.evaluate(() => performance.timeOrigin + window.qwibFirstGameFrameMs);
+    return frameAt - launchedAt;
   } finally {
-    await browser.close();
+    await context.close();
   }
 }
 
-async function hostRun() {
+// Launch -> first game frame of the host in `dir` (its home stays there for the next launch).
+// It is closed as a logout closes it, so that what it stores is written as on a real exit.
+async function hostRun(dir) {
   const xvfb = await startXvfb();
-  const host = new Host(hostExecutable, { display: xvfb.display, env: { QWIB_TRACE_STARTUP: '1' } });
+  const host = new Host(hostExecutable, { display: xvfb.display, env: { QWIB_TRACE_STARTUP: '1' }, dir });
   try {
     await host.waitForLine(/first game frame$/, DEADLINE);
     const frame = host.stderr.find((l) => /first game frame$/.test(l.line));
     // The summary lines follow the frame's in the same write.
     await host.waitForLine(/^\[startup\] fonts: /, DEADLINE);
+    host.proc.kill('SIGTERM');
+    await Promise.race([host.exited, new Promise((r) => setTimeout(r, 30000))]);
     return { ms: frame.at - host.startedAt, trace: host.lines(/^\[startup\]/) };
   } finally {
     await host.stop();
     await xvfb.stop();
-    await host.removeFiles();
   }
 }
 
-// The two alternate run by run, so that a change in the machine's load falls on both.
+// Round by round the two alternate, first launches then a later one, so that a change in the
+// machine's load falls on both.
 const server = await startServer();
-const chromium = [];
-const host = [];
+const first = { chromium: [], host: [] };
+const later = { chromium: [], host: [] };
 try {
   for (let i = 0; i < runs; ++i) {
-    chromium.push(await chromiumRun(server.url));
-    host.push(await hostRun());
+    const profile = mkdtempSync(path.join(tmpdir(), 'qwib-bench-chromium-'));
+    const home = mkdtempSync(path.join(tmpdir(), 'qwib-bench-host-'));
+    try {
+      first.chromium.push(await chromiumRun(server.url, profile));
+      first.host.push(await hostRun(home));
+      later.chromium.push(await chromiumRun(server.url, profile));
+      later.host.push(await hostRun(home));
+    } finally {
+      rmSync(profile, { recursive: true, force: true });
+      await removeHostFiles(home);
+    }
   }
 } finally {
   server.close();
 }
 
-const hostMs = host.map((r) => r.ms);
-const chromiumMedian = median(chromium);
-const hostMedian = median(hostMs);
-console.log(`Desktop start: first game frame, ${runs} runs each (median)`);
-console.log(`  Chromium, navigation -> first game frame: ${chromium.map(ms).join(', ')} (median ${ms(chromiumMedian)})`);
-console.log(`  host under Xvfb, launch -> first game frame: ${hostMs.map(ms).join(', ')} (median ${ms(hostMedian)})`);
-console.log(`  host / Chromium: ${(hostMedian / chromiumMedian).toFixed(2)}`);
-console.log('The host\'s start breakdown (its median run; times since the process started):');
-for (const line of host.find((r) => r.ms === hostMedian).trace) console.log(`  ${line}`);
+const ms = (v) => `${v.toFixed(0)} ms`;
+console.log(`Desktop start: launch -> first game frame, ${runs} rounds (median)`);
+for (const [name, set] of [['first launch, fresh profile', first], ['later launch, profile kept', later]]) {
+  const hostMs = set.host.map((r) => r.ms);
+  console.log(`  ${name}: Chromium ${set.chromium.map(ms).join(', ')}; host under Xvfb ${hostMs.map(ms).join(', ')}`);
+  goalRow({ name: `host ${name}`, value: median(hostMs),
+    floor: { name: `Chromium ${name}`, value: median(set.chromium) }, maxRatio: GOAL_RATIO });
+}
+const hostFirst = first.host.map((r) => r.ms);
+console.log('The host\'s start breakdown (its median first launch; times since the process started):');
+for (const line of first.host.find((r) => r.ms === median(hostFirst)).trace) console.log(`  ${line}`);

@@ -42,6 +42,9 @@ struct CastleRig {
     game = std::make_unique<Game>(page.browser, std::move(options));
     game->start();
     EXPECT_TRUE(page.finishLoading(*game));
+    // Two frames: the first is on screen, so sound files may load.
+    page.timers.runFrame();
+    page.timers.runFrame();
     return *game;
   }
   // On the castle, talked to, holding `popcorn`.

@@ -57,6 +57,8 @@ TEST(GameSaveWorker, AnUnforcedSaveIsWrittenFromTheWorkersAnswerAndAHiddenPageWr
   EXPECT_NE(rig.stored(), expected) << "nothing is written before the worker answers";
   game.state().playTime = 99;  // the worker has its snapshot already
   rig.page.workers.deliver();
+  EXPECT_NE(rig.stored(), expected) << "the storage writes follow in tasks of their own";
+  rig.page.timers.runDue();
   EXPECT_EQ(rig.stored(), expected) << "the worker's save text is the main thread's, byte for byte";
   EXPECT_TRUE(game.saveManager().lastWriteTimings().inWorker);
 
@@ -69,7 +71,7 @@ TEST(GameSaveWorker, AnUnforcedSaveIsWrittenFromTheWorkersAnswerAndAHiddenPageWr
   EXPECT_EQ(rig.stored(), rig.mainThreadText());
 }
 
-TEST(GameSaveWorker, AfterAWorkerFailureTheSaveAndEveryLaterOneAreWrittenOnTheMainThread) {
+TEST(GameSaveWorker, AfterAWorkerFailureTheNextSaveIsWrittenOnTheMainThreadThenAFreshWorkerIsTried) {
   SaveWorkerGameRig rig;
   Game& game = *rig.game;
   rig.page.workers.silent = true;
@@ -78,14 +80,23 @@ TEST(GameSaveWorker, AfterAWorkerFailureTheSaveAndEveryLaterOneAreWrittenOnTheMa
   ASSERT_EQ(rig.page.workers.postedCount(), 1);
   rig.page.workers.queueError(1);
   rig.page.workers.deliver();
+  rig.page.timers.runDue();
   EXPECT_EQ(parseSaveJson(rig.stored())["playTime"], 7) << "the failed request was written here";
   EXPECT_FALSE(game.saveManager().lastWriteTimings().inWorker);
 
-  // A minute of play: the game saves on its own cadence, here, without asking the worker.
+  // A minute of play: the game saves on its own cadence, this once here, without asking the worker.
   rig.page.workers.silent = false;
   rig.page.timers.advance(61000);
-  EXPECT_EQ(rig.page.workers.postedCount(), 1) << "the worker stays off for the page";
-  EXPECT_GT(parseSaveJson(rig.stored())["playTime"].get<double>(), 7) << "later saves were written";
+  EXPECT_EQ(rig.page.workers.postedCount(), 1) << "the worker rests for one save";
+  EXPECT_GT(parseSaveJson(rig.stored())["playTime"].get<double>(), 7) << "the save was written";
+
+  // The minute after, a fresh worker serializes again.
+  rig.page.timers.advance(61000);
+  EXPECT_EQ(rig.page.workers.postedCount(), 2);
+  EXPECT_EQ(rig.page.workers.startedCount(), 2);
+  rig.page.workers.deliver();
+  rig.page.timers.runDue();
+  EXPECT_TRUE(game.saveManager().lastWriteTimings().inWorker);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/app/headless/fake_page.h"
+#include "game/audio/sound_manager.h"
 #include "game/base/js_text.h"
 #include "game/diagnostics/profiler.h"
 #include "game/persistence/local_storage_save_provider.h"
@@ -147,6 +148,33 @@ TEST(GameMonster, AfterAnEvolutionTheSpriteFollowsTheNewCount) {
   // Not evolving, the row loops over its frames.
   for (int i = 0; i < kMonsterAnimConfig[3].frames; ++i) game.update(0.1);
   EXPECT_EQ(game.monsterAnim.frame, 0);
+}
+
+// Nothing competes with the start for the network: sound files are fetched once the first frame
+// is on screen, that is when the next one is drawn.
+TEST(GameLoading, SoundFilesLoadOnlyOnceTheFirstFrameIsOnScreen) {
+  GameRig rig;
+  Game& game = rig.running();
+  auto soundFiles = [&rig] {
+    std::vector<Audio::ElementId> ids;
+    for (const auto& [id, e] : rig.page.audio.elements())
+      if (e.src.rfind("assets/sounds/", 0) == 0) ids.push_back(id);
+    return ids;
+  };
+  rig.page.audio.gesture();
+  rig.page.timers.advance(1000);
+  const std::string track = game.soundManager()->getCurrentTrack();
+  ASSERT_NE(track, "none");
+  EXPECT_TRUE(soundFiles().empty());
+  rig.page.timers.runFrame();
+  ASSERT_EQ(game.loop().frame(), 1);
+  EXPECT_TRUE(soundFiles().empty());
+  rig.page.timers.runFrame();
+  ASSERT_EQ(soundFiles().size(), 1u);
+  const FakeAudio::Element& music = rig.page.audio.el(soundFiles()[0]);
+  EXPECT_EQ(music.src, SoundManager::soundPath(SoundManager::trackFile(track)));
+  rig.page.audio.flush();  // the gesture came first: it plays as soon as it has loaded
+  EXPECT_FALSE(music.paused);
 }
 
 TEST(GameAutomation, AdvanceTimeRunsSixtyTicksOfOneStepOutsideARun) {
@@ -321,6 +349,7 @@ TEST(GameSave, RequestsAreThrottledToOneSaveEveryTwoSeconds) {
   game.saveThrottleTimer = 10;  // a quiet spell: the next step saves at once
   game.requestSave();
   game.update(0.016);
+  rig.page.timers.runDue();  // its storage writes, one a task
   EXPECT_EQ(manager.writes(), 1);  // the first save of the page is written at once
   for (int i = 0; i < 10; ++i) game.requestSave();
   for (int i = 0; i < 124; ++i) game.update(0.016);  // 1.984 s

@@ -129,6 +129,7 @@ TEST(ProfilerKeys, TheGamesSaveReportsItsTimingsToTheSaveRecord) {
   ProfilerRig rig(7);
   rig.press({});  // the profiler on, with fresh samples
   rig.game->save();
+  rig.page.timers.runDue();  // the save's storage writes, one a task
   ProfilerSaveTimings save = rig.snapshot().save;
   EXPECT_DOUBLE_EQ(save.storageMs, 7);
   EXPECT_DOUBLE_EQ(save.mainThreadMs, 0) << "the store's time is not the main thread's serialization time";
@@ -140,6 +141,7 @@ TEST(ProfilerKeys, TheGamesSaveReportsItsTimingsToTheSaveRecord) {
   ProfilerRig refusing(3);
   refusing.page.storage.area(StorageArea::Local).failWrites = true;
   refusing.game->save();
+  refusing.page.timers.runDue();
   EXPECT_DOUBLE_EQ(refusing.snapshot().save.storageMs, 3);
 }
 

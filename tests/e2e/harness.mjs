@@ -4,6 +4,7 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { afterEach, beforeEach } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
@@ -32,7 +33,22 @@ export async function startServer(mounts = {}) {
   return { url, close: () => proc.kill('SIGTERM') };
 }
 
-// A fresh browser profile per call. Console errors and page errors are collected.
+// Pages a test opened and left open (it failed before closing them) are closed after it: a game
+// page left behind would hold the save's writer lease, and every later page of the profile would
+// start as a second tab. Pages opened outside a test (in `before`) are shared and kept.
+let testRunning = false;
+const pagesOfThisTest = new Set();
+beforeEach(() => { testRunning = true; });
+afterEach(async () => {
+  testRunning = false;
+  const left = [...pagesOfThisTest].filter((page) => !page.isClosed());
+  pagesOfThisTest.clear();
+  await Promise.all(left.map((page) => page.close().catch(() => {})));
+});
+
+// A fresh browser profile per call. Console errors and page errors are collected. Every action
+// and wait without its own timeout gets the suite's patience (Playwright's 30 s default is too
+// short on a loaded machine).
 // `device`: playwright's viewport, isMobile, hasTouch and deviceScaleFactor, for an emulated phone.
 export async function launchBrowser({ locale = 'en-US', device = {} } = {}) {
   const dir = mkdtempSync(path.join(tmpdir(), 'qwib-e2e-'));
@@ -50,8 +66,12 @@ export async function launchBrowser({ locale = 'en-US', device = {} } = {}) {
     page.on('console', (msg) => { if (msg.type() === 'error') problems.push(msg.text()); });
     page.on('pageerror', (err) => problems.push(String(err)));
   };
+  context.setDefaultTimeout(PATIENCE_MS);
   context.pages().forEach(watch);
-  context.on('page', watch);
+  context.on('page', (page) => {
+    watch(page);
+    if (testRunning) pagesOfThisTest.add(page);
+  });
   return {
     context,
     problems,

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
-  launchBrowser, PATIENCE_MS, pauseClock, saveAndSettle, stageStorage, startServer, waitForGame,
+  launchBrowser, pauseClock, saveAndSettle, stageStorage, startServer, waitForGame,
 } from './harness.mjs';
 
 let server;
@@ -118,9 +118,7 @@ describe('input', () => {
     assert.equal((await snapshot(page)).modes.movementMode, 'click');
   }));
 
-  test('the touch joystick shows after a hold, its stick follows the push, a tap is a click', async () => {
-    const page = await browser.context.newPage();
-    await openGame(page);
+  test('the touch joystick shows after a hold, its stick follows the push, a tap is a click', () => withPausedGame(async (page) => {
     const box = await canvasBox(page);
     const cx = box.left + box.width / 2;
     const cy = box.top + box.height / 2;
@@ -141,9 +139,9 @@ describe('input', () => {
     }, events);
     const pointer = (type, x, y) => pointers([[type, x, y]]);
     assert.equal((await pointer('pointerdown', cx, cy)).base, 'none');
-    // The hold shows the joystick once its timer has run.
-    await page.waitForFunction(() => document.getElementById('joystick-base').style.display === 'block', null,
-      { timeout: PATIENCE_MS });
+    // The hold shows the joystick once its timer has run (180 ms of the page's stopped clock).
+    await page.clock.runFor(200);
+    assert.equal(await page.evaluate(() => document.getElementById('joystick-base').style.display), 'block');
     const magnitudes = [];
     for (const push of [4, 20, 40, 120]) magnitudes.push((await pointer('pointermove', cx - push, cy)).transform);
     // Within 5 px no push; then offset / 40 px, at most the full radius.
@@ -162,6 +160,5 @@ describe('input', () => {
     const aim = worldAt(text, box, cx + 100, cy);
     assert.ok(Math.abs(text.player.clickTargetX - aim.x) <= 0.1, `${text.player.clickTargetX} vs ${aim.x}`);
     assert.equal(tapped.base, 'none');
-    await page.close();
-  });
+  }));
 });

@@ -240,6 +240,58 @@ describe('the persistence controller in Chromium', () => {
     }
   });
 
+  test('the page reads back none of the texts it wrote itself, and sees another tab\'s change to one', async () => {
+    const browser = await launchBrowser();
+    const page = await browser.context.newPage();
+    try {
+      await page.clock.install();
+      await page.addInitScript(() => {
+        // The keys the page wrote, and those of them it read again afterwards.
+        window.__written = new Set();
+        window.__readBack = [];
+        const { getItem, setItem } = Storage.prototype;
+        Storage.prototype.setItem = function (key, value) {
+          if (this === window.localStorage) window.__written.add(key);
+          return setItem.call(this, key, value);
+        };
+        Storage.prototype.getItem = function (key) {
+          if (this === window.localStorage && window.__written.has(key)) window.__readBack.push(key);
+          return getItem.call(this, key);
+        };
+        window.__heard = 0;
+        window.addEventListener('storage', () => { window.__heard++; });
+      });
+      await page.goto(server.url);
+      await waitForGame(page);
+      await page.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).preparation === 'ready',
+        null, { timeout: PATIENCE_MS });
+      await pauseClock(page);
+      await saveAndSettle(page);
+      await page.evaluate(() => { window.__readBack = []; });
+      for (let i = 0; i < 2; i++) {
+        await page.clock.fastForward(61000);
+        await saveAndSettle(page);
+      }
+      assert.deepEqual(await page.evaluate(() => window.__readBack), [],
+        'two rotations and saves read no text back (the backups they copy included)');
+
+      const current = 'qwib_save_last_safe_local_slot_1';
+      const other = await browser.context.newPage();
+      await other.goto(`${server.url}assets/fonts.css`);
+      await other.evaluate((k) => localStorage.setItem(k, JSON.stringify({ capturedAt: 1, state: { playTime: 4242 } })),
+        current);
+      await page.waitForFunction(() => window.__heard > 0, null, { timeout: PATIENCE_MS });
+      await page.clock.fastForward(61000);
+      await saveAndSettle(page);
+      const previous = await page.evaluate(() => JSON.parse(localStorage.getItem('qwib_save_last_safe_1_local_slot_1')));
+      assert.equal(previous.state.playTime, 4242, 'the rotation moved the text the other tab wrote');
+      await other.close();
+    } finally {
+      await page.close();
+      await browser.close();
+    }
+  });
+
   test('the safe backups rotate by copies inside the browser, and a refused copy ends the rotation with no kept state lost', async () => {
     const browser = await launchBrowser();
     const page = await browser.context.newPage();

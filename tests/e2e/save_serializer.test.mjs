@@ -131,23 +131,30 @@ test('the worker serializes a state over 1 MB and its text decodes to the same J
   assert.deepEqual(browser.problems.filter((p) => !p.startsWith('Failed to load resource')), []);
 });
 
-test('a worker that throws disables it, and saves run on the main thread', async () => {
+test('a worker that throws rests for one save, then a fresh worker serializes again', async () => {
   const page = await browser.newPage();
   await page.addInitScript(() => {
+    // Workers made while the flag is up throw as they start.
     const NativeWorker = window.Worker;
-    window.Worker = function () {
+    window.Worker = function (url, options) {
+      if (!window.__breakWorkers) return new NativeWorker(url, options);
       const broken = new Blob(['throw new Error("broken worker")'], { type: 'application/javascript' });
       return new NativeWorker(URL.createObjectURL(broken));
     };
   });
   await page.goto(server.url);
   await waitForModule(page);
+  await page.evaluate(() => { window.__breakWorkers = true; });
   const first = await serializeLargeState(page, saveKey);
   assert.equal(first.inWorker, false);
   assert.equal(first.workerError, 'save_worker_failed');
   assert.equal(first.sameJson && first.moduleDecodes && first.browserDecodes, true);
-  const later = await serializeLargeState(page, saveKey);
-  assert.equal(later.inWorker, false);
-  assert.equal(later.workerError, null, 'later saves do not try the worker again');
+  const resting = await serializeLargeState(page, saveKey);
+  assert.equal(resting.inWorker, false);
+  assert.equal(resting.workerError, null, 'the save after the failure does not try a worker');
+  await page.evaluate(() => { window.__breakWorkers = false; });
+  const again = await serializeLargeState(page, saveKey);
+  assert.equal(again.inWorker, true, 'the worker is not given up for the rest of the page');
+  assert.equal(again.sameJson && again.moduleDecodes && again.browserDecodes, true);
   await page.close();
 });

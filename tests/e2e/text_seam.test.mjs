@@ -32,10 +32,11 @@ describe('the text seam', () => {
       { text: `${'long '.repeat(20)}\ud800${'tail '.repeat(20)}`,
         expected: `${'long '.repeat(20)}\ufffd${'tail '.repeat(20)}` },
     ];
-    const results = await page.evaluate((list) => list.map(({ text }) => {
+    const results = await page.evaluate((list) => list.map(({ text }, i) => {
       const m = window.qwibModule;
-      localStorage.setItem('qwib_seam_raw', text);
-      const read = m.getLocalItem('qwib_seam_raw');  // storage -> C++ -> JS
+      // A key of its own per case: the page keeps what it read, and this write goes around it.
+      localStorage.setItem(`qwib_seam_raw_${i}`, text);
+      const read = m.getLocalItem(`qwib_seam_raw_${i}`);  // storage -> C++ -> JS
       m.setLocalItem('qwib_seam_written', text);      // JS -> C++ -> storage
       const written = localStorage.getItem('qwib_seam_written');
       m.setLocalItem(`qwib_seam_key_${text}`, 'v');   // keys cross as well

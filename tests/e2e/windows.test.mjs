@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, pauseClock, startServer, waitForGame } from './harness.mjs';
 
 const resultsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../test-results');
 const SAVE = { saveVersion: 14, resources: { popcorn: 0 }, rebirthCount: 0 };
@@ -150,8 +150,11 @@ describe('the window layer', () => {
   test('float texts batch to one " +N", a locked arrow speaks in a float text, icons fly', async () => {
     const page = await browser.context.newPage();
     await openGame(page);
+    // The page's clock stands still while the batch is looked at: a float text lives 600 ms, which a
+    // loaded machine can spend between two looks. Moving it past the batch's 16 ms shows the text.
+    await pauseClock(page);
     await fixture(page, 'float', '40');
-    // Counted in the task that finds the batched text: a float text's life is short on a slow machine.
+    await page.clock.runFor(50);
     // The rise is the style sheet's animation, started by the text's class.
     const shown = await page.waitForFunction(() => {
       const visible = [...document.querySelectorAll('.float-text')].filter((e) => e.style.display === 'block');
@@ -164,6 +167,7 @@ describe('the window layer', () => {
     assert.equal(count, 1);
     assert.equal(rise.length, 1);
     assert.match(rise[0], /^float-text-rise(-again)? 600$/);
+    await page.clock.resume();
 
     const lock = await page.evaluate(() => {
       document.getElementById('map-arrow-right').dispatchEvent(
@@ -173,7 +177,11 @@ describe('the window layer', () => {
     });
     assert.deepEqual(lock, { text: 'You need 1 Reqwib to travel there!', layer: 'float-text-container', old: false });
 
-    const flown = await fixture(page, 'badge');
+    // The icons in flight are counted in the task that sends them: a flight is short on a slow machine.
+    const flown = await page.evaluate(() => ({
+      ...JSON.parse(window.qwibModule.debugWindowFixture('badge', '')),
+      inFlight: document.querySelectorAll('.flying-icon').length,
+    }));
     // What keeps an icon on the ground, should none fly.
     const ground = flown.sent === 1 ? null : await page.evaluate(() => ({
       hidden: document.hidden,
@@ -184,7 +192,7 @@ describe('the window layer', () => {
       player: JSON.parse(window.render_game_to_text()).player,
     }));
     assert.equal(flown.sent, 1, JSON.stringify(ground));
-    assert.equal(await page.evaluate(() => document.querySelectorAll('.flying-icon').length), 1);
+    assert.equal(flown.inFlight, 1);
     await page.waitForFunction(() => document.querySelectorAll('.flying-icon').length === 0, null, { timeout: PATIENCE_MS });
     assert.equal((await fixture(page, 'badge', 'burst')).sent, 6);
 

@@ -1,6 +1,7 @@
 #pragma once
 // An UpgradeHost over plain maps, with every gate and special currency settable
 // and every call of feedback recorded.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,7 +30,20 @@ class FakeUpgradeHost : public UpgradeHost {
 
   std::optional<double> storedShopLevel(std::string_view id) const override { return find(shop, id); }
   void setShopLevel(std::string_view id, double level) override { shop[std::string(id)] = level; }
-  std::optional<double> storedSunflowerLevel(std::string_view id) const override { return find(sunflower, id); }
+  mutable int sunflowerReads = 0;
+  std::optional<double> storedSunflowerLevel(std::string_view id) const override {
+    ++sunflowerReads;
+    return find(sunflower, id);
+  }
+  // Derived from the levels themselves, so that a test that writes `sunflower` directly is followed too.
+  std::optional<uint64_t> sunflowerLevelsRevision() const override {
+    uint64_t h = 1469598103934665603ull;
+    for (const auto& [id, level] : sunflower) {
+      for (char c : id) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+      h = (h ^ static_cast<uint64_t>(level * 1000)) * 1099511628211ull;
+    }
+    return h;
+  }
   void setSunflowerLevel(std::string_view id, double level) override { sunflower[std::string(id)] = level; }
   double echoUpgradeLevelVersion() const override { return echoVersion; }
   void setEchoUpgradeLevelVersion(double version) override { echoVersion = version; }

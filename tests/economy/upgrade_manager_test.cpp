@@ -249,6 +249,23 @@ TEST_F(UpgradeManagerTest, AnOrphanedPermanentNodeKeepsItsLevelButHides) {
   EXPECT_FALSE(manager.isSunflowerUpgradeVisible("no_such_node"));
 }
 
+TEST_F(UpgradeManagerTest, ChainAnswersAreKeptUntilALevelChanges) {
+  host.evolution = 4;
+  host.own({"d_sunflower_machine", "d_unlock_desert_tree", "d_desert_core_mockup"});
+  EXPECT_TRUE(manager.isSunflowerUpgradeVisible("d_desert_core_mockup"));
+  // Asked again with the same levels: no level is read for the chain.
+  host.sunflowerReads = 0;
+  EXPECT_TRUE(manager.isChainConnected("d_desert_core_mockup"));
+  EXPECT_TRUE(manager.isChainConnected("d_unlock_desert_tree"));
+  EXPECT_EQ(host.sunflowerReads, 0);
+  // A level falls and rises again: each answer follows at once.
+  host.sunflower["d_unlock_desert_tree"] = 0;
+  EXPECT_FALSE(manager.isChainConnected("d_desert_core_mockup"));
+  EXPECT_FALSE(manager.isSunflowerUpgradeVisible("d_desert_core_mockup"));
+  host.own({"d_unlock_desert_tree"});
+  EXPECT_TRUE(manager.isSunflowerUpgradeVisible("d_desert_core_mockup"));
+}
+
 TEST_F(UpgradeManagerTest, VisibilityByEvolution) {
   host.own({"d_sunflower_machine", "d_popcorn_cap", "d_auto_gen", "d_faster_seeds"});
   // d_pickup_range (no gate) after d_faster_seeds; d_rainbow_aura (evo 1) after it; d_prism_shine evo 2.

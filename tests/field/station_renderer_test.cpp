@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -230,7 +231,7 @@ TEST(StationRenderer, TheQuestMerchantSignShowsOnlyInTheDesertOnceQuestsExist) {
             calls.end());
 }
 
-TEST(StationRenderer, TextLayersLandOnWholeCanvasPixelsAtFractionalZoomAndCamera) {
+TEST(StationRenderer, CardLayersLandOnWholeCanvasPixelsAtFractionalZoomAndCamera) {
   for (const double scale : {1.0, 1.37, 2.5}) {
     RendererRig rig;
     StationFrame f = rig.frame();
@@ -283,21 +284,98 @@ TEST(StationRenderer, TheShellSpriteFramesEachCardOnceItsSheetHasArrived) {
   const auto count = [](const std::vector<std::string>& calls, const std::string& prefix) {
     return std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
   };
+  // The calls drawn into each card's layer, by where the layer lands.
+  const auto layers = [&](const std::vector<std::string>& calls) {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const std::string& c : calls) {
+      int id = 0;
+      double x = 0, y = 0;
+      if (std::sscanf(c.c_str(), "drawImage(canvas %d, %lf, %lf", &id, &x, &y) != 3) continue;
+      char at[32];
+      std::snprintf(at, sizeof at, "%g,%g", x, y);
+      out[at] = backend.calls(CanvasId{id});
+    }
+    return out;
+  };
   // Before the sheet arrives: the frame and drop in code.
   std::vector<std::string> calls = frameCalls();
-  EXPECT_GT(count(calls, "fillStyle = \"#0a0a0a\""), 0);
+  auto drawn = layers(calls);
+  ASSERT_EQ(drawn.size(), 2u) << "one layer a card, nothing else on the canvas";
+  EXPECT_GT(count(drawn["100,300"], "fillStyle = \"#0a0a0a\""), 0);
   images.completeAll();
   calls = frameCalls();
-  EXPECT_EQ(count(calls, "fillStyle = \"#0a0a0a\""), 0);
-  // Each card's shell over its colours, the drop 4 pixels below (2 for the pressed one).
-  EXPECT_EQ(count(calls, "drawImage(canvas ") - 2, 2) << "two shells beside the two text layers";
-  bool resting = false, pressed = false;
-  for (const std::string& c : calls) {
-    resting = resting || (c.rfind("drawImage(canvas ", 0) == 0 && c.find(", 100, 300, 220, 96)") != std::string::npos);
-    pressed = pressed || (c.rfind("drawImage(canvas ", 0) == 0 && c.find(", 400, 302, 220, 94)") != std::string::npos);
+  // Each card is one layer again, its shell over its colours, the drop 4 pixels below (2 for the pressed one).
+  EXPECT_EQ(count(calls, "drawImage("), 2);
+  drawn = layers(calls);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(count(drawn["100,300"], "fillStyle = \"#0a0a0a\""), 0);
+  EXPECT_EQ(count(drawn["100,300"], "drawImage(canvas "), 1);
+  EXPECT_NE(std::find_if(drawn["100,300"].begin(), drawn["100,300"].end(),
+                         [](const std::string& c) { return c.find(", 0, 0, 220, 96)") != std::string::npos; }),
+            drawn["100,300"].end());
+  EXPECT_NE(std::find_if(drawn["400,302"].begin(), drawn["400,302"].end(),
+                         [](const std::string& c) { return c.find(", 0, 0, 220, 94)") != std::string::npos; }),
+            drawn["400,302"].end());
+  // A frame with nothing new draws into no layer.
+  backend.clearCommands();
+  frameCalls();
+  for (auto& [at, inLayer] : layers(backend.calls(target))) EXPECT_TRUE(inLayer.empty()) << at;
+}
+
+TEST(StationRenderer, SettledPipesComeFromTilesAndAFadeDrawsThemAsTheyAre) {
+  RendererRig rig;
+  StationFrame f = rig.frame();
+  const auto frameCalls = [&] {
+    rig.backend.clearCommands();
+    rig.render(f);
+    rig.canvas.flush();
+    return rig.backend.calls(rig.target);
+  };
+  const auto count = [](const std::vector<std::string>& calls, const std::string& prefix) {
+    return std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+  };
+  // Fading in: the pipe between the two cards in view is drawn rectangle by rectangle.
+  std::vector<std::string> calls = frameCalls();
+  EXPECT_GT(count(calls, "fillRect("), 0);
+  for (int i = 0; i < 80; ++i) frameCalls();
+  // Settled: no rectangle on the canvas, the pipes are tiles (the 1280 x 720 view holds 3 x 2 of them).
+  // Tiles are drawn at their corner, cards with their size.
+  const auto tilesDrawn = [](const std::vector<std::string>& calls) {
+    std::set<int> ids;
+    for (const std::string& c : calls) {
+      int id = 0;
+      double x = 0, y = 0, w = 0;
+      if (std::sscanf(c.c_str(), "drawImage(canvas %d, %lf, %lf, %lf", &id, &x, &y, &w) == 3) ids.insert(id);
+    }
+    return ids;
+  };
+  calls = frameCalls();
+  EXPECT_EQ(count(calls, "fillRect("), 0);
+  EXPECT_EQ(rig.renderer.pipeTiles(), 6u);
+  const std::set<int> settled = tilesDrawn(calls);
+  EXPECT_FALSE(settled.empty());
+  // A card leaves: its pipe fades out rectangle by rectangle, then tiles without it are drawn.
+  rig.cards["d_popcorn_cap"].visible = false;
+  calls = frameCalls();
+  EXPECT_GT(count(calls, "fillRect("), 0);
+  for (int i = 0; i < 80; ++i) frameCalls();
+  calls = frameCalls();
+  EXPECT_EQ(count(calls, "fillRect("), 0);
+  const std::set<int> after = tilesDrawn(calls);
+  EXPECT_FALSE(after.empty()) << "the pipe to the far card still crosses the view";
+  for (int id : after) EXPECT_EQ(settled.count(id), 0u) << "tile " << id << " was drawn before the card left";
+  // A wide new view: its tiles are built a few a frame, the pipes drawn as they are until all are there.
+  f.cullRight = 9000;
+  f.cullBottom = 1000;
+  calls = frameCalls();
+  EXPECT_GT(count(calls, "fillRect("), 0);
+  int frames = 1;
+  while (count(calls, "fillRect(") > 0 && frames < 20) {
+    calls = frameCalls();
+    ++frames;
   }
-  EXPECT_TRUE(resting);
-  EXPECT_TRUE(pressed);
+  EXPECT_EQ(count(calls, "fillRect("), 0);
+  EXPECT_GE(frames, 9000 / int(StationRenderer::kPipeTile) / StationRenderer::kPipeTilesPerFrame);
 }
 
 }  // namespace

@@ -16,19 +16,25 @@ int FakeClock::setTimeout(double ms, std::function<void()> callback) {
 
 void FakeClock::advance(double ms) {
   const double until = now_ + ms;
-  for (;;) {
-    auto due = timers_.end();
-    for (auto it = timers_.begin(); it != timers_.end(); ++it)
-      if (it->second.at <= until && (due == timers_.end() || it->second.at < due->second.at ||
-                                     (it->second.at == due->second.at && it->second.order < due->second.order)))
-        due = it;
-    if (due == timers_.end()) break;
-    now_ = std::max(now_, due->second.at);
-    auto callback = std::move(due->second.callback);
-    timers_.erase(due);
-    callback();
+  while (runDue(until)) {
   }
   now_ = until;
+}
+
+bool FakeClock::runNext() { return runDue(now_); }
+
+bool FakeClock::runDue(double until) {
+  auto due = timers_.end();
+  for (auto it = timers_.begin(); it != timers_.end(); ++it)
+    if (it->second.at <= until && (due == timers_.end() || it->second.at < due->second.at ||
+                                   (it->second.at == due->second.at && it->second.order < due->second.order)))
+      due = it;
+  if (due == timers_.end()) return false;
+  now_ = std::max(now_, due->second.at);
+  auto callback = std::move(due->second.callback);
+  timers_.erase(due);
+  callback();
+  return true;
 }
 
 size_t FakeStore::bytes() const {

@@ -20,10 +20,13 @@ class FakeClock final : public SaveTimeouts {
   int setTimeout(double ms, std::function<void()> callback) override;
   void clearTimeout(int id) override { timers_.erase(id); }
   void advance(double ms);
+  // Runs the first timer due by now, as the event loop runs one task; false when none is due.
+  bool runNext();
   double now() const { return now_; }
   void setNow(double ms) { now_ = ms; }
 
  private:
+  bool runDue(double until);
   struct Timer {
     double at;
     long order;

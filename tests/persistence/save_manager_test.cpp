@@ -117,6 +117,7 @@ TEST(SaveManagerWorker, WorkerFailureWritesOnTheMainThread) {
   rig.clock.advance(0);
   ASSERT_EQ(rig.worker.size(), 1u);
   rig.worker[0].fail("save_worker_timeout");
+  rig.clock.advance(0);  // its storage writes, one a task
   EXPECT_EQ(storedPlayTime(item(store, "qwib_save")), 4);
   EXPECT_FALSE(m.getPersistenceStatus().error.has_value());
 }
@@ -245,6 +246,113 @@ TEST(SaveManagerBackups, AFaultMidRotationLosesNoKeptState) {
       EXPECT_TRUE(held.count(2)) << label << ": the state one save back was lost";
     }
   }
+}
+
+// Two forced saves a minute apart (backups 2 and 1, the primary at 2), then an unforced save of 3
+// whose write is due: its first task (the state serialized) has run, no storage write yet.
+void unforcedThirdSave(FakeStore& store, ManagerRig& rig, SaveManager& m) {
+  for (double playTime : {1.0, 2.0}) {
+    m.save(stateWithPlayTime(playTime));
+    ASSERT_TRUE(m.flushAsync(true).value().ok);
+    rig.clock.advance(61000);
+  }
+  store.faults.ops = 0;
+  store.log.clear();
+  m.save(stateWithPlayTime(3));
+  ASSERT_TRUE(rig.clock.runNext());
+  ASSERT_TRUE(store.log.empty()) << "serialized in a task of its own";
+}
+
+// The storage writes of an unforced save, one task each, in the order of a forced one.
+const std::vector<std::vector<std::string>> kSaveTasks = {
+    {"remove qwib_save_last_safe_2", "copy qwib_save_last_safe_1 qwib_save_last_safe_2"},
+    {"copy qwib_save_last_safe qwib_save_last_safe_1"},
+    {"set qwib_save_last_safe", "set qwib_save_last_safe_rotation_at"},
+    {"write qwib_save"},
+};
+
+TEST(SaveManagerTasks, EachStorageWriteOfAnUnforcedSaveRunsInATaskOfItsOwn) {
+  FakeStore store;
+  ManagerRig rig(store);
+  SaveManager& m = rig.make();
+  unforcedThirdSave(store, rig, m);
+  for (const auto& task : kSaveTasks) {
+    const size_t before = store.log.size();
+    ASSERT_TRUE(rig.clock.runNext());
+    EXPECT_EQ(std::vector<std::string>(store.log.begin() + before, store.log.end()), task);
+  }
+  EXPECT_FALSE(rig.clock.runNext());
+  EXPECT_EQ(storedPlayTime(item(store, "qwib_save")), 3);
+  EXPECT_EQ(m.getPersistenceStatus().pendingWrites, 0);
+}
+
+// After each task of the save the page closes, the next task's first write is refused, or another tab
+// takes over. Every backup key then holds a whole record, 1 and 2 are each kept in some key, and the
+// primary save (as a reload reads it) is the old save or the new one, never a mix.
+TEST(SaveManagerTasks, AnyBoundaryBetweenTasksLeavesTheOldSaveOrTheNew) {
+  enum class Cut { PageClosed, NextWriteRefused, AnotherTabTookOver };
+  for (size_t done = 0; done < kSaveTasks.size(); ++done) {
+    for (Cut cut : {Cut::PageClosed, Cut::NextWriteRefused, Cut::AnotherTabTookOver}) {
+      const std::string label = std::to_string(done) + " tasks, cut " + std::to_string(static_cast<int>(cut));
+      FakeStore store;
+      ManagerRig rig(store);
+      SaveManager& m = rig.make();
+      unforcedThirdSave(store, rig, m);
+      for (size_t i = 0; i < done; ++i) ASSERT_TRUE(rig.clock.runNext()) << label;
+      double expected = 2;
+      if (cut == Cut::PageClosed) {
+        rig.manager.reset();
+      } else if (cut == Cut::AnotherTabTookOver) {
+        rig.provider.invalidated();
+      } else {
+        store.faults.kind = testing::Faults::Kind::Error;
+        store.faults.at = store.faults.ops + 1;
+        // A refused backup step ends the rotation; the primary is written all the same.
+        if (done + 1 < kSaveTasks.size()) expected = 3;
+      }
+      rig.clock.advance(0);
+      std::set<double> held;
+      for (const std::string key : {"qwib_save_last_safe", "qwib_save_last_safe_1", "qwib_save_last_safe_2"}) {
+        const std::optional<std::string> text = item(store, key);
+        if (!text) continue;
+        const Json record = Json::parse(*text, nullptr, false);
+        ASSERT_TRUE(record.is_object() && record["state"].is_object()) << label << ": " << key;
+        held.insert(record["state"]["playTime"].get<double>());
+      }
+      EXPECT_EQ(storedPlayTime(item(store, "qwib_save")), expected) << label;
+      held.insert(expected);
+      EXPECT_TRUE(held.count(1) && held.count(2)) << label << ": a state the rotation keeps was lost";
+
+      store.faults = {};
+      ManagerRig reloaded(store);
+      EXPECT_EQ(reloaded.make().load()["playTime"], expected) << label << ": after a reload";
+    }
+  }
+}
+
+TEST(SaveManagerTasks, AnExitFlushFinishesASaveCutBetweenTasksAtOnceThenWritesTheNewest) {
+  FakeStore store;
+  ManagerRig rig(store);
+  SaveManager& m = rig.make();
+  unforcedThirdSave(store, rig, m);
+  ASSERT_TRUE(rig.clock.runNext());
+  m.save(stateWithPlayTime(4));
+  const size_t before = store.log.size();
+  Pending<FlushResult> flushed = m.flushLifecycle("exit");
+  ASSERT_TRUE(flushed.isResolved());
+  EXPECT_TRUE(flushed.value().ok);
+  EXPECT_EQ(std::vector<std::string>(store.log.begin() + before, store.log.end()),
+            (std::vector<std::string>{"copy qwib_save_last_safe qwib_save_last_safe_1", "set qwib_save_last_safe",
+                                      "set qwib_save_last_safe_rotation_at", "write qwib_save", "write qwib_save"}))
+      << "the rest of the cut save, then the newest without a second rotation within the minute";
+  EXPECT_EQ(storedPlayTime(item(store, "qwib_save")), 4);
+  const size_t after = store.log.size();
+  rig.clock.advance(0);
+  EXPECT_EQ(store.log.size(), after) << "no task of the cut save is left to run later";
+  const std::vector<std::string> backups = {"qwib_save_last_safe", "qwib_save_last_safe_1", "qwib_save_last_safe_2"};
+  std::vector<double> kept;
+  for (const std::string& key : backups) kept.push_back(Json::parse(*item(store, key))["state"]["playTime"].get<double>());
+  EXPECT_EQ(kept, (std::vector<double>{3, 2, 1}));
 }
 
 TEST(SaveManagerBackups, SeededFromThePrimarySaveBeforeTheFirstRotation) {

@@ -108,10 +108,10 @@ TEST_F(SaveSerializerTest, WorkerGivesWhatTheMainThreadGives) {
   workers.deliver();
   EXPECT_TRUE(again.done);
   EXPECT_EQ(workers.startedCount(), 1) << "one worker serves every request";
-  EXPECT_FALSE(serializer.disabled());
+  EXPECT_FALSE(serializer.resting());
 }
 
-TEST_F(SaveSerializerTest, SilentWorkerTimesOutAndLaterSavesRunOnTheMainThread) {
+TEST_F(SaveSerializerTest, SilentWorkerTimesOutAndAFreshWorkerServesAfterTheRest) {
   workers.silent = true;
   Outcome out;
   ASSERT_TRUE(request(state, out));
@@ -122,7 +122,7 @@ TEST_F(SaveSerializerTest, SilentWorkerTimesOutAndLaterSavesRunOnTheMainThread) 
   timeouts.advance(1);
   EXPECT_EQ(out.failed, "save_worker_timeout");
   EXPECT_EQ(out.calls, 1);
-  EXPECT_TRUE(serializer.disabled());
+  EXPECT_TRUE(serializer.resting());
   EXPECT_FALSE(workers.running(1)) << "the worker is ended";
 
   // A late answer of the abandoned worker reaches nobody.
@@ -130,17 +130,58 @@ TEST_F(SaveSerializerTest, SilentWorkerTimesOutAndLaterSavesRunOnTheMainThread) 
   EXPECT_EQ(workers.deliver(), 0);
 
   workers.silent = false;
-  for (int i = 0; i < 3; ++i) {
-    Outcome later;
-    EXPECT_FALSE(request(state, later)) << "disabled for the life of the page";
-    timeouts.advance(10000);
-    EXPECT_EQ(later.calls, 0);
-    EXPECT_EQ(decodeSaveText(serializeSaveSnapshot(state).encoded), serializeSaveSnapshot(state).json);
-  }
+  Outcome declined;
+  EXPECT_FALSE(request(state, declined)) << "the next save runs on the main thread";
+  timeouts.advance(10000);
+  EXPECT_EQ(declined.calls, 0);
   EXPECT_EQ(workers.startedCount(), 1);
+
+  Outcome later;
+  ASSERT_TRUE(request(state, later)) << "the worker is not given up for the rest of the page";
+  workers.deliver();
+  ASSERT_TRUE(later.done);
+  EXPECT_EQ(later.done->encoded, serializeSaveSnapshot(state).encoded);
+  EXPECT_EQ(workers.startedCount(), 2) << "a fresh worker";
+  EXPECT_FALSE(serializer.resting());
 }
 
-TEST_F(SaveSerializerTest, EveryFailureDisablesWithItsReason) {
+// Requests declined after each failure in a row: the rest doubles up to its bound, and a served
+// request starts the count again.
+TEST_F(SaveSerializerTest, TheRestDoublesWithFailuresInARowAndAServedRequestEndsTheRun) {
+  workers.silent = true;
+  auto failOnce = [&] {
+    Outcome out;
+    if (!request(state, out)) return false;
+    workers.queueError(workers.startedCount());
+    workers.deliver();
+    return out.failed == std::optional<std::string>("save_worker_failed");
+  };
+  auto declinedBeforeTheNextTry = [&] {
+    int declined = 0;
+    Outcome out;
+    while (serializer.resting() && !request(state, out)) ++declined;
+    return declined;
+  };
+  std::vector<int> rests;
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_TRUE(failOnce());
+    rests.push_back(declinedBeforeTheNextTry());
+  }
+  EXPECT_EQ(rests, (std::vector<int>{1, 2, 4, 8, 16, 32, 32}));
+  EXPECT_EQ(workers.startedCount(), 7) << "each try after a rest starts a fresh worker";
+
+  workers.silent = false;
+  Outcome served;
+  ASSERT_TRUE(request(state, served));
+  workers.deliver();
+  ASSERT_TRUE(served.done);
+  workers.silent = true;
+  ASSERT_TRUE(failOnce());
+  EXPECT_EQ(declinedBeforeTheNextTry(), 1) << "a served request ended the run of failures";
+  EXPECT_EQ(timeouts.live(), 0u) << "the rest is counted in requests, not held by a timer";
+}
+
+TEST_F(SaveSerializerTest, EveryFailureRestsWithItsReason) {
   struct Case {
     const char* name;
     std::function<void(FakeWorkers&)> act;  // after the request was posted to worker 1
@@ -177,7 +218,7 @@ TEST_F(SaveSerializerTest, EveryFailureDisablesWithItsReason) {
     w.deliver();
     EXPECT_EQ(out.failed, c.reason);
     EXPECT_EQ(out.calls, 1);
-    EXPECT_TRUE(s.disabled());
+    EXPECT_TRUE(s.resting());
     EXPECT_FALSE(w.running(1));
     EXPECT_EQ(t.live(), 0u);
     t.advance(10000);
@@ -206,7 +247,7 @@ TEST(SaveSnapshot, StateTheReaderWouldRefuseIsNeverWritten) {
     ASSERT_TRUE(serializer.serialize(c.state, nullptr, [&](const std::string& r) { failed = r; }));
     workers.deliver();
     EXPECT_EQ(failed, c.reason) << "in the worker";
-    EXPECT_TRUE(serializer.disabled());
+    EXPECT_TRUE(serializer.resting());
     try {
       serializeSaveSnapshot(c.state);
       ADD_FAILURE() << "no throw on the main thread";
@@ -222,7 +263,7 @@ TEST_F(SaveSerializerTest, AFailedPostIsRejectedLaterNotInsideTheCall) {
   Outcome out;
   ASSERT_TRUE(request(state, out));
   EXPECT_EQ(out.calls, 0);
-  EXPECT_TRUE(serializer.disabled());
+  EXPECT_TRUE(serializer.resting());
   timeouts.advance(0);
   EXPECT_EQ(out.failed, "save_worker_snapshot_failed");
   timeouts.advance(10000);
@@ -233,7 +274,7 @@ TEST_F(SaveSerializerTest, NoWorkerMeansNoRequest) {
   workers.available = false;
   Outcome out;
   EXPECT_FALSE(request(state, out));
-  EXPECT_FALSE(serializer.disabled()) << "nothing failed";
+  EXPECT_FALSE(serializer.resting()) << "nothing failed";
   EXPECT_EQ(workers.startedCount(), 0);
 
   SaveSerializer none(nullptr, timeouts);
@@ -242,13 +283,13 @@ TEST_F(SaveSerializerTest, NoWorkerMeansNoRequest) {
   workers.available = true;
   workers.failStart = true;
   EXPECT_FALSE(request(state, out)) << "creation threw";
-  EXPECT_TRUE(serializer.disabled());
+  EXPECT_TRUE(serializer.resting());
   workers.failStart = false;
   EXPECT_FALSE(request(state, out));
   EXPECT_EQ(out.calls, 0);
 }
 
-TEST_F(SaveSerializerTest, CancelEndsTheWorkerWithoutDisabling) {
+TEST_F(SaveSerializerTest, CancelEndsTheWorkerWithoutARest) {
   workers.silent = true;
   Outcome first;
   ASSERT_TRUE(request(state, first));
@@ -256,7 +297,7 @@ TEST_F(SaveSerializerTest, CancelEndsTheWorkerWithoutDisabling) {
   EXPECT_FALSE(request(state, overlapping)) << "one request at a time";
   serializer.cancel();
   EXPECT_EQ(first.failed, "save_serialization_cancelled");
-  EXPECT_FALSE(serializer.disabled());
+  EXPECT_FALSE(serializer.resting());
   EXPECT_FALSE(workers.running(1));
   EXPECT_EQ(timeouts.live(), 0u);
 
@@ -283,7 +324,7 @@ TEST_F(SaveSerializerTest, ReplyWithNothingPendingIsIgnored) {
   ASSERT_TRUE(out.done);
   workers.queueMessage(1, "garbage");
   workers.deliver();
-  EXPECT_FALSE(serializer.disabled());
+  EXPECT_FALSE(serializer.resting());
   EXPECT_EQ(out.calls, 1);
 }
 

@@ -66,6 +66,27 @@ TEST(PlayerSpriteTinter, KeepsAtMost128SheetsLeastRecentlyUsedDropped) {
   EXPECT_EQ(Px({px[0], px[1], px[2], px[3]}), Px({255, 1, 1, 255}));  // red plumage
 }
 
+TEST(PlayerSpriteTinter, TheSameTintAgainIsTheSameCopyAndAChangedOneShowsAtOnce) {
+  test::RenderRig rig;
+  rig.serve("sheet.png", 2, 1, {128, 128, 128, 255, 200, 100, 100, 255});
+  const ImageId sheet = rig.images.load("sheet.png", nullptr);
+  rig.finishLoads();
+  PlayerSpriteTinter tinter(rig.canvas, rig.images);
+  const CanvasId red = tinter.generate(sheet, {0, 100, 100, 0});
+  ASSERT_TRUE(red);
+  EXPECT_EQ(tinter.generate(sheet, {0.3, 100, 100, 0}), red) << "the same once rounded";
+  const CanvasId green = tinter.generate(sheet, {120, 100, 100, 0});
+  EXPECT_NE(green, red);
+  EXPECT_EQ(tinter.generate(sheet, {0, 100, 100, 0}), red) << "back to the first tint";
+  EXPECT_EQ(tinter.generate(sheet, {0, 100, 100, 40}), tinter.generate(sheet, {0, 100, 100, 40}));
+  EXPECT_NE(tinter.generate(sheet, {0, 100, 100, 40}), red) << "the collar alone changes the copy";
+  // Once cleared, nothing kept is handed out.
+  tinter.clear();
+  const CanvasId fresh = tinter.generate(sheet, {0, 100, 100, 0});
+  EXPECT_NE(fresh, red);
+  EXPECT_TRUE(rig.canvas.exists(fresh));
+}
+
 TEST(PigeonPose, BobShadowShrinkAndFadeFollowTheFlyingHeight) {
   RenderContext c;
   c.playerY = 400;

@@ -170,13 +170,27 @@ TEST(RenderSystem, FractionalScalesSnapToScreenPixelsWholeOnesDoNot) {
   auto calls = rig.frame();
   EXPECT_GE(findCall(calls, "drawImage(image"), 0);
   EXPECT_GE(findCall(calls, ", 0, 0, 32, 32, 268, 236, 64, 64)"), 0);
+  const int identities = countCalls(calls, "setTransform(1, 0, 0, 1, 0, 0)");
   rig.context.zoom = 1.5;
+  rig.context.cameraX = 10.4;  // whole world pixels: the camera stands at 10
   calls = rig.frame();
-  // A cut piece drawn with no transform at the corners rounded outward: 268 · 1.5 = 402, 236 · 1.5 = 354.
-  const int at = findCall(calls, ", 0, 0, 32, 32, 402, 354, 96, 96)");
+  // A cut piece whose screen corners are rounded outward: (268 − 10) · 1.5 = 387, 236 · 1.5 = 354,
+  // drawn in world units under the world transform of the frame.
+  const int world = findCall(calls, "setTransform(1.5, 0, 0, 1.5, -15, 0)");
+  const int at = findCall(calls, ", 0, 0, 32, 32, ", world);
+  ASSERT_GE(world, 0);
   ASSERT_GE(at, 0);
-  EXPECT_NE(calls[at].find("drawImage(canvas"), std::string::npos);
-  EXPECT_EQ(calls[at - 1], "setTransform(1, 0, 0, 1, 0, 0)");
+  EXPECT_NE(calls[at].find("drawImage(canvas"), std::string::npos) << "a cut piece";
+  double dx = 0, dy = 0, dw = 0, dh = 0;
+  const size_t args = calls[at].find(", 0, 0, 32, 32, ");
+  ASSERT_NE(args, std::string::npos) << calls[at];
+  ASSERT_EQ(std::sscanf(calls[at].c_str() + args, ", 0, 0, 32, 32, %lf, %lf, %lf, %lf", &dx, &dy, &dw, &dh), 4);
+  EXPECT_DOUBLE_EQ((dx - 10) * 1.5, 387);
+  EXPECT_DOUBLE_EQ(dy * 1.5, 354);
+  EXPECT_DOUBLE_EQ(dw * 1.5, 96);
+  EXPECT_DOUBLE_EQ(dh * 1.5, 96);
+  // No transform switch per snapped sprite: as many identity transforms as at a whole scale.
+  EXPECT_EQ(countCalls(calls, "setTransform(1, 0, 0, 1, 0, 0)"), identities);
 }
 
 TEST(RenderSystem, BridgeQualityProfilesAndTheSampledBirdClock) {

@@ -170,6 +170,28 @@ Json reversedWithExtras(const Json& value, bool levelMap = false) {
   return out;
 }
 
+TEST(LevelMap, ItsRevisionChangesWithEveryChangeAndNamesOneContent) {
+  LevelMap a;
+  const uint64_t fresh = a.revision();
+  EXPECT_NE(LevelMap().revision(), fresh) << "two maps never share a revision";
+  a.set("d_sunflower_machine", 1);
+  const uint64_t bought = a.revision();
+  EXPECT_NE(bought, fresh);
+  const LevelMap copy = a;
+  EXPECT_EQ(copy.revision(), bought) << "a copy holds the same levels";
+  a.set("d_sunflower_machine", 1);  // written again, even to the same level
+  EXPECT_NE(a.revision(), bought);
+  const uint64_t before = a.revision();
+  EXPECT_FALSE(a.erase("d_no_such_node"));
+  EXPECT_EQ(a.revision(), before) << "nothing erased, nothing changed";
+  EXPECT_TRUE(a.erase("d_sunflower_machine"));
+  EXPECT_NE(a.revision(), before);
+  LevelMap read;
+  const uint64_t empty = read.revision();
+  ASSERT_TRUE(readValue(Json::parse(R"({"d_sunflower_machine": 1})"), read));
+  EXPECT_NE(read.revision(), empty);
+}
+
 TEST(StateText, KeepsKeyOrderAndUnknownKeysAtEveryLevel) {
   Json text = stateToJson(defaultState());
   text["expedition"] = Json::parse(R"({"saveVersion": 3, "progress": {"level": 2}})");

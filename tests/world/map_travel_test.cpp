@@ -51,7 +51,6 @@ struct TravelRig {
     h.resetManualCameraPan = [] {};
     h.cancelWheelZoom = [] {};
     h.resetBridgeZoom = [] {};
-    h.drawFrame = [] {};
     return h;
   }
 };

@@ -230,20 +230,23 @@ TEST(TravelGame, EachSlideWaitsForTheNewFrameAndEndsFromItsAnimationStart) {
     Rig rig(c.save);
     Game& game = *rig.game;
     rig.travelRight(c.travelFirst);
+    RenderSystem* renderer = game.renderSystem();
+    ASSERT_TRUE(renderer);
+    const CanvasId shown = renderer->backgroundRenderer().getCanvas();
     rig.press(c.arrow);
     ASSERT_TRUE(game.isTransitioning);
-    // The old frame covers the game area; the new map is already built under it.
+    // The old frame covers the game area; the press itself draws nothing of the new map.
     ASSERT_TRUE(rig.page.dom.exists("map-transition-snapshot"));
     EXPECT_FALSE(rig.hasClass("map-transition-snapshot", c.out));
     EXPECT_FALSE(rig.hasClass("game-canvas", c.in));
     EXPECT_FALSE(rig.page.dom.exists("wind-overlay"));
-    RenderSystem* renderer = game.renderSystem();
-    ASSERT_TRUE(renderer);
+    EXPECT_EQ(renderer->backgroundRenderer().getCanvas(), shown);
+
+    rig.page.timers.runFrame();  // the next frame builds and draws the new map under the picture
     const CanvasSize background = rig.page.canvas.size(renderer->backgroundRenderer().getCanvas());
+    if (c.travelFirst == 0) EXPECT_NE(renderer->backgroundRenderer().getCanvas(), shown);
     EXPECT_EQ(background.width, game.worldWidth);
     EXPECT_EQ(background.height, game.worldHeight);
-
-    rig.page.timers.runFrame();  // the frame that shows the new drawing
     EXPECT_FALSE(rig.hasClass("game-canvas", c.in));
     rig.page.timers.runFrame();
     EXPECT_TRUE(rig.hasClass("map-transition-snapshot", c.out));
@@ -334,6 +337,7 @@ TEST(TravelGame, TheNightForestIsGeneratedOnItsFirstVisitNotAtStartUp) {
     EXPECT_TRUE(maps->isBuildPending(mapId)) << mapId;
 
   ASSERT_TRUE(game.startMapTransition(1, map_id::kEdenNight));
+  rig.page.timers.runFrame();  // the first frame of the visit
   EXPECT_FALSE(maps->isBuildPending(map_id::kEdenNight));
   EXPECT_GT(game.renderSystem()->getObjectsForMap(map_id::kEdenNight)->size(), 1000u);
   EXPECT_TRUE(maps->isBuildPending(map_id::kFloor9));

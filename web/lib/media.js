@@ -1,11 +1,14 @@
 // Media queries, visibility, pixel ratio and sizes for game/browser/web/web_media_impl.cpp.
 mergeInto(LibraryManager.library, {
-  $qwibMedia: { watches: {}, visibility: null },
+  $qwibMedia: { watches: {}, visibility: null, lists: {} },
 
-  qwib_media_matches__deps: ['$qwibTextFromWasm'],
+  // One list per query, kept: a list's `matches` follows the media as it changes, and
+  // asking matchMedia anew on every frame costs more than the frame's answer.
+  qwib_media_matches__deps: ['$qwibMedia', '$qwibTextFromWasm'],
   qwib_media_matches: function (queryPtr) {
     if (typeof matchMedia !== 'function') return 0;
-    var list = matchMedia(qwibTextFromWasm(queryPtr));
+    var query = qwibTextFromWasm(queryPtr);
+    var list = qwibMedia.lists[query] || (qwibMedia.lists[query] = matchMedia(query));
     return list && list.matches ? 1 : 0;
   },
 

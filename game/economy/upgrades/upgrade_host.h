@@ -3,6 +3,7 @@
 // currencies, the gates, and the feedback of a purchase. The features that are
 // not built yet answer neutrally here (nothing owned, nothing counted), so a game
 // host overrides only what exists.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +20,9 @@ class UpgradeHost {
   virtual void setShopLevel(std::string_view id, double level) = 0;
   virtual std::optional<double> storedSunflowerLevel(std::string_view id) const = 0;
   virtual void setSunflowerLevel(std::string_view id, double level) = 0;
+  // A value that changes whenever any stored sunflower level changes: what the
+  // manager derives from the levels alone is kept while it holds. nullopt: keep nothing.
+  virtual std::optional<uint64_t> sunflowerLevelsRevision() const { return std::nullopt; }
   virtual double echoUpgradeLevelVersion() const = 0;
   virtual void setEchoUpgradeLevelVersion(double version) = 0;
 

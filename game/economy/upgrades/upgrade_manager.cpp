@@ -272,8 +272,20 @@ bool UpgradeManager::chainConnected(std::string_view id, std::vector<std::pair<s
 }
 
 bool UpgradeManager::isChainConnected(std::string_view id) const {
+  // Every card asks every frame; the answer changes only with a level.
+  const std::optional<uint64_t> revision = host_.sunflowerLevelsRevision();
+  if (revision) {
+    if (revision != chainRevision_) {
+      chainCache_.clear();
+      chainRevision_ = revision;
+    }
+    if (auto it = chainCache_.find(id); it != chainCache_.end()) return it->second;
+  }
   std::vector<std::pair<std::string, bool>> memo;
-  return chainConnected(id, memo, 0);
+  const bool connected = chainConnected(id, memo, 0);
+  if (revision)
+    for (auto& [seen, value] : memo) chainCache_.emplace(std::move(seen), value);
+  return connected;
 }
 
 bool UpgradeManager::parentsSatisfied(std::string_view id, bool requireConnected) const {

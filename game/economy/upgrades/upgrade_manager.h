@@ -1,6 +1,7 @@
 #pragma once
 // Levels, maxima, effects, prices and purchases of the shop rows and the
 // sunflower nodes. Refusals are silent returns or a float text, never a throw.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,9 @@ class UpgradeManager {
   bool pay(const SunflowerPrice& price, bool silent);
 
   UpgradeHost& host_;
+  // Whether each node's chain reaches its root, for the levels of chainRevision_.
+  mutable std::map<std::string, bool, std::less<>> chainCache_;
+  mutable std::optional<uint64_t> chainRevision_;
 };
 
 }  // namespace qwib

@@ -1,0 +1,53 @@
+// What the benches read through a CDP session: a CPU profile's top functions, a trace's events,
+// and the late-game field save they share.
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+
+// The functions of most self time in a CPU profile of CDP's Profiler (Profiler.stop), in ms.
+export function topSelfTime(profile, count) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const self = new Map();
+  const dt = profile.timeDeltas ?? [];
+  for (let i = 0; i < profile.samples.length; i++) {
+    const f = byId.get(profile.samples[i]).callFrame;
+    const name = `${f.functionName || '(anonymous)'} ${f.url ? path.basename(f.url) : ''}`.trim();
+    self.set(name, (self.get(name) ?? 0) + (dt[i + 1] ?? 0) / 1000);
+  }
+  const total = [...self.values()].reduce((s, v) => s + v, 0);
+  return { total, top: [...self.entries()].sort((a, b) => b[1] - a[1]).slice(0, count) };
+}
+
+// Ends a trace started with Tracing.start (transferMode 'ReturnAsStream') and answers its text.
+export async function endTrace(cdp) {
+  const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.end');
+  const { stream } = await done;
+  const chunks = [];
+  for (;;) {
+    const chunk = await cdp.send('IO.read', { handle: stream });
+    chunks.push(chunk.base64Encoded ? Buffer.from(chunk.data, 'base64').toString() : chunk.data);
+    if (chunk.eof) break;
+  }
+  await cdp.send('IO.close', { handle: stream });
+  return chunks.join('');
+}
+
+// A late-game save: every station of both trees bought, ten evolutions, plenty of every currency.
+export function lateFieldSave(extra = {}) {
+  const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+  const ids = [...readFileSync(path.join(root, 'assets/field/stations.def'), 'utf8')
+    .matchAll(/^STATION\(\s*\w+,\s*(\w+),/gm)].map((m) => m[1]);
+  return {
+    saveVersion: 14,
+    resources: { popcorn: 1e40, goldenFeathers: 1e25, sunflowerSeeds: 1e45, monetariaMoneta: 1e12 },
+    playTime: 3.6e6,
+    rebirthCount: 400,
+    evolutionCount: 10,
+    goldenCascadeBestReqwib: 1e20,
+    sunflowerUpgrades: Object.fromEntries(ids.map((id) => [id, 1])),
+    hasSeenDesertMapIntro: true,
+    hasSeenSeedTab: true,
+    hasSatOnSunflowerMachine: true,
+    ...extra,
+  };
+}
