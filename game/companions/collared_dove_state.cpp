@@ -102,6 +102,17 @@ void ensureCollaredDoveState(CollaredDoveState& dove) {
     dove.reqwibProgressionVersion = DOVE_REQWIB_PROGRESSION_VERSION;
   }
 
+  // A later version skips the migration, but its points still have to be points.
+  dove.instincts.scavenger = pointClamp(dove.instincts.scavenger);
+  dove.instincts.sweep = pointClamp(dove.instincts.sweep);
+  dove.instincts.gilded = pointClamp(dove.instincts.gilded);
+  dove.unspentReqwibPoints = pointClamp(dove.unspentReqwibPoints);
+  const std::optional<std::string>& instinct = dove.autoReqwibInstinct;
+  if (instinct && *instinct != "scavenger" && *instinct != "sweep" && *instinct != "gilded")
+    dove.autoReqwibInstinct.reset();
+  // Auto Reqwib stays off while points wait to be assigned.
+  if (dove.unspentReqwibPoints > 0 && dove.autoReqwibEnabled.value_or(false)) dove.autoReqwibEnabled = false;
+
   dove.cycleGoldenCollected = floorAtLeastZero(dove.cycleGoldenCollected);
   dove.lifetimeSweeps = floorAtLeastZero(dove.lifetimeSweeps);
   dove.lifetimePopcornCollected = floorAtLeastZero(dove.lifetimePopcornCollected);
