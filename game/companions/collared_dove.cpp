@@ -195,11 +195,15 @@ DaveInstinctPress CollaredDove::pressInstinct(std::string_view instinct, double 
   return DaveInstinctPress::Nothing;
 }
 
+bool CollaredDove::canAffordDaveSeedTraining() const {
+  return host_.seeds() >= Decimal(getDaveSeedTrainingCost(host_.dove().seedTrainingLevel));
+}
+
 bool CollaredDove::purchaseDaveSeedTraining() {
   if (!unlocked()) return false;
   CollaredDoveState& dove = host_.dove();
   const Decimal cost(getDaveSeedTrainingCost(dove.seedTrainingLevel));
-  if (host_.seeds() < cost) return false;
+  if (!canAffordDaveSeedTraining()) return false;
   host_.spendSeeds(cost);
   dove.seedTrainingLevel += 1;
   host_.requestSave();

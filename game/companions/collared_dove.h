@@ -77,7 +77,9 @@ class CollaredDove final : public UpdateStep {
   bool run(double dt) override { updateCollaredDove(dt); return true; }
 
   // --- progression ---
+  const CollaredDoveState& record() const { return host_.dove(); }
   bool unlocked() const;
+  bool canAffordDaveSeedTraining() const;
   CollaredDoveStats stats() const { return collaredDoveStats(host_.dove()); }
   double getDaveXpNeeded(double level) const;
   double getDaveSpeedMultiplier() const { return stats().speedMultiplier; }

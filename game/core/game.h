@@ -65,6 +65,8 @@ class UpgradeManager;
 class GameAssets;
 class GameWorldHost;
 class GameFieldHost;
+class GameDoveHost;
+class CollaredDove;
 class SunflowerField;
 class Hud;
 struct CurrencyBadgeFacts;
@@ -287,6 +289,13 @@ class Game final : public LoopHost {
   double getRoomMultiplier() const { return 1; }
   double getUpgradeLevel(std::string_view id) const;
 
+  // --- Dave the collared dove: forwards (game/companions/collared_dove.h) ---
+  CollaredDove& collaredDove() { return *dove_; }
+  // The entry points the companions button and the key "4" call.
+  bool isDaveMenuAvailable() const;
+  void toggleDaveMenu();
+  void refreshDaveMenu();
+
   // --- the economy ---
   UpgradeManager& upgradeManager() { return *upgradeManager_; }
   PopcornCollector& popcorn() { return *popcorn_; }
@@ -491,6 +500,8 @@ class Game final : public LoopHost {
   std::unique_ptr<OfflineSummaryWindow> offlineSummary_;
   std::unique_ptr<GameFieldHost> fieldHost_;
   std::unique_ptr<SunflowerField> field_;
+  std::unique_ptr<GameDoveHost> doveHost_;
+  std::unique_ptr<CollaredDove> dove_;
   std::unique_ptr<MainLoop> loop_;
   std::unique_ptr<UpdateStepTable> steps_;
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time

@@ -122,14 +122,26 @@ std::string Game::renderGameToText() {
 
 Json Game::debugGetDaveReqwibState() const { return collaredDoveReqwibJson(state_.collaredDove); }
 
+namespace {
+
+// The hooks' answer: the state, with the reason when the edit was refused.
+Json daveHookAnswer(Json state, const std::string& error) {
+  if (!error.empty()) state["error"] = error;
+  return state;
+}
+
+}  // namespace
+
 Json Game::debugSetDaveInstincts(const Json& instincts) {
-  if (setCollaredDoveInstincts(state_.collaredDove, instincts)) requestSave();
-  return debugGetDaveReqwibState();
+  const std::string error = setCollaredDoveInstincts(state_.collaredDove, instincts);
+  if (error.empty()) requestSave();
+  return daveHookAnswer(debugGetDaveReqwibState(), error);
 }
 
 Json Game::debugAddDaveInstinctLevels(std::string_view instinct, double levels) {
-  if (addCollaredDoveInstinctLevels(state_.collaredDove, instinct, levels)) requestSave();
-  return debugGetDaveReqwibState();
+  const std::string error = addCollaredDoveInstinctLevels(state_.collaredDove, instinct, levels);
+  if (error.empty()) requestSave();
+  return daveHookAnswer(debugGetDaveReqwibState(), error);
 }
 
 }  // namespace qwib

@@ -3,72 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "game/base/random.h"
 #include "game/companions/collared_dove_state.h"
+#include "tests/companions/fake_dove_host.h"
 
 namespace qwib {
 namespace {
-
-class FakeDoveHost final : public CollaredDoveHost {
- public:
-  CollaredDoveState record;
-  std::set<std::string, std::less<>> nodes{"d_desert_collared_dove"};
-  Random rng{7};
-  int map = 0;
-  double px = 600, py = 400;
-  std::vector<Popcorn> kernelList;
-  Decimal seedCount = 0;
-  std::vector<std::string> floats;
-  CollaredDove* dove_ = nullptr;
-  int nextId = 1;
-
-  CollaredDoveState& dove() override { return record; }
-  bool ownsSunflower(std::string_view id) const override { return nodes.count(id) > 0; }
-  Random& random() override { return rng; }
-  int currentMap() const override { return map; }
-  double playerX() const override { return px; }
-  double playerY() const override { return py; }
-  const std::vector<Popcorn>& desertKernels() override { return kernelList; }
-  bool eatKernel(int id) override {
-    auto it = std::find_if(kernelList.begin(), kernelList.end(), [&](const Popcorn& k) { return k.id == id; });
-    if (it == kernelList.end()) return false;
-    const bool golden = it->type == "golden";
-    kernelList.erase(it);
-    if (dove_) dove_->onKernelEaten(golden, Decimal(golden ? 3 : 0), golden ? 5 : 1);
-    return true;
-  }
-  void reportGain(std::string_view, double) override {}
-  Decimal seeds() const override { return seedCount; }
-  void spendSeeds(const Decimal& amount) override { seedCount = seedCount - amount; }
-  void requestSave() override {}
-  void floatText(std::string_view text, double, double, std::string_view) override { floats.emplace_back(text); }
-
-  int add(double x, double y, const char* type = "plain", bool caramel = false) {
-    Popcorn k;
-    k.id = nextId++;
-    k.x = x;
-    k.y = y;
-    k.type = type;
-    k.isCaramelizedGolden = caramel;
-    kernelList.push_back(k);
-    return k.id;
-  }
-};
-
-struct DoveRig {
-  FakeDoveHost host;
-  CollaredDove dove{host};
-  DoveRig() { host.dove_ = &dove; }
-  // Reqwib count (and so the milestones) with every point spent on nothing.
-  void reqwibs(double count) {
-    host.record.reqwibCount = count;
-    host.record.unspentReqwibPoints = 0;
-  }
-};
 
 TEST(CollaredDovePatch, ScoresGroupsGoldAndDistanceByTheMilestones) {
   struct Case {
@@ -372,6 +317,47 @@ TEST(CollaredDoveState, HostileValuesGetTheirFallbackAndNothingElse) {
     EXPECT_EQ(dove.autoReqwibInstinct, c.autoInstinct) << c.name;
     EXPECT_EQ(dove.autoReqwibEnabled.value_or(false), c.autoOn) << c.name;
     EXPECT_EQ(dove.level, 42) << c.name;
+  }
+}
+
+TEST(CollaredDoveDebugHooks, RefuseUnknownInstinctsAndNonNumbersWithAReason) {
+  struct SetCase {
+    const char* instincts;
+    const char* error;  // empty: accepted
+    double scavenger;
+  };
+  const SetCase sets[] = {
+      {R"({"scavenger": 5.7, "gilded": 300})", "", 5},
+      {R"({"scavenger": 5, "storm": 1})", "unknown instinct: storm", 2},
+      {R"({"scavenger": null})", "instinct scavenger is not a finite number", 2},
+      {R"({"sweep": "3"})", "instinct sweep is not a finite number", 2},
+      {R"([1, 2])", "instincts must be a record", 2},
+  };
+  for (const SetCase& c : sets) {
+    CollaredDoveState dove;
+    dove.instincts.scavenger = 2;
+    EXPECT_EQ(setCollaredDoveInstincts(dove, Json::parse(c.instincts)), c.error) << c.instincts;
+    EXPECT_EQ(dove.instincts.scavenger, c.scavenger) << c.instincts;
+    if (!*c.error) EXPECT_EQ(dove.instincts.gilded, 100);
+  }
+  struct AddCase {
+    const char* instinct;
+    double levels;
+    const char* error;
+    double sweep;
+  };
+  const AddCase adds[] = {
+      {"sweep", 2, "", 5},
+      {"sweep", -10, "", 0},
+      {"storm", 1, "unknown instinct: storm", 3},
+      {"sweep", std::nan(""), "levels must be a finite number", 3},
+      {"sweep", INFINITY, "levels must be a finite number", 3},
+  };
+  for (const AddCase& c : adds) {
+    CollaredDoveState dove;
+    dove.instincts.sweep = 3;
+    EXPECT_EQ(addCollaredDoveInstinctLevels(dove, c.instinct, c.levels), c.error) << c.instinct << c.levels;
+    EXPECT_EQ(dove.instincts.sweep, c.sweep) << c.instinct << c.levels;
   }
 }
 
