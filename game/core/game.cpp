@@ -30,6 +30,9 @@
 #include "game/diagnostics/analytics.h"
 #include "game/diagnostics/profiler.h"
 #include "game/economy/popcorn/popcorn_collector.h"
+#include "game/companions/collared_dove.h"
+#include "game/companions/dave_window.h"
+#include "game/core/game_dove_host.h"
 #include "game/economy/prestige/offline_earnings.h"
 #include "game/economy/prestige/offline_summary_window.h"
 #include "game/economy/prestige/prestige_manager.h"
@@ -372,6 +375,7 @@ Game::Game(Browser& browser, GameOptions options)
   prestige_->registerSteps(*steps_);
   monsterFeeding_->registerSteps(*steps_);
   feedingParticles_->registerSteps(*steps_);
+  createCollaredDove();
   chatTimers_.add(*messages_);
   chatTimers_.add(pigeonSpeech_);
   steps_->add(UpdateStepId::ChatTimers, chatTimers_);

@@ -67,6 +67,7 @@ class GameWorldHost;
 class GameFieldHost;
 class GameDoveHost;
 class CollaredDove;
+class DaveWindow;
 class SunflowerField;
 class Hud;
 struct CurrencyBadgeFacts;
@@ -443,6 +444,7 @@ class Game final : public LoopHost {
   void createSettingsWindow();
   bool handleEscapeForSettings();
   void createShopTree();
+  void createCollaredDove();
   void createSunflowerField();
   bool pressSunflowerStation(double worldX, double worldY);
   void releaseSunflowerStation(bool dragged);
@@ -502,6 +504,8 @@ class Game final : public LoopHost {
   std::unique_ptr<SunflowerField> field_;
   std::unique_ptr<GameDoveHost> doveHost_;
   std::unique_ptr<CollaredDove> dove_;
+  std::unique_ptr<DaveWindow> daveWindow_;
+  std::unique_ptr<UpdateStep> daveMenuStep_;  // the window's 0.25 s refresh
   std::unique_ptr<MainLoop> loop_;
   std::unique_ptr<UpdateStepTable> steps_;
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time

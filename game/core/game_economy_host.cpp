@@ -5,6 +5,7 @@
 
 #include "game/base/amounts.h"
 #include "game/base/json_numbers.h"
+#include "game/companions/collared_dove.h"
 #include "game/core/game.h"
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/economy/upgrades/shop_tree_panel.h"
@@ -98,6 +99,13 @@ void GameEconomyHost::setSpeedBuff(double buff, double timer) {
   game_.motion.speedBuffTimer = timer;
 }
 double GameEconomyHost::sparrowLevel() const { return state_->sparrow.level; }
+double GameEconomyHost::doveReqwibCount() const { return state_->collaredDove.reqwibCount; }
+double GameEconomyHost::doveGoldenMultiplier() const {
+  return collaredDoveStats(state_->collaredDove).goldenPopcornMultiplier;
+}
+void GameEconomyHost::doveCollected(bool golden, const Decimal& goldenAmount, double xp) {
+  game_.collaredDove().onKernelEaten(golden, goldenAmount, xp);
+}
 
 double GameEconomyHost::playTime() const { return state_->playTime; }
 double GameEconomyHost::rebirthCount() const { return state_->rebirthCount; }

@@ -70,6 +70,9 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   double speedBuff() const override;
   void setSpeedBuff(double buff, double timer) override;
   double sparrowLevel() const override;
+  double doveReqwibCount() const override;
+  double doveGoldenMultiplier() const override;
+  void doveCollected(bool golden, const Decimal& goldenAmount, double xp) override;
 
   // PrestigeHost
   double playTime() const override;
