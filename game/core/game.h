@@ -445,6 +445,7 @@ class Game final : public LoopHost {
   bool handleEscapeForSettings();
   void createShopTree();
   void createCollaredDove();
+  void fillCollaredDoveView(RenderContext& c);
   void createSunflowerField();
   bool pressSunflowerStation(double worldX, double worldY);
   void releaseSunflowerStation(bool dragged);

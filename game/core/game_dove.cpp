@@ -7,6 +7,8 @@
 #include "game/core/game_dove_host.h"
 #include "game/core/update_step_table.h"
 #include "game/economy/currency_rates.h"
+#include "game/render/game_assets.h"
+#include "game/render/render_context.h"
 #include "game/ui/windows/managed_windows.h"
 #include "game/ui/windows/window_layer.h"
 
@@ -44,6 +46,21 @@ void Game::createCollaredDove() {
     return true;
   });
   steps_->add(UpdateStepId::CompanionMenus, *daveMenuStep_);
+}
+
+void Game::fillCollaredDoveView(RenderContext& c) {
+  c.collaredDoves.clear();
+  c.collaredDoveSprite = assets_->sheet("collaredDoveSprite");
+  c.collaredDoveFrames = &assets_->frameLists("collaredDoveSprite");
+  const std::optional<ActiveDove>& dove = dove_->activeDove();
+  if (currentMap != kDesertMeadowMap || !dove || !dove_->unlocked()) return;
+  c.collaredDoves.push_back({dove->x, dove->y, dove->state, dove->isForageWalking, dove->flyHeight, dove->facingRight,
+                             dove->animationTime, 130});
+  for (size_t i = 0; i < dove->soons.size(); ++i) {
+    const FamilyDove& f = dove->soons[i];
+    // The sons are smaller; the wife (the third) is full size.
+    c.collaredDoves.push_back({f.x, f.y, f.state, false, f.flyHeight, f.facingRight, f.animationTime, i == 2 ? 130.0 : 84.0});
+  }
 }
 
 bool Game::isDaveMenuAvailable() const { return hasSunflowerUpgrade(CollaredDove::kUnlockNode); }

@@ -40,6 +40,8 @@ class PlayerRenderer {
   static PigeonPose pigeonPose(const RenderContext& context);
 
   void drawPigeon(CanvasContext ctx, const RenderContext& context);
+  // Dave and his family on the desert meadow, in y order.
+  void drawCollaredDove(CanvasContext ctx, const RenderContext& context);
   // layer "all", "back" (players behind the arena's top edge) or "front" (the others).
   void renderOtherPlayers(CanvasContext ctx, const RenderContext& context, std::string_view layer,
                           std::map<std::string, OtherPlayerVisual>* records, double dt);

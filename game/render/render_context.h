@@ -23,6 +23,7 @@
 #include "game/input/movement_mode.h"
 #include "game/render/ambient_records.h"
 #include "game/render/sprite_frame.h"
+#include "game/render/sprite_sheet_frames.h"
 
 namespace qwib {
 
@@ -120,6 +121,18 @@ struct RenderPopcorn {
   double y = 0;
   std::string type = "plain";
   bool isCaramelizedGolden = false;
+};
+
+// One of Dave's family as drawn: its feet point, state and the size it is drawn at.
+struct RenderDove {
+  double x = 0;
+  double y = 0;
+  std::string state = "idle";
+  bool walking = false;  // foraging on foot between kernels
+  double flyHeight = 0;
+  bool facingRight = true;
+  double animationTime = 0;
+  double size = 130;
 };
 
 // A remote player as the room client keeps it.
@@ -241,9 +254,9 @@ struct RenderContext {
   const Json* sparrow = nullptr;
   const Json* sparrows = nullptr;
   ImageId sparrowSprite;
-  const Json* collaredDoves = nullptr;
+  std::vector<RenderDove> collaredDoves;  // the desert meadow's, when Dave is unlocked
   ImageId collaredDoveSprite;
-  std::map<std::string, FrameList> collaredDoveFrames;
+  const SheetFrameLists* collaredDoveFrames = nullptr;
   const Json* redPanda = nullptr;
   ImageId redPandaSprite;
 

@@ -16,6 +16,9 @@ namespace qwib {
 inline constexpr const char* kPigeonSheetUrl = "assets/sprites/pigeon.png";
 inline constexpr const char* kPigeonSheetMetadataUrl = "assets/sprites/pigeon.json";
 inline constexpr int kPigeonCell = 32;
+inline constexpr const char* kCollaredDoveSheetUrl = "assets/sprites/collared_dove.png";
+inline constexpr const char* kCollaredDoveMetadataUrl = "assets/sprites/collared_dove.json";
+inline constexpr int kCollaredDoveCell = 64;
 
 // The castle monster's idle sheet: one row of 8 frames of 96 pixels.
 inline constexpr const char* kMonsterIdleSheetUrl = "assets/sprites/monster-idle.png";
