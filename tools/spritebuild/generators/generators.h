@@ -17,6 +17,7 @@ void generateHubTiles(GenContext& ctx);          // tileset10.png
 void generateDesertTiles(GenContext& ctx);       // asset5.png
 void generateLightTiles(GenContext& ctx);        // asset6.png
 void generatePigeon(GenContext& ctx);
+void generateCollaredDove(GenContext& ctx);
 void generateMonsterIdle(GenContext& ctx);
 void generateMonsterEvolving(GenContext& ctx);
 void generateMonsterFinal(GenContext& ctx);     // the look after the first evolution

@@ -17,6 +17,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"desert_tiles", generateDesertTiles},
     {"light_tiles", generateLightTiles},
     {"pigeon", generatePigeon},
+    {"collared_dove", generateCollaredDove},
     {"monster_idle", generateMonsterIdle},
     {"monster_evolving", generateMonsterEvolving},
     {"monster_final", generateMonsterFinal},
