@@ -3,29 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/base/ascii.h"
 #include "game/base/random.h"
 #include "game/companions/collared_dove_state.h"
 #include "game/companions/sparrow_state.h"
 
 namespace qwib {
-
-namespace {
-
-double* daveInstinctField(DoveInstincts& instincts, std::string_view name) {
-  if (name == "scavenger") return &instincts.scavenger;
-  if (name == "sweep") return &instincts.sweep;
-  if (name == "gilded") return &instincts.gilded;
-  return nullptr;
-}
-
-std::string upperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-}  // namespace
 
 CollaredDove::CollaredDove(CollaredDoveHost& host) : host_(host) {}
 
@@ -84,7 +67,8 @@ const DaveMilestone* CollaredDove::getDaveNextMilestone() const {
 }
 
 bool CollaredDove::isInstinct(std::string_view name) {
-  return name == "scavenger" || name == "sweep" || name == "gilded";
+  DoveInstincts probe;
+  return doveInstinct(probe, name) != nullptr;
 }
 
 void CollaredDove::awardDaveXp(double amount, double /*x*/, double /*y*/, int /*map*/) {
@@ -121,7 +105,7 @@ bool CollaredDove::performDaveReqwib(std::string_view instinct) {
   CollaredDoveState& dove = host_.dove();
   const double gain = dove.reqwibCount >= kMaxReqwibs ? 0 : 1;
   dove.reqwibCount += gain;
-  double* field = daveInstinctField(dove.instincts, instinct);
+  double* field = doveInstinct(dove.instincts, instinct);
   *field = std::min(100.0, *field + gain);
   // The new level keeps the fraction of its bar the old one had.
   const double needed = getDaveXpNeeded(dove.level);
@@ -137,7 +121,7 @@ bool CollaredDove::performDaveReqwib(std::string_view instinct) {
   dove.autoReqwibInstinct = std::string(instinct);
   host_.requestSave();
   if (host_.currentMap() == kDesertMeadowMap) {
-    std::string text = "DAVE " + upperAscii(instinct) + " +" + std::to_string(static_cast<int>(gain));
+    std::string text = "DAVE " + asciiUpper(instinct) + " +" + std::to_string(static_cast<int>(gain));
     host_.floatText(text, anchorX_, anchorY_ - 40, "#f4d03f");
   }
   return true;
@@ -145,7 +129,7 @@ bool CollaredDove::performDaveReqwib(std::string_view instinct) {
 
 double CollaredDove::spendDaveReqwibPoint(std::string_view instinct, double amount) {
   CollaredDoveState& dove = host_.dove();
-  double* field = isInstinct(instinct) ? daveInstinctField(dove.instincts, instinct) : nullptr;
+  double* field = isInstinct(instinct) ? doveInstinct(dove.instincts, instinct) : nullptr;
   if (!field || !std::isfinite(amount) || amount < 1) return 0;
   const double spent = std::min({std::floor(amount), dove.unspentReqwibPoints, 100 - *field});
   if (!(spent > 0)) return 0;

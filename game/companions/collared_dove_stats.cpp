@@ -9,13 +9,6 @@ namespace qwib {
 
 namespace {
 
-double* instinctField(DoveInstincts& instincts, std::string_view name) {
-  if (name == "scavenger") return &instincts.scavenger;
-  if (name == "sweep") return &instincts.sweep;
-  if (name == "gilded") return &instincts.gilded;
-  return nullptr;
-}
-
 double clampInstinct(double value) { return std::isfinite(value) ? std::clamp(std::floor(value), 0.0, 100.0) : 0; }
 
 }  // namespace
@@ -52,17 +45,17 @@ Json collaredDoveReqwibJson(const CollaredDoveState& dove) {
 std::string setCollaredDoveInstincts(CollaredDoveState& dove, const Json& instincts) {
   if (!instincts.is_object()) return "instincts must be a record";
   for (auto it = instincts.begin(); it != instincts.end(); ++it) {
-    if (!instinctField(dove.instincts, it.key())) return "unknown instinct: " + it.key();
+    if (!doveInstinct(dove.instincts, it.key())) return "unknown instinct: " + it.key();
     if (!it->is_number() || !std::isfinite(it->get<double>()))
       return "instinct " + it.key() + " is not a finite number";
   }
   for (auto it = instincts.begin(); it != instincts.end(); ++it)
-    *instinctField(dove.instincts, it.key()) = clampInstinct(it->get<double>());
+    *doveInstinct(dove.instincts, it.key()) = clampInstinct(it->get<double>());
   return "";
 }
 
 std::string addCollaredDoveInstinctLevels(CollaredDoveState& dove, std::string_view instinct, double levels) {
-  double* field = instinctField(dove.instincts, instinct);
+  double* field = doveInstinct(dove.instincts, instinct);
   if (!field) return "unknown instinct: " + std::string(instinct);
   if (!std::isfinite(levels)) return "levels must be a finite number";
   *field = clampInstinct(*field + levels);

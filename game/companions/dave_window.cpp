@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/base/ascii.h"
 #include "game/base/js_text.h"
 #include "game/browser/browser.h"
 #include "game/browser/markup.h"
@@ -19,23 +20,13 @@ namespace {
 
 constexpr const char* kDaveInstinctNameKeys[] = {"dave.reqwibScavenger", "dave.reqwibSweep", "dave.reqwibGilded"};
 
-std::string daveUpper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 std::string daveFormat(std::string_view key, TextValues values) { return formatText(key, values).text; }
-
-double daveInstinctValue(const DoveInstincts& in, std::string_view name) {
-  return name == "scavenger" ? in.scavenger : name == "sweep" ? in.sweep : in.gilded;
-}
 
 // The effect line of an instinct with this many points.
 std::string daveInstinctEffect(std::string_view name, double points) {
   if (name == "scavenger")
     return translateText("dave.reqwibMoveBonus") + " +" + js::numberToString(std::round(30 * points)) + "% " +
-           daveUpper(translateText("dave.stormBonusShort"));
+           asciiUpper(translateText("dave.stormBonusShort"));
   if (name == "sweep") return translateText("dave.reqwibSweepBonus") + " +" + js::numberToString(20 * points);
   return translateText("dave.reqwibGoldBonus") + " x" + js::toFixed(1 + points, 2);
 }
@@ -284,7 +275,8 @@ void DaveWindow::renderReqwib(MarkupBuilder& b) const {
   b.close();
   for (size_t i = 0; i < 3; ++i) {
     const std::string name = kDaveInstincts[i];
-    const double points = daveInstinctValue(d.instincts, name);
+    DoveInstincts instincts = d.instincts;
+    const double points = *doveInstinct(instincts, name);
     double added = 0;
     if (preview_ == name) {
       const double amount = spendAmount_ > 0 ? spendAmount_ : unspent;
@@ -329,7 +321,7 @@ void DaveWindow::renderReqwib(MarkupBuilder& b) const {
     std::string label = translateText("dave.autoReqwibLabel") + ": ";
     if (on) {
       label += translateText("dave.autoReqwibOn");
-      if (d.autoReqwibInstinct) label += " " + daveUpper(*d.autoReqwibInstinct);
+      if (d.autoReqwibInstinct) label += " " + asciiUpper(*d.autoReqwibInstinct);
       label += " " + translateText("dave.autoReqwibTurnOff");
     } else {
       label += translateText("dave.autoReqwibOff") + " " +

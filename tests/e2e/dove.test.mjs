@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, savedState, stageStorage, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, savedState, stageStorage, startServer, travel, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -42,14 +42,6 @@ async function openWith(save) {
   await page.goto(server.url);
   await waitForGame(page);
   return page;
-}
-
-async function travel(page, arrowId) {
-  await page.evaluate((id) => {
-    document.getElementById(id).dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true }));
-  }, arrowId);
-  await page.waitForFunction(() => !JSON.parse(window.render_game_to_text()).modes.isTransitioning, null,
-    { timeout: PATIENCE_MS });
 }
 
 describe('Dave the collared dove', () => {

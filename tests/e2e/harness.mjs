@@ -135,6 +135,15 @@ export async function pauseClock(page) {
   await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 60000);
 }
 
+// Takes the map arrow `arrowId` (a press, as the player's) and waits until the transition is over.
+export async function travel(page, arrowId) {
+  await page.evaluate((id) => {
+    document.getElementById(id).dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, isPrimary: true }));
+  }, arrowId);
+  await page.waitForFunction(() => !JSON.parse(window.render_game_to_text()).modes.isTransitioning, null,
+    { timeout: PATIENCE_MS });
+}
+
 // Waits until the page's WebAssembly module is up (window.qwibModule).
 export async function waitForModule(page) {
   await page.waitForFunction(() => window.qwibModule !== undefined, null, { timeout: PATIENCE_MS });
