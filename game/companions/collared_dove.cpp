@@ -117,7 +117,11 @@ bool CollaredDove::performDaveReqwib(std::string_view instinct) {
   dove.charge = 0;
   dove.cycleGoldenCollected = 0;
   dove.upgrades.scan = dove.upgrades.sweep = dove.upgrades.instinct = dove.upgrades.storm = 0;
-  active_.reset();
+  // A Reqwib from a kernel eaten during the step waits for the step's end: the step still holds the dove.
+  if (updating_)
+    rebuildAfterStep_ = true;
+  else
+    active_.reset();
   dove.autoReqwibInstinct = std::string(instinct);
   host_.requestSave();
   if (host_.currentMap() == kDesertMeadowMap) {

@@ -157,6 +157,8 @@ class CollaredDove final : public UpdateStep {
   const std::vector<Popcorn>* gridOf_ = nullptr;
   size_t gridSize_ = 0;
   bool gridDirty_ = true;
+  bool updating_ = false;
+  bool rebuildAfterStep_ = false;
   std::vector<size_t> scratch_, scratch2_;
 };
 

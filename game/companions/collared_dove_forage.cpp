@@ -182,6 +182,7 @@ void CollaredDove::updateCollaredDove(double dt) {
   ActiveDove& dove = *active_;
   const Speeds s = speeds();
   reserved_.clear();
+  updating_ = true;
   updateFamily(dove, s, dt);
   dove.animationTime += dt;
   if (dove.state == "fly") {
@@ -191,6 +192,11 @@ void CollaredDove::updateCollaredDove(double dt) {
   } else {
     if (dove.state != "walk" && dove.state != "coo") dove.state = "idle";
     updateIdle(dove, s, dt);
+  }
+  updating_ = false;
+  if (rebuildAfterStep_) {
+    rebuildAfterStep_ = false;
+    active_.reset();
   }
 }
 

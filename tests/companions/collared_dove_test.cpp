@@ -247,6 +247,23 @@ TEST(CollaredDoveReqwib, UnspentPointsKeepAutoReqwibOff) {
   EXPECT_EQ(d.level, 100);
 }
 
+TEST(CollaredDoveReqwib, AnAutoReqwibWhileForagingRebuildsTheDoveAfterTheStep) {
+  DoveRig rig;
+  CollaredDoveState& d = rig.host.record;
+  rig.reqwibs(30);
+  d.autoReqwibEnabled = true;
+  d.autoReqwibInstinct = "sweep";
+  d.level = 99;
+  d.xp = rig.dove.getDaveXpNeeded(99) - 0.5;  // the first kernel levels him to 100
+  for (int i = 0; i < 60; ++i) rig.host.add(500 + (i % 10) * 4, 300 + (i / 10) * 4);
+  for (int i = 0; i < 600 && d.reqwibCount == 30; ++i) rig.dove.updateCollaredDove(0.016);
+  ASSERT_EQ(d.reqwibCount, 31);
+  EXPECT_EQ(d.instincts.sweep, 1);
+  rig.dove.updateCollaredDove(0.016);
+  ASSERT_TRUE(rig.dove.activeDove());
+  EXPECT_EQ(rig.dove.activeDove()->foragePickupsRemaining, 0) << "the rebuilt dove starts afresh";
+}
+
 TEST(CollaredDoveProgress, XpGainLevelsAndSeedTraining) {
   DoveRig rig;
   CollaredDoveState& d = rig.host.record;
