@@ -210,7 +210,9 @@ TEST(CollaredDoveReqwib, InstinctButtonSpendsThenReqwibsThenSelectsAuto) {
     EXPECT_EQ(d.instincts.scavenger, c.scavenger) << c.name;
     EXPECT_EQ(d.unspentReqwibPoints, c.unspentAfter) << c.name;
     EXPECT_EQ(d.level, c.levelAfter) << c.name;
-    if (c.press == DaveInstinctPress::SelectedAuto) EXPECT_EQ(d.autoReqwibInstinct.value_or(""), "scavenger");
+    if (c.press == DaveInstinctPress::SelectedAuto) {
+      EXPECT_EQ(d.autoReqwibInstinct.value_or(""), "scavenger");
+    }
   }
 }
 
@@ -355,7 +357,9 @@ TEST(CollaredDoveDebugHooks, RefuseUnknownInstinctsAndNonNumbersWithAReason) {
     dove.instincts.scavenger = 2;
     EXPECT_EQ(setCollaredDoveInstincts(dove, Json::parse(c.instincts)), c.error) << c.instincts;
     EXPECT_EQ(dove.instincts.scavenger, c.scavenger) << c.instincts;
-    if (!*c.error) EXPECT_EQ(dove.instincts.gilded, 100);
+    if (!*c.error) {
+      EXPECT_EQ(dove.instincts.gilded, 100);
+    }
   }
   struct AddCase {
     const char* instinct;
