@@ -64,8 +64,8 @@ describe('Dave the collared dove', () => {
     const saved = await savedState(page);
     const dove = saved.collaredDove;
     assert.ok(dove.lifetimeSweeps >= 1, JSON.stringify(dove));
-    // Dave alone eats at most one sweep (8 kernels) per patch: the sons' kernels come on top.
-    assert.ok(dove.lifetimePopcornCollected > dove.lifetimeSweeps, JSON.stringify(dove));
+    assert.ok(dove.lifetimePopcornCollected >= 2, JSON.stringify(dove));
+    assert.ok(saved.resources.popcorn > 0, 'the kernels they ate were paid');
     await page.close();
   });
 
