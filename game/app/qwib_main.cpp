@@ -365,6 +365,7 @@ void gameUpdateCurrencyHUD(qwib::Game& game) { game.updateCurrencyHUD(); }
 // The settings record as JSON text, for the page's automation.
 std::string gameSettingsText(qwib::Game& game) { return qwib::js::stringify(game.state().settings); }
 void gameToggleSettings(qwib::Game& game) { game.toggleSettings(); }
+void gameToggleDaveMenu(qwib::Game& game) { game.toggleDaveMenu(); }
 val gameExpeditionFloor(const qwib::Game&) { return val::null(); }
 
 void showRuntimeFailureJs(const std::string& phase, val error) {
@@ -415,6 +416,7 @@ EMSCRIPTEN_BINDINGS(qwib_game) {
       .function("updateCurrencyHUD", &gameUpdateCurrencyHUD)
       .function("settingsText", &gameSettingsText)
       .function("toggleSettings", &gameToggleSettings)
+      .function("toggleDaveMenu", &gameToggleDaveMenu)
       .property("currentMap", &gameCurrentMap)
       .property("musicTrack", &gameMusicTrack)
       .property("time", &gameTime)

@@ -15,6 +15,14 @@ inline std::string asciiLower(std::string_view text) {
   return out;
 }
 
+inline std::string asciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return out;
+}
+
 // C's white space: space, \t, \n, \r, \f, \v.
 inline bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

@@ -58,6 +58,13 @@ bool readValue(const Json& in, CollaredDoveState& out) {
 Json toJson(const CollaredDoveState& value) { return writeRecord<CollaredDoveState>(value, kCollaredDoveFields); }
 void writeJsonText(JsonTextWriter& w, const CollaredDoveState& value) { writeRecordText<CollaredDoveState>(w, value, kCollaredDoveFields); }
 
+double* doveInstinct(DoveInstincts& instincts, std::string_view name) {
+  if (name == "scavenger") return &instincts.scavenger;
+  if (name == "sweep") return &instincts.sweep;
+  if (name == "gilded") return &instincts.gilded;
+  return nullptr;
+}
+
 CollaredDoveState createDefaultCollaredDoveState() { return CollaredDoveState{}; }
 
 void ensureCollaredDoveState(CollaredDoveState& dove) {
@@ -101,6 +108,16 @@ void ensureCollaredDoveState(CollaredDoveState& dove) {
     dove.unspentReqwibPoints = pointClamp(count - spent);
     dove.reqwibProgressionVersion = DOVE_REQWIB_PROGRESSION_VERSION;
   }
+
+  // A later version skips the migration, but its points still have to be points.
+  dove.instincts.scavenger = pointClamp(dove.instincts.scavenger);
+  dove.instincts.sweep = pointClamp(dove.instincts.sweep);
+  dove.instincts.gilded = pointClamp(dove.instincts.gilded);
+  dove.unspentReqwibPoints = pointClamp(dove.unspentReqwibPoints);
+  const std::optional<std::string>& instinct = dove.autoReqwibInstinct;
+  if (instinct && !doveInstinct(dove.instincts, *instinct)) dove.autoReqwibInstinct.reset();
+  // Auto Reqwib stays off while points wait to be assigned.
+  if (dove.unspentReqwibPoints > 0 && dove.autoReqwibEnabled.value_or(false)) dove.autoReqwibEnabled = false;
 
   dove.cycleGoldenCollected = floorAtLeastZero(dove.cycleGoldenCollected);
   dove.lifetimeSweeps = floorAtLeastZero(dove.lifetimeSweeps);

@@ -3,6 +3,7 @@
 // the Reqwib progression to version 3.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "game/base/json.h"
 #include "game/base/state_record.h"
@@ -46,6 +47,9 @@ struct CollaredDoveState {
   std::optional<std::string> autoReqwibInstinct;
   RecordKeys keys;
 };
+
+// The instinct of that name ("scavenger", "sweep", "gilded"); nullptr for any other name.
+double* doveInstinct(DoveInstincts& instincts, std::string_view name);
 
 bool readValue(const Json& in, DoveUpgrades& out);
 Json toJson(const DoveUpgrades& value);

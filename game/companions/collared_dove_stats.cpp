@@ -9,15 +9,6 @@ namespace qwib {
 
 namespace {
 
-constexpr const char* kInstincts[] = {"scavenger", "sweep", "gilded"};
-
-double* instinctField(DoveInstincts& instincts, std::string_view name) {
-  if (name == "scavenger") return &instincts.scavenger;
-  if (name == "sweep") return &instincts.sweep;
-  if (name == "gilded") return &instincts.gilded;
-  return nullptr;
-}
-
 double clampInstinct(double value) { return std::isfinite(value) ? std::clamp(std::floor(value), 0.0, 100.0) : 0; }
 
 }  // namespace
@@ -51,21 +42,24 @@ Json collaredDoveReqwibJson(const CollaredDoveState& dove) {
   return out;
 }
 
-bool setCollaredDoveInstincts(CollaredDoveState& dove, const Json& instincts) {
-  if (!instincts.is_object()) return false;
-  for (const char* name : kInstincts) {
-    auto it = instincts.find(name);
-    if (it != instincts.end() && it->is_number())
-      *instinctField(dove.instincts, name) = clampInstinct(it->get<double>());
+std::string setCollaredDoveInstincts(CollaredDoveState& dove, const Json& instincts) {
+  if (!instincts.is_object()) return "instincts must be a record";
+  for (auto it = instincts.begin(); it != instincts.end(); ++it) {
+    if (!doveInstinct(dove.instincts, it.key())) return "unknown instinct: " + it.key();
+    if (!it->is_number() || !std::isfinite(it->get<double>()))
+      return "instinct " + it.key() + " is not a finite number";
   }
-  return true;
+  for (auto it = instincts.begin(); it != instincts.end(); ++it)
+    *doveInstinct(dove.instincts, it.key()) = clampInstinct(it->get<double>());
+  return "";
 }
 
-bool addCollaredDoveInstinctLevels(CollaredDoveState& dove, std::string_view instinct, double levels) {
-  double* field = instinctField(dove.instincts, instinct);
-  if (!field) return false;
-  *field = clampInstinct(*field + (std::isfinite(levels) ? levels : 0));
-  return true;
+std::string addCollaredDoveInstinctLevels(CollaredDoveState& dove, std::string_view instinct, double levels) {
+  double* field = doveInstinct(dove.instincts, instinct);
+  if (!field) return "unknown instinct: " + std::string(instinct);
+  if (!std::isfinite(levels)) return "levels must be a finite number";
+  *field = clampInstinct(*field + levels);
+  return "";
 }
 
 }  // namespace qwib

@@ -14,6 +14,8 @@
 #include "game/browser/timers.h"
 #include "game/browser/web_storage.h"
 #include "game/browser/windows.h"
+#include "game/companions/collared_dove.h"
+#include "game/companions/dave_window.h"
 #include "game/companions/evolution_cinematics.h"
 #include "game/companions/evolve_button.h"
 #include "game/companions/feeding_particles.h"
@@ -23,6 +25,7 @@
 #include "game/companions/sparrow_flock.h"
 #include "game/companions/sparrow_window.h"
 #include "game/core/function_step.h"
+#include "game/core/game_dove_host.h"
 #include "game/core/game_economy_host.h"
 #include "game/core/game_field_host.h"
 #include "game/core/game_monster_host.h"
@@ -374,6 +377,7 @@ Game::Game(Browser& browser, GameOptions options)
   prestige_->registerSteps(*steps_);
   monsterFeeding_->registerSteps(*steps_);
   feedingParticles_->registerSteps(*steps_);
+  createCollaredDove();
   chatTimers_.add(*messages_);
   chatTimers_.add(pigeonSpeech_);
   steps_->add(UpdateStepId::ChatTimers, chatTimers_);

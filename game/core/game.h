@@ -65,6 +65,9 @@ class UpgradeManager;
 class GameAssets;
 class GameWorldHost;
 class GameFieldHost;
+class GameDoveHost;
+class CollaredDove;
+class DaveWindow;
 class SunflowerField;
 class SparrowFlock;
 class SparrowWindow;
@@ -291,6 +294,13 @@ class Game final : public LoopHost {
   double getRoomMultiplier() const { return 1; }
   double getUpgradeLevel(std::string_view id) const;
 
+  // --- Dave the collared dove: forwards (game/companions/collared_dove.h) ---
+  CollaredDove& collaredDove() { return *dove_; }
+  // The entry points the companions button and the key "4" call.
+  bool isDaveMenuAvailable() const;
+  void toggleDaveMenu();
+  void refreshDaveMenu();
+
   // --- the economy ---
   UpgradeManager& upgradeManager() { return *upgradeManager_; }
   PopcornCollector& popcorn() { return *popcorn_; }
@@ -446,6 +456,8 @@ class Game final : public LoopHost {
   void createSettingsWindow();
   bool handleEscapeForSettings();
   void createShopTree();
+  void createCollaredDove();
+  void fillCollaredDoveView(RenderContext& c);
   void createSunflowerField();
   void createCompanions();
   bool pressSunflowerStation(double worldX, double worldY);
@@ -507,8 +519,10 @@ class Game final : public LoopHost {
   std::unique_ptr<SparrowFlock> sparrow_;
   std::unique_ptr<SparrowWindow> sparrowWindow_;
   std::unique_ptr<CompanionsMenu> companionsMenu_;
-  UpdateStepGroup companionSteps_;  // the companions' place: the sparrow flock first
-  UpdateStepGroup companionMenus_;  // the companion windows' 0.25 s refresh
+  std::unique_ptr<GameDoveHost> doveHost_;
+  std::unique_ptr<CollaredDove> dove_;
+  std::unique_ptr<DaveWindow> daveWindow_;
+  std::unique_ptr<UpdateStep> daveMenuStep_;  // the window's 0.25 s refresh
   std::unique_ptr<MainLoop> loop_;
   std::unique_ptr<UpdateStepTable> steps_;
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time

@@ -96,18 +96,16 @@ void Game::createCompanions() {
   w.nextZIndex = [this] { return ++nextManagedWindowZIndex(); };
   sparrowWindow_ = std::make_unique<SparrowWindow>(browser_, *sparrow_, std::move(w));
 
-  // One place each for every companion's step and every companion window's refresh; each
-  // companion's step is its own profiler section.
+  // Every companion's step shares the Companions place and every companion window's refresh the
+  // CompanionMenus place; each companion's step is its own profiler section.
   ownSteps_.push_back(std::make_unique<FunctionStep>([this](double dt) {
     profiler_.beginSection("Sparrow");
     sparrow_->updateSparrow(dt);
     profiler_.endSection("Sparrow");
     return true;
   }));
-  companionSteps_.add(*ownSteps_.back());
-  steps_->add(UpdateStepId::Companions, companionSteps_, StepThrottle::bridge("sparrow"));
-  companionMenus_.add(*sparrowWindow_);
-  steps_->add(UpdateStepId::CompanionMenus, companionMenus_);
+  steps_->add(UpdateStepId::Companions, *ownSteps_.back(), StepThrottle::bridge("sparrow"));
+  steps_->add(UpdateStepId::CompanionMenus, *sparrowWindow_);
 
   companionsMenu_ = std::make_unique<CompanionsMenu>(
       *browser_.dom, *browser_.timers, [this] { return usesMobileLayout(); },
@@ -116,6 +114,10 @@ void Game::createCompanions() {
       });
   companionsMenu_->addOption(
       {"sparrow", "sparrow.title", "1", [this] { return sparrow_->isUnlocked(); }, [this] { sparrowWindow_->open(); }});
+  companionsMenu_->addOption({"dave", "dave.title", "4", [this] { return isDaveMenuAvailable(); },
+                              [this] {
+                                if (daveWindow_ && !daveWindow_->isOpen()) daveWindow_->open();
+                              }});
   hud_->floatingButtons().connect(CompanionsMenu::kButtonId, companionsMenu_->rule());
 
   pageInput_.addShortcut({"tab", [this] { return !isStartScreenOpen(); },
@@ -131,6 +133,16 @@ void Game::createCompanions() {
   pageInput_.addEscapeCloser(EscapeOrder::SparrowMenu, [this] {
     if (!sparrowWindow_->isOpen()) return false;
     sparrowWindow_->close();
+    return true;
+  });
+  pageInput_.addShortcut({"4", [this] { return isDaveMenuAvailable(); },
+                          [this] {
+                            companionsMenu_->closePanel();
+                            toggleDaveMenu();
+                          }});
+  pageInput_.addEscapeCloser(EscapeOrder::DoveMenu, [this] {
+    if (!daveWindow_ || !daveWindow_->isOpen()) return false;
+    daveWindow_->close();
     return true;
   });
 }

@@ -6,6 +6,7 @@
 #include "game/base/amounts.h"
 #include "game/base/json_numbers.h"
 #include "game/companions/sparrow_flock.h"
+#include "game/companions/collared_dove.h"
 #include "game/core/game.h"
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/economy/upgrades/shop_tree_panel.h"
@@ -106,6 +107,13 @@ double GameEconomyHost::sparrowDrainMultiplier() const {
 double GameEconomyHost::sparrowReqwibCount() const { return state_->sparrowPrestigeCount; }
 void GameEconomyHost::sparrowGainXpForKernel(const char* kind) { game_.sparrowFlock().gainKernelXp(kind); }
 void GameEconomyHost::toggleSparrowDrain() { game_.sparrowFlock().toggleDraining(); }
+double GameEconomyHost::doveReqwibCount() const { return state_->collaredDove.reqwibCount; }
+double GameEconomyHost::doveGoldenMultiplier() const {
+  return collaredDoveStats(state_->collaredDove).goldenPopcornMultiplier;
+}
+void GameEconomyHost::doveCollected(bool golden, const Decimal& goldenAmount, double xp) {
+  game_.collaredDove().onKernelEaten(golden, goldenAmount, xp);
+}
 
 double GameEconomyHost::playTime() const { return state_->playTime; }
 double GameEconomyHost::rebirthCount() const { return state_->rebirthCount; }

@@ -75,6 +75,9 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   double sparrowReqwibCount() const override;
   void sparrowGainXpForKernel(const char* kind) override;
   void toggleSparrowDrain() override;
+  double doveReqwibCount() const override;
+  double doveGoldenMultiplier() const override;
+  void doveCollected(bool golden, const Decimal& goldenAmount, double xp) override;
 
   // PrestigeHost
   double playTime() const override;

@@ -85,6 +85,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
     c.popcornCounter = PopcornCounter::shown(static_cast<double>(c.popcorns.size()),
                                              popcorn_->rules().getMaxPopcorn(currentMap), echoLocked);
   }
+  fillCollaredDoveView(c);
 
   c.playerX = drawn.x;
   c.playerY = drawn.y;

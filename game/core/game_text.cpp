@@ -6,6 +6,7 @@
 #include "game/base/json_numbers.h"
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
+#include "game/companions/collared_dove.h"
 #include "game/companions/collared_dove_stats.h"
 #include "game/core/game.h"
 #include "game/i18n/localization.h"
@@ -87,7 +88,7 @@ std::string Game::renderGameToText() {
       {"sparrowLevel", round0(s.sparrow.level)},
       {"seagullUnlocked", s.seagull.discovered},
       {"daveUnlocked", hasSunflowerUpgrade("d_desert_collared_dove")},
-      {"daveState", nullptr},
+      {"daveState", dove_ && dove_->activeDove() ? Json(dove_->activeDove()->state) : Json(nullptr)},
       {"daveLevel", round0(dove.level)},
       {"daveXp", round0(dove.xp)},
       {"daveXpNeeded", round0(dave.xpNeeded)},
@@ -99,7 +100,7 @@ std::string Game::renderGameToText() {
        parrotSkillPoints.is_number() ? Json(round0(parrotSkillPoints.get<double>())) : parrotSkillPoints},
       {"daveXpGainMultiplier", round2(dave.xpGainMultiplier)},
       {"daveXpPerSecond", round2(rates_.rate("daveXP").toNumber())},
-      {"davePickupsPerSecond", 0},
+      {"davePickupsPerSecond", round2(dove_ && dove_->unlocked() ? dove_->getDavePickupsPerSecond() : 0)},
       {"daveSpeedMultiplier", round2(dave.speedMultiplier)},
       {"daveGoldenPopcornMultiplier", round2(dave.goldenPopcornMultiplier)}};
 
@@ -122,14 +123,26 @@ std::string Game::renderGameToText() {
 
 Json Game::debugGetDaveReqwibState() const { return collaredDoveReqwibJson(state_.collaredDove); }
 
+namespace {
+
+// The hooks' answer: the state, with the reason when the edit was refused.
+Json daveHookAnswer(Json state, const std::string& error) {
+  if (!error.empty()) state["error"] = error;
+  return state;
+}
+
+}  // namespace
+
 Json Game::debugSetDaveInstincts(const Json& instincts) {
-  if (setCollaredDoveInstincts(state_.collaredDove, instincts)) requestSave();
-  return debugGetDaveReqwibState();
+  const std::string error = setCollaredDoveInstincts(state_.collaredDove, instincts);
+  if (error.empty()) requestSave();
+  return daveHookAnswer(debugGetDaveReqwibState(), error);
 }
 
 Json Game::debugAddDaveInstinctLevels(std::string_view instinct, double levels) {
-  if (addCollaredDoveInstinctLevels(state_.collaredDove, instinct, levels)) requestSave();
-  return debugGetDaveReqwibState();
+  const std::string error = addCollaredDoveInstinctLevels(state_.collaredDove, instinct, levels);
+  if (error.empty()) requestSave();
+  return daveHookAnswer(debugGetDaveReqwibState(), error);
 }
 
 }  // namespace qwib

@@ -1,7 +1,5 @@
 #include "game/core/update_step_table.h"
 
-#include <cassert>
-
 #include "game/core/update_steps.h"
 #include "game/core/update_steps_throttles.h"
 #include "game/diagnostics/profiler.h"
@@ -18,13 +16,10 @@ UpdateStepTable::UpdateStepTable(Profiler& profiler, UpdateThrottles& throttles,
     : profiler_(profiler), throttles_(throttles), where_(std::move(where)) {}
 
 void UpdateStepTable::add(UpdateStepId id, UpdateStep& step, StepThrottle throttle) {
-  Row& row = rows_[indexOf(id)];
-  assert(!row.step && "two steps registered at one place");
-  row.step = &step;
-  row.throttle = std::move(throttle);
+  rows_[indexOf(id)].push_back(Row{&step, std::move(throttle)});
 }
 
-bool UpdateStepTable::has(UpdateStepId id) const { return rows_[indexOf(id)].step != nullptr; }
+bool UpdateStepTable::has(UpdateStepId id) const { return !rows_[indexOf(id)].empty(); }
 
 double UpdateStepTable::throttledDt(const Row& row, double dt) {
   const StepThrottle& t = row.throttle;
@@ -41,30 +36,28 @@ double UpdateStepTable::throttledDt(const Row& row, double dt) {
   return dt;
 }
 
-bool UpdateStepTable::run(double dt) {
-  for (const UpdateStepRow& place : updateSteps()) {
-    const Row& row = rows_[indexOf(place.id)];
-    if (!row.step) continue;
-    double stepDt = dt;
-    if (row.throttle.kind != StepThrottle::Kind::Every) {
-      stepDt = throttledDt(row, dt);
-      if (!(stepDt > 0)) continue;  // its time is held for a later step
-    }
-    bool next = true;
-    if (place.section) {
-      profiler_.beginSection(place.section);
-      try {
-        next = row.step->run(stepDt);
-      } catch (...) {
-        profiler_.endSection(place.section);
-        throw;
-      }
-      profiler_.endSection(place.section);
-    } else {
-      next = row.step->run(stepDt);
-    }
-    if (!next) return false;
+bool UpdateStepTable::runRow(const Row& row, const char* section, double dt) {
+  double stepDt = dt;
+  if (row.throttle.kind != StepThrottle::Kind::Every) {
+    stepDt = throttledDt(row, dt);
+    if (!(stepDt > 0)) return true;  // its time is held for a later step
   }
+  if (!section) return row.step->run(stepDt);
+  profiler_.beginSection(section);
+  try {
+    const bool next = row.step->run(stepDt);
+    profiler_.endSection(section);
+    return next;
+  } catch (...) {
+    profiler_.endSection(section);
+    throw;
+  }
+}
+
+bool UpdateStepTable::run(double dt) {
+  for (const UpdateStepRow& place : updateSteps())
+    for (const Row& row : rows_[indexOf(place.id)])
+      if (!runRow(row, place.section, dt)) return false;
   return true;
 }
 

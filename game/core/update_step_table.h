@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/steps/update_step.h"
 
@@ -35,11 +36,13 @@ class UpdateStepTable final : public UpdateStepRegistry {
     StepThrottle throttle;
   };
   double throttledDt(const Row& row, double dt);
+  bool runRow(const Row& row, const char* section, double dt);
 
   Profiler& profiler_;
   UpdateThrottles& throttles_;
   std::function<Where()> where_;
-  std::array<Row, kUpdateStepCount> rows_;
+  // A place may hold several features' steps, each with its own throttle, run in the order added.
+  std::array<std::vector<Row>, kUpdateStepCount> rows_;
 };
 
 }  // namespace qwib

@@ -10,6 +10,7 @@
 #include "game/render/sprite_assets.h"
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_grid.h"
+#include "game/render/sprite_sheet_frames.h"
 
 namespace qwib {
 
@@ -37,6 +38,7 @@ constexpr SheetAsset kSheetAssets[] = {
     {"fishCaughtIcon", kFishCaughtIconUrl},
     {"twigsIcon", kTwigsIconUrl},
     {"monetaIcon", kMonetaIconUrl},
+    {"collaredDoveSprite", kCollaredDoveSheetUrl, nullptr, kCollaredDoveMetadataUrl},
 };
 
 constexpr int kPigeonRows = 4;
@@ -179,6 +181,8 @@ void GameAssets::sheetLoaded(const SheetAsset& asset, int width, int height) {
 }
 
 void GameAssets::metadataLoaded(const SheetAsset& asset, const SpriteAtlas* atlas) {
+  // The dove's lists come from its frame tags.
+  if (std::string_view(asset.field) == "collaredDoveSprite") frameLists_[asset.field] = collaredDoveFrames(atlas);
   if (!asset.frames) return;
   const SheetFramesSpec* spec = findSheetFrameSpec(asset.frames);
   if (spec && spec->slicing == FrameSlicing::Atlas)

@@ -43,6 +43,8 @@ class PlayerRenderer {
   void drawPigeon(CanvasContext ctx, const RenderContext& context);
   // The meadow's sparrows in y order, within the view widened by one sparrow.
   void drawSparrows(CanvasContext ctx, const RenderContext& context);
+  // Dave and his family on the desert meadow, in y order.
+  void drawCollaredDove(CanvasContext ctx, const RenderContext& context);
   // layer "all", "back" (players behind the arena's top edge) or "front" (the others).
   void renderOtherPlayers(CanvasContext ctx, const RenderContext& context, std::string_view layer,
                           std::map<std::string, OtherPlayerVisual>* records, double dt);

@@ -23,6 +23,7 @@
 #include "game/input/movement_mode.h"
 #include "game/render/ambient_records.h"
 #include "game/render/sprite_frame.h"
+#include "game/render/sprite_sheet_frames.h"
 
 namespace qwib {
 
@@ -130,6 +131,18 @@ struct RenderSparrow {
   double flyHeight = 0;
   Pose pose = Pose::Idle;
   bool facingRight = true;
+};
+
+// One of Dave's family as drawn: its feet point, state and the size it is drawn at.
+struct RenderDove {
+  double x = 0;
+  double y = 0;
+  std::string state = "idle";
+  bool walking = false;  // foraging on foot between kernels
+  double flyHeight = 0;
+  bool facingRight = true;
+  double animationTime = 0;
+  double size = 130;
 };
 
 // A remote player as the room client keeps it.
@@ -250,9 +263,9 @@ struct RenderContext {
   const Json* assignedExpeditionSeagulls = nullptr;
   std::vector<RenderSparrow> sparrows;  // the meadow's flock, when the sparrow is unlocked
   ImageId sparrowSprite;
-  const Json* collaredDoves = nullptr;
+  std::vector<RenderDove> collaredDoves;  // the desert meadow's, when Dave is unlocked
   ImageId collaredDoveSprite;
-  std::map<std::string, FrameList> collaredDoveFrames;
+  const SheetFrameLists* collaredDoveFrames = nullptr;
   const Json* redPanda = nullptr;
   ImageId redPandaSprite;
 

@@ -612,6 +612,7 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   if (map != map_id::kBridge && map != map_id::kCastle && map != map_id::kQwiboutArena) {
     players_.renderOtherPlayers(ctx, c, "all", c.otherPlayersLocal, actualRenderDt_);
   }
+  if (map == map_id::kDesertMeadow) players_.drawCollaredDove(ctx, c);
   if (map == map_id::kBridge) {
     if (CanvasId deck = background_.bridge().deckCanvas()) {
       ctx.drawImage(deck, 0, BridgeTextureRenderer::kDeckTop);

@@ -16,6 +16,9 @@ namespace qwib {
 inline constexpr const char* kPigeonSheetUrl = "assets/sprites/pigeon.png";
 inline constexpr const char* kPigeonSheetMetadataUrl = "assets/sprites/pigeon.json";
 inline constexpr int kPigeonCell = 32;
+inline constexpr const char* kCollaredDoveSheetUrl = "assets/sprites/collared_dove.png";
+inline constexpr const char* kCollaredDoveMetadataUrl = "assets/sprites/collared_dove.json";
+inline constexpr int kCollaredDoveCell = 64;
 
 // The sparrow: 64-pixel cells drawn at 135 pixels; row 0 of 60 frames (idle 0-3, peck 36-44,
 // flight 54-59), rows 3 and 4 the expedition idle and flight.

@@ -10,6 +10,7 @@
 
 #include "game/render/game_assets.h"
 #include "game/render/sprite_atlas.h"
+#include "game/render/sprite_sheet_frames.h"
 #include "tools/spritebuild/asset_build.h"
 #include "tools/spritebuild/atlas_json.h"
 #include "tools/spritebuild/palette.h"
@@ -199,6 +200,24 @@ TEST(SpritebuildAssets, TheGamesArtBuildsAndItsIndexIsCurrent) {
       EXPECT_FALSE(s->image.crop(cell->sx, cell->sy, cell->sw, cell->sh).empty()) << look.path << " frame " << f;
     }
   }
+  // The collared dove through the game's own tag reader: 60 frames of 64 pixels, every list the
+  // drawing asks for present, the flight loop the second "Fly" tag, each frame showing the dove.
+  const BuiltSheet* dove = sheet("sprites/collared_dove.png");
+  ASSERT_NE(dove, nullptr);
+  const SpriteAtlas doveAtlas = parseSpriteAtlas(
+      atlasJson(dove->atlasName, "collared_dove.png", dove->image.width(), dove->image.height(), dove->entries));
+  EXPECT_EQ(doveAtlas.frames.size(), 60u);
+  const SheetFrameLists doveLists = qwib::collaredDoveFrames(&doveAtlas);
+  for (const char* list : {"idle", "walk", "coo", "forage", "takeoff", "fly", "sleep"}) {
+    ASSERT_FALSE(doveLists[list].empty()) << list;
+    for (const SpriteFrame& f : doveLists[list]) {
+      EXPECT_EQ(f.w, 64) << list;
+      EXPECT_EQ(f.h, 64) << list;
+      EXPECT_FALSE(dove->image.crop(f.x, f.y, f.w, f.h).empty()) << list;
+    }
+  }
+  EXPECT_EQ(doveLists["fly"], selectTagFrames(doveAtlas, "Fly", 1));
+  EXPECT_NE(doveLists["fly"], selectTagFrames(doveAtlas, "Fly", 0));
   // Every drawn tile shows something.
   for (const BuiltSheet& s : sheets) {
     for (const SheetEntry& e : s.entries) {

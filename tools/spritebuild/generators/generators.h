@@ -18,6 +18,7 @@ void generateDesertTiles(GenContext& ctx);       // asset5.png
 void generateLightTiles(GenContext& ctx);        // asset6.png
 void generatePigeon(GenContext& ctx);
 void generateSparrow(GenContext& ctx);  // 64-pixel cells: rows 0, 3 and 4
+void generateCollaredDove(GenContext& ctx);
 void generateMonsterIdle(GenContext& ctx);
 void generateMonsterEvolving(GenContext& ctx);
 void generateMonsterFinal(GenContext& ctx);     // the look after the first evolution

@@ -18,6 +18,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"light_tiles", generateLightTiles},
     {"pigeon", generatePigeon},
     {"sparrow", generateSparrow},
+    {"collared_dove", generateCollaredDove},
     {"monster_idle", generateMonsterIdle},
     {"monster_evolving", generateMonsterEvolving},
     {"monster_final", generateMonsterFinal},

@@ -1,0 +1,57 @@
+#include "game/core/game_dove_host.h"
+
+#include <cmath>
+
+#include "game/base/amounts.h"
+#include "game/core/game.h"
+#include "game/economy/popcorn/popcorn_collector.h"
+
+namespace qwib {
+
+CollaredDoveState& GameDoveHost::dove() { return game_.state().collaredDove; }
+bool GameDoveHost::ownsSunflower(std::string_view id) const { return game_.hasSunflowerUpgrade(id); }
+Random& GameDoveHost::random() { return game_.random(); }
+int GameDoveHost::currentMap() const { return game_.currentMap; }
+double GameDoveHost::playerX() const { return game_.state().player.x; }
+double GameDoveHost::playerY() const { return game_.state().player.y; }
+
+const std::vector<Popcorn>& GameDoveHost::desertKernels() {
+  return game_.popcorn().system().getBucket(kDesertMeadowMap);
+}
+
+bool GameDoveHost::eatKernel(int id) {
+  return game_.popcorn().collectPopcorn(id, "collared_dove", kDesertMeadowMap,
+                                        game_.currentMap != kDesertMeadowMap);
+}
+
+double GameDoveHost::flockMemoryMultiplier() const {
+  if (!game_.hasSunflowerUpgrade("d_archivist_echo_flock_memory")) return 1;
+  const std::optional<Json>& grove = game_.state().echoGrove;
+  double earned = 0;
+  if (grove && grove->is_object()) {
+    auto it = grove->find("lifetimeEarned");
+    if (it != grove->end() && it->is_number()) earned = std::max(0.0, it->get<double>());
+  }
+  const double t = std::log10(earned / 10000 + 1);
+  return std::isfinite(t) ? 1 + t / (t + 4) : 1;
+}
+
+void GameDoveHost::reportGain(std::string_view key, double amount) { game_.reportCurrencyGain(key, amount); }
+
+Decimal GameDoveHost::seeds() const {
+  const Json* stored = game_.state().resources.find("sunflowerSeeds");
+  return stored ? readAmount(*stored) : Decimal(0);
+}
+
+void GameDoveHost::spendSeeds(const Decimal& amount) {
+  game_.state().resources.set("sunflowerSeeds", toStoredAmount(seeds() - amount));
+  game_.updateCurrencyHUD();
+}
+
+void GameDoveHost::requestSave() { game_.requestSave(); }
+
+void GameDoveHost::floatText(std::string_view text, double x, double y, std::string_view color) {
+  game_.showFloatText(text, x, y, color, "", "float-text float-text-centered");
+}
+
+}  // namespace qwib
