@@ -77,7 +77,7 @@ run_browser() {
   local files
   files=$(find tests/e2e -name '*.test.mjs' | sort)
   [ -n "$files" ] || return 0
-  QWIB_DIST="$build/web/dist" QWIB_SERVE="$build/native/tools/qwib-serve" \
+  QWIB_DIST="$build/web/dist" QWIB_SERVE="$build/native/tools/qwib-serve" QWIB_E2E_BASELINE_WASM=1 \
     node --test --test-concurrency=2 \
       --test-reporter=spec --test-reporter-destination=stdout \
       --test-reporter=tap --test-reporter-destination="$results/browser.tap" $files
@@ -107,7 +107,7 @@ run_host() {
   QWIB_HOST_RENDER="$build/native/qwib-host-render" QWIB_HOST_GAME="$build/native/qwib-host-game" \
   QWIB_DIST="$build/web/dist" QWIB_SERVE="$build/native/tools/qwib-serve" \
   QWIB_X11_CLOSE="$build/native/qwib-x11-close" QWIB_X11_CLICK="$build/native/qwib-x11-click" \
-  QWIB_TEST_RESULTS=test-results/host \
+  QWIB_TEST_RESULTS=test-results/host QWIB_E2E_BASELINE_WASM=1 \
     node --test --test-concurrency=2 \
       --test-reporter=spec --test-reporter-destination=stdout \
       --test-reporter=tap --test-reporter-destination="$results/host.tap" $files

@@ -46,6 +46,12 @@ afterEach(async () => {
   await Promise.all(left.map((page) => page.close().catch(() => {})));
 });
 
+// The test runner sets QWIB_E2E_BASELINE_WASM=1: the page's WebAssembly then runs on V8's baseline
+// compiler only. The code does the same; what goes is the optimizing compile of a 3 MB module on every
+// page load, nearly half of a game's start on a two-core machine. Benches leave it unset and measure the
+// optimized code a player runs.
+const BASELINE_WASM = process.env.QWIB_E2E_BASELINE_WASM === '1' ? ['--js-flags=--liftoff-only'] : [];
+
 // A fresh browser profile per call. Console errors and page errors are collected. Every action
 // and wait without its own timeout gets the suite's patience (Playwright's 30 s default is too
 // short on a loaded machine).
@@ -58,7 +64,7 @@ export async function launchBrowser({ locale = 'en-US', device = {} } = {}) {
     locale,
     ...device,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+      '--disable-background-networking', '--disable-component-update', '--disable-sync', ...BASELINE_WASM],
     env: { ...process.env, TMPDIR: dir },
   });
   const problems = [];
