@@ -345,7 +345,7 @@ void DaveWindow::renderMilestones(MarkupBuilder& b) const {
   if (!popoverOpen_) return;
   b.open("div").attr("id", kPopoverId).attr("class", "dave-milestones-popover");
   for (const DaveMilestone& m : kDaveMilestones) {
-    const std::string base = std::string("dave.milestones.") + m.id;
+    const std::string base = "dave.milestones." + std::string(m.id);
     const std::string count = js::numberToString(m.reqwibs);
     const bool done = d.reqwibCount >= m.reqwibs;
     const std::string status = !done ? count : m.reqwibs >= 100 ? translateText("misc.maxed") : translateText("misc.done");

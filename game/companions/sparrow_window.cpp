@@ -334,7 +334,7 @@ void SparrowWindow::build() {
   const std::vector<std::string> reached = r.bird.milestonesReached.value_or(std::vector<std::string>{});
   for (const SparrowMilestone& m : sparrowMilestones()) {
     const bool done = std::find(reached.begin(), reached.end(), m.id) != reached.end();
-    const std::string base = std::string("sparrow.milestones.") + m.id;
+    const std::string base = "sparrow.milestones." + std::string(m.id);
     b.open("div")
         .attr("class", done ? "sparrow-milestone is-reached" : "sparrow-milestone")
         .attr("data-milestone", m.id);

@@ -85,7 +85,7 @@ TEST(DaveWindow, MilestonesPopoverClosesOnEscapeOutsidePressResizeAndScroll) {
     rig.dove.reqwibs(10);
     rig.press("dave-milestones");
     ASSERT_TRUE(rig.dom.find(DaveWindow::kPopoverId)) << c.name;
-    EXPECT_NE(FakeDom::serialize(rig.node(DaveWindow::kPopoverId)).find("misc.done"), std::string::npos);
+    EXPECT_NE(FakeDom::serialize(rig.node(DaveWindow::kPopoverId)).find("dave-milestone is-done"), std::string::npos);
     c.act(rig);
     EXPECT_EQ(rig.window->isPopoverOpen(), c.staysOpen) << c.name;
     EXPECT_EQ(rig.dom.find(DaveWindow::kPopoverId) != nullptr, c.staysOpen) << c.name;
