@@ -88,8 +88,7 @@ describe('Dave the collared dove', () => {
 
   test('the family mid-forage on the desert, and the window with its milestones popover', async () => {
     const page = await openWith(daveSave(75));
-    await pressArrow(page, 'map-arrow-right');
-    await pressArrow(page, 'map-arrow-up');
+    await pressArrow(page, 'map-arrow-up');  // the meadow's way up is the desert meadow
     let s = await advance(page, 0);
     assert.equal(s.map.id, 9);
     // Kernels land and the family goes to work.
