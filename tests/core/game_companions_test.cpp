@@ -1,6 +1,6 @@
-// The sparrow in the running game on the fake page: key 1 and the companions drop-down open
-// its window, Escape closes it before it would open the settings, and the flock eats meadow
-// kernels while the bird is elsewhere.
+// The companions in the running game on the fake page: keys 1 and 4 and the companions drop-down
+// open the sparrow's and Dave's windows, Escape closes them before it would open the settings, and
+// the flock eats meadow kernels while the bird is elsewhere.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 
 #include "game/app/headless/fake_page.h"
 #include "game/base/js_text.h"
+#include "game/companions/dave_window.h"
 #include "game/companions/sparrow_flock.h"
 #include "game/companions/sparrow_window.h"
 #include "game/core/game.h"
@@ -84,6 +85,28 @@ TEST(GameCompanions, TheDropDownListsTheSparrowAndOpensItsWindow) {
   r.page.dom.click("companions-menu-option-sparrow");
   EXPECT_TRUE(r.windowOpen());
   EXPECT_FALSE(r.game->companionsMenu().isOpen());  // choosing closes the drop-down first
+}
+
+// Dave plugs into the same key registry, Escape order and drop-down as the sparrow.
+TEST(GameCompanions, KeyFourTheDropDownAndEscapeServeDavesWindow) {
+  const auto daveOpen = [](CompanionsRig& r) { return r.page.dom.exists(DaveWindow::kWindowId); };
+  CompanionsRig locked(Json::object());
+  locked.key("Digit4", "4");
+  EXPECT_FALSE(daveOpen(locked));  // no Dave yet
+
+  CompanionsRig r(Json::parse(R"({"sunflowerUpgrades": {"d_unlock_desert_tree": 1, "d_desert_collared_dove": 1}})"));
+  r.key("Digit4", "4");
+  ASSERT_TRUE(daveOpen(r));
+  r.key("Escape", "Escape");
+  EXPECT_FALSE(daveOpen(r));
+  EXPECT_FALSE(r.settingsOpen());
+  r.key("Tab", "Tab");
+  ASSERT_TRUE(r.page.dom.exists("companions-menu-option-dave"));
+  EXPECT_FALSE(r.page.dom.exists("companions-menu-option-sparrow"));
+  r.page.dom.click("companions-menu-option-dave");
+  EXPECT_TRUE(daveOpen(r));
+  r.key("Digit4", "4");
+  EXPECT_FALSE(daveOpen(r));
 }
 
 TEST(GameCompanions, TheFlockEatsTheMeadowWhileTheBirdIsOnTheCastle) {
