@@ -108,6 +108,21 @@ TEST(UpdateStepTable, ThrottledStepsRunWithTheTimeTheirThrottleHeld) {
   for (const Ran& r : rig.log) EXPECT_EQ(r.dt, 0.016) << r.name;
 }
 
+TEST(UpdateStepTable, StepsSharingAPlaceRunInTheOrderAddedEachBehindItsOwnThrottle) {
+  TableRig rig;
+  bool doveOnScreen = false;
+  Recorder sparrow("sparrow", rig.log), dove("dove", rig.log), player("player", rig.log);
+  rig.table.add(UpdateStepId::Companions, sparrow);
+  rig.table.add(UpdateStepId::Player, player);
+  rig.table.add(UpdateStepId::Companions, dove, StepThrottle::offscreen("dove", [&doveOnScreen] { return doveOnScreen; }));
+  rig.table.run(0.016);  // the dove's time is held off screen; the sparrow beside it runs
+  EXPECT_EQ(rig.names(), (std::vector<std::string>{"sparrow", "player"}));
+  rig.log.clear();
+  doveOnScreen = true;
+  rig.table.run(0.016);
+  EXPECT_EQ(rig.names(), (std::vector<std::string>{"sparrow", "dove", "player"}));
+}
+
 TEST(UpdateStepTable, AStepRunsInsideItsProfilerSection) {
   TableRig rig;
   rig.profiler.toggle();

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, PATIENCE_MS, pressArrow, savedState, stageStorage, startServer, waitForGame } from './harness.mjs';
+import { launchBrowser, PATIENCE_MS, pauseClock, pressArrow, savedState, stageStorage, startServer, waitForGame } from './harness.mjs';
 
 let server;
 let browser;
@@ -91,11 +91,14 @@ describe('Dave the collared dove', () => {
     await pressArrow(page, 'map-arrow-up');  // the meadow's way up is the desert meadow
     let s = await advance(page, 0);
     assert.equal(s.map.id, 9);
-    // Kernels land and the family goes to work.
-    for (let i = 0; i < 40 && s.companions.daveState !== 'forage'; i++) s = await advance(page, 500);
+    // Kernels land and the family goes to work. The page's clock stands still meanwhile, so only
+    // these steps move the game, in steps short enough not to pass over a forage.
+    await pauseClock(page);
+    for (let i = 0; i < 400 && s.companions.daveState !== 'forage'; i++) s = await advance(page, 100);
     assert.equal(s.companions.daveState, 'forage');
     mkdirSync('test-results', { recursive: true });
     await page.screenshot({ path: 'test-results/dave-family-forage.png' });
+    await page.clock.resume();
 
     await page.evaluate(() => window.game.toggleDaveMenu());
     await page.waitForFunction(() => document.getElementById('collared-dove-menu-container'), null,
