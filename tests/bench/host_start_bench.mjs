@@ -55,7 +55,7 @@ async function hostRun(dir) {
     // The summary lines follow the frame's in the same write.
     await host.waitForLine(/^\[startup\] fonts: /, DEADLINE);
     host.proc.kill('SIGTERM');
-    await Promise.race([host.exited, new Promise((r) => setTimeout(r, 30000))]);
+    await host.waitForExit(DEADLINE);  // its home holds what a real exit stores before the next launch
     return { ms: frame.at - host.startedAt, trace: host.lines(/^\[startup\]/) };
   } finally {
     await host.stop();
