@@ -2,6 +2,7 @@
 
 #include "game/base/amounts.h"
 #include "game/browser/browser.h"
+#include "game/browser/dom.h"
 #include "game/core/game.h"
 #include "game/economy/echo/echo_field.h"
 #include "game/economy/popcorn/popcorn_collector.h"

@@ -72,6 +72,7 @@ TEST(GameEcho, MushroomsCollectWhileTheBirdIsElsewhereAndStopUnderAModal) {
 
   r.escape();  // nothing else open: the settings, a modal overlay
   ASSERT_TRUE(r.page.dom.exists("settings-modal"));
+  r.game->advanceTime(20);  // the pause is looked up once per logic frame
   EXPECT_FALSE(r.game->isEchoFieldActive());
   const size_t kernels = r.game->popcorn().system().getPopcorns(kEchoFieldMap).size();
   for (int i = 0; i < 30; ++i) r.game->advanceTime(1000);

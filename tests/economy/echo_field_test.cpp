@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -194,7 +196,7 @@ TEST(EchoPair, NearResponsePlacesThreeInFourWithinNinetyToOneEightyPixels) {
     }
     const double share = static_cast<double>(close) / total;
     if (near) {
-      EXPECT_NEAR(share, 0.75 + 0.25 * 0.06, 0.05);  // plus the uniform ones that land there by chance
+      EXPECT_NEAR(share, 0.75 + 0.25 * 0.08, 0.04);  // plus the uniform ones that land there by chance
     } else {
       EXPECT_LT(share, 0.12);
     }
@@ -242,8 +244,8 @@ TEST(EchoPair, MeetingPointsDrawHalfTheNormalSpawnsNearAMushroom) {
     EXPECT_TRUE(inEchoBounds(*p));
     near += std::hypot(p->x - 480, p->y - 460) <= 240;
   }
-  // Uniform alone puts about 14 % there (the disc is cut by the bounds); half of all spawns go near.
-  EXPECT_NEAR(static_cast<double>(near) / kSpawns, 0.5 + 0.5 * 0.14, 0.05);
+  // Uniform alone puts about 19 % there (the disc's share of the bounds); half of all spawns go near.
+  EXPECT_NEAR(static_cast<double>(near) / kSpawns, 0.5 + 0.5 * 0.19, 0.04);
 }
 
 // --- the collector step ---

@@ -89,7 +89,7 @@ void EchoField::onPlainKernelEaten(const Popcorn& kernel) {
 }
 
 void EchoField::payEchoKernel() {
-  host_.migrateGrove();  // the grove's first use
+  if (host_.migrateGrove()) host_.requestSave();  // the grove's first use
   const Decimal value = host_.echoValue();
   if (!(value > Decimal(0))) return;
   host_.earnEchoPopcorn(value);

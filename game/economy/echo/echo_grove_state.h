@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "game/base/decimal.h"
 #include "game/base/json.h"
 #include "game/base/state_record.h"
 #include "game/economy/resources_state.h"
