@@ -321,29 +321,30 @@ struct CollectorRig {
 };
 
 TEST(EchoCollector, OneMushroomPicksAtMostOneKernelPerSecondWithinItsReach) {
+  constexpr double kTick = 0.0625;  // sums to whole seconds exactly
   CollectorRig r;
   r.kernel(800 + 330, 600);  // beyond 320
   r.kernel(800, 600, 0.5);   // still delayed
   r.kernel(800 + 300, 600);
   r.kernel(800 - 100, 600);
-  r.step(0.05);  // the field becomes active: no credit on its first step
+  r.step(kTick);  // the field becomes active: no credit on its first step
   EXPECT_EQ(r.field.runtime().collectorCredit, 0);
-  for (int i = 0; i < 9; ++i) r.step(0.1);
+  for (int i = 0; i < 15; ++i) r.step(kTick);
   EXPECT_TRUE(r.host.collected.empty());
-  r.step(0.1);  // credit reaches 1: the first kernel in list order that is ready and in reach
+  r.step(kTick);  // credit reaches 1: the first kernel in list order that is ready and in reach
   ASSERT_EQ(r.host.collected.size(), 1u);
   EXPECT_EQ(r.host.collected[0], 3);
   // A long step still counts at most 0.1 s.
   r.step(5);
   EXPECT_NEAR(r.field.runtime().collectorCredit, 0.1, 1e-9);
-  for (int i = 0; i < 9; ++i) r.step(0.1);
-  EXPECT_EQ(r.host.collected.size(), 2u);
+  for (int i = 0; i < 15; ++i) r.step(kTick);
+  ASSERT_EQ(r.host.collected.size(), 2u);
   EXPECT_EQ(r.host.collected[1], 4);
   // The delayed kernel (its delay never runs down here) and the one beyond reach stay.
   EXPECT_EQ(r.host.kernels.size(), 2u);
   // Long Roots reach 400.
   r.host.nodes.insert(A4);
-  for (int i = 0; i < 10; ++i) r.step(0.1);
+  for (int i = 0; i < 16; ++i) r.step(kTick);
   ASSERT_EQ(r.host.collected.size(), 3u);
   EXPECT_EQ(r.host.collected[2], 1);
 }
@@ -355,10 +356,10 @@ TEST(EchoCollector, ACollectorWithNothingInReachHoldsOneCredit) {
   for (int i = 0; i < 30; ++i) r.step(0.1);
   EXPECT_EQ(r.field.runtime().collectorCredit, 1);
   // The next kernel in reach of any mushroom goes at once; the credit does not bank.
-  r.kernel(1120, 460 + 350);
-  r.kernel(1600, 1200);
+  r.kernel(1600, 1200);  // beyond every mushroom
+  r.kernel(1120, 460 + 300);
   r.step(0.1);
-  EXPECT_EQ(r.host.collected, std::vector<int>{1});
+  EXPECT_EQ(r.host.collected, std::vector<int>{2});
   EXPECT_NEAR(r.field.runtime().collectorCredit, 0.4, 1e-9);
   r.step(0.1);
   EXPECT_EQ(r.host.collected.size(), 1u);
@@ -410,7 +411,7 @@ TEST(EchoCollector, AModalPausesTheMushroomsAndClearsTheirCredit) {
   EXPECT_EQ(r.host.modalQueries, queries);
   // Closed again: one step to wake, then a second of credit.
   r.host.modal = false;
-  for (int i = 0; i < 11; ++i) r.step(0.1);
+  for (int i = 0; i < 17; ++i) r.step(0.0625);
   EXPECT_EQ(r.host.collected.size(), 1u);
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/base/amounts.h"
 #include "game/base/js_text.h"
 #include "game/base/random.h"
 #include "game/state/echo_grove_records.h"
@@ -48,25 +49,23 @@ TEST(EchoGroveLoad, MigrationPaysTheRetiredNodesOnceAndLaterVersionsKeepThem) {
     double lifetime;
     double version;
     bool retiredRemain;
-    bool saveRequested;
   } cases[] = {
       // Owned refrain and voices are refunded; last verse was never owned: removed, nothing paid.
-      {"version 1", kRetiredOwned, 1000 + 4000 + 300000, 5000, 2, false, true},
+      {"version 1", kRetiredOwned, 1000 + 4000 + 300000, 5000, 2, false},
       {"no record", R"({"resources": {"echoPopcorn": 700}, "sunflowerUpgrades": {"d_archivist_echo_harmony": 1}})",
-       700 + 3000000, 700, 2, false, true},
+       700 + 3000000, 700, 2, false},
       {"version 3", R"({"resources": {"echoPopcorn": 10},
                         "sunflowerUpgrades": {"d_archivist_echo_festival": 1},
                         "echoGrove": {"version": 3, "lifetimeEarned": 99}})",
-       10, 99, 3, true, false},
+       10, 99, 3, true},
       {"version 2", R"({"resources": {"echoPopcorn": 10}, "echoGrove": {"version": 2, "lifetimeEarned": 12}})", 10,
-       12, 2, false, false},
+       12, 2, false},
   };
   for (const auto& c : cases) {
     const Loaded first = loadWithGrove(parse(c.save));
     EXPECT_EQ(first.state["resources"]["echoPopcorn"], c.echoPopcorn) << c.what;
     EXPECT_EQ(first.state["echoGrove"]["lifetimeEarned"], c.lifetime) << c.what;
     EXPECT_EQ(first.state["echoGrove"]["version"], c.version) << c.what;
-    EXPECT_EQ(first.saveRequested, c.saveRequested) << c.what;
     bool anyRetired = false;
     for (const RetiredEchoNode& node : kRetiredEchoNodes)
       anyRetired = anyRetired || first.state["sunflowerUpgrades"].contains(node.id);
@@ -121,8 +120,10 @@ TEST(EchoGroveLoad, TheRecordKeepsItsKeysAndIsAbsentWithoutTheHook) {
   options.env.random = &random;
   const Json state = stateToJson(loadSavedState(parse(R"({"resources": {}})"), options));
   EXPECT_FALSE(state.contains("echoGrove"));
-  // A version 2 record round-trips key for key.
-  const Json grove = parse(R"({"zz": 1, "lifetimeEarned": "123456789012345678901", "version": 2})");
+  // A version 2 record round-trips key for key; a big total stays a stored text.
+  Json grove = parse(R"({"zz": 1, "lifetimeEarned": null, "version": 2})");
+  grove["lifetimeEarned"] = toStoredAmount(Decimal::pow10(30) * Decimal(1.5));
+  ASSERT_TRUE(grove["lifetimeEarned"].is_string());
   Json save = Json::object();
   save["echoGrove"] = grove;
   EXPECT_EQ(js::stringify(loadWithGrove(save).state["echoGrove"]), js::stringify(grove));

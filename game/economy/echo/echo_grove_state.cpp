@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/base/amounts.h"
+#include "game/base/js_text.h"
 
 namespace qwib {
 namespace {
@@ -16,7 +17,11 @@ bool groveFieldMissing(const EchoGroveState& grove, std::string_view name) {
   return isMissing(grove, std::span<const FieldSpec<EchoGroveState>>(kEchoGroveFields), name);
 }
 
-bool usableAmount(const Json& value) { return isReadableAmount(value) && !readAmount(value).isNaN(); }
+// A finite number, or a text that reads as a number (a big total is kept as a text).
+bool usableAmount(const Json& value) {
+  if (value.is_number()) return std::isfinite(value.get<double>());
+  return value.is_string() && !std::isnan(js::stringToNumber(value.get<std::string>()));
+}
 
 // A stored amount of at least 0; an unusable one is `fallback`.
 Json groveAmount(const Json& value, const Json& fallback) {
@@ -47,7 +52,7 @@ bool ensureEchoGroveState(std::optional<EchoGroveState>& grove, const EchoGroveK
   const bool earnedMissing = created || groveFieldMissing(g, "lifetimeEarned");
   // Before version 2 the held echo popcorn stood for what had been earned; so it does
   // for an unreadable total.
-  g.lifetimeEarned = groveAmount(earnedMissing ? Json() : g.lifetimeEarned, with.echoPopcorn);
+  g.lifetimeEarned = earnedMissing ? groveAmount(with.echoPopcorn, Json(0)) : groveAmount(g.lifetimeEarned, with.echoPopcorn);
   if (migrate) {
     Decimal refund = 0;
     for (const RetiredEchoNode& node : kRetiredEchoNodes)
