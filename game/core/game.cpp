@@ -34,6 +34,7 @@
 #include "game/cosmetics/hat_unlock_progress.h"
 #include "game/diagnostics/analytics.h"
 #include "game/diagnostics/profiler.h"
+#include "game/economy/echo/echo_field.h"
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/economy/prestige/offline_earnings.h"
 #include "game/economy/prestige/offline_summary_window.h"
@@ -58,6 +59,7 @@
 #include "game/render/game_assets.h"
 #include "game/render/render_system.h"
 #include "game/state/currency_holdings.h"
+#include "game/state/echo_grove_records.h"
 #include "game/state/state_load.h"
 #include "game/story/dialogue_manager.h"
 #include "game/ui/game_messages.h"
@@ -378,6 +380,7 @@ Game::Game(Browser& browser, GameOptions options)
   monsterFeeding_->registerSteps(*steps_);
   feedingParticles_->registerSteps(*steps_);
   createCollaredDove();
+  createEchoField();
   chatTimers_.add(*messages_);
   chatTimers_.add(pigeonSpeech_);
   steps_->add(UpdateStepId::ChatTimers, chatTimers_);
@@ -454,6 +457,7 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
     catchUpTickPending_ = true;
   };
   o.hooks.clearPendingOfflineSummary = [this](GameState&) { offline_->pendingOfflineRewardSummary.reset(); };
+  o.hooks.normalizeEchoField = [](GameState& state) { return normalizeEchoGroveIn(state); };
   return o;
 }
 
@@ -465,6 +469,7 @@ void Game::applyLoadedState(const Json& loaded, bool skipTimeCatchup) {
   rates_.reset();
   popcorn_->system().clear();
   popcorn_->rules().invalidate();
+  echo_->resetRuntime();
   castleMonster_.selectSprite();
   if (initCount_ > 0) {
     // An import replaces every purchase: the stations and tab "S" follow at once.

@@ -66,6 +66,8 @@ class GameAssets;
 class GameWorldHost;
 class GameFieldHost;
 class GameDoveHost;
+class GameEchoHost;
+class EchoField;
 class CollaredDove;
 class DaveWindow;
 class SunflowerField;
@@ -301,6 +303,13 @@ class Game final : public LoopHost {
   void toggleDaveMenu();
   void refreshDaveMenu();
 
+  // --- the echo field: forwards (game/economy/echo/echo_field.h) ---
+  EchoField& echoField() { return *echo_; }
+  bool isEchoFieldActive();
+  // The companions' XP factor of Flock Memory; `kind` "parrot" or another companion.
+  double getFlockMemoryXpMultiplier(std::string_view kind) const;
+  double getEchoValueMultiplier() const;
+
   // --- the economy ---
   UpgradeManager& upgradeManager() { return *upgradeManager_; }
   PopcornCollector& popcorn() { return *popcorn_; }
@@ -457,6 +466,7 @@ class Game final : public LoopHost {
   bool handleEscapeForSettings();
   void createShopTree();
   void createCollaredDove();
+  void createEchoField();
   void fillCollaredDoveView(RenderContext& c);
   void createSunflowerField();
   void createCompanions();
@@ -523,6 +533,8 @@ class Game final : public LoopHost {
   std::unique_ptr<CollaredDove> dove_;
   std::unique_ptr<DaveWindow> daveWindow_;
   std::unique_ptr<UpdateStep> daveMenuStep_;  // the window's 0.25 s refresh
+  std::unique_ptr<GameEchoHost> echoHost_;
+  std::unique_ptr<EchoField> echo_;
   std::unique_ptr<MainLoop> loop_;
   std::unique_ptr<UpdateStepTable> steps_;
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time

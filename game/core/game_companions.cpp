@@ -58,7 +58,7 @@ void Game::createCompanions() {
   f.records = [this] { return sparrowRecordsOf(state_); };
   f.evolutionCount = [this] { return state_.evolutionCount; };
   f.nodes = [this] { return sparrowNodes(); };
-  f.flockMemory = [] { return 1.0; };
+  f.flockMemory = [this] { return getFlockMemoryXpMultiplier("sparrow"); };
   f.nestAllowed = [this] { return sparrowNestAllowed(); };
   f.onMeadow = [this] { return currentMap == map_id::kMeadow && !isTransitioning; };
   f.playerX = [this] { return state_.player.x; };

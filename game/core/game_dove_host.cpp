@@ -24,17 +24,7 @@ bool GameDoveHost::eatKernel(int id) {
                                         game_.currentMap != kDesertMeadowMap);
 }
 
-double GameDoveHost::flockMemoryMultiplier() const {
-  if (!game_.hasSunflowerUpgrade("d_archivist_echo_flock_memory")) return 1;
-  const std::optional<Json>& grove = game_.state().echoGrove;
-  double earned = 0;
-  if (grove && grove->is_object()) {
-    auto it = grove->find("lifetimeEarned");
-    if (it != grove->end() && it->is_number()) earned = std::max(0.0, it->get<double>());
-  }
-  const double t = std::log10(earned / 10000 + 1);
-  return std::isfinite(t) ? 1 + t / (t + 4) : 1;
-}
+double GameDoveHost::flockMemoryMultiplier() const { return game_.getFlockMemoryXpMultiplier("dove"); }
 
 void GameDoveHost::reportGain(std::string_view key, double amount) { game_.reportCurrencyGain(key, amount); }
 

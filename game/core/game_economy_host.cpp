@@ -8,6 +8,7 @@
 #include "game/companions/sparrow_flock.h"
 #include "game/companions/collared_dove.h"
 #include "game/core/game.h"
+#include "game/economy/echo/echo_field.h"
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/economy/upgrades/shop_tree_panel.h"
 #include "game/economy/upgrades/upgrade_manager.h"
@@ -50,6 +51,7 @@ void GameEconomyHost::setSunflowerLevel(std::string_view id, double level) { sta
 std::optional<uint64_t> GameEconomyHost::sunflowerLevelsRevision() const { return state_->sunflowerUpgrades.revision(); }
 double GameEconomyHost::echoUpgradeLevelVersion() const { return state_->echoUpgradeLevelVersion.value_or(0); }
 void GameEconomyHost::setEchoUpgradeLevelVersion(double version) { state_->echoUpgradeLevelVersion = version; }
+double GameEconomyHost::echoValueMultiplier() const { return game_.getEchoValueMultiplier(); }
 double GameEconomyHost::totalFishCaught() const { return state_->totalFishCaught; }
 
 void GameEconomyHost::onSunflowerPurchased(std::string_view id, bool /*silent*/) {
@@ -113,6 +115,19 @@ double GameEconomyHost::doveGoldenMultiplier() const {
 }
 void GameEconomyHost::doveCollected(bool golden, const Decimal& goldenAmount, double xp) {
   game_.collaredDove().onKernelEaten(golden, goldenAmount, xp);
+}
+
+// The game's answer reads the live state; isEchoFieldActive caches its pause per logic frame.
+bool GameEconomyHost::echoFieldActive() const { return game_.isEchoFieldActive(); }
+void GameEconomyHost::echoKernelEaten(double x, double y) {
+  Popcorn eaten;
+  eaten.x = x;
+  eaten.y = y;
+  game_.echoField().onPlainKernelEaten(eaten);
+}
+void GameEconomyHost::echoKernelPaid(double, double) { game_.echoField().payEchoKernel(); }
+double GameEconomyHost::echoGoldenMemoryMultiplier() const {
+  return qwib::echoGoldenMemoryMultiplier([this](std::string_view id) { return game_.hasSunflowerUpgrade(id); });
 }
 
 double GameEconomyHost::playTime() const { return state_->playTime; }

@@ -51,6 +51,7 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   void setSunflowerLevel(std::string_view id, double level) override;
   std::optional<uint64_t> sunflowerLevelsRevision() const override;
   double echoUpgradeLevelVersion() const override;
+  double echoValueMultiplier() const override;
   void setEchoUpgradeLevelVersion(double version) override;
   double totalFishCaught() const override;
   void onSunflowerPurchased(std::string_view id, bool silent) override;
@@ -78,6 +79,10 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   double doveReqwibCount() const override;
   double doveGoldenMultiplier() const override;
   void doveCollected(bool golden, const Decimal& goldenAmount, double xp) override;
+  bool echoFieldActive() const override;
+  void echoKernelEaten(double x, double y) override;
+  void echoKernelPaid(double x, double y) override;
+  double echoGoldenMemoryMultiplier() const override;
 
   // PrestigeHost
   double playTime() const override;

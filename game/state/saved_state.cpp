@@ -102,7 +102,7 @@ constexpr FieldSpec<GameState> kGameStateFields[] = {
     field<&GameState::lastActiveAt>("lastActiveAt"),
     objectField<&GameState::expedition>("expedition"),
     objectField<&GameState::achievements>("achievements"),
-    objectField<&GameState::echoGrove>("echoGrove"),
+    field<&GameState::echoGrove>("echoGrove"),
     field<&GameState::echoUpgradeLevelVersion>("echoUpgradeLevelVersion"),
     field<&GameState::legacyRecoverySnapshots>("legacyRecoverySnapshots"),
     listField<&GameState::fishWeightRecords>("fishWeightRecords"),

@@ -17,6 +17,7 @@
 #include "game/companions/red_panda_state.h"
 #include "game/companions/seagull_state.h"
 #include "game/companions/sparrow_state.h"
+#include "game/economy/echo/echo_grove_state.h"
 #include "game/economy/resources_state.h"
 #include "game/fishing/aquarium_state.h"
 #include "game/fishing/fishing_state.h"
@@ -155,7 +156,7 @@ struct GameState {
   // --- keys features add later ---
   std::optional<Json> expedition;
   std::optional<Json> achievements;
-  std::optional<Json> echoGrove;
+  std::optional<EchoGroveState> echoGrove;
   std::optional<double> echoUpgradeLevelVersion;
   std::optional<std::vector<Json>> legacyRecoverySnapshots;
   std::optional<Json> fishWeightRecords;

@@ -220,7 +220,10 @@ LoadReport normalizeLoadedState(GameState& state, const LoadOptions& options) {
                      now, random);
   {
     std::function<void()> echoField;
-    if (hooks.normalizeEchoField) echoField = [&] { hooks.normalizeEchoField(state); };
+    if (hooks.normalizeEchoField)
+      echoField = [&] {
+        if (hooks.normalizeEchoField(state)) report.saveRequested = true;
+      };
     ensureAquariumState(state.aquarium,
                         {takeMissing(state, "aquarium"), state.resources, state.legacyRecoverySnapshots, echoField},
                         now);

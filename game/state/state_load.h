@@ -51,7 +51,7 @@ struct LoadHooks {
   std::function<void(GameState&)> normalizeFishingState;
   std::function<void(GameState&)> applySettings;
   std::function<bool(GameState&)> normalizeHatProgressAndCustomization;
-  std::function<void(GameState&)> normalizeEchoField;
+  std::function<bool(GameState&)> normalizeEchoField;
   std::function<void(GameState&)> createFishMarket;
   std::function<void(GameState&)> ensureMineState;
   std::function<void(GameState&)> repairFloorOneMineEntrance;

@@ -162,9 +162,10 @@ TEST(UpdateSteps, TheGameAndItsFeaturesFillTheirPlaces) {
   Game game(page.browser, options);
   using S = UpdateStepId;
   for (S id : {S::LogicFrame, S::StartScreen, S::PlayTime, S::SpeedBuff, S::ThrottledSave, S::CastleMonster, S::Player,
-               S::CastleGate, S::Popcorn, S::GoldenRain, S::SeedBank, S::HoldToFeed, S::Companions, S::CompanionMenus})
+               S::CastleGate, S::Popcorn, S::GoldenRain, S::SeedBank, S::HoldToFeed, S::Companions, S::CompanionMenus,
+               S::EchoCollector})
     EXPECT_TRUE(game.steps().has(id)) << static_cast<int>(id);
-  for (S id : {S::EchoCollector, S::Fishing}) EXPECT_FALSE(game.steps().has(id));
+  EXPECT_FALSE(game.steps().has(S::Fishing));
 }
 
 TEST(UpdateSteps, TheStartScreenLetsOnlyTimeRun) {

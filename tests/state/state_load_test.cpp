@@ -105,7 +105,7 @@ TEST(LoadSequence, RunsTheHooksOfEachEntryInOrder) {
   hooks.normalizeFishingState = record("fishing");
   hooks.applySettings = record("apply");
   hooks.normalizeHatProgressAndCustomization = recordBool("hats");
-  hooks.normalizeEchoField = record("echo");
+  hooks.normalizeEchoField = recordBool("echo");
   hooks.createFishMarket = record("market");
   hooks.ensureMineState = record("mine");
   hooks.repairFloorOneMineEntrance = record("entrance");

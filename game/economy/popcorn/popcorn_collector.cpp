@@ -6,6 +6,7 @@
 
 #include "game/base/amounts.h"
 #include "game/economy/amount_math.h"
+#include "game/economy/echo/echo_rules.h"
 #include "game/economy/popcorn/popcorn_host.h"
 #include "game/economy/upgrades/upgrade_manager.h"
 
@@ -30,6 +31,11 @@ PopcornSpawnContext PopcornCollector::spawnContext(int map, bool withPlayer) {
   c.echoFieldOwned = upgrades.hasSunflowerUpgrade("d_archivist_popcorn_echo");
   c.gravityField = upgrades.hasSunflowerUpgrade("d_gravity_field");
   c.pickupRadius = rules_.getPickupRadius();
+  if (map == kEchoFieldMap) {
+    const std::span<const PopcornPoint> resonators =
+        echoResonators([&upgrades](std::string_view id) { return upgrades.hasSunflowerUpgrade(id); });
+    c.echoResonators.assign(resonators.begin(), resonators.end());
+  }
   if (map == kDesertMeadowMap) {
     c.roll.desertGoldenTypeChance = rules_.getDesertGoldenPopcornChance();
     c.gourmetGoldenPopcornUnlocked = upgrades.hasSunflowerUpgrade("d_desert_gourmet_golden_popcorn");
@@ -64,6 +70,7 @@ bool PopcornCollector::run(double dt) {
     PlayerPickupRequest pickup;
     pickup.profile = rules_.getPickupProfile();
     pickup.mapId = current;
+    pickup.echoMagnet = host_.upgrades().hasSunflowerUpgrade(echo_node::kTrail);
     pickup.playerX = host_.playerX();
     pickup.playerY = host_.playerY() - host_.flyHeight();
     pickup.dt = dt;
@@ -142,6 +149,13 @@ bool PopcornCollector::collectPopcorn(int id, std::string_view source, int map, 
   std::optional<Popcorn> kernel = system_.collectPopcorn(id, map);
   if (!kernel) return false;
   awardCollectedPopcorn(*kernel, source, map, silent);
+  return true;
+}
+
+bool PopcornCollector::collectPopcornForEcho(int id) {
+  std::optional<Popcorn> kernel = system_.collectPopcorn(id, kEchoFieldMap);
+  if (!kernel) return false;
+  awardCollectedPopcorn(*kernel, "player", kEchoFieldMap, true, true);
   return true;
 }
 

@@ -34,6 +34,8 @@ class PopcornCollector final : public UpdateStep {
   void awardCollectedPopcorn(const Popcorn& kernel, std::string_view source, int map, bool silent = false,
                              bool fromEcho = false);
   bool collectPopcorn(int id, std::string_view source, int map, bool silent = false);
+  // A mushroom's pickup on the echo field: a silent award, without the bird's peck.
+  bool collectPopcornForEcho(int id);
 
   PopcornSystem& system() { return system_; }
   PopcornRules& rules() { return rules_; }

@@ -12,6 +12,17 @@ constexpr double kPadding = 40;
 
 double clampTo(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
 
+// The echo field's spawn bounds: insets of min(220, width/4) and min(180, height/4).
+struct EchoBounds {
+  double left, top, right, bottom;
+};
+EchoBounds echoBounds(double width, double height) {
+  const double insetX = std::min(220.0, width / 4), insetY = std::min(180.0, height / 4);
+  return {insetX, insetY, width - insetX, height - insetY};
+}
+
+constexpr double kTwoPi = 6.283185307179586;
+
 }  // namespace
 
 PickupProfile PopcornSystem::getPickupProfile(double baseRadius, double pickupMultiplier) {
@@ -79,9 +90,16 @@ std::optional<Popcorn> PopcornSystem::spawnPopcorn(double width, double height, 
   if (map == kEchoFieldMap) {
     if (!context.echoFieldOwned) return std::nullopt;
     kernel.type = "plain";
-    const double insetX = std::min(220.0, width / 4), insetY = std::min(180.0, height / 4);
-    kernel.x = insetX + random_.next() * (width - 2 * insetX);
-    kernel.y = insetY + random_.next() * (height - 2 * insetY);
+    const EchoBounds b = echoBounds(width, height);
+    kernel.x = b.left + random_.next() * (b.right - b.left);
+    kernel.y = b.top + random_.next() * (b.bottom - b.top);
+    const std::vector<PopcornPoint>& resonators = context.echoResonators;
+    if (!resonators.empty() && random_.next() < 0.5) {
+      const size_t pick = std::min(resonators.size() - 1, static_cast<size_t>(random_.next() * resonators.size()));
+      const double angle = random_.next() * kTwoPi, distance = 240 * std::sqrt(random_.next());
+      kernel.x = clampTo(resonators[pick].x + std::cos(angle) * distance, b.left, b.right);
+      kernel.y = clampTo(resonators[pick].y + std::sin(angle) * distance, b.top, b.bottom);
+    }
     kernel.pickupDelay = 0.2;
   } else {
     kernel.type = rollPopcornType(context);
@@ -108,6 +126,35 @@ std::optional<Popcorn> PopcornSystem::spawnPopcorn(double width, double height, 
   }
   insertPopcorn(kernel, map);
   return kernel;
+}
+
+void PopcornSystem::spawnEchoPopcorn(const Popcorn& source, double width, double height, double chance,
+                                     const std::function<void(const Popcorn&)>& onEchoSpawned, bool nearResponse) {
+  if (!(random_.next() < chance)) return;
+  const EchoBounds b = echoBounds(width, height);
+  for (const char* type : {"echo", "plain"}) {
+    std::vector<Popcorn>& bucket = popcornsByMap_[kEchoFieldMap];
+    if (static_cast<double>(bucket.size()) >= echoCapacity) {
+      (std::string_view(type) == "echo" ? echoPending.echo : echoPending.plain) += 1;
+      continue;
+    }
+    Popcorn kernel;
+    kernel.type = type;
+    kernel.value = 1;
+    kernel.pickupDelay = 0.35;
+    kernel.spawnedByEcho = true;
+    if (nearResponse && random_.next() < 0.75) {
+      const double angle = random_.next() * kTwoPi, distance = std::sqrt(8100 + 24300 * random_.next());
+      kernel.x = clampTo(source.x + std::cos(angle) * distance, b.left, b.right);
+      kernel.y = clampTo(source.y + std::sin(angle) * distance, b.top, b.bottom);
+    } else {
+      kernel.x = b.left + random_.next() * (b.right - b.left);
+      kernel.y = b.top + random_.next() * (b.bottom - b.top);
+    }
+    kernel.id = nextPopcornId++;
+    insertPopcorn(kernel, kEchoFieldMap);
+    if (kernel.type == "echo" && onEchoSpawned) onEchoSpawned(kernel);
+  }
 }
 
 std::optional<Popcorn> PopcornSystem::collectPopcorn(int id, double mapId) {
@@ -180,7 +227,7 @@ void PopcornSystem::update(double dt, double width, double height, const Popcorn
   }
   if (echo) {
     echoCapacity = clampTo(maxPopcorn, 2, 40);
-    const double insetX = std::min(220.0, width / 4), insetY = std::min(180.0, height / 4);
+    const EchoBounds b = echoBounds(width, height);
     while (static_cast<double>(bucket->size()) < echoCapacity && (echoPending.echo > 0 || echoPending.plain > 0)) {
       Popcorn kernel;
       kernel.type = echoPending.echo > 0 ? "echo" : "plain";
@@ -188,8 +235,8 @@ void PopcornSystem::update(double dt, double width, double height, const Popcorn
       kernel.value = 1;
       kernel.spawnedByEcho = true;
       kernel.pickupDelay = 0.35;
-      kernel.x = insetX + random_.next() * (width - 2 * insetX);
-      kernel.y = insetY + random_.next() * (height - 2 * insetY);
+      kernel.x = b.left + random_.next() * (b.right - b.left);
+      kernel.y = b.top + random_.next() * (b.bottom - b.top);
       kernel.id = nextPopcornId++;
       insertPopcorn(std::move(kernel), map);
       bucket = &popcornsByMap_[map];

@@ -19,6 +19,11 @@ inline constexpr int kDesertMeadowMap = 9;
 inline constexpr int kEchoFieldMap = 30;
 inline bool isPopcornMap(int map) { return map == kMeadowMap || map == kDesertMeadowMap || map == kEchoFieldMap; }
 
+struct PopcornPoint {
+  double x = 0;
+  double y = 0;
+};
+
 struct Popcorn {
   int id = 0;
   std::string type = "plain";
@@ -42,6 +47,8 @@ struct PopcornSpawnContext {
   bool echoFieldOwned = false;  // d_archivist_popcorn_echo
   bool gourmetGoldenPopcornUnlocked = false;
   bool gravityField = false;  // d_gravity_field
+  // On the echo field: where half of the normal spawns land near (none: uniform).
+  std::vector<PopcornPoint> echoResonators;
   // The player's, on the map the player stands on only.
   std::optional<double> playerX, playerY;
   double pickupRadius = 70;
@@ -79,6 +86,12 @@ class PopcornSystem {
   std::optional<Popcorn> collectPopcorn(int id, double mapId = 0);
   std::vector<Popcorn> getPopcornsInRadius(double x, double y, double radius, double mapId = 0);
   const char* rollPopcornType(const PopcornSpawnContext& context);
+  // The echo rule of a plain kernel eaten on the echo field: with `chance`, an echo
+  // kernel and a plain one, each placed near the eaten one (with `nearResponse`, 3 in
+  // 4) or anywhere in the bounds; one that does not fit under the cap waits as pending.
+  // `onEchoSpawned` sees the echo kernel when it was placed.
+  void spawnEchoPopcorn(const Popcorn& source, double width, double height, double chance,
+                        const std::function<void(const Popcorn&)>& onEchoSpawned, bool nearResponse);
 
   bool updatePlayerPickup(const PlayerPickupRequest& request);
   // One spawning step of one map.
