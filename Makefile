@@ -87,6 +87,7 @@ bench: native
 	node tests/bench/host_start_bench.mjs
 	node tests/bench/save_page_bench.mjs
 	node tests/bench/economy_page_bench.mjs
+	node tests/bench/companions_page_bench.mjs
 
 clean:
 	rm -rf $(BUILD)

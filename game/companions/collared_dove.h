@@ -2,10 +2,10 @@
 // Dave, the desert meadow's collared dove: his progression (XP, Reqwibs, instincts,
 // seed training, milestones) over the saved record, and his family foraging the
 // desert meadow's kernels whether the player is there or not.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "game/base/json.h"
@@ -128,7 +128,9 @@ class CollaredDove final : public UpdateStep {
   const Popcorn* choosePatch(double fromX, double fromY);
   const Popcorn* choosePatchKernel(double patchX, double patchY, double fromX, double fromY, double reach);
   std::vector<int> burstAround(const Popcorn& kernel);
-  void reserve(int id) { reserved_.insert(id); }
+  void reserve(int id) {
+    if (std::find(reserved_.begin(), reserved_.end(), id) == reserved_.end()) reserved_.push_back(id);
+  }
   void clearReservations() { reserved_.clear(); }
   double patchRadius() const;
 
@@ -152,7 +154,8 @@ class CollaredDove final : public UpdateStep {
   std::optional<ActiveDove> active_;
   double anchorX_ = kFieldWidth / 2;
   double anchorY_ = kFieldHeight / 2;
-  std::unordered_set<int> reserved_;
+  // A handful at most (the family's and Dave's targets, what they ate this step): a flat list.
+  std::vector<int> reserved_;
   SpatialGrid grid_;
   const std::vector<Popcorn>* gridOf_ = nullptr;
   size_t gridSize_ = 0;
@@ -160,6 +163,7 @@ class CollaredDove final : public UpdateStep {
   bool updating_ = false;
   bool rebuildAfterStep_ = false;
   std::vector<size_t> scratch_, scratch2_;
+  std::vector<double> patchUnits_;  // choosePatch's worth of each kernel, -1 when not usable
 };
 
 }  // namespace qwib

@@ -64,7 +64,9 @@ const std::vector<Popcorn>& CollaredDove::kernels() {
   return list;
 }
 
-bool CollaredDove::usable(const Popcorn& k) const { return k.pickupDelay <= 0 && !reserved_.count(k.id); }
+bool CollaredDove::usable(const Popcorn& k) const {
+  return k.pickupDelay <= 0 && std::find(reserved_.begin(), reserved_.end(), k.id) == reserved_.end();
+}
 
 const Popcorn* CollaredDove::findKernel(std::optional<int> id) {
   if (!id) return nullptr;
@@ -79,19 +81,26 @@ const Popcorn* CollaredDove::choosePatch(double fromX, double fromY) {
   const double distanceCost = sharp ? 0.018 : 0.025;
   const double weight = sharp ? 1.2 : 1;
   const double radius = patchRadius();
+  // Every kernel scores its neighbours: their worth is worked out once, not once per neighbour
+  // (a full desert holds hundreds of kernels, each with dozens in reach). Sums of whole units,
+  // so the order of the visit does not change them.
+  patchUnits_.resize(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const double gv = goldenValue(list[i]);
+    patchUnits_[i] = !usable(list[i]) ? -1 : gv > 0 ? 10 * kGoldenPriority * gv : 1;
+  }
   const Popcorn* best = nullptr;
   double bestScore = 0;
-  for (const Popcorn& k : list) {
-    if (!usable(k)) continue;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (patchUnits_[i] < 0) continue;
+    const Popcorn& k = list[i];
+    double units = 0;
+    grid_.forEachWithin(k.x, k.y, radius, [&](size_t j) {
+      if (patchUnits_[j] > 0) units += patchUnits_[j];
+    });
+    // The kernel itself counts as a neighbour (within reach of itself) and once more on its own.
     const double gv = goldenValue(k);
-    double score = weight * (gv > 0 ? 20 * kGoldenPriority * gv : 1.3);
-    grid_.query(k.x, k.y, radius, scratch_);
-    for (size_t j : scratch_) {
-      const Popcorn& n = list[j];
-      if (!usable(n)) continue;
-      const double ngv = goldenValue(n);
-      score += weight * (ngv > 0 ? 10 * kGoldenPriority * ngv : 1);
-    }
+    double score = weight * (gv > 0 ? 20 * kGoldenPriority * gv : 1.3) + weight * units;
     score -= std::sqrt(distanceSq(fromX, fromY, k.x, k.y)) * distanceCost;
     if (!best || score > bestScore) {
       best = &k;
@@ -138,8 +147,27 @@ std::vector<int> CollaredDove::burstAround(const Popcorn& kernel) {
 }
 
 void CollaredDove::eat(int id) {
-  host_.eatKernel(id);
-  gridDirty_ = true;
+  const std::vector<Popcorn>& list = host_.desertKernels();
+  const size_t before = list.size();
+  size_t at = before;
+  for (size_t i = 0; i < before; ++i)
+    if (list[i].id == id) {
+      at = i;
+      break;
+    }
+  const double x = at < before ? list[at].x : 0, y = at < before ? list[at].y : 0;
+  const int lastId = before > 0 ? list.back().id : 0;
+  if (!host_.eatKernel(id)) return;
+  // The bucket moved its last kernel into the eaten one's place: the grid follows instead of
+  // being built again, unless the list changed some other way.
+  const bool swapped = at < before && list.size() + 1 == before && (at == list.size() || list[at].id == lastId);
+  if (gridDirty_ || gridOf_ != &list || gridSize_ != before || !swapped) {
+    gridDirty_ = true;
+    return;
+  }
+  const Popcorn* moved = at < list.size() ? &list[at] : nullptr;
+  grid_.removeSwapped(at, x, y, before - 1, moved ? moved->x : 0, moved ? moved->y : 0);
+  gridSize_ = list.size();
 }
 
 int CollaredDove::familySize() const {
@@ -326,7 +354,8 @@ void CollaredDove::updateFamily(ActiveDove& dove, const Speeds& s, double dt) {
     f.animationTime += dt;
     const Popcorn* target = findKernel(f.targetId);
     if (!target) {
-      reserved_.erase(f.targetId.value_or(0));
+      const auto held = std::find(reserved_.begin(), reserved_.end(), f.targetId.value_or(0));
+      if (held != reserved_.end()) reserved_.erase(held);
       f.targetId.reset();
       target = choosePatchKernel(dove.x, dove.y, f.x, f.y, reach);
       if (target) {

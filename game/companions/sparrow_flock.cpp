@@ -234,9 +234,9 @@ std::optional<int> SparrowFlock::nearestFreeKernel(const ActiveSparrow& bird, co
   std::optional<int> best;
   double bestDistance = INFINITY;
   for (const Popcorn& kernel : host_.meadowKernels()) {
-    if (holdsId(reserved, kernel.id)) continue;
     const double d = (kernel.x - bird.x) * (kernel.x - bird.x) + (kernel.y - bird.y) * (kernel.y - bird.y);
-    if (d < bestDistance) {
+    // The reservation is looked up only for a kernel that would win: a full meadow holds hundreds.
+    if (d < bestDistance && !holdsId(reserved, kernel.id)) {
       bestDistance = d;
       best = kernel.id;
     }

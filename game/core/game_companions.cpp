@@ -57,7 +57,16 @@ void Game::createCompanions() {
   SparrowFlockHost f;
   f.records = [this] { return sparrowRecordsOf(state_); };
   f.evolutionCount = [this] { return state_.evolutionCount; };
-  f.nodes = [this] { return sparrowNodes(); };
+  // Read per step and per kernel eaten: looked up again only when the sunflower nodes changed.
+  f.nodes = [this, revision = uint64_t{0}, known = false, cached = SparrowNodes{}]() mutable {
+    const uint64_t now = state_.sunflowerUpgrades.revision();
+    if (!known || revision != now) {
+      cached = sparrowNodes();
+      revision = now;
+      known = true;
+    }
+    return cached;
+  };
   f.flockMemory = [this] { return getFlockMemoryXpMultiplier("sparrow"); };
   f.nestAllowed = [this] { return sparrowNestAllowed(); };
   f.onMeadow = [this] { return currentMap == map_id::kMeadow && !isTransitioning; };

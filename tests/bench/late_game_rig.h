@@ -1,7 +1,7 @@
 #pragma once
 // The game on the fake page, loaded from the late-game state as last active
-// awayMs before the bench's fixed now: the rig of the economy benchmarks, natively
-// and in the page's WebAssembly bench module.
+// awayMs before the bench's fixed now (or another state built on it): the rig of the
+// economy and companions benchmarks, natively and in the page's WebAssembly bench module.
 #include <memory>
 #include <string>
 
@@ -20,10 +20,9 @@ struct LateGameRig {
   Profiler profiler;
   std::unique_ptr<Game> game;
 
-  explicit LateGameRig(double awayMs = 0) {
+  explicit LateGameRig(double awayMs = 0, Json state = lateGameState()) {
     page.timers.setWallClock(kBenchNowMs);
     page.serveSheets();
-    Json state = lateGameState();
     state["lastActiveAt"] = kBenchNowMs - awayMs;
     page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] =
         encodeSaveText(js::stringify(state));

@@ -1,4 +1,5 @@
-// One frame of the renderer on the fake canvas, per scene of the render fixture: the time to
+// One frame of the renderer on the fake canvas, per scene of the render fixture (the
+// companions' sheets and the dove's frame tags included): the time to
 // record it (manual time) and the canvas commands it issues (the counter "commands"). The map data is the
 // web build's file (QWIB_MAP_DATA, default build/web/dist/assets/initial-map-data.json); the
 // art's sizes come from the PNGs beside it.
@@ -10,10 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "game/render/sprite_assets.h"
+#include "game/render/sprite_atlas.h"
+#include "game/render/sprite_sheet_frames.h"
 #include "tests/e2e/render_fixture/render_scenes.h"
 #include "tests/render/render_test_rig.h"
 
@@ -39,6 +43,7 @@ bool pngSize(const fs::path& file, int& w, int& h) {
 struct Bench {
   std::unique_ptr<test::RenderRig> rig;
   test::SceneLists lists;
+  SheetFrameLists doveFrames;
   std::string error;
 
   Bench() {
@@ -64,6 +69,14 @@ struct Bench {
     }
     rig->context.spriteSheet = rig->images.load(kPigeonSheetUrl, nullptr);
     rig->context.monsterSprite = rig->images.load(kMonsterIdleSheetUrl, nullptr);
+    rig->context.sparrowSprite = rig->images.load(kSparrowSheetUrl, nullptr);
+    rig->context.collaredDoveSprite = rig->images.load(kCollaredDoveSheetUrl, nullptr);
+    std::ifstream doveJson(dist / kCollaredDoveMetadataUrl);
+    std::stringstream doveText;
+    doveText << doveJson.rdbuf();
+    const std::optional<SpriteAtlas> atlas = tryParseSpriteAtlas(doveText.str());
+    doveFrames = collaredDoveFrames(atlas ? &*atlas : nullptr);
+    rig->context.collaredDoveFrames = &doveFrames;
   }
 
   void show(const std::string& scene) {
@@ -117,5 +130,8 @@ BENCHMARK_CAPTURE(BM_RenderFrame, field_stations, std::string("field-stations"))
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, castle, std::string("castle"))->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, bridge, std::string("bridge"))->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, desert_sandstorm, std::string("desert-sandstorm"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

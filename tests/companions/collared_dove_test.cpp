@@ -6,10 +6,12 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/base/random.h"
 #include "game/companions/collared_dove_state.h"
+#include "game/companions/spatial_grid.h"
 #include "tests/companions/fake_dove_host.h"
 
 namespace qwib {
@@ -101,6 +103,31 @@ TEST(CollaredDovePatch, BurstTakesGoldThenNearestWithinReach) {
   rig.dove.reserve(taken);
   const std::vector<int> burst = rig.dove.burstAround(rig.host.kernelList[0]);
   EXPECT_EQ(burst, (std::vector<int>{chosen, gold, near, mid}));
+}
+
+TEST(CollaredDoveGrid, FollowsSwapRemovalsAsAFreshBuildWould) {
+  Random random(7);
+  std::vector<Popcorn> kernels;
+  for (int i = 0; i < 300; ++i) kernels.push_back({i + 1, "plain", random.next() * 1267, random.next() * 855});
+  SpatialGrid kept;
+  kept.build(kernels);
+  for (int round = 0; round < 250; ++round) {
+    // Eaten as the bucket removes: the last kernel moves into the hole (the last one itself, at times).
+    const size_t at = round % 7 == 0 ? kernels.size() - 1 : static_cast<size_t>(random.next() * kernels.size());
+    const double x = kernels[at].x, y = kernels[at].y;
+    const size_t last = kernels.size() - 1;
+    kernels[at] = kernels.back();
+    kernels.pop_back();
+    kept.removeSwapped(at, x, y, last, at < kernels.size() ? kernels[at].x : 0, at < kernels.size() ? kernels[at].y : 0);
+    SpatialGrid fresh;
+    fresh.build(kernels);
+    for (const auto& [qx, qy, r] : {std::tuple{x, y, 48.0}, std::tuple{600.0, 400.0, 372.0}, std::tuple{0.0, 0.0, 124.2}}) {
+      std::vector<size_t> a, b;
+      kept.query(qx, qy, r, a);
+      fresh.query(qx, qy, r, b);
+      ASSERT_EQ(a, b) << "round " << round;
+    }
+  }
 }
 
 TEST(CollaredDoveFamily, SonsAndWifeReserveTheirOwnTargets) {

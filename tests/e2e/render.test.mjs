@@ -101,6 +101,20 @@ test('every scene draws from the real map data and art', async () => {
   assert.deepEqual(browser.problems, []);
 });
 
+test("the companions: the meadow's flock of 16, Dave with his sons and wife on the desert meadow", async () => {
+  const drawn = {};
+  for (const scene of ['meadow', 'desert', 'desert-sandstorm', 'castle']) drawn[scene] = await draw(scene);
+  assert.equal(drawn.meadow.sparrowsDrawn, 16);
+  assert.equal(drawn.meadow.dovesDrawn, 0);
+  for (const scene of ['desert', 'desert-sandstorm']) {
+    assert.equal(drawn[scene].dovesDrawn, 4, scene);
+    assert.equal(drawn[scene].sparrowsDrawn, 0, scene);
+  }
+  assert.deepEqual([drawn.castle.sparrowsDrawn, drawn.castle.dovesDrawn], [0, 0]);
+  await draw('desert');
+  await page.locator('#scene').screenshot({ path: path.join(results, 'render-desert.png') });
+});
+
 test('the sandstorm veils the desert', async () => {
   await draw('desert');
   await keepPixels('calm');

@@ -1,7 +1,8 @@
 // The WebAssembly half of the economy benchmark: the native economy bench's rig (the
 // late-game state on the fake page) timed inside the module, so that the per-award
 // and per-step figures compare with the native ones; and the late-game save text as
-// last active at a given time, for the page half to load into the real page.
+// last active at a given time, for the page half to load into the real page. It also
+// times the companions' share of a step on the native companions bench's rig.
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
 
@@ -11,6 +12,7 @@
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/economy/popcorn/popcorn_rules.h"
 #include "game/persistence/save_snapshot.h"
+#include "tests/bench/companions_rig.h"
 #include "tests/bench/late_game_rig.h"
 #include "tests/bench/late_game_state.h"
 
@@ -51,6 +53,15 @@ double benchEightHourCatchUp() {
   return emscripten_get_now() - t0;
 }
 
+// ns per update step of the companions (0 the sparrows, 1 Dave's family, 2 both) on full fields.
+double benchCompanionsStep(int share, int steps) {
+  static qwib::bench::CompanionsRig companions;
+  const auto which = static_cast<qwib::bench::CompanionsShare>(share);
+  const double t0 = emscripten_get_now();
+  for (int i = 0; i < steps; ++i) companions.step(which);
+  return (emscripten_get_now() - t0) * 1e6 / steps;
+}
+
 std::string lateGameSaveTextAt(double lastActiveAt) {
   qwib::Json state = qwib::bench::lateGameState();
   state["lastActiveAt"] = lastActiveAt;
@@ -63,6 +74,7 @@ EMSCRIPTEN_BINDINGS(qwib_economy_bench) {
   emscripten::function("benchPopcornAward", &benchPopcornAward);
   emscripten::function("benchMultiplier", &benchMultiplier);
   emscripten::function("benchEightHourCatchUp", &benchEightHourCatchUp);
+  emscripten::function("benchCompanionsStep", &benchCompanionsStep);
   emscripten::function("lateGameSaveTextAt", &lateGameSaveTextAt);
 }
 

@@ -1,8 +1,8 @@
 // The render fixture of the browser tests: the real renderer over the real map
 // data and art, with a render context filled by hand (a fixed camera, the
-// pigeon, kernels, a few creatures) for a handful of named scenes. The page
-// draws a scene on request, reports what the frame did, and times frames for
-// the benchmark. Commands are counted as they are replayed.
+// pigeon, the companions, kernels, a few creatures) for a handful of named scenes.
+// The page draws a scene on request, reports what the frame did, and times frames
+// for the benchmark. Commands are counted as they are replayed.
 #include <emscripten.h>
 #include <emscripten/bind.h>
 
@@ -19,6 +19,8 @@
 #include "game/browser/web/web_fonts_impl.h"
 #include "game/browser/web/web_images_impl.h"
 #include "game/render/render_system.h"
+#include "game/render/sprite_atlas.h"
+#include "game/render/sprite_sheet_frames.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_object_store.h"
@@ -37,6 +39,12 @@ class CountingBackend final : public CanvasBackend {
   void replay(std::span<const uint8_t> commands) override {
     decoded.clear();
     if (reader.read(commands, decoded)) lastCommands += decoded.size();
+    for (const CanvasCommand& c : decoded) {
+      const bool draw = c.op == CanvasOp::DrawImage || c.op == CanvasOp::DrawImageScaled || c.op == CanvasOp::DrawImageSub;
+      if (!draw || c.ints.size() < 2 || c.ints[0] != static_cast<int>(CanvasImageSource::Kind::Image)) continue;
+      if (c.ints[1] == countedA.value) ++drawsOfA;
+      if (c.ints[1] == countedB.value) ++drawsOfB;
+    }
     const double t0 = emscripten_get_now();
     inner.replay(commands);
     replayMs += emscripten_get_now() - t0;
@@ -55,6 +63,9 @@ class CountingBackend final : public CanvasBackend {
   std::vector<CanvasCommand> decoded;
   size_t lastCommands = 0;
   double replayMs = 0;
+  // Draws of two images (the sparrow and dove sheets), counted over what was replayed.
+  ImageId countedA, countedB;
+  int drawsOfA = 0, drawsOfB = 0;
 };
 
 struct Fixture {
@@ -70,7 +81,10 @@ struct Fixture {
   test::SceneLists lists;
   ImageId pigeon;
   ImageId monster;
-  int waiting = 4;
+  ImageId sparrow;
+  ImageId dove;
+  SheetFrameLists doveFrames;
+  int waiting = 7;
   bool lightSceneSet = false;
   std::string error;
   Json report = Json::object();
@@ -98,6 +112,7 @@ std::string drawScene(const std::string& name, bool chunking) {
   g->renderer->setBackgroundChunking(chunking, chunking);
   setScene(name);
   g->backend.lastCommands = 0;
+  g->backend.drawsOfA = g->backend.drawsOfB = 0;
   g->renderer->render(g->context);
   g->canvas.flush();
   const auto& s = g->renderer->lastFrameStats();
@@ -107,6 +122,8 @@ std::string drawScene(const std::string& name, bool chunking) {
               {"bandsDrawnByObject", s.bandsDrawnByObject},
               {"lightsDrawn", s.lightsDrawn},
               {"commands", g->backend.lastCommands},
+              {"sparrowsDrawn", g->backend.drawsOfA},
+              {"dovesDrawn", g->backend.drawsOfB},
               {"imagesLoading", g->renderer->customMapImages().loading()},
               {"player",
                {(g->context.playerX - g->context.cameraX) * g->context.zoom,
@@ -211,8 +228,22 @@ void start() {
   };
   g->pigeon = g->images.load(kPigeonSheetUrl, loaded("pigeon"));
   g->monster = g->images.load(kMonsterIdleSheetUrl, loaded("monster"));
+  g->sparrow = g->images.load(kSparrowSheetUrl, loaded("sparrow"));
+  g->dove = g->images.load(kCollaredDoveSheetUrl, loaded("dove"));
+  g->images.fetchText(kCollaredDoveMetadataUrl, [](const TextResponse& r) {
+    std::optional<SpriteAtlas> atlas;
+    if (r.ok()) atlas = tryParseSpriteAtlas(r.text);
+    if (!atlas) g->error += "dove frames failed; ";
+    g->doveFrames = collaredDoveFrames(atlas ? &*atlas : nullptr);
+    arrived();
+  });
   g->context.spriteSheet = g->pigeon;
   g->context.monsterSprite = g->monster;
+  g->context.sparrowSprite = g->sparrow;
+  g->context.collaredDoveSprite = g->dove;
+  g->context.collaredDoveFrames = &g->doveFrames;
+  g->backend.countedA = g->sparrow;
+  g->backend.countedB = g->dove;
   FontFaceSpec tiny5;
   tiny5.family = "Tiny5";
   tiny5.source = "/assets/fonts/tiny5-latin-400-normal.woff2";

@@ -1,7 +1,8 @@
 #pragma once
 // The scenes the render fixture and the render benchmark draw: a map, its world
-// size, a fixed camera, the pigeon and what lies around it. Everything but the
-// images is filled here; the caller sets the sheets and calls generateBackground.
+// size, a fixed camera, the pigeon, the companions and what lies around it. Everything
+// but the images (and the dove's frame lists) is filled here; the caller sets the sheets
+// and calls generateBackground.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -61,6 +62,8 @@ inline double sceneHash(int i, int salt) {
 // Fills the context for a scene (keeping its images) and returns the map id; its world size in `world`.
 inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists& lists, MapSize& world) {
   const ImageId sheet = c.spriteSheet, monster = c.monsterSprite;
+  const ImageId sparrow = c.sparrowSprite, dove = c.collaredDoveSprite;
+  const SheetFrameLists* doveFrames = c.collaredDoveFrames;
   c = RenderContext{};
   c.width = 1280;
   c.height = 720;
@@ -68,6 +71,9 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
   c.spriteSheet = sheet;
   c.spriteLoaded = static_cast<bool>(sheet);
   c.monsterSprite = monster;
+  c.sparrowSprite = sparrow;
+  c.collaredDoveSprite = dove;
+  c.collaredDoveFrames = doveFrames;
   c.time = 2.5;
   c.frame = 150;
   c.butterflies = &lists.butterflies;
@@ -92,6 +98,23 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     }
     c.popcorns.push_back({id++, 700, 360, "plain", false});
     c.popcorns.push_back({id++, 300, 560, "butter", false});
+    // The whole flock of 16: some pecking at the kernels, some flying in, the rest about the bird.
+    for (int i = 0; i < 16; ++i) {
+      RenderSparrow bird;
+      const auto pose = static_cast<RenderSparrow::Pose>(i % 3);
+      bird.pose = pose;
+      if (pose == RenderSparrow::Pose::Peck && i / 3 < 9) {
+        const RenderPopcorn& kernel = c.popcorns[static_cast<size_t>(i / 3)];
+        bird.x = kernel.x - 6;
+        bird.y = kernel.y + 2;
+      } else {
+        bird.x = 230 + 620 * sceneHash(i, 10);
+        bird.y = 300 + 380 * sceneHash(i, 11);
+      }
+      bird.flyHeight = pose == RenderSparrow::Pose::Fly ? 20 : 0;
+      bird.facingRight = i % 2 == 0;
+      c.sparrows.push_back(bird);
+    }
     lists.butterflies = {
         {260, 300, 0, 0, "#f4a261", 0.7}, {760, 250, 0, 0, "#94d2bd", 2.1}, {640, 620, 0, 0, "#e9c46a", 1.2}};
     for (int i = 0; i < 30; ++i) {
@@ -137,6 +160,14 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.animFrame = 1;
     for (int i = 0; i < 8; ++i)
       c.popcorns.push_back({i + 1, 420.0 + 61 * (i % 4), 520.0 + 52 * (i / 4), "golden", i % 3 == 0});
+    // Dave mid-forage at a golden kernel, his sons (smaller) and his wife (full size) at theirs.
+    const auto foraging = [&](const RenderPopcorn& k, bool right, double size, double clock) {
+      c.collaredDoves.push_back({k.x + (right ? -18 : 18), k.y - 10, "forage", false, 0, right, clock, size});
+    };
+    foraging(c.popcorns[1], true, 130, 0.3);
+    foraging(c.popcorns[4], false, 84, 0.1);
+    c.collaredDoves.push_back({560, 600, "fly", false, 14, true, 0.2, 84});
+    foraging(c.popcorns[6], true, 130, 0.45);
     c.isDesertSandstormActive = name == "desert-sandstorm";
     c.desertSandstormAlpha = c.isDesertSandstormActive ? 1 : 0;
   } else if (name == "night") {
