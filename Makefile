@@ -72,10 +72,14 @@ run: native
 	fi; \
 	exit $$status
 
-bench: native
+# The native benchmarks measure -O2 code, in a tree of their own (the native tree is the tests', at -O1).
+$(BUILD)/bench/CMakeCache.txt:
+	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DQWIB_NATIVE_OPT=-O2
+
+bench: native $(BUILD)/bench/CMakeCache.txt
 	cmake --build $(BUILD)/web -j $(JOBS) --target qwib_decimal_bench qwib_state_bench qwib_economy_bench
-	cmake --build $(BUILD)/native -j $(JOBS) --target qwib_bench
-	$(BUILD)/native/qwib_bench --benchmark_min_time=0.2
+	cmake --build $(BUILD)/bench -j $(JOBS) --target qwib_bench
+	$(BUILD)/bench/qwib_bench --benchmark_min_time=0.2
 	node tests/bench/page_bench.mjs
 	node tests/bench/game_step_page_bench.mjs
 	node tests/bench/render_bench.mjs

@@ -12,6 +12,8 @@ file(GLOB QWIB_HOST_CORE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/steam_requests/*.cpp)
 list(REMOVE_ITEM QWIB_HOST_CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main/main.cpp)
 add_library(qwib_host_core STATIC ${QWIB_HOST_CORE_SOURCES})
+# The desktop program ships from this tree: its own code keeps -O2 (the tree's level is the tests').
+target_compile_options(qwib_host_core PRIVATE -O2)
 target_link_libraries(qwib_host_core PUBLIC qwib_game PkgConfig::QWIB_BROTLI_DEC Threads::Threads)
 
 # The page-file tests compress their own small table.
@@ -32,6 +34,7 @@ endif()
 
 file(GLOB QWIB_HOST_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/webview/*.cpp)
 add_library(qwib_host_shell STATIC ${QWIB_HOST_SHELL_SOURCES})
+target_compile_options(qwib_host_shell PRIVATE -O2)
 target_link_libraries(qwib_host_shell PUBLIC qwib_host_core qwib_game PkgConfig::QWIB_WEBKIT)
 
 # One host executable over page directories: each argument after the name is
@@ -53,6 +56,7 @@ function(qwib_host_executable name)
   set_source_files_properties(${gen}/embedded_page.cpp PROPERTIES OBJECT_DEPENDS ${gen}/embedded_page.bin)
   add_executable(${name} ${CMAKE_SOURCE_DIR}/src/main/main.cpp ${gen}/embedded_page.cpp)
   target_link_libraries(${name} PRIVATE qwib_host_shell)
+  target_compile_options(${name} PRIVATE -O2)
   target_compile_definitions(${name} PRIVATE QWIB_STEAM_APP_ID=${QWIB_STEAM_APP_ID}u)
 endfunction()
 

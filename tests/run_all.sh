@@ -77,8 +77,10 @@ run_browser() {
   local files
   files=$(find tests/e2e -name '*.test.mjs' | sort)
   [ -n "$files" ] || return 0
+  # Three files at a time: one file keeps about two thirds of a core busy (the rest is waiting on the
+  # page's own clock: cinematics, writes), so three fill two cores.
   QWIB_DIST="$build/web/dist" QWIB_SERVE="$build/native/tools/qwib-serve" QWIB_E2E_BASELINE_WASM=1 \
-    node --test --test-concurrency=2 \
+    node --test --test-concurrency=3 \
       --test-reporter=spec --test-reporter-destination=stdout \
       --test-reporter=tap --test-reporter-destination="$results/browser.tap" $files
   local rc=$?
