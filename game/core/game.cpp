@@ -385,6 +385,7 @@ Game::Game(Browser& browser, GameOptions options)
   createSettingsWindow();
   createShopTree();
   createSunflowerField();
+  createEchoField();
   createCompanions();
 
   if (report.saveImmediately) save();

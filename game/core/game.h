@@ -69,6 +69,7 @@ class GameDoveHost;
 class CollaredDove;
 class DaveWindow;
 class SunflowerField;
+class EchoSpawnEffects;
 class SparrowFlock;
 class SparrowWindow;
 class CompanionsMenu;
@@ -279,6 +280,9 @@ class Game final : public LoopHost {
   // --- the HUD: forwards to the HUD feature (game/ui/hud/hud.h) ---
   // Marks a currency HUD render pending; the heartbeat's flush does it.
   void updateCurrencyHUD();
+  // The echo rules' entry for the spawn effect (EchoSpawnEffect::playEchoSpawnEffect): call it
+  // for every echo kernel placed; it plays only while the player is on the echo field.
+  void playEchoSpawnEffect(double x, double y);
   bool flushPendingCurrencyHUD(bool heartbeat = false);
   void forceUpdateCurrencyHUD();
   void refreshFloatingButtonLayout();
@@ -460,6 +464,10 @@ class Game final : public LoopHost {
   void fillCollaredDoveView(RenderContext& c);
   void createSunflowerField();
   void createCompanions();
+  void createEchoField();
+  void fillEchoFieldView(RenderContext& c);
+  // The echo field's part of render_game_to_text: its collectors, grove trees and effects.
+  Json echoFieldSceneText();
   bool pressSunflowerStation(double worldX, double worldY);
   void releaseSunflowerStation(bool dragged);
   bool hoversSunflowerStation(double worldX, double worldY);
@@ -516,6 +524,8 @@ class Game final : public LoopHost {
   std::unique_ptr<OfflineSummaryWindow> offlineSummary_;
   std::unique_ptr<GameFieldHost> fieldHost_;
   std::unique_ptr<SunflowerField> field_;
+  std::unique_ptr<EchoSpawnEffects> echoSpawns_;
+  EchoFieldView echoView_;  // the renderer's record of the echo field, refilled every frame
   std::unique_ptr<SparrowFlock> sparrow_;
   std::unique_ptr<SparrowWindow> sparrowWindow_;
   std::unique_ptr<CompanionsMenu> companionsMenu_;

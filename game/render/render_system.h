@@ -18,6 +18,7 @@
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
 #include "game/field/desert_backdrop.h"
+#include "game/field/echo_field_renderer.h"
 #include "game/field/station_renderer.h"
 #include "game/render/background_chunk_cache.h"
 #include "game/render/canvas_caches.h"
@@ -167,6 +168,7 @@ class RenderSystem {
   void renderSeedPlatformMarks(CanvasContext ctx, const RenderContext& c, const PlatformRect& p, double cx);
   void renderScenery(CanvasContext ctx, const RenderContext& c);
   void renderWorldParticles(CanvasContext ctx, const RenderContext& c, bool foreground);
+  EchoFieldRenderer& echoRenderer();
   void renderClickMarker(CanvasContext ctx, const RenderContext& c);
   void renderWorldActors(CanvasContext ctx, RenderContext& c);
   void renderCastleAtmosphere(CanvasContext ctx, const RenderContext& c);
@@ -257,6 +259,7 @@ class RenderSystem {
   size_t sunflowersDrawn_ = 0;
   std::unique_ptr<StationRenderer> stations_;
   std::unique_ptr<DesertBackdrop> desertSand_;
+  std::unique_ptr<EchoFieldRenderer> echo_;
   std::unique_ptr<Quadtree<SunflowerRef>> sunflowerIndex_;
   const std::vector<FieldSunflower>* indexedSunflowers_ = nullptr;
   size_t indexedSunflowerCount_ = 0;
