@@ -19,6 +19,14 @@ EchoFieldRenderer::~EchoFieldRenderer() {
   if (tiles_) images_.release(tiles_);
 }
 
+bool EchoFieldRenderer::loading() const {
+  const auto pending = [&](ImageId id) { return id && images_.info(id).state == ImageState::Loading; };
+  if (pending(tiles_)) return true;
+  for (ImageId f : frames_)
+    if (pending(f)) return true;
+  return false;
+}
+
 void EchoFieldRenderer::buildGround(bool withSprites) {
   if (groundPattern_) canvas_.releasePattern(groundPattern_);
   if (!ground_) ground_ = canvas_.createCanvas(kEchoGroundTile, kEchoGroundTile);

@@ -32,6 +32,8 @@ class EchoFieldRenderer {
   // The spawn effects playing.
   void drawSpawns(CanvasContext ctx, const EchoFieldView& view);
 
+  // Whether the ground sheet or a spawn frame asked for is still loading.
+  bool loading() const;
   int groundBuilds() const { return groundBuilds_; }
   bool stripReady() const { return static_cast<bool>(strip_); }
 

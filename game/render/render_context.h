@@ -237,6 +237,7 @@ struct RenderContext {
   ImageId cherryTreeImage;
 
   // The echo field (map 30): its collectors, grove trees and spawn effects; null elsewhere.
+  // Without it the field is its plain ground colour (the ground tile is drawn with it).
   const EchoFieldView* echoField = nullptr;
 
   // Desert.

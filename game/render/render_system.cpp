@@ -360,7 +360,7 @@ void RenderSystem::renderBackgroundPass(CanvasContext ctx, RenderContext& c) {
   }
   const bool archivistView =
       c.currentMap == map_id::kSunflowerField && c.state && c.state->sunflowerTreeView == "archivist";
-  if (c.currentMap == map_id::kEchoField || archivistView) {
+  if ((c.currentMap == map_id::kEchoField && c.echoField) || archivistView) {
     const double zoom = c.zoom > 0 ? c.zoom : 1;
     echoRenderer().drawGround(ctx, camX_ - 2, camY_ - 2, camX_ + c.width / zoom + 2, camY_ + c.height / zoom + 2);
   }

@@ -128,6 +128,8 @@ class RenderSystem {
   const MapLighting& lighting() const { return lighting_; }
   WeatherOverlays& weather() { return weather_; }
   double actualRenderDt() const { return actualRenderDt_; }
+  // Whether the echo field's ground sheet or spawn frames are still on their way.
+  bool echoImagesLoading() const { return echo_ && echo_->loading(); }
   // Static chunks on large run maps (default), on every map, or none.
   void setBackgroundChunking(bool enabled, bool everyMap = false);
 

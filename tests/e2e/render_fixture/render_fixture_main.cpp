@@ -70,7 +70,8 @@ struct Fixture {
   test::SceneLists lists;
   ImageId pigeon;
   ImageId monster;
-  int waiting = 4;
+  ImageId echoSprites;
+  int waiting = 5;
   bool lightSceneSet = false;
   std::string error;
   Json report = Json::object();
@@ -89,6 +90,7 @@ void setScene(const std::string& name) {
   }
   MapSize world;
   const int map = test::fillRenderScene(name, g->context, g->lists, world);
+  g->lists.echo.sprites = g->echoSprites;
   g->renderer->generateBackground(map, 1280, 720, world.width, world.height);
 }
 
@@ -107,7 +109,7 @@ std::string drawScene(const std::string& name, bool chunking) {
               {"bandsDrawnByObject", s.bandsDrawnByObject},
               {"lightsDrawn", s.lightsDrawn},
               {"commands", g->backend.lastCommands},
-              {"imagesLoading", g->renderer->customMapImages().loading()},
+              {"imagesLoading", g->renderer->customMapImages().loading() + (g->renderer->echoImagesLoading() ? 1 : 0)},
               {"player",
                {(g->context.playerX - g->context.cameraX) * g->context.zoom,
                 (g->context.playerY - g->context.cameraY) * g->context.zoom}}};
@@ -211,6 +213,7 @@ void start() {
   };
   g->pigeon = g->images.load(kPigeonSheetUrl, loaded("pigeon"));
   g->monster = g->images.load(kMonsterIdleSheetUrl, loaded("monster"));
+  g->echoSprites = g->images.load(kEchoFieldSheetUrl, loaded("echo field"));
   g->context.spriteSheet = g->pigeon;
   g->context.monsterSprite = g->monster;
   FontFaceSpec tiny5;
