@@ -91,6 +91,17 @@ describe('the echo tree', () => {
       assert.equal(s.map.id, 30);
       assert.deepEqual(s.echoFieldScene.mushrooms, [[480, 460], [1120, 460], [800, 820]]);
       assert.equal(s.echoFieldScene.groveTrees, true);
+      // The wheel zooms out until the grove trees at the field's corners are in view; the
+      // easing runs on frame time, so the zoom is waited for until it rests on a level.
+      const box = await page.locator('#game-canvas').boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.wheel(0, 400);
+      await page.waitForFunction((before) => {
+        const z = JSON.parse(window.render_game_to_text()).camera.zoom;
+        const resting = z < before && Math.abs(z * 10 - Math.round(z * 10)) < 1e-9 && z === window.echoLastZoom;
+        window.echoLastZoom = z;
+        return resting;
+      }, s.camera.zoom, { timeout: PATIENCE_MS, polling: 200 });
       for (let i = 0; i < 30; i++) await advance(page, 16);
       await page.screenshot({ path: path.join(results, 'echo-field-grove.png') });
 
@@ -132,17 +143,18 @@ describe('the echo tree', () => {
       assert.equal(JSON.parse(await page.evaluate(() => window.fixture.report())).error, '');
       await drawUntilLoaded(page, 'echo-field');
       await page.evaluate(() => window.fixture.drawScene('echo-field', false));
-      // A spawn effect's purple where the first one plays (field 640, 560 at zoom 0.6).
+      // The effect's own violet (#a43be9 under the field's darkness) where the first one plays
+      // (field 640, 560 at zoom 0.6): bluer than anything else on the field.
       const purple = await page.evaluate(() => {
         const ctx = document.getElementById('scene').getContext('2d');
         const x0 = Math.round((640 - (1600 - 1280 / 0.6) / 2) * 0.6), y0 = Math.round(560 * 0.6);
         const d = ctx.getImageData(x0 - 20, y0 - 20, 40, 40).data;
         let n = 0;
-        for (let i = 0; i < d.length; i += 4) if (d[i] > 150 && d[i + 2] > 200 && d[i + 1] < 120) n++;
+        for (let i = 0; i < d.length; i += 4) if (d[i + 2] - d[i] > 40 && d[i + 1] < 60) n++;
         return n;
       });
-      assert.ok(purple > 0, 'the spawn effect is drawn');
       await page.locator('#scene').screenshot({ path: path.join(results, 'echo-field-spawns.png') });
+      assert.ok(purple > 0, 'the spawn effect is drawn');
     } finally {
       await page.close();
     }

@@ -237,7 +237,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.playerY = 640;
     lists.echo.mushrooms = echoMushroomSpots(true, true);
     lists.echo.groveTrees = true;
-    lists.echoSpawns = {{640, 560, 2, 0}, {980, 700, 4, 0}};
+    lists.echoSpawns = {{640, 560, 1, 0}, {980, 700, 3, 0}};
     lists.echo.spawns = &lists.echoSpawns;
     lists.echo.spawnSerial = 2;
     c.echoField = &lists.echo;
