@@ -197,6 +197,42 @@ TEST(EchoFieldRenderer, AFailedFrameShowsNoEffectAndTheNextEffectTriesAgain) {
   EXPECT_TRUE(drawsStrip(rig.spawnCalls()));
 }
 
+TEST(EchoFieldRenderer, CollectorsAndTreesStandOnTheirFeetAndOnlyTheCrownSways) {
+  EchoRig rig;
+  rig.images.serveImage(kEchoFieldSheetUrl, 104, 56);
+  rig.view.sprites = rig.images.load(kEchoFieldSheetUrl, nullptr);
+  rig.images.completeAll();
+  rig.view.mushrooms = echoMushroomSpots(true, false);
+  rig.view.groveTrees = true;
+  const auto props = [&](double t, double minY, double maxY) {
+    rig.backend.clearCommands();
+    rig.renderer.drawProps(rig.canvas.context(rig.target), rig.view, t, minY, maxY);
+    rig.canvas.flush();
+    std::vector<std::string> draws;
+    for (const std::string& c : rig.backend.calls(rig.target))
+      if (c.rfind("drawImage(", 0) == 0) draws.push_back(c.substr(c.find(", ") + 2, c.size() - c.find(", ") - 3));
+    return draws;
+  };
+  // At t = 0 the first tree's sway is 0; at t with 1.2 t = pi/2 it leans 2 px.
+  const double lean = std::acos(-1.0) / 2 / 1.2;
+  std::vector<std::string> draws = props(lean, -INFINITY, 300);
+  // The two top trees (feet at y 136 and 140): each trunk fixed, its crown moved by its sway.
+  ASSERT_EQ(draws.size(), 4u);
+  EXPECT_EQ(draws[0], "48, 36, 56, 16, 236, 104, 112, 32");
+  EXPECT_EQ(draws[1], "48, 0, 56, 36, 238, 32, 112, 72");
+  // The mushroom at (800, 600), 112 px tall, with the bottom two trees; nothing above 300.
+  draws = props(lean, 300, INFINITY);
+  ASSERT_EQ(draws.size(), 5u);
+  EXPECT_EQ(draws[0], "0, 0, 48, 56, 752, 488, 96, 112");
+  // Reduced motion: the crowns stay over their trunks.
+  rig.view.reducedMotion = true;
+  draws = props(lean, -INFINITY, 300);
+  EXPECT_EQ(draws[1], "48, 0, 56, 36, 236, 32, 112, 72");
+  // Without the sheet nothing is drawn.
+  rig.view.sprites = {};
+  EXPECT_TRUE(props(0, -INFINITY, INFINITY).empty());
+}
+
 TEST(EchoFieldRenderer, TheGroundIsOneTileBuiltOnceTheSheetHasArrived) {
   EchoRig rig;
   rig.images.serveImage(mapTilesetUrl("tileset2.png"), 640, 896);
