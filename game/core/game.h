@@ -280,9 +280,6 @@ class Game final : public LoopHost {
   // --- the HUD: forwards to the HUD feature (game/ui/hud/hud.h) ---
   // Marks a currency HUD render pending; the heartbeat's flush does it.
   void updateCurrencyHUD();
-  // The echo rules' entry for the spawn effect (EchoSpawnEffect::playEchoSpawnEffect): call it
-  // for every echo kernel placed; it plays only while the player is on the echo field.
-  void playEchoSpawnEffect(double x, double y);
   bool flushPendingCurrencyHUD(bool heartbeat = false);
   void forceUpdateCurrencyHUD();
   void refreshFloatingButtonLayout();
@@ -297,6 +294,11 @@ class Game final : public LoopHost {
   // The room bonus on popcorn, seeds and the Reqwib payout: 1 without a room client.
   double getRoomMultiplier() const { return 1; }
   double getUpgradeLevel(std::string_view id) const;
+
+  // --- the echo field's scenery: forwards (game/field/echo_spawn_effects.h) ---
+  // The echo rules' entry for the spawn effect (EchoSpawnEffect::playEchoSpawnEffect): call it
+  // for every echo kernel placed; it plays only while the player is on the echo field.
+  void playEchoSpawnEffect(double x, double y);
 
   // --- Dave the collared dove: forwards (game/companions/collared_dove.h) ---
   CollaredDove& collaredDove() { return *dove_; }
