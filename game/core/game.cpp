@@ -42,6 +42,7 @@
 #include "game/economy/upgrades/shop_tree_panel.h"
 #include "game/economy/upgrades/upgrade_manager.h"
 #include "game/expedition/expedition_state.h"
+#include "game/field/echo_spawn_effects.h"
 #include "game/field/sunflower_field.h"
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
@@ -388,6 +389,7 @@ Game::Game(Browser& browser, GameOptions options)
   createSettingsWindow();
   createShopTree();
   createSunflowerField();
+  createEchoField();
   createCompanions();
 
   if (report.saveImmediately) save();

@@ -71,6 +71,7 @@ class EchoField;
 class CollaredDove;
 class DaveWindow;
 class SunflowerField;
+class EchoSpawnEffects;
 class SparrowFlock;
 class SparrowWindow;
 class CompanionsMenu;
@@ -296,6 +297,11 @@ class Game final : public LoopHost {
   double getRoomMultiplier() const { return 1; }
   double getUpgradeLevel(std::string_view id) const;
 
+  // --- the echo field's scenery: forwards (game/field/echo_spawn_effects.h) ---
+  // The echo rules' entry for the spawn effect (EchoSpawnEffect::playEchoSpawnEffect): call it
+  // for every echo kernel placed; it plays only while the player is on the echo field.
+  void playEchoSpawnEffect(double x, double y);
+
   // --- Dave the collared dove: forwards (game/companions/collared_dove.h) ---
   CollaredDove& collaredDove() { return *dove_; }
   // The entry points the companions button and the key "4" call.
@@ -470,6 +476,10 @@ class Game final : public LoopHost {
   void fillCollaredDoveView(RenderContext& c);
   void createSunflowerField();
   void createCompanions();
+  void createEchoField();
+  void fillEchoFieldView(RenderContext& c);
+  // The echo field's part of render_game_to_text: its collectors, grove trees and effects.
+  Json echoFieldSceneText();
   bool pressSunflowerStation(double worldX, double worldY);
   void releaseSunflowerStation(bool dragged);
   bool hoversSunflowerStation(double worldX, double worldY);
@@ -526,6 +536,8 @@ class Game final : public LoopHost {
   std::unique_ptr<OfflineSummaryWindow> offlineSummary_;
   std::unique_ptr<GameFieldHost> fieldHost_;
   std::unique_ptr<SunflowerField> field_;
+  std::unique_ptr<EchoSpawnEffects> echoSpawns_;
+  EchoFieldView echoView_;  // the renderer's record of the echo field, refilled every frame
   std::unique_ptr<SparrowFlock> sparrow_;
   std::unique_ptr<SparrowWindow> sparrowWindow_;
   std::unique_ptr<CompanionsMenu> companionsMenu_;

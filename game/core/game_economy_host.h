@@ -35,6 +35,7 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   double evolutionCount() const override;
   bool sparrowUnlocked() const override;
   double nestTier() const override;
+  double parrotReqwibCount() const override;
   void requestSave() override;
   void saveNow() override;
   double fishMultiplier(std::string_view) const override { return 1; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/core/game.h"
+#include "game/core/game_dove_host.h"
 #include "game/core/game_economy_host.h"
 #include "game/core/game_field_host.h"
 #include "game/core/update_step_table.h"
@@ -13,6 +14,7 @@
 #include "game/economy/upgrades/upgrade_manager.h"
 #include "game/field/field_arrival.h"
 #include "game/field/station_families.h"
+#include "game/field/station_pipes.h"
 #include "game/field/station_renderer.h"
 #include "game/field/station_table.h"
 #include "game/field/sunflower_field.h"
@@ -130,6 +132,11 @@ void Game::createSunflowerField() {
   status.featheredHarvestMultiplier = [this] { return popcorn_->rules().getHarvestMultiplier(); };
   status.duneBloomMultiplier = [this] { return popcorn_->rules().getDuneBloomGoldenPopcornMultiplier(); };
   status.formatNum = [this](double v) { return formatNum(v); };
+  status.auricReqwibMultiplier = [this] { return 1 + auricReqwibBonus(upgradeManager_->getCurrency("goldenPopcorn")); };
+  status.goldenAscensionMultiplier = [this] {
+    return std::max(2.25, 1 + auricReqwibBonus(upgradeManager_->getCurrency("goldenFeathers")) / 4);
+  };
+  status.flockMemoryXpMultiplier = [this] { return doveHost_ ? doveHost_->flockMemoryMultiplier() : 1.0; };
 
   StationTooltipHost tips;
   tips.facts = [this](std::string_view id) {
@@ -314,6 +321,19 @@ Json Game::sunflowerFieldText() {
                         {"level", upgradeManager_->getSunflowerUpgradeLevel(s.id)},
                         {"unlocked", upgradeManager_->isSunflowerUpgradeUnlocked(s.id)}});
   }
+  // The pipes drawn in this view: both ends belong to it and are shown.
+  Json pipes = Json::array();
+  const auto shownHere = [&](std::string_view id) {
+    return sunflowerStationView(id) == view && upgradeManager_->isSunflowerUpgradeVisible(id);
+  };
+  for (const PipeConnection& c : buildPipeConnections(
+           field_->stations().stations(), [](std::string_view id) { return findSunflowerUpgrade(id) != nullptr; },
+           [this](std::string_view id) { return upgradeManager_->getSunflowerParentIds(id); })) {
+    if (!shownHere(c.parentId) || !shownHere(c.childId)) continue;
+    Json points = Json::array();
+    for (const Vec2& v : c.points) points.push_back({v.x, v.y});
+    pipes.push_back({{"parent", c.parentId}, {"child", c.childId}, {"points", points}});
+  }
   const PlatformRect p = SunflowerStations::sunflowerPlatform(worldWidth);
   Json arrival = nullptr;
   if (const std::optional<Vec2> spot = sunflowerFieldArrivalSpot()) arrival = {{"x", spot->x}, {"y", spot->y}};
@@ -324,7 +344,8 @@ Json Game::sunflowerFieldText() {
           {"seedsPerSecond", getEstimatedSeedGenPerSecond(false)},
           {"activeStationId", field_->clicks().activeStationId()},
           {"platform", {{"x", p.x}, {"y", p.y}, {"width", p.width}, {"height", p.height}}},
-          {"stations", stations}};
+          {"stations", stations},
+          {"pipes", pipes}};
 }
 
 }  // namespace qwib

@@ -123,6 +123,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   else
     c.localChatMessage.reset();
   fillSunflowerFieldContext(c);
+  fillEchoFieldView(c);
   fillCastlePanels(c);
 }
 

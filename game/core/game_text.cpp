@@ -118,6 +118,7 @@ std::string Game::renderGameToText() {
   out["expedition"] = {{"inRun", false},           {"currentFloor", savedFloor}, {"enemyCount", 0},
                        {"enemies", Json::array()}, {"lootDropCount", 0},         {"parrotHealth", nullptr}};
   out["sunflowerField"] = sunflowerFieldText();
+  out["echoFieldScene"] = echoFieldSceneText();
   return js::stringify(out);
 }
 

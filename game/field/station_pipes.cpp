@@ -6,10 +6,51 @@
 #include <utility>
 
 namespace qwib {
+namespace {
+
+// Echo tree pairs whose plain route would cross a neighbouring card or run along
+// another pipe: each takes its own way between the same edges.
+enum class EchoRoute {
+  UnderTheRow,  // out of the right side, down the gap, across below the row, into the top
+  AcrossOver,   // out of the right side, across above the row, down into the top
+  DownAndIn,    // out of the bottom, down to the child's middle, into its left side
+};
+struct FixedEchoPipe {
+  std::string_view parent, child;
+  EchoRoute route;
+};
+constexpr FixedEchoPipe kFixedEchoPipes[] = {
+    {"d_archivist_echo_chance", "d_archivist_echo_tuning", EchoRoute::UnderTheRow},
+    {"d_archivist_echo_value_milestones", "d_archivist_echo_harvest", EchoRoute::AcrossOver},
+    {"d_archivist_echo_veil", "d_archivist_echo_deep_memory", EchoRoute::AcrossOver},
+    {"d_archivist_echo_near_response", "d_archivist_echo_mycelium", EchoRoute::DownAndIn},
+};
+
+// Flock Memory stands far from the last node of the grove, across the whole tree: the
+// pair stays unjoined.
+bool unjoinedPair(std::string_view parent, std::string_view child) {
+  return parent == "d_archivist_echo_flock_memory" && child == "d_archivist_echo_forever";
+}
+
+}  // namespace
 
 std::vector<Vec2> pipeRoute(const UpgradeStation& p, const UpgradeStation& c) {
   const double pcx = std::round(p.centreX()), pcy = std::round(p.centreY());
   const double ccx = std::round(c.centreX()), ccy = std::round(c.centreY());
+  for (const FixedEchoPipe& fixed : kFixedEchoPipes) {
+    if (p.id != fixed.parent || c.id != fixed.child) continue;
+    const double right = p.x + p.width;
+    switch (fixed.route) {
+      case EchoRoute::UnderTheRow: {
+        const double gap = std::round((right + c.x) / 2), below = std::round((p.y + p.height + c.y) / 2);
+        return {{right, pcy}, {gap, pcy}, {gap, below}, {ccx, below}, {ccx, c.y}};
+      }
+      case EchoRoute::AcrossOver:
+        return {{right, pcy}, {ccx, pcy}, {ccx, c.y}};
+      case EchoRoute::DownAndIn:
+        return {{pcx, p.y + p.height}, {pcx, ccy}, {c.x, ccy}};
+    }
+  }
   if (c.id == "d_unlock_archivist_tree" && std::abs(pcx - ccx) > 4) {
     const double side = pcx < ccx ? c.x : c.x + c.width;
     return {{pcx, p.y + p.height}, {pcx, ccy}, {side, ccy}};
@@ -74,6 +115,7 @@ std::vector<PipeConnection> buildPipeConnections(
     }
     bool joined = false;
     for (const std::string& parent : parents) {
+      if (unjoinedPair(parent, s.id)) continue;
       if (const UpgradeStation* p = find(parent)) {
         add(*p, s);
         joined = true;

@@ -31,6 +31,9 @@ constexpr std::string_view kDynamicIds[] = {
     "d_desert_muad_qwib",
     "d_desert_mineral_tracker",
     "d_desert_dune_conductors",
+    "d_archivist_auric_reqwib",
+    "d_archivist_golden_ascension",
+    "d_archivist_echo_flock_memory",
 };
 
 // A fact's value, or nullopt when the fact is unset or not a number.
@@ -76,6 +79,9 @@ std::optional<std::string> StationStatus::dynamicValue(std::string_view id) cons
     return "+" + (f.formatNum && r >= 1000 ? f.formatNum(r) : std::string(buf)) + std::string(suffix);
   };
   if (id == "d_rebirth_playtime") return multiplier(read(f.playtimeMultiplier));
+  if (id == "d_archivist_auric_reqwib") return multiplier(read(f.auricReqwibMultiplier));
+  if (id == "d_archivist_golden_ascension") return multiplier(read(f.goldenAscensionMultiplier));
+  if (id == "d_archivist_echo_flock_memory") return multiplier(read(f.flockMemoryXpMultiplier), "x XP");
   if (id == "d_seed_multiplier")
     return multiplier(1 + 0.8 * std::log10(nonNegative(read(f.goldenFeathers)) / 20000 + 1));
   if (id == "d_seed_synergy") return multiplier(1 + 1.3 * std::log10(nonNegative(read(f.sunflowerSeeds)) / 50000 + 1));

@@ -19,6 +19,9 @@ struct StationStatusFacts {
   std::function<double()> seedBankPerSecond;
   std::function<double()> featheredHarvestMultiplier, duneBloomMultiplier;
   std::function<std::string(double)> formatNum;
+  // The echo field's live multipliers: the auric Reqwib's payout factor, the golden
+  // ascension's echo value factor, Flock Memory's companion XP factor.
+  std::function<double()> auricReqwibMultiplier, goldenAscensionMultiplier, flockMemoryXpMultiplier;
   // --- features not built yet (the expedition, the amber press, the desert mine) ---
   std::function<double()> amberSeedsPerMinute;
   std::function<double()> fieldNotesSkillPointsPerSecond;

@@ -39,6 +39,7 @@ constexpr SheetAsset kSheetAssets[] = {
     {"twigsIcon", kTwigsIconUrl},
     {"monetaIcon", kMonetaIconUrl},
     {"collaredDoveSprite", kCollaredDoveSheetUrl, nullptr, kCollaredDoveMetadataUrl},
+    {"echoFieldSprite", kEchoFieldSheetUrl},
 };
 
 constexpr int kPigeonRows = 4;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/base/json.h"
+#include "game/field/echo_field_scene.h"
 #include "game/field/popcorn_counter.h"
 #include "game/field/station_card.h"
 #include "game/field/upgrade_station.h"
@@ -234,6 +235,10 @@ struct RenderContext {
   const Json* spiders = nullptr;
   const Json* cherryTrees = nullptr;
   ImageId cherryTreeImage;
+
+  // The echo field (map 30): its collectors, grove trees and spawn effects; null elsewhere.
+  // Without it the field is its plain ground colour (the ground tile is drawn with it).
+  const EchoFieldView* echoField = nullptr;
 
   // Desert.
   bool isDesertSandstormActive = false;

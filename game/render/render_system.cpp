@@ -288,6 +288,7 @@ void RenderSystem::render(RenderContext& c) {
   enforceChunkBudget();
   background_.renderAquariumWaterOverlay(ctx, c);
   renderWorldParticles(ctx, c, true);
+  if (c.currentMap == map_id::kEchoField && c.echoField) echoRenderer().drawSpawns(ctx, *c.echoField);
   ctx.restore();
 
   ctx.save();
@@ -357,6 +358,12 @@ void RenderSystem::renderBackgroundPass(CanvasContext ctx, RenderContext& c) {
                                                     !c.zoomTransitionActive};
     background_.render(ctx, c, &view);
   }
+  const bool archivistView =
+      c.currentMap == map_id::kSunflowerField && c.state && c.state->sunflowerTreeView == "archivist";
+  if ((c.currentMap == map_id::kEchoField && c.echoField) || archivistView) {
+    const double zoom = c.zoom > 0 ? c.zoom : 1;
+    echoRenderer().drawGround(ctx, camX_ - 2, camY_ - 2, camX_ + c.width / zoom + 2, camY_ + c.height / zoom + 2);
+  }
   if (c.currentMap == map_id::kSunflowerField && c.state && c.state->sunflowerTreeView == "desert") {
     if (!desertSand_) desertSand_ = std::make_unique<DesertBackdrop>(canvas_);
     const double zoom = c.zoom > 0 ? c.zoom : 1;
@@ -364,6 +371,11 @@ void RenderSystem::renderBackgroundPass(CanvasContext ctx, RenderContext& c) {
                       camX_ + c.width / zoom, camY_ + c.height / zoom);
   }
   endSection(c, "Background");
+}
+
+EchoFieldRenderer& RenderSystem::echoRenderer() {
+  if (!echo_) echo_ = std::make_unique<EchoFieldRenderer>(canvas_, images_);
+  return *echo_;
 }
 
 void RenderSystem::collectSunflowers(const RenderContext& c) {
@@ -622,11 +634,14 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   const bool deepDepth = map == map_id::kNest || map == map_id::kNestWorkshop || map == map_id::kMineRoom;
   const double depth = c.playerY + (deepDepth ? 12.8 : 0);
   renderMapObjects(ctx, -INFINITY, depth, map, "ysort", c);
+  const bool echoProps = map == map_id::kEchoField && c.echoField;
+  if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, -INFINITY, depth);
   if (map == map_id::kQwiboutArena) {
     players_.renderOtherPlayers(ctx, c, "front", c.otherPlayersLocal, actualRenderDt_);
   }
   players_.drawSparrows(ctx, c);
   players_.drawPigeon(ctx, c);
+  if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, depth, INFINITY);
   renderMapObjects(ctx, depth, INFINITY, map, "ysort", c);
   if (map != map_id::kCastle) renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
   if (map == map_id::kCastle) {

@@ -18,6 +18,7 @@
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
 #include "game/field/desert_backdrop.h"
+#include "game/field/echo_field_renderer.h"
 #include "game/field/station_renderer.h"
 #include "game/render/background_chunk_cache.h"
 #include "game/render/canvas_caches.h"
@@ -127,6 +128,8 @@ class RenderSystem {
   const MapLighting& lighting() const { return lighting_; }
   WeatherOverlays& weather() { return weather_; }
   double actualRenderDt() const { return actualRenderDt_; }
+  // Whether the echo field's ground sheet or spawn frames are still on their way.
+  bool echoImagesLoading() const { return echo_ && echo_->loading(); }
   // Static chunks on large run maps (default), on every map, or none.
   void setBackgroundChunking(bool enabled, bool everyMap = false);
 
@@ -167,6 +170,7 @@ class RenderSystem {
   void renderSeedPlatformMarks(CanvasContext ctx, const RenderContext& c, const PlatformRect& p, double cx);
   void renderScenery(CanvasContext ctx, const RenderContext& c);
   void renderWorldParticles(CanvasContext ctx, const RenderContext& c, bool foreground);
+  EchoFieldRenderer& echoRenderer();
   void renderClickMarker(CanvasContext ctx, const RenderContext& c);
   void renderWorldActors(CanvasContext ctx, RenderContext& c);
   void renderCastleAtmosphere(CanvasContext ctx, const RenderContext& c);
@@ -257,6 +261,7 @@ class RenderSystem {
   size_t sunflowersDrawn_ = 0;
   std::unique_ptr<StationRenderer> stations_;
   std::unique_ptr<DesertBackdrop> desertSand_;
+  std::unique_ptr<EchoFieldRenderer> echo_;
   std::unique_ptr<Quadtree<SunflowerRef>> sunflowerIndex_;
   const std::vector<FieldSunflower>* indexedSunflowers_ = nullptr;
   size_t indexedSunflowerCount_ = 0;

@@ -79,6 +79,10 @@ inline constexpr const char* kFieldPlatformUrl = "assets/sprites/field_platform.
 // The castle's wall tiles, drawn by the castle background.
 inline constexpr const char* kCastleTilesetUrl = "assets/tileset/tileset9.png";
 
+// The echo field's mushroom collector (48 x 56) and grove tree (56 x 52) side by side, drawn at
+// double size standing on their feet points.
+inline constexpr const char* kEchoFieldSheetUrl = "assets/sprites/echo_field.png";
+
 // The six frames of the echo popcorn spawn effect, joined into one strip when first needed.
 std::vector<std::string> echoPopcornSpawnFrameUrls();
 

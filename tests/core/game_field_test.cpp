@@ -83,5 +83,25 @@ TEST(GameField, NodesThatChangeAShopTabsRowsRaiseItsBadgeUntilItIsOpened) {
   }
 }
 
+TEST(GameField, TheEchoSpawnEffectPlaysOnTheEchoFieldOnlyAndEndsWithItsFrames) {
+  FieldGameRig rig;
+  Game& game = rig.running();
+  const auto effects = [&] {
+    const Json scene = Json::parse(game.renderGameToText())["echoFieldScene"];
+    return scene.is_null() ? Json() : scene["spawnEffects"];
+  };
+  game.playEchoSpawnEffect(400, 300);  // on the meadow: nothing plays
+  game.currentMap = 30;
+  EXPECT_EQ(effects(), Json::array());
+  game.playEchoSpawnEffect(400, 300);
+  ASSERT_EQ(effects().size(), 1u);
+  EXPECT_EQ(effects()[0]["frame"], 0);
+  game.advanceTime(300);  // 18 steps of 0.016 s: the fourth frame
+  ASSERT_EQ(effects().size(), 1u);
+  EXPECT_EQ(effects()[0]["frame"], 3);
+  game.advanceTime(300);  // six frames of 0.08 s are over
+  EXPECT_EQ(effects(), Json::array());
+}
+
 }  // namespace
 }  // namespace qwib

@@ -257,7 +257,7 @@ TEST(GameText, HoldsEverySchemaFieldWithItsRounding) {
   const char* const keys[] = {"coordinateSystem", "map",         "camera",    "player",
                               "qwibsmith",        "modes",       "resources", "companions",
                               "multiplayer",      "matchmaking", "minigame",  "expedition",
-                              "sunflowerField"};
+                              "sunflowerField",   "echoFieldScene"};
   ASSERT_EQ(text.size(), std::size(keys));
   size_t i = 0;
   for (const auto& [key, value] : text.items()) EXPECT_EQ(key, keys[i++]);

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "game/economy/upgrades/sunflower_upgrade_catalogue.h"
 #include "game/economy/upgrades/upgrade_levels.h"
 #include "tests/economy/fake_upgrade_host.h"
 
@@ -228,6 +231,78 @@ TEST_F(UpgradeManagerTest, ThreeParentsAllNeededForTheArchivistBranch) {
       if (i != missing) host.sunflower[parents[i]] = 1;
     EXPECT_FALSE(manager.isSunflowerUpgradeUnlocked("d_unlock_archivist_tree")) << parents[missing];
   }
+}
+
+TEST_F(UpgradeManagerTest, EchoTreeNodesNeedEveryListedParent) {
+  host.evolution = 6;
+  host.mineArea = 9;
+  host.parrotReqwibs = 3;
+  const struct {
+    const char* id;
+    std::vector<std::string> parents;
+  } cases[] = {
+      {"d_archivist_echo_near_response", {"d_archivist_popcorn_echo"}},
+      {"d_archivist_echo_tuning", {"d_archivist_echo_duet", "d_archivist_echo_chance"}},
+      {"d_archivist_echo_harvest", {"d_archivist_echo_chord", "d_archivist_echo_value_milestones"}},
+      {"d_archivist_echo_mycelium", {"d_archivist_echo_near_response"}},
+      {"d_archivist_echo_flock_memory", {"d_archivist_auric_reqwib"}},
+      {"d_archivist_echo_deep_memory", {"d_archivist_echo_ancient_roots", "d_archivist_echo_veil"}},
+      {"d_archivist_echo_resonant_grove", {"d_archivist_echo_harvest", "d_archivist_echo_route"}},
+      {"d_archivist_echo_forever", {"d_archivist_echo_resonant_grove", "d_archivist_echo_flock_memory"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(manager.getSunflowerParentIds(c.id), c.parents) << c.id;
+    for (const std::string& missing : c.parents) {
+      host.sunflower.clear();
+      ownAncestors(c.id);
+      host.sunflower.erase(missing);
+      host.currencies["echoPopcorn"] = 1e12;
+      EXPECT_FALSE(manager.isSunflowerUpgradeUnlocked(c.id)) << c.id << " without " << missing;
+      host.texts.clear();
+      EXPECT_FALSE(manager.purchaseSunflowerUpgrade(c.id)) << c.id << " without " << missing;
+      EXPECT_EQ(host.texts, std::vector<std::string>{"ui.locked"});
+    }
+    host.sunflower.clear();
+    ownAncestors(c.id);
+    host.currencies["echoPopcorn"] = 1e12;
+    EXPECT_TRUE(manager.purchaseSunflowerUpgrade(c.id)) << c.id;
+    EXPECT_EQ(held("echoPopcorn"), 1e12 - findSunflowerUpgrade(c.id)->cost) << c.id << " is paid in echo popcorn";
+  }
+}
+
+TEST_F(UpgradeManagerTest, TheDeepMemoryNodesAlsoNeedThreeParrotReqwibs) {
+  const struct {
+    const char* id;
+    bool gated;
+  } cases[] = {{"d_archivist_echo_veil", true},
+               {"d_archivist_echo_deep_memory", true},
+               {"d_archivist_echo_knowledge", false},
+               {"d_archivist_echo_golden_memory", false}};
+  host.evolution = 6;
+  host.mineArea = 9;
+  for (const auto& c : cases) {
+    host.sunflower.clear();
+    ownAncestors(c.id);
+    for (double reqwibs : {0.0, 2.0, 3.0, 7.0}) {
+      host.parrotReqwibs = reqwibs;
+      EXPECT_EQ(manager.isSunflowerUpgradeUnlocked(c.id), !c.gated || reqwibs >= 3) << c.id << " at " << reqwibs;
+    }
+  }
+}
+
+TEST(SunflowerCatalogue, TheEchoTreeLeadsTheCatalogue) {
+  const auto rows = sunflowerUpgradeRows();
+  ASSERT_GE(rows.size(), 20u);
+  for (size_t i = 0; i < 20; ++i) {
+    const SunflowerUpgradeRow& row = rows[i];
+    EXPECT_EQ(std::string_view(row.id).substr(0, 15), "d_archivist_ech") << row.id;
+    EXPECT_EQ(std::string_view(row.costCurrency), "echoPopcorn") << row.id;
+    EXPECT_EQ(row.maxLevel, 1) << row.id;
+    EXPECT_TRUE(row.permanent) << row.id;
+  }
+  EXPECT_EQ(std::string_view(rows[0].id), "d_archivist_echo_near_response");
+  EXPECT_EQ(std::string_view(rows[19].id), "d_archivist_echo_forever");
+  EXPECT_EQ(std::string_view(rows[20].id), "d_desert_tempered_glass");
 }
 
 TEST_F(UpgradeManagerTest, AnOrphanedPermanentNodeKeepsItsLevelButHides) {

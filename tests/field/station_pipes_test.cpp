@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "game/economy/upgrades/sunflower_upgrade_catalogue.h"
+#include "game/economy/upgrades/upgrade_manager.h"
 #include "game/field/station_families.h"
+#include "game/field/station_table.h"
+#include "game/field/sunflower_stations.h"
 
 namespace qwib {
 namespace {
@@ -91,6 +97,68 @@ TEST(StationPipes, TheSpiritChainJoinsInLine) {
     pairs.push_back(c.parentId + ">" + c.childId);
   EXPECT_EQ(pairs, (std::vector<std::string>{"d_desert_core_mockup>d_spirit_scouting",
                                              "d_spirit_scouting>d_spirit_shell", "d_spirit_shell>d_spirit_momentum"}));
+}
+
+// The archivist view's pipes, from the real station list and the catalogue's parents.
+std::vector<PipeConnection> archivistPipes(std::vector<UpgradeStation>& archivist) {
+  for (const UpgradeStation& s : SunflowerStations::initSunflowerUpgradeStations())
+    if (sunflowerStationView(s.id) == "archivist") archivist.push_back(s);
+  return buildPipeConnections(
+      archivist, [](std::string_view id) { return findSunflowerUpgrade(id) != nullptr; },
+      [](std::string_view id) { return UpgradeManager::computeSunflowerParentIds(id); });
+}
+
+TEST(EchoPipes, EveryEchoParentIsJoinedButFlockMemoryToTheLastGroveNode) {
+  std::vector<UpgradeStation> archivist;
+  std::set<std::string> pairs;
+  for (const PipeConnection& c : archivistPipes(archivist)) pairs.insert(c.parentId + ">" + c.childId);
+  std::set<std::string> expected;
+  for (const UpgradeStation& s : archivist)
+    for (const std::string& parent : UpgradeManager::computeSunflowerParentIds(s.id))
+      if (sunflowerStationView(parent) == "archivist") expected.insert(parent + ">" + s.id);
+  ASSERT_EQ(expected.erase("d_archivist_echo_flock_memory>d_archivist_echo_forever"), 1u);
+  EXPECT_EQ(pairs, expected);
+}
+
+TEST(EchoPipes, NoPipeCrossesACardItDoesNotJoin) {
+  std::vector<UpgradeStation> archivist;
+  const std::vector<PipeConnection> pipes = archivistPipes(archivist);
+  constexpr double kHalfPipe = 8;
+  for (const PipeConnection& c : pipes) {
+    for (size_t i = 1; i < c.points.size(); ++i) {
+      const Vec2 a = c.points[i - 1], b = c.points[i];
+      ASSERT_TRUE(a.x == b.x || a.y == b.y) << c.parentId << ">" << c.childId << " bends at an angle";
+      const double left = std::min(a.x, b.x) - kHalfPipe, right = std::max(a.x, b.x) + kHalfPipe;
+      const double top = std::min(a.y, b.y) - kHalfPipe, bottom = std::max(a.y, b.y) + kHalfPipe;
+      for (const UpgradeStation& s : archivist) {
+        if (s.id == c.parentId || s.id == c.childId) continue;
+        const bool crosses = left < s.x + s.width && s.x < right && top < s.y + s.height && s.y < bottom;
+        EXPECT_FALSE(crosses) << c.parentId << ">" << c.childId << " runs through " << s.id;
+      }
+    }
+  }
+}
+
+TEST(EchoPipes, TheFourFixedRoutesJoinTheirCardEdges) {
+  std::vector<UpgradeStation> archivist;
+  std::map<std::string, std::string> routes;
+  for (const PipeConnection& c : archivistPipes(archivist)) routes[c.parentId + ">" + c.childId] = route(c.points);
+  const struct {
+    const char* pair;
+    const char* route;
+  } cases[] = {
+      // E3 to R3: down the gap beside E4, under the E row, into R3's top.
+      {"d_archivist_echo_chance>d_archivist_echo_tuning", "(1210,608)(1235,608)(1235,686)(1375,686)(1375,712)"},
+      // E4 to R6: across above R4 and R5, down into R6's top.
+      {"d_archivist_echo_value_milestones>d_archivist_echo_harvest", "(1490,608)(2215,608)(2215,712)"},
+      // V3 to V6: across above V5, down into V6's top.
+      {"d_archivist_echo_veil>d_archivist_echo_deep_memory", "(1770,128)(2215,128)(2215,232)"},
+      // R1 to A1: out of R1's bottom, into A1's left side.
+      {"d_archivist_echo_near_response>d_archivist_echo_mycelium", "(815,824)(815,928)(980,928)"},
+      // A plain one for contrast: R1 to R2 side by side.
+      {"d_archivist_echo_near_response>d_archivist_echo_duet", "(930,768)(955,768)(955,768)(980,768)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(routes[c.pair], c.route) << c.pair;
 }
 
 TEST(StationFamilies, FamiliesFollowTheirRules) {

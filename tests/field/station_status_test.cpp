@@ -29,6 +29,9 @@ StationStatusFacts everyFact() {
   f.mineralTrackerCount = [] { return 7.0; };
   f.sandstormSeconds = [] { return 125.2; };
   f.sandstormReadyText = "READY";
+  f.auricReqwibMultiplier = [] { return 7.0; };
+  f.goldenAscensionMultiplier = [] { return 2.25; };
+  f.flockMemoryXpMultiplier = [] { return 1.2; };
   f.formatNum = [](double v) { return "fmt(" + std::to_string(static_cast<long long>(v)) + ")"; };
   return f;
 }
@@ -59,6 +62,9 @@ TEST(StationStatus, EachDynamicUpgradeShowsItsLiveValue) {
       {"d_desert_muad_qwib", "4.00x SP"},
       {"d_desert_mineral_tracker", "fmt(7)"},
       {"d_desert_dune_conductors", "2:06"},
+      {"d_archivist_auric_reqwib", "7.00x"},
+      {"d_archivist_golden_ascension", "2.25x"},
+      {"d_archivist_echo_flock_memory", "1.20x XP"},
   };
   for (const auto& [id, text] : expected) {
     EXPECT_TRUE(StationStatus::isDynamic(id)) << id;

@@ -83,10 +83,48 @@ TEST(SunflowerStations, WidensEveryCardAroundItsCentreAndAppendsTheArchivistStat
     EXPECT_EQ(s.width, c.w) << c.id;
     EXPECT_EQ(s.height, c.h) << c.id;
   }
-  // The archivist stations come after every table row.
-  EXPECT_EQ(list.size(), stationSeats().size() + 6);
+  // The archivist stations come after every table row: the six E nodes, then the echo tree.
+  EXPECT_EQ(list.size(), stationSeats().size() + 26);
   for (size_t i = stationSeats().size(); i < list.size(); ++i)
     EXPECT_EQ(sunflowerStationView(list[i].id), "archivist") << list[i].id;
+}
+
+TEST(SunflowerStations, TheEchoTreeStandsAtItsPlacesInTheArchivistView) {
+  const std::vector<UpgradeStation> list = SunflowerStations::initSunflowerUpgradeStations();
+  std::map<std::string, UpgradeStation> byId;
+  for (const UpgradeStation& s : list) byId[s.id] = s;
+  const struct {
+    const char* key;
+    const char* id;
+    double x, y;
+  } cases[] = {
+      {"R1", "d_archivist_echo_near_response", 700, 712},  {"R2", "d_archivist_echo_duet", 980, 712},
+      {"R3", "d_archivist_echo_tuning", 1260, 712},        {"R4", "d_archivist_echo_trail", 1540, 712},
+      {"R5", "d_archivist_echo_chord", 1820, 712},         {"R6", "d_archivist_echo_harvest", 2100, 712},
+      {"A1", "d_archivist_echo_mycelium", 980, 872},       {"A2", "d_archivist_echo_meeting", 1260, 872},
+      {"A3", "d_archivist_echo_network", 1540, 872},       {"A4", "d_archivist_echo_roots", 1820, 872},
+      {"A5", "d_archivist_echo_coordination", 2100, 872},  {"A6", "d_archivist_echo_route", 2380, 872},
+      {"V1", "d_archivist_echo_flock_memory", 980, 392},   {"V2", "d_archivist_echo_golden_memory", 1260, 232},
+      {"V3", "d_archivist_echo_veil", 1540, 72},           {"V4", "d_archivist_echo_knowledge", 1540, 232},
+      {"V5", "d_archivist_echo_ancient_roots", 1820, 232}, {"V6", "d_archivist_echo_deep_memory", 2100, 232},
+      {"F1", "d_archivist_echo_resonant_grove", 2370, 712}, {"F2", "d_archivist_echo_forever", 2650, 712},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(byId.count(c.id), 1u) << c.key;
+    const UpgradeStation& s = byId[c.id];
+    const bool grove = c.key[0] == 'F';
+    EXPECT_EQ(s.x, c.x) << c.key;
+    EXPECT_EQ(s.y, c.y) << c.key;
+    EXPECT_EQ(s.width, grove ? 250 : 230) << c.key;
+    EXPECT_EQ(s.height, 112) << c.key;
+    EXPECT_EQ(sunflowerStationView(c.id), "archivist") << c.key;
+  }
+  // Every archivist node of the catalogue has its station.
+  for (const SunflowerUpgradeRow& node : sunflowerUpgradeRows()) {
+    if (sunflowerStationView(node.id) == "archivist") {
+      EXPECT_EQ(byId.count(node.id), 1u) << node.id;
+    }
+  }
 }
 
 TEST(SunflowerStations, NoTwoCardsOfOneViewOverlapAndAllStayInTheField) {

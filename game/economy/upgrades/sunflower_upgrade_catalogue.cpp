@@ -8,6 +8,28 @@ namespace {
 
 // clang-format off
 constexpr SunflowerUpgradeRow kSunflowerRows[] = {
+    // The echo tree: every listed parent is needed; the two deepest memory nodes also need
+    // three parrot Reqwibs.
+    {"d_archivist_echo_near_response", 160, 1, "echoPopcorn", 1, "d_archivist_popcorn_echo", -1, -1, -1, -1, true},
+    {"d_archivist_echo_duet", 900, 1, "echoPopcorn", 1, "d_archivist_echo_near_response", -1, -1, -1, -1, true},
+    {"d_archivist_echo_tuning", 20000, 1, "echoPopcorn", 1, "d_archivist_echo_duet", -1, -1, -1, -1, true, {"d_archivist_echo_duet", "d_archivist_echo_chance"}},
+    {"d_archivist_echo_trail", 120000, 1, "echoPopcorn", 1, "d_archivist_echo_tuning", -1, -1, -1, -1, true},
+    {"d_archivist_echo_chord", 1200000, 1, "echoPopcorn", 1, "d_archivist_echo_trail", -1, -1, -1, -1, true},
+    {"d_archivist_echo_harvest", 18000000, 1, "echoPopcorn", 1, "d_archivist_echo_chord", -1, -1, -1, -1, true, {"d_archivist_echo_chord", "d_archivist_echo_value_milestones"}},
+    {"d_archivist_echo_mycelium", 1200, 1, "echoPopcorn", 1, "d_archivist_echo_near_response", -1, -1, -1, -1, true},
+    {"d_archivist_echo_meeting", 12000, 1, "echoPopcorn", 1, "d_archivist_echo_mycelium", -1, -1, -1, -1, true},
+    {"d_archivist_echo_network", 80000, 1, "echoPopcorn", 1, "d_archivist_echo_meeting", -1, -1, -1, -1, true},
+    {"d_archivist_echo_roots", 600000, 1, "echoPopcorn", 1, "d_archivist_echo_network", -1, -1, -1, -1, true},
+    {"d_archivist_echo_coordination", 8000000, 1, "echoPopcorn", 1, "d_archivist_echo_roots", -1, -1, -1, -1, true},
+    {"d_archivist_echo_route", 80000000, 1, "echoPopcorn", 1, "d_archivist_echo_coordination", -1, -1, -1, -1, true},
+    {"d_archivist_echo_flock_memory", 18000, 1, "echoPopcorn", 1, "d_archivist_auric_reqwib", -1, -1, -1, -1, true},
+    {"d_archivist_echo_golden_memory", 90000, 1, "echoPopcorn", 1, "d_archivist_echo_flock_memory", -1, -1, -1, -1, true},
+    {"d_archivist_echo_veil", 900000, 1, "echoPopcorn", 1, "d_archivist_echo_golden_memory", -1, 3, -1, -1, true},
+    {"d_archivist_echo_knowledge", 6000000, 1, "echoPopcorn", 1, "d_archivist_echo_golden_memory", -1, -1, -1, -1, true},
+    {"d_archivist_echo_ancient_roots", 45000000, 1, "echoPopcorn", 1, "d_archivist_echo_knowledge", -1, -1, -1, -1, true},
+    {"d_archivist_echo_deep_memory", 180000000, 1, "echoPopcorn", 1, "d_archivist_echo_ancient_roots", -1, 3, -1, -1, true, {"d_archivist_echo_ancient_roots", "d_archivist_echo_veil"}},
+    {"d_archivist_echo_resonant_grove", 160000000, 1, "echoPopcorn", 1, "d_archivist_echo_harvest", -1, -1, -1, -1, true, {"d_archivist_echo_harvest", "d_archivist_echo_route"}},
+    {"d_archivist_echo_forever", 200000000, 1, "echoPopcorn", 1, "d_archivist_echo_resonant_grove", -1, -1, -1, -1, true, {"d_archivist_echo_resonant_grove", "d_archivist_echo_flock_memory"}},
     {"d_desert_tempered_glass", 120000, 1, "bruteOre", 1, "d_desert_auto_potion", 5, -1, -1, 2, false},
     {"d_desert_golden_reserve", 24, 1, "gold_ore", 1, "d_desert_tempered_glass", 5, -1, -1, 3, false},
     {"d_desert_mineral_tracker", 2000000, 1, "bruteOre", 1, "d_desert_shiny_enemies", 5, -1, -1, 3, false},
@@ -21,7 +43,8 @@ constexpr SunflowerUpgradeRow kSunflowerRows[] = {
     {"d_archivist_echo_value_milestones", 12000, 1, "echoPopcorn", 1, "d_archivist_echo_chance", -1, -1, -1, -1, true},
     {"d_archivist_echo_capacity_expansion", 30000, 1, "echoPopcorn", 1, "d_archivist_echo_chance", -1, -1, -1, -1, true},
     {"d_sunflower_machine", 100, 1, "goldenFeathers", 1, nullptr, -1, -1, -1, -1, false},
-    {"d_unlock_archivist_tree", 1, 1, "archivist_book", 1, nullptr, 6, -1, -1, -1, true},
+    {"d_unlock_archivist_tree", 1, 1, "archivist_book", 1, nullptr, 6, -1, -1, -1, true,
+     {"d_desert_golden_reserve", "d_desert_golden_sand", "d_desert_golden_emblem"}},
     {"d_unlock_desert_tree", 1, 1, "strange_key", 1, "d_sunflower_machine", 4, -1, -1, -1, false},
     {"d_desert_core_mockup", 500000000000, 1, "sunflowerSeeds", 1, "d_unlock_desert_tree", 4, -1, -1, -1, true},
     {"d_desert_quest_merchant", 100, 1, "goldenPopcorn", 1, "d_desert_core_mockup", 5, -1, -1, -1, true},

@@ -1,6 +1,6 @@
 #pragma once
-// The sunflower field's tree nodes (base and desert trees, the desert nodes that
-// need mine progress, the archivist rows), as data in catalogue order. Levels live
+// The sunflower field's tree nodes (the echo tree, the desert nodes that need mine
+// progress, the archivist rows, the base and desert trees), as data in catalogue order. Levels live
 // in `state.sunflowerUpgrades`; the UpgradeManager reads them.
 #include <span>
 #include <string_view>
@@ -20,6 +20,9 @@ struct SunflowerUpgradeRow {
   int nestTierRequired;
   int mineAreaRequired;
   bool permanent;
+  // A node that needs every one of several parents lists them all here; empty for the
+  // rest, whose one `parent` is the requirement.
+  const char* allParents[3] = {};
 };
 
 std::span<const SunflowerUpgradeRow> sunflowerUpgradeRows();

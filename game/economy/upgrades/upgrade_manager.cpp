@@ -216,12 +216,16 @@ double UpgradeManager::getSunflowerUpgradeLevel(std::string_view id) const {
 }
 
 std::vector<std::string> UpgradeManager::computeSunflowerParentIds(std::string_view id) {
-  if (id == "d_unlock_archivist_tree")
-    return {"d_desert_golden_reserve", "d_desert_golden_sand", "d_desert_golden_emblem"};
+  const SunflowerUpgradeRow* row = findSunflowerUpgrade(id);
+  if (row && row->allParents[0]) {
+    std::vector<std::string> all;
+    for (const char* parent : row->allParents)
+      if (parent) all.emplace_back(parent);
+    return all;
+  }
   for (const FixedParents& pair : kFixedPairs)
     if (id == pair.id) return {pair.first, pair.second};
   if (id == "d_desert_auto_potion" || id == "d_desert_shiny_enemies") return {"d_desert_sandstorm"};
-  const SunflowerUpgradeRow* row = findSunflowerUpgrade(id);
   if (row && row->parent) return {row->parent};
   return {};
 }
@@ -236,7 +240,9 @@ const std::vector<std::string>& UpgradeManager::getSunflowerParentIds(std::strin
 }
 
 bool UpgradeManager::requiresAllSunflowerParents(std::string_view id) {
-  return id == "d_unlock_archivist_tree" || id == "d_desert_auto_potion";
+  if (id == "d_desert_auto_potion") return true;
+  const SunflowerUpgradeRow* row = findSunflowerUpgrade(id);
+  return row && row->allParents[0];
 }
 
 bool UpgradeManager::chainConnected(std::string_view id, std::vector<std::pair<std::string, bool>>& memo,

@@ -84,7 +84,8 @@ struct Fixture {
   ImageId sparrow;
   ImageId dove;
   SheetFrameLists doveFrames;
-  int waiting = 7;
+  ImageId echoSprites;
+  int waiting = 8;
   bool lightSceneSet = false;
   std::string error;
   Json report = Json::object();
@@ -103,6 +104,7 @@ void setScene(const std::string& name) {
   }
   MapSize world;
   const int map = test::fillRenderScene(name, g->context, g->lists, world);
+  g->lists.echo.sprites = g->echoSprites;
   g->renderer->generateBackground(map, 1280, 720, world.width, world.height);
 }
 
@@ -124,7 +126,7 @@ std::string drawScene(const std::string& name, bool chunking) {
               {"commands", g->backend.lastCommands},
               {"sparrowsDrawn", g->backend.drawsOfA},
               {"dovesDrawn", g->backend.drawsOfB},
-              {"imagesLoading", g->renderer->customMapImages().loading()},
+              {"imagesLoading", g->renderer->customMapImages().loading() + (g->renderer->echoImagesLoading() ? 1 : 0)},
               {"player",
                {(g->context.playerX - g->context.cameraX) * g->context.zoom,
                 (g->context.playerY - g->context.cameraY) * g->context.zoom}}};
@@ -237,6 +239,7 @@ void start() {
     g->doveFrames = collaredDoveFrames(atlas ? &*atlas : nullptr);
     arrived();
   });
+  g->echoSprites = g->images.load(kEchoFieldSheetUrl, loaded("echo field"));
   g->context.spriteSheet = g->pigeon;
   g->context.monsterSprite = g->monster;
   g->context.sparrowSprite = g->sparrow;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/economy/upgrades/sunflower_upgrade_catalogue.h"
+#include "game/field/echo_spawn_effects.h"
 #include "game/field/sunflower_stations.h"
 #include "game/render/ambient_records.h"
 #include "game/render/render_context.h"
@@ -23,13 +24,16 @@ struct SceneLists {
   std::vector<FieldSunflower> sunflowers;
   std::vector<Particle> particles;
   std::vector<UpgradeStation> stations;
+  EchoFieldView echo;
+  std::vector<EchoSpawn> echoSpawns;
 };
 
 inline const std::vector<std::string>& renderSceneNames() {
   static const std::vector<std::string> names = {"meadow",      "castle",      "bridge",       "desert-sandstorm",
                                                  "desert",      "night",       "nest",         "sunflower-field",
                                                  "meadow-zoom", "castle-zoom", "pigeon",       "pigeon-hidden",
-                                                 "nest-silo",   "hub-wall",    "field-desert", "lights"};
+                                                 "nest-silo",   "hub-wall",    "field-desert", "lights",
+                                                 "echo-field"};
   return names;
 }
 
@@ -253,6 +257,24 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
       lists.sunflowers.push_back({40 + 2140 * sceneHash(i, 4), 120 + 1200 * sceneHash(i, 5), 1 + 0.9 * sceneHash(i, 6),
                                   6.28 * sceneHash(i, 7), 1 + sceneHash(i, 8)});
     }
+  } else if (name == "echo-field") {
+    // The whole echo field at a wide zoom with every node's scenery: three mushrooms, the
+    // grove trees, kernels, and two spawn effects in the middle of their frames.
+    map = map_id::kEchoField;
+    c.zoom = 0.6;
+    c.cameraX = (1600 - 1280 / 0.6) / 2;
+    c.cameraY = 0;
+    c.playerX = 760;
+    c.playerY = 640;
+    lists.echo.mushrooms = echoMushroomSpots(true, true);
+    lists.echo.groveTrees = true;
+    lists.echoSpawns = {{640, 560, 1, 0}, {980, 700, 3, 0}};
+    lists.echo.spawns = &lists.echoSpawns;
+    lists.echo.spawnSerial = 2;
+    c.echoField = &lists.echo;
+    for (int i = 0; i < 12; ++i)
+      c.popcorns.push_back({i + 1, 300 + 1000 * sceneHash(i, 11), 260 + 760 * sceneHash(i, 12), i % 3 ? "plain" : "echo",
+                            false});
   } else if (name == "pigeon" || name == "pigeon-hidden") {
     // The bird alone on a plain floor (the twig nest room has no map objects), standing still.
     map = map_id::kTwigNestRoom;

@@ -1,6 +1,7 @@
 // tileset2.png: the dreamlike woods of the echo field and the archivist's view of the sunflower
 // field (and floor 2). The rectangles are the ones the echo decorations cut.
 #include <cmath>
+#include <numbers>
 
 #include "tools/spritebuild/generators/generators.h"
 #include "tools/spritebuild/generators/nature_kit.h"
@@ -134,6 +135,40 @@ void generateEchoTiles(GenContext& ctx) {
     outline(peb, p["echo0"]);
     ctx.addTile("echo_pebbles", 256, 832, peb, 1, 0, "pebbles");
   }
+  // Ground cells the echo field's floor tile scatters, drawn at double size on the echo ground:
+  // a violet tuft, glowing bell flowers, two sunken stones, a ring of spore caps.
+  ctx.addTile("echo_ground_tuft", 160, 640,
+              drawGrassTuft(p, 32, 32, ramp(p, {"echo0", "echo1", "echo3", "echo4", "purple4"}), 9, 70), 1, 0,
+              "echo ground: grass");
+  ctx.addTile("echo_ground_bells", 192, 640,
+              drawFlowers(p, 32, 32, {p["echo3"], p["cyan2"], p["cyan3"]}, p["white"], 4, 71), 1, 0,
+              "echo ground: flowers; they glow (cyan2 light)");
+  {
+    RockStyle sunk;
+    sunk.rx = 7;
+    sunk.ry = 4;
+    sunk.stone = ramp(p, {"echo0", "echo1", "echo3", "echo4"});
+    sunk.outlineColour = p["echo0"];
+    sunk.seed = 72;
+    sunk.moss = true;
+    sunk.pebbles = 2;
+    ctx.addTile("echo_ground_stones", 224, 640, drawRock(p, sunk), 1, 0, "echo ground: stones");
+  }
+  {
+    Image ring(32, 32);
+    for (int i = 0; i < 6; ++i) {
+      const double a = i * std::numbers::pi / 3 + 0.3;
+      const int x = static_cast<int>(std::lround(16 + std::cos(a) * 9)),
+                y = static_cast<int>(std::lround(18 + std::sin(a) * 5));
+      groundShadow(ring, x + 0.5, y + 2, 2.5, 1, p["shadow"]);
+      ring.set(x, y + 1, p["echo4"]);
+      ring.set(x, y, p["echo4"]);
+      fillRect(ring, x - 1, y - 2, 3, 2, i % 2 ? p["cyan1"] : p["pink1"]);
+      ring.set(x - 1, y - 2, i % 2 ? p["cyan3"] : p["pink2"]);
+    }
+    outline(ring, p["echo0"]);
+    ctx.addTile("echo_ground_spores", 256, 640, ring, 1, 0, "echo ground: spore caps");
+  }
   // Floor 2's other woods.
   TreeStyle teal = tree(32, 64, ramp(p, {"mon0", "mon1", "mon2", "mon3", "mon4"}), p["ink"], 67);
   teal.canopyBottom = 50;
@@ -145,6 +180,43 @@ void generateEchoTiles(GenContext& ctx) {
   ctx.addTile("echo_glow_mushroom_tree", 544, 672,
               mushroomTree(p, 64, 64, ramp(p, {"cyan0", "cyan0", "cyan1", "cyan2", "cyan3"}), p["mon0"], 69), 1, 0,
               "glows (cyan2 light)");
+}
+
+}  // namespace qwib::spritebuild
+
+namespace qwib::spritebuild {
+
+// sprites/echo_field.png: the mushroom collector (48 x 56) and the grove tree of the last echo
+// node (56 x 52), side by side. The tree's crown fills the rows above 36 so that the game can
+// sway it over the trunk.
+void generateEchoFieldSprites(GenContext& ctx) {
+  const Palette& p = ctx.palette();
+  Image mushroom = mushroomTree(p, 48, 56, ramp(p, {"echo0", "purple1", "echo3", "purple3", "purple4"}), p["echo0"], 73);
+  // The collector's glowing gills and the spores it draws in.
+  for (int x = 12; x < 36; x += 3) mushroom.set(x, 24, p["cyan2"]);
+  const int spores[][2] = {{6, 30}, {41, 27}, {9, 42}, {39, 40}};
+  for (const auto& s : spores) {
+    mushroom.set(s[0], s[1], p["cyan3"]);
+    mushroom.set(s[0] + 1, s[1], p["cyan1"]);
+    mushroom.set(s[0], s[1] + 1, p["cyan1"]);
+  }
+  ctx.addTile("echo_mushroom_collector", 0, 0, mushroom, 1, 0, "the collector; it glows (cyan2 light)");
+
+  TreeStyle grove;
+  grove.width = 56;
+  grove.height = 52;
+  grove.leaves = ramp(p, {"echo0", "echo1", "echo3", "pink1", "pink2"});
+  grove.leafOutline = p["ink"];
+  grove.bark = ramp(p, {"echo0", "echo1", "castle4", "castle5"});
+  grove.barkOutline = p["ink"];
+  grove.canopyTop = 2;
+  grove.canopyBottom = 34;
+  grove.trunkWidth = 7;
+  grove.clumps = 8;
+  grove.seed = 74;
+  grove.fruit = {p["pink2"], p["white"], p["cyan3"]};
+  grove.fruitCount = 14;
+  ctx.addTile("echo_grove_tree", 48, 0, drawTree(p, grove), 1, 0, "blossoms; crown rows 0-35 sway");
 }
 
 }  // namespace qwib::spritebuild

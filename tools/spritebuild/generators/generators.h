@@ -10,6 +10,7 @@ Image monsterIdleFrame(const Palette& p, int frame, int frames);
 void generateNatureTiles(GenContext& ctx);       // tileset.png
 void generateWorldDecorations(GenContext& ctx);  // world_deco.png
 void generateEchoTiles(GenContext& ctx);         // tileset2.png
+void generateEchoFieldSprites(GenContext& ctx);  // sprites/echo_field.png
 void generateBridgeTiles(GenContext& ctx);       // tileset3.png
 void generateCastleTiles(GenContext& ctx);       // tileset9.png
 void generateNestTiles(GenContext& ctx);         // town-tileset-v1-4.png

@@ -10,6 +10,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"nature_tiles", generateNatureTiles},
     {"world_decorations", generateWorldDecorations},
     {"echo_tiles", generateEchoTiles},
+    {"echo_field_sprites", generateEchoFieldSprites},
     {"bridge_tiles", generateBridgeTiles},
     {"castle_tiles", generateCastleTiles},
     {"nest_tiles", generateNestTiles},
