@@ -389,7 +389,7 @@ Game::Game(Browser& browser, GameOptions options)
   createSettingsWindow();
   createShopTree();
   createSunflowerField();
-  createEchoField();
+  createEchoSpawnEffects();
   createCompanions();
 
   if (report.saveImmediately) save();

@@ -476,7 +476,7 @@ class Game final : public LoopHost {
   void fillCollaredDoveView(RenderContext& c);
   void createSunflowerField();
   void createCompanions();
-  void createEchoField();
+  void createEchoSpawnEffects();
   void fillEchoFieldView(RenderContext& c);
   // The echo field's part of render_game_to_text: its collectors, grove trees and effects.
   Json echoFieldSceneText();

@@ -10,7 +10,7 @@
 
 namespace qwib {
 
-void Game::createEchoField() {
+void Game::createEchoSpawnEffects() {
   echoSpawns_ = std::make_unique<EchoSpawnEffects>([this] { return currentMap == map_id::kEchoField; });
   // Beside the player's scenery, where the other world effects animate.
   steps_->add(UpdateStepId::Player, *echoSpawns_);

@@ -51,7 +51,9 @@ bool GameEchoHost::collectForEcho(int id) { return game_.popcorn().collectPopcor
 
 void GameEchoHost::spawnEchoPair(const Popcorn& source, double chance, bool nearResponse) {
   const WorldBounds bounds = game_.popcorn().getPopcornWorldBounds(kEchoFieldMap, true);
-  game_.popcorn().system().spawnEchoPopcorn(source, bounds.width, bounds.height, chance, {}, nearResponse);
+  game_.popcorn().system().spawnEchoPopcorn(
+      source, bounds.width, bounds.height, chance,
+      [this](const Popcorn& echo) { game_.playEchoSpawnEffect(echo.x, echo.y); }, nearResponse);
 }
 
 void GameEchoHost::floatText(std::string_view text, double x, double y, std::string_view color) {

@@ -136,7 +136,7 @@ void Game::createSunflowerField() {
   status.goldenAscensionMultiplier = [this] {
     return std::max(2.25, 1 + auricReqwibBonus(upgradeManager_->getCurrency("goldenFeathers")) / 4);
   };
-  status.flockMemoryXpMultiplier = [this] { return doveHost_ ? doveHost_->flockMemoryMultiplier() : 1.0; };
+  status.flockMemoryXpMultiplier = [this] { return getFlockMemoryXpMultiplier("sparrow"); };
 
   StationTooltipHost tips;
   tips.facts = [this](std::string_view id) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+
+#include "game/economy/echo/echo_rules.h"
 
 namespace qwib {
 namespace {
@@ -42,9 +45,12 @@ std::vector<EchoGroundSprite> echoGroundSprites() {
 }
 
 std::vector<Vec2> echoMushroomSpots(bool mycelium, bool network) {
-  if (network) return {{480, 460}, {1120, 460}, {800, 820}};
-  if (mycelium) return {{800, 600}};
-  return {};
+  std::vector<Vec2> spots;
+  const auto owns = [&](std::string_view id) {
+    return (id == echo_node::kMycelium && mycelium) || (id == echo_node::kNetwork && network);
+  };
+  for (const PopcornPoint& p : mushroomPositions(owns)) spots.push_back({p.x, p.y});
+  return spots;
 }
 
 int groveTreeSway(double t, int index, bool reducedMotion) {
