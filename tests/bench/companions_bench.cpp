@@ -18,6 +18,8 @@ void BM_CompanionsStep(benchmark::State& run) {
   run.counters["meadow_kernels"] = rig.cap(qwib::kMeadowMap);
   run.counters["desert_kernels"] = rig.cap(qwib::kDesertMeadowMap);
   run.counters["echo_kernels"] = rig.cap(qwib::kEchoFieldMap);
+  // 1 while the mushrooms collect: a rig whose field went idle would time nothing.
+  run.counters["echo_active"] = rig.game().isEchoFieldActive() ? 1 : 0;
 }
 BENCHMARK(BM_CompanionsStep)
     ->Arg(static_cast<int>(CompanionsShare::Sparrows))
