@@ -51,8 +51,9 @@ void DaveWindow::open() {
   dom_.setStyle(kWindowId, "left", "12px");
   dom_.setStyle(kWindowId, "bottom", "12px");
   shown_.clear();
-  popoverOpen_ = helpOpen_ = pressed_ = pending_ = false;
+  popoverOpen_ = helpOpen_ = configOpen_ = pressed_ = pending_ = false;
   preview_.clear();
+  applyOpacity(storedOpacity());
   listen();
   refresh();
   if (browser_.dom && browser_.windows) {
@@ -66,7 +67,7 @@ void DaveWindow::open() {
 void DaveWindow::close() {
   drag_.reset();
   unlisten();
-  popoverOpen_ = false;
+  popoverOpen_ = configOpen_ = false;
   dom_.removeElement(kWindowId);
   shown_.clear();
 }
@@ -100,6 +101,9 @@ void DaveWindow::refresh() {
 void DaveWindow::listen() {
   if (!listeners_.empty()) return;
   listeners_.push_back(dom_.addEventListener("click", [this](DomEvent& e) { onClick(e); }));
+  listeners_.push_back(dom_.addEventListener("input", [this](DomEvent& e) {
+    if (e.targetId == kOpacitySliderId) onOpacityInput();
+  }));
   listeners_.push_back(dom_.addEventListener("pointerover", [this](DomEvent& e) { onHover(e); }));
   listeners_.push_back(dom_.addEventListener("pointerout", [this](DomEvent& e) { onHover(e); }));
   // A press anywhere but the popover and its trigger closes the popover; a press in the window holds
@@ -153,15 +157,47 @@ void DaveWindow::onHover(DomEvent& e) {
   refresh();
 }
 
+double DaveWindow::storedOpacity() const { return host_.opacity ? host_.opacity(kWindowId) : 1; }
+
+void DaveWindow::applyOpacity(double opacity) {
+  const std::string value = js::numberToString(opacity);
+  dom_.setStyle(kWindowId, "opacity", value);
+  dom_.setCssVariable(kWindowId, "window-ui-opacity", value);
+}
+
+void DaveWindow::onOpacityInput() {
+  const double value = js::stringToNumber(dom_.inputValue(kOpacitySliderId).value_or(""));
+  if (!std::isfinite(value)) return;
+  const double percent = std::clamp(value, 20.0, 100.0);
+  applyOpacity(percent / 100);
+  if (host_.setOpacity) host_.setOpacity(kWindowId, percent / 100);
+  // The panel is patched in place, not re-rendered: a rebuild would take the slider from under the pointer.
+  const std::string shownPercent = js::numberToString(std::round(storedOpacity() * 100));
+  dom_.setAttribute(kOpacitySliderId, "value", shownPercent);
+  dom_.setText(kOpacityValueId, shownPercent + "%");
+  shown_ = render().html();
+}
+
 void DaveWindow::onClick(DomEvent& e) {
   const std::string action = e.dataValue("action").value_or("");
+  // A click anywhere but the panel and its gear hides the panel.
+  if (configOpen_ && !dom_.eventTargetClosest("#" + std::string(kConfigId) + ", #" + std::string(kGearId))) {
+    configOpen_ = false;
+    if (!action.starts_with("dave-")) {
+      refresh();
+      return;
+    }
+  }
   if (!action.starts_with("dave-")) return;
   bool changed = true;
   if (action == "dave-close") {
     close();
     return;
   }
-  if (action == "dave-help") {
+  if (action == "dave-config") {
+    configOpen_ = !configOpen_;
+    changed = false;
+  } else if (action == "dave-help") {
     helpOpen_ = !helpOpen_;
     changed = false;
   } else if (action == "dave-milestones") {
@@ -191,8 +227,12 @@ Markup DaveWindow::render() const {
   b.open("div").attr("id", "dave-window-header").attr("class", "companion-window-header");
   b.element("span", translateText("dave.title"));
   daveButton(b, "dave-help", "qwib-btn companion-window-help", "?");
+  const std::string gearLabel = translateText("misc.uiConfig");
+  b.open("button").attr("type", "button").attr("id", kGearId).attr("class", "qwib-btn companion-window-gear");
+  b.attr("data-action", "dave-config").attr("title", gearLabel).attr("aria-label", gearLabel).text("\u2699").close();
   daveButton(b, "dave-close", "qwib-btn companion-window-close", "X");
   b.close();
+  if (configOpen_) renderConfig(b);
   if (helpOpen_) {
     b.open("div").attr("class", "dave-help");
     b.element("h3", translateText("dave.helpTitle"));
@@ -206,6 +246,16 @@ Markup DaveWindow::render() const {
   renderReqwib(b);
   renderMilestones(b);
   return b.build();
+}
+
+void DaveWindow::renderConfig(MarkupBuilder& b) const {
+  const std::string percent = js::numberToString(std::round(storedOpacity() * 100));
+  b.open("div").attr("id", kConfigId).attr("class", "window-ui-config-panel");
+  b.open("span").attr("class", "window-ui-config-label").text(translateText("misc.uiOpacity")).close();
+  b.open("input").attr("type", "range").attr("id", kOpacitySliderId).attr("min", "20").attr("max", "100");
+  b.attr("step", "2").attr("value", percent).close();
+  b.open("span").attr("id", kOpacityValueId).attr("class", "window-ui-config-value").text(percent + "%").close();
+  b.close();
 }
 
 void DaveWindow::renderSummary(MarkupBuilder& b) const {

@@ -35,6 +35,10 @@ void Game::createCollaredDove() {
     host.bringToFront = [this](std::string_view id) {
       if (windowLayer_) windowLayer_->managedWindows().bringManagedWindowToFront(id);
     };
+    host.opacity = [this](std::string_view id) { return windowLayer_ ? windowLayer_->getWindowUiOpacity(id) : 1; };
+    host.setOpacity = [this](std::string_view id, double opacity) {
+      if (windowLayer_) windowLayer_->setWindowUiOpacity(id, opacity);
+    };
     daveWindow_ = std::make_unique<DaveWindow>(browser_, *dove_, std::move(host));
   }
   // The window's refresh; it shares its place with the other companion menus.

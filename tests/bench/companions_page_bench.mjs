@@ -1,6 +1,7 @@
 // The companions' share of one update step in Chromium (WebAssembly), on the rig of
 // tests/bench/companions_rig.h inside the economy bench module: 16 sparrows on a full
-// meadow, Dave's family on a full desert meadow, and both; the median of several runs.
+// meadow, Dave's family on a full desert meadow, and both with the echo field's three
+// mushrooms on a full echo field; the median of several runs.
 //   node tests/bench/companions_page_bench.mjs [runs]
 import path from 'node:path';
 import { goalRow } from './goal.mjs';
@@ -9,7 +10,7 @@ import { launchBrowser, startServer } from '../e2e/harness.mjs';
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const runs = Number(process.argv[2] ?? 7);
 const GOAL_US = 100;  // 0.1 ms
-const shares = [['16 sparrows, full meadow', 0], ["Dave's family, full desert", 1], ['both', 2]];
+const shares = [['16 sparrows, full meadow', 0], ["Dave's family, full desert", 1], ['both, and three mushrooms', 2]];
 
 const server = await startServer({
   '/bench': path.join(root, 'build/web/bench'),

@@ -1,9 +1,10 @@
 #pragma once
 // The companions at work, natively and in the page's bench module: the late-game
-// state with a flock of 16 sparrows and Dave's whole family (his sons and his wife),
-// the player on the castle so that both work off-screen, and the meadow and the
-// desert meadow topped up to their popcorn cap before every step, so that the birds
-// always search a full field. The refill is a few insertions a step and is counted in.
+// state with a flock of 16 sparrows, Dave's whole family (his sons and his wife) and
+// the echo field's three mushrooms, the player on the castle so that all of them work
+// off-screen, and the meadow, the desert meadow and the echo field topped up to their
+// popcorn cap before every step, so that the collectors always search a full field.
+// The refill is a few insertions a step and is counted in.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 #include "game/base/random.h"
 #include "game/companions/collared_dove.h"
 #include "game/companions/sparrow_flock.h"
+#include "game/economy/echo/echo_field.h"
+#include "game/economy/echo/echo_rules.h"
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/world/map_registry.h"
 #include "tests/bench/late_game_rig.h"
@@ -24,7 +27,7 @@ inline const char* companionsShareName(CompanionsShare share) {
   switch (share) {
     case CompanionsShare::Sparrows: return "16 sparrows, full meadow";
     case CompanionsShare::Dove: return "Dave's family, full desert";
-    case CompanionsShare::Both: return "both";
+    case CompanionsShare::Both: return "both, and three mushrooms";
   }
   return "";
 }
@@ -53,6 +56,12 @@ struct CompanionsRig {
     for (const char* node : {"d_silo_mastery_plus", "d_popcorn_cap", "d_void_silo", "d_desert_auric_blueprints",
                              "d_desert_core_mockup", "d_sparrow_mitosis", "d_hive_mind"})
       state["sunflowerUpgrades"][node] = 1;
+    // The echo field with three mushrooms at 2 pickups a second, at the field's largest cap
+    // without the capacity node.
+    for (std::string_view node :
+         {echo_node::kPopcornEcho, echo_node::kMycelium, echo_node::kMeeting, echo_node::kNetwork})
+      state["sunflowerUpgrades"][std::string(node)] = 1;
+    state["upgrades"]["p_echo_capacity"] = 10;
     rig = std::make_unique<LateGameRig>(0, std::move(state));
     rig->game->currentMap = map_id::kCastle;
     for (int i = 0; i < 120; ++i) step(CompanionsShare::Both);  // the birds spread out and find their pace
@@ -74,6 +83,10 @@ struct CompanionsRig {
       if (map == kDesertMeadowMap) {
         kernel.type = roll < 0.12 ? "golden" : "plain";
         kernel.isCaramelizedGolden = roll < 0.03;
+      } else if (map == kEchoFieldMap) {
+        // About the share the echo rule leaves on the field.
+        kernel.type = roll < 0.25 ? "echo" : "plain";
+        kernel.spawnedByEcho = roll < 0.25;
       } else {
         kernel.type = roll < 0.6 ? "plain" : roll < 0.8 ? "butter" : roll < 0.92 ? "caramel" : "cheese";
       }
@@ -93,8 +106,12 @@ struct CompanionsRig {
       topUp(kDesertMeadowMap);
       game().collaredDove().updateCollaredDove(kStep);
     }
-    // The echo field's three mushrooms join the companions' share here once they collect
-    // (a full echo field, the mushrooms' step).
+    if (share == CompanionsShare::Both) {
+      topUp(kEchoFieldMap);
+      // Each step is a new logic frame, as in the game, so the field looks up its pause every step.
+      ++game().logicFrame;
+      game().echoField().run(kStep);
+    }
   }
 };
 

@@ -1,13 +1,17 @@
 // Dave's window over a fake page: the milestones popover closes on Escape, a press
 // outside it, a resize and a scroll; the instinct buttons act through the window; a
-// pressed pointer holds the refresh.
+// pressed pointer holds the refresh; the gear's opacity slider sets and keeps the
+// window's opacity.
 #include "game/companions/dave_window.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "game/browser/browser.h"
 #include "game/browser/fake/fake_dom.h"
 #include "game/browser/fake/fake_windows.h"
+#include "game/i18n/localization.h"
 #include "tests/companions/fake_dove_host.h"
 
 namespace qwib {
@@ -19,6 +23,7 @@ struct DaveWindowRig {
   Browser browser;
   DoveRig dove;
   int changes = 0;
+  std::map<std::string, double, std::less<>> opacities;  // the window layer's store
   std::unique_ptr<DaveWindow> window;
 
   DaveWindowRig() {
@@ -29,6 +34,11 @@ struct DaveWindowRig {
     host.formatNum = [](double v) { return js::numberToString(v); };
     host.xpPerSecond = [] { return 0.5; };
     host.changed = [this] { ++changes; };
+    host.opacity = [this](std::string_view id) {
+      auto it = opacities.find(id);
+      return it == opacities.end() ? 1.0 : it->second;
+    };
+    host.setOpacity = [this](std::string_view id, double opacity) { opacities[std::string(id)] = opacity; };
     window = std::make_unique<DaveWindow>(browser, dove.dove, std::move(host));
     window->open();
   }
@@ -121,6 +131,61 @@ TEST(DaveWindow, InstinctButtonsSpendTheChosenAmountAndAReqwib) {
 
   rig.press("dave-close");
   EXPECT_FALSE(rig.window->isOpen());
+}
+
+TEST(DaveWindow, GearSliderSetsStoresAndReappliesTheOpacity) {
+  DaveWindowRig rig;
+  const auto style = [&rig](const char* property) { return rig.node(DaveWindow::kWindowId).style[property]; };
+  EXPECT_EQ(style("opacity"), "1");
+  FakeDom::Node* gear = rig.dom.find(DaveWindow::kGearId);
+  ASSERT_NE(gear, nullptr);
+  EXPECT_EQ(gear->attribute("title"), translateText("misc.uiConfig"));
+  EXPECT_EQ(rig.dom.find(DaveWindow::kConfigId), nullptr);
+  rig.dom.dispatch(*gear, rig.event("click"));
+  ASSERT_NE(rig.dom.find(DaveWindow::kConfigId), nullptr);
+  FakeDom::Node* slider = rig.dom.find(DaveWindow::kOpacitySliderId);
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->attribute("min"), "20");
+  EXPECT_EQ(slider->attribute("max"), "100");
+  EXPECT_EQ(slider->attribute("step"), "2");
+  EXPECT_EQ(slider->attribute("value"), "100");
+
+  // The slider, below and within its range.
+  struct Move {
+    const char* value;
+    const char* opacity;
+    const char* label;
+  };
+  for (const Move& m : {Move{"46", "0.46", "46%"}, Move{"5", "0.2", "20%"}}) {
+    slider->setAttribute("value", m.value);
+    rig.dom.dispatch(*slider, rig.event("input"));
+    EXPECT_EQ(style("opacity"), m.opacity) << m.value;
+    EXPECT_EQ(style("--window-ui-opacity"), m.opacity) << m.value;
+    EXPECT_EQ(rig.opacities[std::string(DaveWindow::kWindowId)], std::stod(m.opacity)) << m.value;
+    EXPECT_EQ(rig.dom.find(DaveWindow::kOpacityValueId)->textContent(), m.label) << m.value;
+  }
+  // The refresh leaves the slider under the pointer where it is.
+  rig.window->refresh();
+  EXPECT_EQ(rig.dom.find(DaveWindow::kOpacitySliderId), slider);
+
+  // A click in the panel keeps it; a click elsewhere, in the window or outside, hides it.
+  rig.dom.dispatch(*slider, rig.event("click"));
+  EXPECT_TRUE(rig.window->isConfigOpen());
+  rig.dom.dispatch(rig.node("elsewhere"), rig.event("click"));
+  EXPECT_FALSE(rig.window->isConfigOpen());
+  EXPECT_EQ(rig.dom.find(DaveWindow::kConfigId), nullptr);
+  rig.press("dave-config");
+  rig.press("dave-amount", "data-amount", "10");
+  EXPECT_EQ(rig.dom.find(DaveWindow::kConfigId), nullptr);
+  EXPECT_EQ(rig.window->spendAmount(), 10);
+
+  // The window opens again at the stored opacity.
+  rig.press("dave-close");
+  rig.window->open();
+  EXPECT_EQ(style("opacity"), "0.2");
+  EXPECT_EQ(style("--window-ui-opacity"), "0.2");
+  rig.press("dave-config");
+  EXPECT_EQ(rig.dom.find(DaveWindow::kOpacitySliderId)->attribute("value"), "20");
 }
 
 }  // namespace

@@ -519,6 +519,26 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+// The attribute's value in place (null: absent): the selector matching runs over whole
+// trees and reads without copying.
+const std::string* fakeAttributeValue(const FakeDom::Node& node, std::string_view name) {
+  for (const auto& [k, v] : node.attributes) {
+    if (k == name) return &v;
+  }
+  return nullptr;
+}
+
+// Whether the white-space separated list holds the word.
+bool fakeListHasWord(std::string_view list, std::string_view word) {
+  size_t at = 0;
+  while ((at = list.find(word, at)) != std::string_view::npos) {
+    const size_t end = at + word.size();
+    if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) return true;
+    at = end;
+  }
+  return false;
+}
+
 // One compound selector: tag, then any #id, .class and [attr] / [attr="v"] parts.
 bool matchesCompound(const FakeDom::Node& node, std::string_view sel) {
   size_t i = 0;
@@ -534,9 +554,9 @@ bool matchesCompound(const FakeDom::Node& node, std::string_view sel) {
     if (kind == '#') {
       if (node.attribute("id") != std::string(name())) return false;
     } else if (kind == '.') {
-      const std::string cls(name());
-      const std::string list = " " + node.attribute("class").value_or("") + " ";
-      if (list.find(" " + cls + " ") == std::string::npos) return false;
+      const std::string_view cls = name();
+      const std::string* list = fakeAttributeValue(node, "class");
+      if (cls.empty() || !list || !fakeListHasWord(*list, cls)) return false;
     } else if (kind == '[') {
       const std::string attr(name());
       std::optional<std::string> want;
@@ -661,12 +681,15 @@ std::string FakeDom::inlineStyle(std::string_view id, std::string_view property)
 
 std::vector<std::string> FakeDom::queryIds(std::string_view selector) {
   std::vector<std::string> out;
-  std::function<void(const Node&)> walk = [&](const Node& node) {
-    if (node.isText) return;
-    if (auto id = node.attribute("id"); id && matchesList(node, selector)) out.push_back(*id);
-    for (const auto& child : node.children) walk(*child);
-  };
-  walk(*root_);
+  std::vector<const Node*> stack{root_};
+  while (!stack.empty()) {
+    const Node* node = stack.back();
+    stack.pop_back();
+    if (node->isText) continue;
+    if (const std::string* id = fakeAttributeValue(*node, "id"); id && matchesList(*node, selector))
+      out.push_back(*id);
+    for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) stack.push_back(it->get());
+  }
   return out;
 }
 
