@@ -39,8 +39,28 @@ MapBackgroundRenderer::MapBackgroundRenderer(Canvas2D& canvas, Images& images, R
 
 MapBackgroundRenderer::~MapBackgroundRenderer() {
   images_.release(castleTiles_);
-  for (auto& [id, m] : canvases_) canvas_.release(m.canvas);
+  for (auto& [id, m] : canvases_) release(m);
   if (viewPicture_) canvas_.release(viewPicture_);
+}
+
+void MapBackgroundRenderer::release(MapCanvas& m) {
+  if (m.canvas) canvas_.release(m.canvas);
+  m.canvas = {};
+  for (CanvasId t : m.tiles) {
+    if (t) canvas_.release(t);
+  }
+  m.tiles.clear();
+  m.columns = 0;
+}
+
+void MapBackgroundRenderer::Ground::setFillStyle(std::string_view color) {
+  auto it = std::find(colors.begin(), colors.end(), color);
+  if (it == colors.end()) it = colors.emplace(colors.end(), color);
+  current_ = static_cast<uint16_t>(it - colors.begin());
+}
+
+void MapBackgroundRenderer::Ground::fillRect(double x, double y, double w, double h) {
+  rects.push_back({float(x), float(y), float(w), float(h), current_});
 }
 
 bool MapBackgroundRenderer::isViewportMap(int mapId) { return getMapViewportColor(mapId).has_value(); }
@@ -56,7 +76,7 @@ void MapBackgroundRenderer::trim(int keep) {
     if (victim == order_.end()) break;
     auto it = canvases_.find(*victim);
     if (it != canvases_.end()) {
-      canvas_.release(it->second.canvas);
+      release(it->second);
       canvases_.erase(it);
     }
     order_.erase(victim);
@@ -71,20 +91,16 @@ void MapBackgroundRenderer::generate(int mapId, double viewW, double viewH, doub
   cachedMapId_ = mapId;
   const int needW = static_cast<int>(std::ceil(std::max({viewW, worldW, 1.0})));
   const int needH = static_cast<int>(std::ceil(std::max({viewH, worldH, 1.0})));
+  const bool known = canvases_.count(mapId) != 0;
   MapCanvas& m = canvases_[mapId];
-  if (!m.canvas) {
-    m.canvas = canvas_.createCanvas(1, 1);
-    m.width = m.height = 1;
-    m.generated = false;
-  }
+  if (!known) m.width = m.height = 1;
   touch(mapId);
   trim(mapId);
   // The bridge draws its water in the view (BridgeTextureRenderer).
   if (isViewportMap(mapId) || mapId == map_id::kBridge) {
-    if (m.width != 1 || m.height != 1) {
-      canvas_.resize(m.canvas, 1, 1);
-      m.width = m.height = 1;
-    }
+    release(m);
+    m.ground = {};
+    m.width = m.height = 1;
     m.generated = true;
     return;
   }
@@ -95,7 +111,6 @@ void MapBackgroundRenderer::generate(int mapId, double viewW, double viewH, doub
   if (m.generated && bigEnough && !oversized) return;
   const int w = oversized ? needW : std::max(needW, bigEnough ? m.width : needW);
   const int h = oversized ? needH : std::max(needH, bigEnough ? m.height : needH);
-  canvas_.resize(m.canvas, w, h);
   m.width = w;
   m.height = h;
   draw(mapId, m, worldW, worldH);
@@ -104,10 +119,14 @@ void MapBackgroundRenderer::generate(int mapId, double viewW, double viewH, doub
 
 void MapBackgroundRenderer::draw(int mapId, MapCanvas& m, double worldW, double worldH) {
   ++draws_;
-  CanvasContext c = canvas_.context(m.canvas);
-  c.setImageSmoothingEnabled(false);
+  release(m);
+  m.ground = {};
   const int w = m.width, h = m.height;
-  c.clearRect(0, 0, w, h);
+  if (mapId != map_id::kCastle) {
+    m.columns = (w + kTileSize - 1) / kTileSize;
+    m.tiles.assign(size_t(m.columns) * ((h + kTileSize - 1) / kTileSize), CanvasId{});
+  }
+  Ground& c = m.ground;
   if (isSecretRoomMap(mapId) || mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom) {
     if (mapId == map_id::kSecretRoom1 || mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom) {
       c.setFillStyle("#2f2f2e");
@@ -134,7 +153,7 @@ void MapBackgroundRenderer::draw(int mapId, MapCanvas& m, double worldW, double 
       c.fillRect(0, h - 170, w, 170);
       break;
     case map_id::kCastle:
-      drawCastle(c, w, h, worldH);
+      drawCastle(m, worldH);
       break;
     case map_id::kNest:
       fill("#6da03f");
@@ -174,7 +193,7 @@ void MapBackgroundRenderer::draw(int mapId, MapCanvas& m, double worldW, double 
   (void)worldW;
 }
 
-void MapBackgroundRenderer::drawGrass(CanvasContext c, int w, int h, const char* ground, const char* tuft, int grid,
+void MapBackgroundRenderer::drawGrass(Ground& c, int w, int h, const char* ground, const char* tuft, int grid,
                                       double chance) {
   c.setFillStyle(ground);
   c.fillRect(0, 0, w, h);
@@ -197,7 +216,7 @@ void MapBackgroundRenderer::drawGrass(CanvasContext c, int w, int h, const char*
   }
 }
 
-void MapBackgroundRenderer::drawSand(CanvasContext c, int w, int h) {
+void MapBackgroundRenderer::drawSand(Ground& c, int w, int h) {
   c.setFillStyle("#edbe52");
   c.fillRect(0, 0, w, h);
   static constexpr const char* kGrains[] = {"#dcae45", "#f4c862", "#c9983e"};
@@ -212,7 +231,12 @@ void MapBackgroundRenderer::drawSand(CanvasContext c, int w, int h) {
   }
 }
 
-void MapBackgroundRenderer::drawCastle(CanvasContext c, int w, int h, double worldH) {
+void MapBackgroundRenderer::drawCastle(MapCanvas& m, double worldH) {
+  const int w = m.width, h = m.height;
+  m.canvas = canvas_.createCanvas(w, h);
+  CanvasContext c = canvas_.context(m.canvas);
+  c.setImageSmoothingEnabled(false);
+  c.clearRect(0, 0, w, h);
   c.setFillStyle("#070707");
   c.fillRect(0, 0, w, h);
   const double bandH = std::clamp(worldH, 128.0, double(h));
@@ -246,7 +270,7 @@ void MapBackgroundRenderer::render(CanvasContext ctx, const RenderContext& conte
     it = canvases_.find(mapId);
     if (it == canvases_.end()) return;
   }
-  const MapCanvas& m = it->second;
+  MapCanvas& m = it->second;
   if (!view || !view->still || view->width <= 0 || view->height <= 0) {
     lastView_ = {};
     drawWorldCanvas(ctx, context, m);
@@ -279,7 +303,7 @@ void MapBackgroundRenderer::render(CanvasContext ctx, const RenderContext& conte
   ctx.restore();
 }
 
-void MapBackgroundRenderer::drawWorldCanvas(CanvasContext ctx, const RenderContext& context, const MapCanvas& m) {
+void MapBackgroundRenderer::drawWorldCanvas(CanvasContext ctx, const RenderContext& context, MapCanvas& m) {
   const int mapId = context.currentMap;
   const ViewRect v = viewOf(context);
   ctx.setFillStyle(getMapBackdropColor(mapId));
@@ -289,8 +313,14 @@ void MapBackgroundRenderer::drawWorldCanvas(CanvasContext ctx, const RenderConte
   // Only the visible part of the world canvas.
   const double x0 = std::max(0.0, std::floor(v.left)), y0 = std::max(0.0, std::floor(v.top));
   const double x1 = std::min(worldW, std::ceil(v.left + v.width)), y1 = std::min(worldH, std::ceil(v.top + v.height));
-  if (x1 > x0 && y1 > y0) ctx.drawImage(m.canvas, x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
-  if (mapId == map_id::kCastle && y1 > y0) {
+  if (x1 > x0 && y1 > y0) {
+    if (m.canvas) {
+      ctx.drawImage(m.canvas, x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
+    } else {
+      drawTiles(ctx, m, x0, y0, x1, y1);
+    }
+  }
+  if (m.canvas && mapId == map_id::kCastle && y1 > y0) {
     const double edge = std::min(128.0, worldW);
     for (double x = -edge; x + edge > v.left; x -= edge) {
       ctx.drawImage(m.canvas, 0, y0, edge, y1 - y0, x, y0, edge, y1 - y0);
@@ -299,6 +329,42 @@ void MapBackgroundRenderer::drawWorldCanvas(CanvasContext ctx, const RenderConte
       ctx.drawImage(m.canvas, worldW - edge, y0, edge, y1 - y0, x, y0, edge, y1 - y0);
     }
   }
+}
+
+void MapBackgroundRenderer::drawTiles(CanvasContext ctx, MapCanvas& m, double x0, double y0, double x1, double y1) {
+  if (m.columns <= 0) return;
+  const int rows = static_cast<int>(m.tiles.size()) / m.columns;
+  const int col0 = static_cast<int>(x0) / kTileSize, row0 = static_cast<int>(y0) / kTileSize;
+  const int col1 = std::min(m.columns, static_cast<int>(std::ceil(x1 / kTileSize)));
+  const int row1 = std::min(rows, static_cast<int>(std::ceil(y1 / kTileSize)));
+  for (int row = row0; row < row1; ++row) {
+    const double top = std::max(y0, double(row * kTileSize));
+    const double bottom = std::min(y1, double((row + 1) * kTileSize));
+    for (int col = col0; col < col1; ++col) {
+      const double left = std::max(x0, double(col * kTileSize));
+      const double right = std::min(x1, double((col + 1) * kTileSize));
+      ctx.drawImage(tile(m, col, row), left - col * kTileSize, top - row * kTileSize, right - left, bottom - top, left,
+                    top, right - left, bottom - top);
+    }
+  }
+}
+
+// Painted on first sight: a new canvas is clear, and only the rects that reach into it are replayed,
+// moved by the tile's corner, in the order and colours the whole ground was worked out in.
+CanvasId MapBackgroundRenderer::tile(MapCanvas& m, int col, int row) {
+  CanvasId& t = m.tiles[size_t(row) * m.columns + col];
+  if (t) return t;
+  const int x = col * kTileSize, y = row * kTileSize;
+  const int w = std::min(kTileSize, m.width - x), h = std::min(kTileSize, m.height - y);
+  t = canvas_.createCanvas(w, h);
+  CanvasContext c = canvas_.context(t);
+  uint16_t color = 0;
+  for (const Ground::Rect& r : m.ground.rects) {
+    if (r.x >= x + w || r.y >= y + h || r.x + r.w <= x || r.y + r.h <= y) continue;
+    if (r.color != color) c.setFillStyle(m.ground.colors[color = r.color]);
+    c.fillRect(r.x - x, r.y - y, r.w, r.h);
+  }
+  return t;
 }
 
 void MapBackgroundRenderer::renderBridgeBackdrop(CanvasContext ctx, const RenderContext& context) {
@@ -325,9 +391,21 @@ void MapBackgroundRenderer::resize(double worldW, double worldH, double canvasW,
   bridge_.invalidate();
 }
 
+CanvasSize MapBackgroundRenderer::getSize() const {
+  auto it = canvases_.find(cachedMapId_);
+  return it == canvases_.end() ? CanvasSize{} : CanvasSize{it->second.width, it->second.height};
+}
+
 CanvasId MapBackgroundRenderer::getCanvas() const {
   auto it = canvases_.find(cachedMapId_);
   return it == canvases_.end() ? CanvasId{} : it->second.canvas;
+}
+
+CanvasId MapBackgroundRenderer::tileCanvas(int mapId, int col, int row) const {
+  auto it = canvases_.find(mapId);
+  if (it == canvases_.end() || col < 0 || row < 0 || col >= it->second.columns) return {};
+  const size_t i = size_t(row) * it->second.columns + col;
+  return i < it->second.tiles.size() ? it->second.tiles[i] : CanvasId{};
 }
 
 void MapBackgroundRenderer::releaseViewPicture() {
@@ -339,7 +417,7 @@ void MapBackgroundRenderer::releaseViewPicture() {
 
 void MapBackgroundRenderer::invalidateCache() {
   releaseViewPicture();
-  for (auto& [id, m] : canvases_) canvas_.release(m.canvas);
+  for (auto& [id, m] : canvases_) release(m);
   canvases_.clear();
   order_.clear();
   bridge_.invalidate();

@@ -232,7 +232,7 @@ TEST(TravelGame, EachSlideWaitsForTheNewFrameAndEndsFromItsAnimationStart) {
     rig.travelRight(c.travelFirst);
     RenderSystem* renderer = game.renderSystem();
     ASSERT_TRUE(renderer);
-    const CanvasId shown = renderer->backgroundRenderer().getCanvas();
+    const int shown = renderer->backgroundRenderer().generatedMap();
     rig.press(c.arrow);
     ASSERT_TRUE(game.isTransitioning);
     // The old frame covers the game area; the press itself draws nothing of the new map.
@@ -240,11 +240,11 @@ TEST(TravelGame, EachSlideWaitsForTheNewFrameAndEndsFromItsAnimationStart) {
     EXPECT_FALSE(rig.hasClass("map-transition-snapshot", c.out));
     EXPECT_FALSE(rig.hasClass("game-canvas", c.in));
     EXPECT_FALSE(rig.page.dom.exists("wind-overlay"));
-    EXPECT_EQ(renderer->backgroundRenderer().getCanvas(), shown);
+    EXPECT_EQ(renderer->backgroundRenderer().generatedMap(), shown);
 
     rig.page.timers.runFrame();  // the next frame builds and draws the new map under the picture
-    const CanvasSize background = rig.page.canvas.size(renderer->backgroundRenderer().getCanvas());
-    if (c.travelFirst == 0) EXPECT_NE(renderer->backgroundRenderer().getCanvas(), shown);
+    const CanvasSize background = renderer->backgroundRenderer().getSize();
+    if (c.travelFirst == 0) EXPECT_NE(renderer->backgroundRenderer().generatedMap(), shown);
     EXPECT_EQ(background.width, game.worldWidth);
     EXPECT_EQ(background.height, game.worldHeight);
     EXPECT_FALSE(rig.hasClass("game-canvas", c.in));
