@@ -368,13 +368,35 @@ Pending<bool> SaveRecordStore::write(std::string_view keyView, std::string_view 
       // save text is never written into JSON here nor parsed from it in the browser.
       SaveRecord shell = record;
       shell.payload.clear();
-      db_->putWithText(*database_, kSaveRecordObjectStore, recordJson(shell), "payload", record.payload)
-          .onSettled([this, record, mirror](const Pending<Done>& put) mutable {
-            if (put.isResolved()) {
+      auto putHere = [this, record, mirror, shellJson = recordJson(shell)]() mutable {
+        if (!database_) {
+          mirror(std::make_exception_ptr(StorageFailure("indexeddb_transaction_failed", StorageFailureKind::Other)));
+          return;
+        }
+        db_->putWithText(*database_, kSaveRecordObjectStore, shellJson, "payload", record.payload)
+            .onSettled([this, record, mirror](const Pending<Done>& put) mutable {
+              if (put.isResolved()) {
+                records_[record.key] = record;
+                mirror(nullptr);
+              } else {
+                mirror(put.error());
+              }
+            });
+      };
+      if (!copier_) {
+        putHere();
+        return stored;
+      }
+      // The mirror follows the copy wherever it was put, so the order of the two stays.
+      copier_->putRecord(recordJson(shell), record.payload)
+          .onSettled([this, record, mirror, putHere](const Pending<bool>& put) mutable {
+            if (put.isRejected()) {
+              mirror(put.error());
+            } else if (put.value()) {
               records_[record.key] = record;
               mirror(nullptr);
             } else {
-              mirror(put.error());
+              putHere();
             }
           });
       return stored;
