@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
-#include <regex>
 #include <set>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "game/browser/timers.h"
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_fingerprint.h"
+#include "game/persistence/save_key_shapes.h"
 #include "game/persistence/save_summary.h"
 
 namespace qwib {
@@ -117,11 +117,11 @@ bool SaveRecordStore::isManagedKey(std::string_view key) {
 }
 
 bool SaveRecordStore::isPrimarySaveSlotKey(std::string_view key) {
-  static const std::regex pattern(
-      "^(qwib_save|qwib_save_local_slot_[23]|qwib_save_(guest_|registered_)?[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-"
-      "[89ab][0-9a-f]{3}-[0-9a-f]{12}_slot_[123])$",
-      std::regex::icase);
-  return std::regex_match(key.begin(), key.end(), pattern);
+  std::string lower(key);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "qwib_save" || lower == "qwib_save_local_slot_2" || lower == "qwib_save_local_slot_3") return true;
+  return matchUuidSlotKey(key, "qwib_save_") || matchUuidSlotKey(key, "qwib_save_guest_") ||
+         matchUuidSlotKey(key, "qwib_save_registered_");
 }
 
 std::string SaveRecordStore::markerKey(std::string_view key) {
