@@ -5,6 +5,9 @@ file(MAKE_DIRECTORY ${QWIB_DIST_ASSETS})
 
 file(GLOB QWIB_WEB_SEAM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/browser/web/*.cpp)
 target_sources(qwib_game PRIVATE ${QWIB_WEB_SEAM_SOURCES})
+# The save worker's module links IndexedDB alone, not the rest of the seam batched with it.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/game/browser/web/web_record_db_impl.cpp PROPERTIES
+  SKIP_UNITY_BUILD_INCLUSION ON)
 
 file(GLOB QWIB_JS_LIBRARIES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/lib/*.js)
 

@@ -1,19 +1,25 @@
-// The save serializer's worker module (web/save_worker.js loads it): the page's
-// own save codec, so both threads write the same bytes.
+// The save serializer's worker module (web/save_worker.js loads it): the page's own save
+// codec, so both threads write the same bytes, and the worker's own IndexedDB connection
+// for the save records' copies.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <string>
 
-#include "game/persistence/save_worker_protocol.h"
+#include "game/browser/web/web_record_db_impl.h"
+#include "game/persistence/save_worker.h"
 
 namespace {
 
-emscripten::val handleMessage(const std::string& request) {
-  const std::string reply = qwib::handleSaveWorkerMessage(request);
-  // A copy owned by JS, so the worker can transfer its buffer.
-  return emscripten::val::global("Uint8Array")
-      .new_(emscripten::typed_memory_view(reply.size(), reinterpret_cast<const unsigned char*>(reply.data())));
+qwib::WebRecordDbImpl g_workerDb;
+qwib::SaveWorker g_worker(&g_workerDb);
+
+// `reply` is called with each answer, a Uint8Array owned by JS (the worker transfers its buffer).
+void handleMessage(const std::string& message, emscripten::val reply) {
+  g_worker.handle(message, [reply](std::string answer) {
+    reply(emscripten::val::global("Uint8Array")
+              .new_(emscripten::typed_memory_view(answer.size(), reinterpret_cast<const unsigned char*>(answer.data()))));
+  });
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 // {fmt} header-only, so the web build compiles it like any other source.
 #define FMT_HEADER_ONLY
+// No locale-dependent formats here: without this, {fmt} reaches std::locale, which links every
+// facet of the C++ locale library into the page's module.
+#define FMT_STATIC_THOUSANDS_SEPARATOR ','
 #if defined(__wasm__)
 // WebAssembly has no 128-bit product: fmt's own from 32-bit halves inlines, where
 // __int128 calls a compiler-rt routine for a full 128 × 128 product on every digit search.
@@ -34,19 +37,18 @@ struct Digits {
 };
 
 // Correctly rounded to `precision` significant digits (exact ties to even).
+// Both take the digits straight from fmt's digit generator (what its "{:.Ne}" and "{:.Nf}"
+// print) and lay them out here: fmt's format-string machinery would otherwise be linked for
+// these two calls alone.
 void formatScientific(double a, int precision, Digits& out) {
-  char buf[160];
-  const char* end = fmt::format_to(buf, "{:.{}e}", a, precision - 1);
-  out.count = 0;
-  const char* p = buf;
-  for (; p < end && *p != 'e'; ++p) {
-    if (*p != '.') out.d[out.count++] = *p;
-  }
-  // fmt writes the exponent's sign always and at least two digits.
-  int e = 0;
-  const bool negative = p + 1 < end && p[1] == '-';
-  for (p += 2; p < end; ++p) e = e * 10 + (*p - '0');
-  out.exp10 = negative ? -e : e;
+  fmt::basic_memory_buffer<char, 160> buf;
+  fmt::detail::float_specs specs{};
+  specs.format = fmt::detail::float_format::exp;
+  specs.showpoint = true;  // keeps the trailing zeros: exactly `precision` digits
+  const int exp = fmt::detail::format_float(a, precision, specs, buf);
+  out.count = static_cast<int>(buf.size());
+  std::memcpy(out.d, buf.data(), buf.size());
+  out.exp10 = exp + out.count - 1;
 }
 
 void stripTrailingZeros(Digits& g) {
@@ -254,11 +256,24 @@ void appendNumber(std::string& out, double x) {
 
 // Integer digits and `fraction` fraction digits of a (exact, ties to even).
 void formatFixed(double a, int fraction, std::string& whole, std::string& frac) {
-  char buf[160];
-  const char* end = fmt::format_to(buf, "{:.{}f}", a, fraction);
-  const char* point = std::find(static_cast<const char*>(buf), end, '.');
-  whole.assign(static_cast<const char*>(buf), point);
-  frac.assign(point < end ? point + 1 : end, end);
+  fmt::basic_memory_buffer<char, 160> buf;
+  fmt::detail::float_specs specs{};
+  specs.format = fmt::detail::float_format::fixed;
+  // a = digits × 10^exp
+  const int exp = fmt::detail::format_float(a, fraction, specs, buf);
+  std::string digits(buf.data(), buf.size());
+  if (exp >= 0) {
+    whole = digits.append(static_cast<size_t>(exp), '0');
+    frac.assign(static_cast<size_t>(fraction), '0');
+    return;
+  }
+  const size_t point = static_cast<size_t>(-exp);
+  if (digits.size() <= point) digits.insert(0, point + 1 - digits.size(), '0');
+  whole.assign(digits, 0, digits.size() - point);
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+  frac.assign(digits, digits.size() - point, point);
+  // Past `fraction` digits only the zeros of a value that rounded to 0.
+  frac.resize(static_cast<size_t>(fraction), '0');
 }
 
 // True when a lies exactly halfway between two multiples of 10^-digits: its exact

@@ -47,6 +47,7 @@
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
+#include "game/persistence/persistence_controller.h"
 #include "game/persistence/save_file_transfer.h"
 #include "game/persistence/save_lifecycle_listeners.h"
 #include "game/persistence/save_manager.h"
@@ -255,6 +256,8 @@ Game::Game(Browser& browser, GameOptions options)
     return saveSerializer_->serialize(state, std::move(done), std::move(fail));
   };
   saveEnv.cancelWorker = [this] { saveSerializer_->cancel(); };
+  // The store's database copy of a save is put by the worker that made its text.
+  if (options_.persistenceController) options_.persistenceController->store().setCopier(saveSerializer_.get());
   saveEnv.onWriteTimings = [this](const SaveWriteTimings& t) {
     ProfilerSaveTimings timings;
     timings.storageMs = t.storageMs;
@@ -400,6 +403,7 @@ Game::Game(Browser& browser, GameOptions options)
 
 Game::~Game() {
   input_.destroy();
+  if (options_.persistenceController) options_.persistenceController->store().setCopier(nullptr);
   if (!options_.profiler) {
     profiler_.setClock({});
     profiler_.setHiddenQuery({});

@@ -3,6 +3,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/base/amounts.h"
 #include "game/browser/browser.h"
+#include "game/companions/dave_window.h"
 #include "game/companions/sparrow_flock.h"
 #include "game/companions/sparrow_window.h"
 #include "game/core/function_step.h"

@@ -102,6 +102,7 @@ class PersistenceController final : public SaveProvider {
   // Once per page; concurrent calls share one run.
   Pending<Done> prepare();
   const PersistenceControllerStatus& getStatus() const { return status_; }
+  SaveRecordStore& store() { return store_; }
   // Called at once and on every change; answers the unsubscribe function.
   std::function<void()> onStatusChange(std::function<void(const PersistenceControllerStatus&)> listener);
   // Conflicts come with sync: always none here.

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "game/persistence/persistence_controller.h"
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_fingerprint.h"
+#include "game/persistence/save_key_shapes.h"
 #include "game/persistence/save_record_store.h"
 #include "game/persistence/save_summary.h"
 #include "game/persistence/save_text.h"
@@ -25,7 +25,6 @@ namespace {
 
 constexpr std::string_view kLegacyOwnerKey = "qwib_legacy_save_owner";
 constexpr std::string_view kMigratedPrefix = "qwib_save_character_slots_migrated_";
-constexpr const char* kUuid = "[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}";
 
 std::optional<std::string> getLocal(Storage& s, std::string_view key) {
   StorageRead r = s.getItem(StorageArea::Local, key);
@@ -199,8 +198,6 @@ void PersistenceController::persistCurrentIdentityMetadata() {
 }
 
 std::vector<OrphanedLocalSave> PersistenceController::listOrphanedLocalSaves() {
-  static const std::regex guestKey(std::string("^qwib_save_guest_(") + kUuid + ")_slot_([123])$", std::regex::icase);
-  static const std::regex olderKey(std::string("^qwib_save_(") + kUuid + ")_slot_([123])$", std::regex::icase);
   Storage& s = *ports_.storage;
   std::set<std::string> candidates;
   for (const std::string& k : store_.keys()) candidates.insert(k);
@@ -208,12 +205,12 @@ std::vector<OrphanedLocalSave> PersistenceController::listOrphanedLocalSaves() {
   auto current = resolveIdentity();
   std::vector<OrphanedLocalSave> out;
   for (const std::string& key : candidates) {
-    std::smatch m;
     OrphanedLocalSave entry;
-    if (std::regex_match(key, m, guestKey)) {
+    std::optional<UuidSlotKey> m = matchUuidSlotKey(key, "qwib_save_guest_");
+    if (m) {
       entry.accountType = "guest";
-    } else if (std::regex_match(key, m, olderKey)) {
-      std::string u = m[1];
+    } else if ((m = matchUuidSlotKey(key, "qwib_save_"))) {
+      const std::string& u = m->uuid;
       auto owner = getLocal(s, "qwib_save_scoped_owner_" + u);
       if (owner == std::optional<std::string>("guest") || owner == std::optional<std::string>("registered"))
         entry.accountType = *owner;
@@ -222,8 +219,8 @@ std::vector<OrphanedLocalSave> PersistenceController::listOrphanedLocalSaves() {
     } else {
       continue;
     }
-    entry.userId = m[1];
-    entry.slot = std::stoi(m[2]);
+    entry.userId = m->uuid;
+    entry.slot = m->slot;
     entry.storageKey = key;
     if (entry.accountType == "registered") continue;
     if (current && current->accountType == "guest" && entry.accountType == "guest" && current->userId == entry.userId)
@@ -355,8 +352,6 @@ Pending<std::string> PersistenceController::archiveSave(const std::string& slotK
 }
 
 Pending<Done> PersistenceController::pruneArchives(const std::string& slotKey, int keep) {
-  static const std::regex archive("^(before_[a-z_]+)_([0-9]+)_[0-9a-f-]+$", std::regex::icase);
-  static const std::regex conflict("^conflict_([0-9]+)-[0-9a-f-]+_(local|remote)$", std::regex::icase);
   struct Entry {
     double time;
     std::vector<std::string> keys;
@@ -366,15 +361,14 @@ Pending<Done> PersistenceController::pruneArchives(const std::string& slotKey, i
   for (const std::string& key : store_.keys()) {
     if (key.compare(0, prefix.size(), prefix) != 0) continue;
     std::string rest = key.substr(prefix.size());
-    std::smatch m;
-    if (std::regex_match(rest, m, archive)) {
-      Entry& e = groups[m[1]][key];
-      e.time = std::stod(m[2]);
+    if (auto archive = matchArchiveKey(rest)) {
+      Entry& e = groups[archive->group][key];
+      e.time = std::stod(archive->time);
       e.keys.push_back(key);
-    } else if (std::regex_match(rest, m, conflict)) {
+    } else if (auto conflictTime = matchConflictKey(rest)) {
       std::string id = rest.substr(0, rest.rfind('_'));
       Entry& e = groups["conflict"][id];
-      e.time = std::stod(m[1]);
+      e.time = std::stod(*conflictTime);
       e.keys.push_back(key);
     }
   }

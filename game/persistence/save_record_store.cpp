@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
-#include <regex>
 #include <set>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "game/browser/timers.h"
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_fingerprint.h"
+#include "game/persistence/save_key_shapes.h"
 #include "game/persistence/save_summary.h"
 
 namespace qwib {
@@ -117,11 +117,11 @@ bool SaveRecordStore::isManagedKey(std::string_view key) {
 }
 
 bool SaveRecordStore::isPrimarySaveSlotKey(std::string_view key) {
-  static const std::regex pattern(
-      "^(qwib_save|qwib_save_local_slot_[23]|qwib_save_(guest_|registered_)?[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-"
-      "[89ab][0-9a-f]{3}-[0-9a-f]{12}_slot_[123])$",
-      std::regex::icase);
-  return std::regex_match(key.begin(), key.end(), pattern);
+  std::string lower(key);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "qwib_save" || lower == "qwib_save_local_slot_2" || lower == "qwib_save_local_slot_3") return true;
+  return matchUuidSlotKey(key, "qwib_save_") || matchUuidSlotKey(key, "qwib_save_guest_") ||
+         matchUuidSlotKey(key, "qwib_save_registered_");
 }
 
 std::string SaveRecordStore::markerKey(std::string_view key) {
@@ -368,13 +368,35 @@ Pending<bool> SaveRecordStore::write(std::string_view keyView, std::string_view 
       // save text is never written into JSON here nor parsed from it in the browser.
       SaveRecord shell = record;
       shell.payload.clear();
-      db_->putWithText(*database_, kSaveRecordObjectStore, recordJson(shell), "payload", record.payload)
-          .onSettled([this, record, mirror](const Pending<Done>& put) mutable {
-            if (put.isResolved()) {
+      auto putHere = [this, record, mirror, shellJson = recordJson(shell)]() mutable {
+        if (!database_) {
+          mirror(std::make_exception_ptr(StorageFailure("indexeddb_transaction_failed", StorageFailureKind::Other)));
+          return;
+        }
+        db_->putWithText(*database_, kSaveRecordObjectStore, shellJson, "payload", record.payload)
+            .onSettled([this, record, mirror](const Pending<Done>& put) mutable {
+              if (put.isResolved()) {
+                records_[record.key] = record;
+                mirror(nullptr);
+              } else {
+                mirror(put.error());
+              }
+            });
+      };
+      if (!copier_) {
+        putHere();
+        return stored;
+      }
+      // The mirror follows the copy wherever it was put, so the order of the two stays.
+      copier_->putRecord(recordJson(shell), record.payload)
+          .onSettled([this, record, mirror, putHere](const Pending<bool>& put) mutable {
+            if (put.isRejected()) {
+              mirror(put.error());
+            } else if (put.value()) {
               records_[record.key] = record;
               mirror(nullptr);
             } else {
-              mirror(put.error());
+              putHere();
             }
           });
       return stored;

@@ -31,6 +31,18 @@ inline constexpr std::string_view kSaveRecordObjectStore = "primary-saves";
 inline constexpr std::string_view kSaveRevisionMarkerPrefix = "qwib_persistence_revision:";
 inline constexpr double kSaveRecordOpenTimeoutMs = 2000;
 
+// Stores a record's database copy off the page's main thread: the serializer's worker holds
+// the save text it made and puts it from its own connection.
+class SaveRecordCopier {
+ public:
+  virtual ~SaveRecordCopier() = default;
+  // `recordJson` is the record with an empty payload; `payload` the text to put in its place.
+  // Resolves true once stored, false when it did not take the record (no worker, another text,
+  // the worker failed on the way): the store then puts it itself. Rejects when the database
+  // refused the put, as RecordDb::put does.
+  virtual Pending<bool> putRecord(std::string_view recordJson, std::string_view payload) = 0;
+};
+
 class SaveRecordStore {
  public:
   // Answers whether this tab may still write; checked at the head of the queue.
@@ -60,6 +72,9 @@ class SaveRecordStore {
   // Settles when every mutation queued so far has settled.
   Pending<Done> flush();
 
+  // Null: every copy is put from here. The copier must outlive the store or be unset first.
+  void setCopier(SaveRecordCopier* copier) { copier_ = copier; }
+
   static bool isManagedKey(std::string_view key);
   static bool isPrimarySaveSlotKey(std::string_view key);
   static std::string markerKey(std::string_view key);
@@ -77,6 +92,7 @@ class SaveRecordStore {
   Storage& storage_;
   RecordDb* db_;
   Timers& timers_;
+  SaveRecordCopier* copier_ = nullptr;
   std::map<std::string, SaveRecord, std::less<>> records_;
   std::optional<RecordDb::Handle> database_;
   std::optional<Pending<Done>> preparePromise_;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/base/json_text_writer.h"
+#include "game/browser/storage_failure.h"
 #include "game/browser/workers.h"
 #include "game/persistence/save_timeouts.h"
 #include "game/persistence/save_worker_protocol.h"
@@ -16,6 +17,16 @@ SaveSerializer::SaveSerializer(Workers* workers, SaveTimeouts& timeouts) : worke
 SaveSerializer::~SaveSerializer() {
   if (pending_.active) timeouts_.clearTimeout(pending_.timer);
   if (worker_ != 0) workers_->terminate(worker_);
+  // A put still out is the store's to finish; the store outlives the serializer.
+  if (pending_.put) pending_.put->resolve(false);
+}
+
+void SaveSerializer::arm() {
+  pending_.active = true;
+  pending_.timer = timeouts_.setTimeout(kTimeoutMs, [this] {
+    pending_.timer = 0;
+    fail("save_worker_timeout");
+  });
 }
 
 bool SaveSerializer::ensureWorker() {
@@ -40,13 +51,11 @@ bool SaveSerializer::serialize(const SaveValueWriter& writeState, Resolve onDone
     return false;
   }
   if (!ensureWorker()) return false;
-  pending_.active = true;
+  // The worker drops its text as the new request comes in.
+  held_.clear();
   pending_.onDone = std::move(onDone);
   pending_.onFail = std::move(onFail);
-  pending_.timer = timeouts_.setTimeout(kTimeoutMs, [this] {
-    pending_.timer = 0;
-    fail("save_worker_timeout");
-  });
+  arm();
   bool posted = false;
   try {
     posted = workers_->post(worker_, encodeSaveWorkerRequest(writeState));
@@ -64,8 +73,49 @@ bool SaveSerializer::serialize(const SaveValueWriter& writeState, Resolve onDone
   return true;
 }
 
+Pending<bool> SaveSerializer::putRecord(std::string_view recordJson, std::string_view payload) {
+  if (pending_.active || worker_ == 0 || held_.empty() || held_ != payload) return Pending<bool>::resolved(false);
+  Pending<bool> answer;
+  pending_.put = answer;
+  arm();
+  bool posted = false;
+  try {
+    posted = workers_->post(worker_, encodeSaveWorkerPut(recordJson, payload.size()));
+  } catch (const std::exception&) {
+  }
+  if (!posted) {
+    // Answered later, like any other reply; the store puts the record itself.
+    pending_.put.reset();
+    fail("save_worker_snapshot_failed");
+    timeouts_.setTimeout(0, [answer]() mutable { answer.resolve(false); });
+  }
+  return answer;
+}
+
+void SaveSerializer::onPutReply(const std::string& message) {
+  auto reply = readSaveWorkerPutReply(message);
+  if (!reply) return fail("save_worker_message_failed");
+  timeouts_.clearTimeout(pending_.timer);
+  Pending<bool> answer = *pending_.put;
+  pending_ = Request{};
+  switch (reply->result) {
+    case SaveWorkerPutResult::Stored:
+      answer.resolve(true);
+      break;
+    case SaveWorkerPutResult::NotTaken:
+      held_.clear();
+      answer.resolve(false);
+      break;
+    case SaveWorkerPutResult::Refused:
+      answer.reject(std::make_exception_ptr(
+          StorageFailure(reply->error, reply->quota ? StorageFailureKind::Quota : StorageFailureKind::Other)));
+      break;
+  }
+}
+
 void SaveSerializer::onMessage(std::string message) {
   if (!pending_.active) return;  // a late reply: its request was settled already
+  if (pending_.put) return onPutReply(message);
   const double readAt = nowMs_ ? nowMs_() : 0;
   auto reply = readSaveWorkerReply(message);
   message = std::string();
@@ -74,8 +124,9 @@ void SaveSerializer::onMessage(std::string message) {
   if (reply->error) return fail(*reply->error);
   timeouts_.clearTimeout(pending_.timer);
   failuresInARow_ = 0;
+  held_ = reply->save.encoded;
   Resolve done = std::move(pending_.onDone);
-  pending_ = Pending{};
+  pending_ = Request{};
   if (done) done(std::move(reply->save));
 }
 
@@ -94,10 +145,16 @@ void SaveSerializer::cancel(const std::string& reason) {
     workers_->terminate(worker_);
     worker_ = 0;
   }
+  held_.clear();
   if (!pending_.active) return;
   if (pending_.timer != 0) timeouts_.clearTimeout(pending_.timer);
+  std::optional<Pending<bool>> put = std::move(pending_.put);
   Reject reject = std::move(pending_.onFail);
-  pending_ = Pending{};
+  pending_ = Request{};
+  if (put) {
+    put->resolve(false);
+    return;
+  }
   if (reject) reject(reason);
 }
 

@@ -10,11 +10,18 @@
 namespace qwib {
 namespace {
 
+// Request frames: 'T' and the tape; 'P', the held text's length (32 bits) and the record's JSON.
 // Reply frame: 'E' and the error text; or 'S', durationMs (8 bytes), the number of audit
 // entries and each entry (32-bit length, bytes), the JSON text's length and the text, and
 // the save text to the end.
+// Put replies: 'D' stored; 'U' not taken; 'F', 'q' (a full quota) or 'o', and the error's text.
+constexpr char kRequestTape = 'T';
+constexpr char kRequestPut = 'P';
 constexpr char kReplyError = 'E';
 constexpr char kReplySave = 'S';
+constexpr char kReplyStored = 'D';
+constexpr char kReplyNotTaken = 'U';
+constexpr char kReplyRefused = 'F';
 
 void appendSize(std::string& out, std::size_t size) {
   const auto n = static_cast<std::uint32_t>(size);
@@ -78,15 +85,20 @@ std::string encodeSaveWorkerRequest(const Json& state) {
 }
 
 std::string encodeSaveWorkerRequest(const SaveValueWriter& writeState) {
-  std::string tape;
+  std::string tape(1, kRequestTape);
   JsonTextWriter writer(tape, JsonTextWriter::TapeTag{});
   writeState(writer);
   return tape;
 }
 
-std::string handleSaveWorkerMessage(std::string_view request) {
+std::string handleSaveWorkerMessage(std::string_view request, SerializedSave* made) {
+  if (request.empty() || request[0] != kRequestTape) return errorReply("save_worker_bad_request");
+  request.remove_prefix(1);
   try {
-    return saveReply(serializeSaveSnapshotFrom([request](JsonTextWriter& w) { replayJsonTape(request, w); }));
+    SerializedSave save = serializeSaveSnapshotFrom([request](JsonTextWriter& w) { replayJsonTape(request, w); });
+    std::string reply = saveReply(save);
+    if (made) *made = std::move(save);
+    return reply;
   } catch (const std::exception& e) {
     return errorReply(e.what());
   } catch (...) {
@@ -119,6 +131,56 @@ std::optional<SaveWorkerReply> readSaveWorkerReply(std::string_view bytes) {
   out.save.json.assign(json);
   out.save.encoded.assign(in.rest());
   return out;
+}
+
+std::string encodeSaveWorkerPut(std::string_view recordShellJson, std::size_t textSize) {
+  std::string out(1, kRequestPut);
+  appendSize(out, textSize);
+  out.append(recordShellJson);
+  return out;
+}
+
+std::optional<SaveWorkerPut> readSaveWorkerPut(std::string_view request) {
+  if (request.empty() || request[0] != kRequestPut) return std::nullopt;
+  ReplyReader in(request.substr(1));
+  std::uint32_t size = 0;
+  if (!in.size(size)) return std::nullopt;
+  return SaveWorkerPut{std::string(in.rest()), size};
+}
+
+std::string encodeSaveWorkerPutReply(const SaveWorkerPutReply& reply) {
+  switch (reply.result) {
+    case SaveWorkerPutResult::Stored:
+      return std::string(1, kReplyStored);
+    case SaveWorkerPutResult::NotTaken:
+      return std::string(1, kReplyNotTaken);
+    case SaveWorkerPutResult::Refused:
+      break;
+  }
+  std::string out{kReplyRefused, reply.quota ? 'q' : 'o'};
+  out.append(reply.error);
+  return out;
+}
+
+std::optional<SaveWorkerPutReply> readSaveWorkerPutReply(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  SaveWorkerPutReply out;
+  switch (bytes[0]) {
+    case kReplyStored:
+      out.result = SaveWorkerPutResult::Stored;
+      return bytes.size() == 1 ? std::optional(out) : std::nullopt;
+    case kReplyNotTaken:
+      out.result = SaveWorkerPutResult::NotTaken;
+      return bytes.size() == 1 ? std::optional(out) : std::nullopt;
+    case kReplyRefused:
+      if (bytes.size() < 2 || (bytes[1] != 'q' && bytes[1] != 'o')) return std::nullopt;
+      out.result = SaveWorkerPutResult::Refused;
+      out.quota = bytes[1] == 'q';
+      out.error = std::string(bytes.substr(2));
+      return out;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace qwib

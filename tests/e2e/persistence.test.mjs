@@ -82,6 +82,53 @@ describe('the persistence controller in Chromium', () => {
     }
   });
 
+  test('an unforced save\'s database copy is put by the save worker, and the page puts none itself', async () => {
+    const browser = await launchBrowser();
+    try {
+      const page = await browser.context.newPage();
+      // The page's own puts of the save; the worker's run in its own global and are not seen here.
+      await page.addInitScript(() => {
+        window.__pagePuts = 0;
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (value, ...rest) {
+          if (value && value.key === 'qwib_save') window.__pagePuts += 1;
+          return put.call(this, value, ...rest);
+        };
+        // The wall clock a minute on makes the save due, whatever the page wrote at its start.
+        const realNow = Date.now;
+        window.__clockOffset = 0;
+        Date.now = () => realNow() + window.__clockOffset;
+      });
+      await page.goto(server.url);
+      await waitForGame(page);
+      await page.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).preparation === 'ready',
+        null, { timeout: PATIENCE_MS });
+      const before = await page.evaluate(() => {
+        const writes = JSON.parse(window.qwibModule.saveWriteTimings())?.writes ?? 0;
+        window.advanceTime(3000);
+        window.__clockOffset += 61000;
+        window.game.save(false);
+        return { writes, puts: window.__pagePuts };
+      });
+      await page.waitForFunction((w) => (JSON.parse(window.qwibModule.saveWriteTimings())?.writes ?? 0) > w,
+        before.writes, { timeout: PATIENCE_MS });
+      const timings = await page.evaluate(() => JSON.parse(window.qwibModule.saveWriteTimings()));
+      assert.equal(timings.inWorker, true, 'the save was serialized in the worker');
+      assert.equal(await page.evaluate(() => window.__pagePuts), before.puts, 'the page put no copy itself');
+      const record = await dbRecord(page, 'qwib_save');
+      const mirror = await page.evaluate(() => ({
+        text: localStorage.getItem('qwib_save'),
+        marker: JSON.parse(localStorage.getItem('qwib_persistence_revision:qwib_save')),
+      }));
+      assert.ok(record, 'the database copy exists');
+      assert.equal(record.payload, mirror.text, 'the two copies hold the same text');
+      assert.equal(record.revision, mirror.marker.revision);
+      await page.close();
+    } finally {
+      await browser.close();
+    }
+  });
+
   test('a save left by the plain provider loads', async () => {
     const browser = await launchBrowser();
     try {

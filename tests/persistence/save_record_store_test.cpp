@@ -10,9 +10,15 @@
 #include "game/browser/fake/fake_record_db.h"
 #include "game/browser/fake/fake_storage.h"
 #include "game/browser/fake/fake_timers.h"
+#include "game/browser/fake/fake_workers.h"
 #include "game/browser/storage_failure.h"
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_fingerprint.h"
+#include "game/persistence/save_serializer.h"
+#include "game/persistence/save_text.h"
+#include "game/persistence/save_timeouts.h"
+#include "game/persistence/save_worker.h"
+#include "game/persistence/save_worker_protocol.h"
 
 namespace qwib {
 namespace {
@@ -371,6 +377,157 @@ TEST(SaveRecordStore, FaultInjectionOverEveryMutation) {
         if (k > mutations) break;
       }
     }
+  }
+}
+
+// The page with the serializer's worker beside it: the worker runs the real worker program over a
+// connection of its own to the origin's database.
+struct WorkerStorePage {
+  struct Worker {
+    explicit Worker(FakeRecordDb::Data& data) : db(data) {}
+    FakeRecordDb db;
+    SaveWorker program{&db};
+  };
+  explicit WorkerStorePage(StoreOrigin& origin) : page(origin) {
+    workers.makeProgram = [this, &origin]() -> FakeWorkers::Program {
+      auto worker = std::make_shared<Worker>(origin.data);
+      worker->db.setDeferred(deferWorkerDb);
+      last = worker;
+      return [worker](const std::string& message, std::function<void(std::string)> reply) {
+        worker->program.handle(message, std::move(reply));
+      };
+    };
+    page.store.setCopier(&serializer);
+  }
+  ~WorkerStorePage() { page.store.setCopier(nullptr); }
+
+  // The state serialized in the worker, as a save begins; answers its save text.
+  std::string serialize(const Json& state) {
+    std::string text;
+    EXPECT_TRUE(serializer.serialize(state, [&text](SerializedSave s) { text = s.encoded; }, [](const std::string&) {}));
+    workers.deliver();
+    return text;
+  }
+
+  StorePage page;
+  FakeWorkers workers;
+  TimersSaveTimeouts timeouts{page.timers};
+  SaveSerializer serializer{&workers, timeouts};
+  bool deferWorkerDb = false;
+  std::weak_ptr<Worker> last;
+};
+
+std::optional<std::string> storedRecordPayload(StoreOrigin& origin, const std::string& key) {
+  auto& records = origin.data.stores[std::string(kSaveRecordObjectStore)];
+  auto it = records.find(key);
+  if (it == records.end()) return std::nullopt;
+  return Json::parse(it->second)["payload"].get<std::string>();
+}
+
+TEST(SaveRecordStoreWorkerCopy, TheWorkerPutsTheTextItMadeAndThePageOnlyWritesTheMirror) {
+  StoreOrigin origin;
+  WorkerStorePage w(origin);
+  w.page.prepare();
+  w.page.withFaults();
+  const std::string text = w.serialize(Json{{"saveVersion", 14}, {"playTime", 5}});
+  ASSERT_FALSE(text.empty());
+  const int before = w.page.faults.mutations();
+  Pending<bool> written = w.page.store.write("qwib_save", text);
+  EXPECT_FALSE(written.settled()) << "the page waits for the worker's answer before the mirror";
+  EXPECT_EQ(w.page.faults.mutations(), before) << "the page's own connection puts nothing";
+  EXPECT_EQ(storedRecordPayload(origin, "qwib_save"), text) << "the worker stored the record";
+  EXPECT_EQ(w.workers.deliver(), 1);
+  ASSERT_TRUE(written.isResolved());
+  EXPECT_EQ(w.page.faults.mutations(), before + 2) << "the mirror's text and marker";
+  EXPECT_EQ(w.page.store.selected("qwib_save")->revision,
+            Json::parse(origin.data.stores["primary-saves"]["qwib_save"])["revision"].get<double>());
+
+  // Any other text is put by the page itself, at once.
+  Pending<bool> other = w.page.store.write("qwib_save_slot_meta", "{\"updatedAt\":1}");
+  EXPECT_TRUE(other.isResolved());
+  EXPECT_EQ(w.workers.postedCount(), 2) << "no put request for a text the worker does not hold";
+}
+
+// Each new boundary of a write whose copy the worker puts: the next page reads the old save or the new
+// one, whole; a worker that fails on the way leaves the write to the page, which finishes it.
+TEST(SaveRecordStoreWorkerCopy, EveryBoundaryOfTheWorkersPutLeavesTheOldSaveOrTheNew) {
+  enum class Cut {
+    ClosedBeforeTheWorkerStored,  // the page ends while the worker's transaction is open
+    ClosedBeforeTheReplyArrived,  // stored in the worker, the page never hears of it
+    WorkerErrorBeforeTheReply,
+    WorkerSilent,                 // the worker's deadline passes
+    PutRefused,
+    PutRefusedByQuota,
+  };
+  struct Case {
+    Cut cut;
+    const char* name;
+    bool writeFinishes;  // the page's write settles as stored (the new save is read)
+  };
+  const Case cases[] = {
+      {Cut::ClosedBeforeTheWorkerStored, "closed before the worker stored", false},
+      {Cut::ClosedBeforeTheReplyArrived, "closed before the reply arrived", false},
+      {Cut::WorkerErrorBeforeTheReply, "worker error", true},
+      {Cut::WorkerSilent, "worker silent", true},
+      {Cut::PutRefused, "put refused", true},
+      {Cut::PutRefusedByQuota, "put refused by quota", true},
+  };
+  const std::string before = encodeSaveText(saveText(10, 100));
+  for (const Case& c : cases) {
+    StoreOrigin origin;
+    {
+      StorePage first(origin);
+      first.prepare();
+      first.store.write("qwib_save", before);
+    }
+    std::optional<Pending<bool>> written;
+    std::string after;
+    {
+      WorkerStorePage w(origin);
+      w.page.timers.setWallClock(2'000'000);
+      w.page.prepare();
+      after = w.serialize(Json::parse(saveText(20, 200)));
+      FakeFaults workerFaults;
+      auto worker = w.last.lock();
+      ASSERT_TRUE(worker) << c.name;
+      worker->db.setFaults(&workerFaults);
+      // The worker's transaction stays open until its database answers.
+      const bool held = c.cut == Cut::ClosedBeforeTheWorkerStored || c.cut == Cut::WorkerErrorBeforeTheReply;
+      worker->db.setDeferred(held);
+      if (c.cut == Cut::PutRefused) workerFaults.failAt(1, FaultKind::Error);
+      if (c.cut == Cut::PutRefusedByQuota) workerFaults.failAt(1, FaultKind::Quota);
+      if (c.cut == Cut::WorkerSilent) w.workers.silent = true;
+      written = w.page.store.write("qwib_save", after);
+      if (c.cut == Cut::WorkerErrorBeforeTheReply) {
+        w.workers.queueError(1);
+        w.workers.deliver();
+      } else if (c.cut == Cut::WorkerSilent) {
+        w.page.timers.advance(SaveSerializer::kTimeoutMs);
+      } else if (c.cut == Cut::PutRefused || c.cut == Cut::PutRefusedByQuota) {
+        w.workers.deliver();
+      }
+      if (c.cut == Cut::WorkerErrorBeforeTheReply || c.cut == Cut::WorkerSilent) {
+        EXPECT_FALSE(w.serializer.hasWorker()) << c.name << ": a failed worker is ended";
+        // Ended, its open transaction is aborted: nothing of it lands later.
+        worker->db.setFaults(nullptr);
+        worker.reset();
+      }
+      if (c.writeFinishes) {
+        ASSERT_TRUE(written->isResolved()) << c.name;
+        EXPECT_TRUE(written->value()) << c.name;
+      } else {
+        EXPECT_FALSE(written->settled()) << c.name;
+        // The page closes here: nothing of it runs any more.
+        w.page.withFaults();
+        w.page.faults.stop();
+      }
+      if (worker) worker->db.setFaults(nullptr);
+    }
+    StorePage next(origin);
+    next.prepare();
+    std::optional<std::string> read = next.store.read("qwib_save");
+    EXPECT_TRUE(read == before || read == after) << c.name << ": " << read.value_or("<none>");
+    if (c.writeFinishes) EXPECT_EQ(read, after) << c.name;
   }
 }
 

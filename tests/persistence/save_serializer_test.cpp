@@ -12,6 +12,7 @@
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_text.h"
 #include "game/persistence/save_timeouts.h"
+#include "game/persistence/save_worker.h"
 #include "game/persistence/save_worker_protocol.h"
 
 namespace qwib {
@@ -326,6 +327,49 @@ TEST_F(SaveSerializerTest, ReplyWithNothingPendingIsIgnored) {
   workers.deliver();
   EXPECT_FALSE(serializer.resting());
   EXPECT_EQ(out.calls, 1);
+}
+
+}  // namespace
+}  // namespace qwib
+
+namespace qwib {
+namespace {
+
+// The record's copy is asked of the worker only for the text it made last, with nothing else out.
+TEST_F(SaveSerializerTest, APutIsAskedOnlyForTheTextTheWorkerHolds) {
+  workers.makeProgram = [] {
+    auto worker = std::make_shared<SaveWorker>(nullptr);  // no database there: it takes no put
+    return [worker](const std::string& m, std::function<void(std::string)> reply) { worker->handle(m, reply); };
+  };
+  auto put = [this](const std::string& text) { return serializer.putRecord(R"({"key":"qwib_save"})", text); };
+  Pending<bool> none = put("anything");
+  ASSERT_TRUE(none.isResolved());
+  EXPECT_FALSE(none.value()) << "nothing serialized yet";
+
+  Outcome out;
+  ASSERT_TRUE(request(state, out));
+  const int posted = workers.postedCount();
+  EXPECT_FALSE(put("anything").value()) << "a serialization is out";
+  workers.deliver();
+  const std::string text = out.done->encoded;
+  EXPECT_EQ(serializer.heldText(), text);
+  EXPECT_FALSE(put(text + "x").value()) << "another text";
+  EXPECT_EQ(workers.postedCount(), posted);
+
+  Pending<bool> asked = put(text);
+  EXPECT_EQ(workers.postedCount(), posted + 1);
+  EXPECT_FALSE(asked.settled());
+  workers.deliver();
+  ASSERT_TRUE(asked.isResolved());
+  EXPECT_FALSE(asked.value()) << "the worker did not take it: the page puts it";
+  EXPECT_TRUE(serializer.heldText().empty());
+  EXPECT_FALSE(serializer.resting()) << "a put not taken is no failure";
+
+  Outcome again;
+  ASSERT_TRUE(request(state, again));
+  workers.deliver();
+  serializer.cancel();
+  EXPECT_TRUE(serializer.heldText().empty()) << "an ended worker holds nothing";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ int FakeWorkers::start(std::string_view script, WorkerEvents events) {
   ++started_;
   live_[id] = std::move(events);
   scripts_[id] = std::string(script);
+  if (makeProgram) programs_[id] = makeProgram();
   return id;
 }
 
@@ -15,11 +16,23 @@ bool FakeWorkers::post(int worker, std::string_view message) {
   if (failPost) return false;
   if (!running(worker)) return true;  // a terminated worker drops messages silently
   ++posted_;
-  if (!silent && respond) queueMessage(worker, respond(std::string(message)));
+  if (silent) return true;
+  if (auto program = programs_.find(worker); program != programs_.end()) {
+    // A copy: the program may be dropped while it runs (its worker terminated).
+    Program run = program->second;
+    run(std::string(message), [this, worker](std::string reply) {
+      if (running(worker)) queueMessage(worker, std::move(reply));
+    });
+  } else if (respond) {
+    queueMessage(worker, respond(std::string(message)));
+  }
   return true;
 }
 
-void FakeWorkers::terminate(int worker) { live_.erase(worker); }
+void FakeWorkers::terminate(int worker) {
+  live_.erase(worker);
+  programs_.erase(worker);
+}
 
 int FakeWorkers::deliver() {
   int delivered = 0;

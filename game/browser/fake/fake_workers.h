@@ -17,6 +17,10 @@ class FakeWorkers final : public Workers {
   bool silent = false;     // workers take messages and never answer
   // The worker's program: message in, reply out. Unset: no answer.
   std::function<std::string(const std::string&)> respond;
+  // A program that may answer later (it waits on a database of its own): one is made for each
+  // started worker and dropped when that worker is terminated. Replaces `respond` when set.
+  using Program = std::function<void(const std::string& message, std::function<void(std::string)> reply)>;
+  std::function<Program()> makeProgram;
 
   bool supported() override { return available; }
   int start(std::string_view script, WorkerEvents events) override;
@@ -43,6 +47,7 @@ class FakeWorkers final : public Workers {
     std::string data;
   };
   std::map<int, WorkerEvents> live_;
+  std::map<int, Program> programs_;
   std::map<int, std::string> scripts_;
   std::deque<Event> queue_;
   int next_ = 1;
