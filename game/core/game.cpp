@@ -26,6 +26,7 @@
 #include "game/companions/sparrow_window.h"
 #include "game/core/function_step.h"
 #include "game/core/game_dove_host.h"
+#include "game/core/game_echo_host.h"
 #include "game/core/game_economy_host.h"
 #include "game/core/game_field_host.h"
 #include "game/core/game_monster_host.h"
