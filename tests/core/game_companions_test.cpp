@@ -17,29 +17,13 @@
 #include "game/persistence/save_text.h"
 #include "game/state/saved_state.h"
 #include "game/ui/hud/companions_menu.h"
+#include "tests/core/saved_game_rig.h"
 
 namespace qwib {
 namespace {
 
-struct CompanionsRig {
-  FakePage page;
-  Profiler profiler;
-  std::unique_ptr<Game> game;
-
-  explicit CompanionsRig(const Json& save) {
-    page.serveSheets();
-    Json state = stateToJson(createDefaultState({}));
-    for (const auto& [key, value] : save.items()) state[key] = value;
-    page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = encodeSaveText(js::stringify(state));
-    GameOptions options;
-    options.profiler = &profiler;
-    options.randomSeed = 7;
-    game = std::make_unique<Game>(page.browser, std::move(options));
-    game->applySavedProfilePreferences();
-    game->start();
-    EXPECT_TRUE(page.finishLoading(*game));
-    game->advanceTime(1000);
-  }
+struct CompanionsRig : SavedGameRig {
+  explicit CompanionsRig(const Json& save) : SavedGameRig(save, {true, 1000}) {}
   void key(const char* code, const char* key) {
     DomEvent e;
     e.type = "keydown";

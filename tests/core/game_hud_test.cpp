@@ -15,27 +15,13 @@
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/save_text.h"
 #include "game/state/saved_state.h"
+#include "tests/core/saved_game_rig.h"
 
 namespace qwib {
 namespace {
 
-struct Rig {
-  FakePage page;
-  Profiler profiler;
-  std::unique_ptr<Game> game;
-
-  explicit Rig(const Json& save) {
-    page.serveSheets();
-    Json state = stateToJson(createDefaultState({}));
-    for (const auto& [key, value] : save.items()) state[key] = value;
-    page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = encodeSaveText(js::stringify(state));
-    GameOptions options;
-    options.profiler = &profiler;
-    options.randomSeed = 7;
-    game = std::make_unique<Game>(page.browser, std::move(options));
-    game->start();
-    EXPECT_TRUE(page.finishLoading(*game));
-  }
+struct Rig : SavedGameRig {
+  explicit Rig(const Json& save) : SavedGameRig(save) {}
   std::string text(const char* id) { return page.dom.find(id) ? page.dom.find(id)->textContent() : "<missing>"; }
   std::string display(const char* id) {
     FakeDom::Node* n = page.dom.find(id);
