@@ -39,6 +39,8 @@ function(qwib_page_module name source outdir export_name)
 endfunction()
 
 qwib_page_module(qwib ${CMAKE_SOURCE_DIR}/game/app/qwib_main.cpp ${QWIB_DIST_ASSETS} createQwibModule)
+# The page's start-up runs once: built for size, as the game's construction is.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/game/app/qwib_main.cpp PROPERTIES COMPILE_OPTIONS -Oz)
 
 # The page benchmark's modules live outside dist/ (never shipped) and are built for
 # `make bench` only.

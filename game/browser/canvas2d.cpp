@@ -229,18 +229,21 @@ CanvasId Canvas2D::filteredSource(CanvasImageSource source, const CanvasState& s
     applyCssFilter(state.parsedFilter, pixels.data.data(), pixels.data.size() / 4);
     ctx.putImageData(pixels, 0, 0);
   }
-  filtered_[key] = {copy, version};
+  if (filtered_.insert_or_assign(key, Filtered{copy, version}).second && source.kind == CanvasImageSource::Kind::Canvas)
+    ++filteredFromCanvases_;
   return copy;
 }
 
 void Canvas2D::dropFilteredFor(CanvasImageSource source) {
-  if (source.kind != CanvasImageSource::Kind::Canvas) return;
+  // Most releases are of canvases nothing was filtered from: a map's tiles and slices go by the hundred.
+  if (source.kind != CanvasImageSource::Kind::Canvas || filteredFromCanvases_ == 0) return;
   std::string prefix = "c" + std::to_string(source.id) + ":";
   std::vector<CanvasId> drop;
   for (auto it = filtered_.begin(); it != filtered_.end();) {
     if (it->first.compare(0, prefix.size(), prefix) == 0) {
       drop.push_back(it->second.canvas);
       it = filtered_.erase(it);
+      --filteredFromCanvases_;
     } else {
       ++it;
     }
@@ -251,6 +254,7 @@ void Canvas2D::dropFilteredFor(CanvasImageSource source) {
 void Canvas2D::releaseFiltered() {
   auto all = std::move(filtered_);
   filtered_.clear();
+  filteredFromCanvases_ = 0;
   for (auto& [key, f] : all) release(f.canvas);
 }
 

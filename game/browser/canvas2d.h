@@ -231,6 +231,7 @@ class Canvas2D {
   int nextPattern_ = 1;
   std::unordered_map<std::string, double> textWidths_;
   std::unordered_map<std::string, Filtered> filtered_;
+  size_t filteredFromCanvases_ = 0;  // entries of filtered_ whose source is a canvas: a release looks only then
   int nativeFilter_ = -1;  // unknown
   bool forceSoftware_ = false;
   std::function<std::string(std::string_view)> fontRemap_;

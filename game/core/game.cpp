@@ -170,7 +170,7 @@ Game::Game(Browser& browser, GameOptions options)
                            },
                            [this] { return usesMobileLayout(); },
                            [this] { return isStartScreenOpen(); },
-                           [this] { save(); },
+                           [this] { saveInNextTask(); },
                            [this] {
                              motion.velocityX = 0;
                              motion.velocityY = 0;
@@ -403,6 +403,7 @@ Game::Game(Browser& browser, GameOptions options)
 }
 
 Game::~Game() {
+  if (nextTaskSave_) browser_.timers->clearTimer(nextTaskSave_);
   input_.destroy();
   if (options_.persistenceController) options_.persistenceController->store().setCopier(nullptr);
   if (!options_.profiler) {
@@ -569,6 +570,14 @@ void Game::save(bool force) {
   saveManager_->save(liveSaveState());
   // The first save of a page is due at once; later unforced ones wait for the manager's cadence.
   saveManager_->flush(force);
+}
+
+void Game::saveInNextTask() {
+  if (nextTaskSave_) return;
+  nextTaskSave_ = browser_.timers->setTimeout(0, [this] {
+    nextTaskSave_ = 0;
+    save();
+  });
 }
 
 LiveSaveState Game::liveSaveState() {

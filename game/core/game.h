@@ -170,6 +170,9 @@ class Game final : public LoopHost {
   // once a minute); forced, what is pending is written at once.
   void save() override { save(false); }
   void save(bool force);
+  // save() in a task of its own, for a caller whose task is long already (a map's arrow press
+  // builds the transition); asked again before it ran, it runs once.
+  void saveInNextTask();
   // The live state as the save manager reads it when a write starts.
   LiveSaveState liveSaveState();
   // An imported or restored state: replaces `state` and runs the load sequence.
@@ -573,6 +576,7 @@ class Game final : public LoopHost {
   bool loadingOverlayShown_ = false;
   bool catchUpTickPending_ = false;  // the next update step is the first after a load's catch-up
   bool savesHeld_ = false;           // an import is confirming its write
+  int nextTaskSave_ = 0;             // the timer of saveInNextTask, 0 when none is waiting
   double pageStartMs_ = 0;
   // What the last resize applied; a resize that would change none of it stops early.
   struct AppliedSize {

@@ -162,6 +162,7 @@ void StationRenderer::rebuildLayout(const StationFrame& f) {
   pipesInTiles_.clear();
   opacitySlots_.clear();
   views_.clear();
+  layerKeys_.assign(f.stations->size(), {});
   for (const UpgradeStation& s : *f.stations) {
     opacitySlots_.push_back(&opacities_.try_emplace(s.id, 0.0).first->second);
     views_.push_back(sunflowerStationView(s.id));
@@ -185,6 +186,7 @@ void StationRenderer::render(CanvasContext ctx, const StationFrame& f) {
   drawnCards_.clear();
   if (!f.stations || !f.card) return;
   if (laidOut_ != f.stations || generation_ != f.generation) rebuildLayout(f);
+  texts_.beginFrame(kCardLayersPerFrame);
 
   const std::vector<UpgradeStation>& list = *f.stations;
   frameCards_.resize(list.size());
@@ -215,9 +217,8 @@ void StationRenderer::render(CanvasContext ctx, const StationFrame& f) {
     if (o < 0.01 || !inView(f, s.x, s.y, s.x + s.width, s.y + s.height)) continue;
     if (flowers) f.drawFlowersUpTo(s.y + s.height + 44);
     ctx.setGlobalAlpha(o);
-    drawCard(ctx, f, s, frameCards_[index]);
+    if (drawCard(ctx, f, index, frameCards_[index])) drawnCards_.push_back(s.id);
     ctx.setGlobalAlpha(1);
-    drawnCards_.push_back(s.id);
   }
   ctx.restore();
   if (flowers) f.drawFlowersUpTo(INFINITY);
@@ -362,8 +363,8 @@ void StationRenderer::drawPipes(CanvasContext ctx, const StationFrame& f) {
   ctx.restore();
 }
 
-void StationRenderer::drawCard(CanvasContext ctx, const StationFrame& f, const UpgradeStation& s,
-                               const StationCard& card) {
+bool StationRenderer::drawCard(CanvasContext ctx, const StationFrame& f, size_t index, const StationCard& card) {
+  const UpgradeStation& s = (*f.stations)[index];
   CardColours colours = cardColours(s.id, card);
   const bool owned = card.level >= 1;
   const bool hovered = f.hover && s.contains(f.hover->x, f.hover->y);
@@ -381,22 +382,30 @@ void StationRenderer::drawCard(CanvasContext ctx, const StationFrame& f, const U
   key += '|' + std::to_string(pw) + 'x' + std::to_string(ph) + '|' + std::to_string(scale) + (pressed ? "|p|" : "|u|") +
          (shell ? "s|" : "n|") + colours.main + colours.text + '|' + card.name + '|' + card.description + '|' +
          card.status + '|' + card.permanentTag;
-  const CanvasId layer = texts_.layer(key, pw, ph, [&](CanvasContext t) {
+  CanvasId layer = texts_.layer(key, pw, ph, [&](CanvasContext t) {
     t.scale(scale, scale);
     t.setImageSmoothingEnabled(false);
     drawCardFace(t, s, card, colours, pressed, shell, w, h);
     drawCardTexts(t, s, card, colours);
   });
-  if (!layer) return;
+  bool stale = false;
+  if (layer) {
+    layerKeys_[index] = std::move(key);
+  } else {
+    // Over this frame's budget: the card's last layer stands in, scaled, until its own is built.
+    if (layerKeys_[index].empty() || !(layer = texts_.kept(layerKeys_[index]))) return false;
+    stale = true;
+  }
   // Placed on whole canvas pixels, one layer pixel to one canvas pixel where the
   // scales agree: a layer drawn at a fractional offset or size blurs its text.
   const double fullScale = f.scale > 0 && std::isfinite(f.scale) ? f.scale : 1;
   const double left = std::round((std::round(s.x) - f.cameraX) * fullScale);
   const double top = std::round((std::round(s.y) + (pressed ? 2 : 0) - f.cameraY) * fullScale);
-  const bool oneToOne = std::abs(scale - fullScale) < 1e-9;
+  const bool oneToOne = !stale && std::abs(scale - fullScale) < 1e-9;
   const double dw = oneToOne ? pw : std::round(w * fullScale), dh = oneToOne ? ph : std::round(layerH * fullScale);
   // Back into field units under the context's transform.
   ctx.drawImage(layer, f.cameraX + left / fullScale, f.cameraY + top / fullScale, dw / fullScale, dh / fullScale);
+  return true;
 }
 
 void StationRenderer::drawCardFace(CanvasContext t, const UpgradeStation& s, const StationCard& card,

@@ -46,6 +46,8 @@ class StationRenderer {
   // Settled pipes are drawn from tiles of this many field pixels, at most this many built a frame.
   static constexpr double kPipeTile = 512;
   static constexpr int kPipeTilesPerFrame = 4;
+  // New card layers built a frame; a card still waiting for its layer shows its last one, scaled.
+  static constexpr int kCardLayersPerFrame = 6;
   // A card's layer reaches this far below the card: its drop and the archivist unlock's tag.
   static constexpr double kCardLayerDrop = 18;
   static constexpr double kSignX = 1132, kSignY = 42, kSignWidth = 176, kSignHeight = 34;
@@ -87,7 +89,8 @@ class StationRenderer {
   // False (nothing drawn) while a pipe fades or the view's tiles are not all built.
   bool drawPipeTiles(CanvasContext ctx, const StationFrame& f);
   void releasePipeTiles();
-  void drawCard(CanvasContext ctx, const StationFrame& f, const UpgradeStation& s, const StationCard& card);
+  // False when the card has no layer to show yet.
+  bool drawCard(CanvasContext ctx, const StationFrame& f, size_t index, const StationCard& card);
   // Both in card pixels, the card's top left at the origin.
   void drawCardFace(CanvasContext t, const UpgradeStation& s, const StationCard& card, const CardColours& colours,
                     bool pressed, CanvasId shell, double w, double h);
@@ -113,6 +116,7 @@ class StationRenderer {
   std::vector<double*> opacitySlots_;
   std::vector<std::string_view> views_;
   std::vector<StationCard> frameCards_;  // this frame's cards, by station index
+  std::vector<std::string> layerKeys_;   // the key of each station's last layer drawn, by station index
   std::vector<std::string> drawnCards_;
 };
 

@@ -258,6 +258,8 @@ void MapBackgroundRenderer::drawCastle(MapCanvas& m, double worldH) {
 void MapBackgroundRenderer::render(CanvasContext ctx, const RenderContext& context, const ViewTransform* view) {
   const int mapId = context.currentMap;
   activeMapId_ = mapId;
+  tilesLeft_ = kTilesPerFrame;
+  tilesPending_ = false;
   const ViewRect v = viewOf(context);
   if (const auto color = getMapViewportColor(mapId)) {
     ctx.setFillStyle(*color);
@@ -295,7 +297,8 @@ void MapBackgroundRenderer::render(CanvasContext ctx, const RenderContext& conte
     picture.setImageSmoothingEnabled(ctx.state().imageSmoothingEnabled);
     picture.setTransform(view->scale, 0, 0, view->scale, -view->originX * view->scale, -view->originY * view->scale);
     drawWorldCanvas(picture, context, m);
-    viewPictured_ = true;
+    // A picture with tiles still to come is made again next frame.
+    viewPictured_ = !tilesPending_;
   }
   ctx.save();
   ctx.resetTransform();
@@ -343,8 +346,14 @@ void MapBackgroundRenderer::drawTiles(CanvasContext ctx, MapCanvas& m, double x0
     for (int col = col0; col < col1; ++col) {
       const double left = std::max(x0, double(col * kTileSize));
       const double right = std::min(x1, double((col + 1) * kTileSize));
-      ctx.drawImage(tile(m, col, row), left - col * kTileSize, top - row * kTileSize, right - left, bottom - top, left,
-                    top, right - left, bottom - top);
+      if (const CanvasId t = tile(m, col, row)) {
+        ctx.drawImage(t, left - col * kTileSize, top - row * kTileSize, right - left, bottom - top, left, top,
+                      right - left, bottom - top);
+      } else if (!m.ground.rects.empty()) {
+        // Not painted yet: the colour the ground is laid on first.
+        ctx.setFillStyle(m.ground.colors[m.ground.rects.front().color]);
+        ctx.fillRect(left, top, right - left, bottom - top);
+      }
     }
   }
 }
@@ -354,6 +363,11 @@ void MapBackgroundRenderer::drawTiles(CanvasContext ctx, MapCanvas& m, double x0
 CanvasId MapBackgroundRenderer::tile(MapCanvas& m, int col, int row) {
   CanvasId& t = m.tiles[size_t(row) * m.columns + col];
   if (t) return t;
+  if (tilesLeft_ <= 0) {
+    tilesPending_ = true;
+    return {};
+  }
+  --tilesLeft_;
   const int x = col * kTileSize, y = row * kTileSize;
   const int w = std::min(kTileSize, m.width - x), h = std::min(kTileSize, m.height - y);
   t = canvas_.createCanvas(w, h);

@@ -28,6 +28,9 @@ class MapBackgroundRenderer {
   static constexpr size_t MAX_CACHED_MAP_CANVASES = 2;
   static constexpr double OVERSIZED_CANVAS_PIXEL_RATIO = 2;
   static constexpr int kTileSize = 512;
+  // Ground tiles painted a frame: a first visit's view needs up to a dozen, and painting them
+  // all at once is one long frame. A tile still waiting shows the ground's base colour.
+  static constexpr int kTilesPerFrame = 3;
 
   MapBackgroundRenderer(Canvas2D& canvas, Images& images, Random& random);
   ~MapBackgroundRenderer();
@@ -133,6 +136,8 @@ class MapBackgroundRenderer {
   ViewKey lastView_;
   CanvasId viewPicture_;
   bool viewPictured_ = false;  // viewPicture_ shows lastView_
+  int tilesLeft_ = kTilesPerFrame;  // this frame's budget of new ground tiles
+  bool tilesPending_ = false;       // a tile in view waited for a later frame
 };
 
 }  // namespace qwib

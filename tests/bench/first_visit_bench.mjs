@@ -1,5 +1,6 @@
 // The first visit of each map through its arrow, in Chromium at 1280 x 720 with the
-// field bench's late-game save (every station bought): the longest main-thread task
+// field bench's late-game save (every station bought), after the page's first gesture:
+// the longest main-thread task
 // from the press until the slide has ended and 30 more frames were drawn, read from a
 // trace of the renderer's main thread. Each route starts in a fresh page on the meadow,
 // so every map on it is visited for the first time in that page.
@@ -43,6 +44,10 @@ try {
         requestAnimationFrame(frame);
       }), n);
       await frames(60);  // the meadow's images decoded, its caches built
+      // The page's first gesture builds its audio graph in that gesture's task (browsers allow sound
+      // only from one): a cost of the first gesture, not of a visit, so it is paid before the visits.
+      await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Shift', code: 'ShiftLeft' })));
+      await frames(10);
       const cdp = await page.context().newCDPSession(page);
       await cdp.send('Tracing.start', {
         transferMode: 'ReturnAsStream',

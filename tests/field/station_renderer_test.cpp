@@ -257,6 +257,48 @@ TEST(StationRenderer, CardLayersLandOnWholeCanvasPixelsAtFractionalZoomAndCamera
   }
 }
 
+// A frame builds at most its budget of new card layers (a first visit or a settled zoom would make one
+// for every card in view at once). A card still waiting is left out on a first visit and shows its last
+// layer, scaled, after a zoom.
+TEST(StationRenderer, NewCardLayersAreBuiltAFewAFrameAndAWaitingCardKeepsItsLastOne) {
+  RendererRig rig;
+  rig.stations.clear();
+  for (int i = 0; i < 10; ++i) {
+    const std::string id = "d_card_" + std::to_string(i);
+    rig.stations.push_back({id, 20.0 + 250 * (i % 5), 40.0 + 200 * (i / 5), 220, 92});
+    rig.cards[id] = rig.cards["d_popcorn_cap"];
+    rig.cards[id].name = id;
+  }
+  ASSERT_EQ(StationRenderer::kCardLayersPerFrame, 6);
+  StationFrame f = rig.frame();
+  rig.render(f);
+  EXPECT_EQ(rig.renderer.drawnCards().size(), 6u);
+  EXPECT_EQ(rig.renderer.textLayers().drawn(), 6);
+  rig.render(f);
+  EXPECT_EQ(rig.renderer.drawnCards().size(), 10u);
+  EXPECT_EQ(rig.renderer.textLayers().drawn(), 10);
+
+  // A zoom settles: every card needs a layer at the new scale; those over the budget show their old one.
+  f.scale = 1.5;
+  rig.canvas.flush();
+  rig.backend.clearCommands();
+  rig.render(f);
+  rig.canvas.flush();
+  EXPECT_EQ(rig.renderer.drawnCards().size(), 10u);
+  EXPECT_EQ(rig.renderer.textLayers().drawn(), 16);
+  int stretched = 0;
+  for (const std::string& call : rig.backend.calls(rig.target)) {
+    double x = 0, y = 0, w = 0, h = 0;
+    int id = 0;
+    if (std::sscanf(call.c_str(), "drawImage(canvas %d, %lf, %lf, %lf, %lf)", &id, &x, &y, &w, &h) != 5) continue;
+    EXPECT_NEAR(w, 220, 1) << call;  // every card at its size, old layers included
+    if (rig.canvas.size(CanvasId{id}).width < 220 * 1.5) ++stretched;
+  }
+  EXPECT_EQ(stretched, 4);
+  rig.render(f);
+  EXPECT_EQ(rig.renderer.textLayers().drawn(), 20);
+}
+
 TEST(StationRenderer, TheShellSpriteFramesEachCardOnceItsSheetHasArrived) {
   FakeImages images;
   images.serveImage(StationRenderer::kCardShellUrl, 34, 21);

@@ -25,20 +25,42 @@ struct BackgroundRig {
   MapBackgroundRenderer bg{canvas, images, random};
   CanvasSize size() const { return bg.getSize(); }
 
-  // One straight frame of the map with the view's top left corner at (x, y), at zoom 1; the target's calls.
+  // The map with the view's top left corner at (x, y), at zoom 1, drawn straight until every tile the
+  // view reaches is painted (a frame paints at most its budget of them); the last frame's calls.
+  // `painted`: the tiles painted on the way.
   std::vector<std::string> show(int mapId, double x, double y, int width = 1280, int height = 720) {
     if (!target) target = canvas.createCanvas(width, height);
+    painted = 0;
+    canvas.flush();
+    backend.clearCommands();
+    for (;;) {
+      const size_t before = tiles(mapId).size(), mark = backend.calls(target).size();
+      draw(mapId, x, y, width, height);
+      const size_t now = tiles(mapId).size() - before;
+      painted += static_cast<int>(now);
+      if (now < size_t(MapBackgroundRenderer::kTilesPerFrame)) {
+        const std::vector<std::string> calls = backend.calls(target);
+        return {calls.begin() + static_cast<long>(mark), calls.end()};
+      }
+    }
+  }
+  // One straight frame; the target's calls.
+  std::vector<std::string> frame(int mapId, double x, double y, int width = 1280, int height = 720) {
+    if (!target) target = canvas.createCanvas(width, height);
+    canvas.flush();
+    backend.clearCommands();
+    draw(mapId, x, y, width, height);
+    return backend.calls(target);
+  }
+  void draw(int mapId, double x, double y, int width, int height) {
     RenderContext c;
     c.currentMap = mapId;
     c.width = width;
     c.height = height;
     c.cameraX = x;
     c.cameraY = y;
-    canvas.flush();
-    backend.clearCommands();
     bg.render(canvas.context(target), c);
     canvas.flush();
-    return backend.calls(target);
   }
   // The drawn tiles of a map, each with its column and row.
   struct Tile {
@@ -55,6 +77,7 @@ struct BackgroundRig {
     return out;
   }
   CanvasId target;
+  int painted = 0;
 };
 
 // A fill as it lands: its colour and rect.
@@ -193,6 +216,12 @@ TEST(MapBackgroundRenderer, AViewThatStaysIsCopiedFromItsPicture) {
            findCall(f.target, ", 0, 0)") >= 0;
   };
 
+  MapBackgroundRenderer::ViewTransform zooming = view;
+  zooming.still = false;
+  frame(zooming);  // the six tiles painted, over two frames
+  frame(zooming);
+  ASSERT_EQ(r.tiles(map_id::kMeadow).size(), 6u);
+
   EXPECT_TRUE(straight(frame(view)));  // first frame of this view
   Frame second = frame(view);
   EXPECT_TRUE(copied(second));
@@ -206,15 +235,15 @@ TEST(MapBackgroundRenderer, AViewThatStaysIsCopiedFromItsPicture) {
   EXPECT_TRUE(straight(frame(view)));
   EXPECT_TRUE(copied(frame(view)));
 
-  MapBackgroundRenderer::ViewTransform zooming = view;
-  zooming.still = false;
   EXPECT_TRUE(straight(frame(zooming)));
   EXPECT_TRUE(straight(frame(zooming)));
 
   EXPECT_TRUE(straight(frame(view)));
   EXPECT_TRUE(copied(frame(view)));
   r.bg.generate(map_id::kMeadow, 2560, 1440, 1056, 792);  // a larger window: the world picture is made anew
-  EXPECT_TRUE(straight(frame(view)));
+  const Frame anew = frame(view);  // straight, from the first of its new tiles
+  EXPECT_EQ(anew.pictureDraws, 0);
+  EXPECT_GT(tileDraws(anew.target), 0);
 }
 
 TEST(MapBackgroundRenderer, ViewportMapsKeepNoWorldCanvas) {
@@ -287,13 +316,60 @@ TEST(MapBackgroundRenderer, TilesArePaintedWhenFirstSeen) {
   EXPECT_EQ(drawn().size(), 18u);
   EXPECT_GE(findCall(view, source(3, 1) + "464, 488, 48, 24, 2000, 1000, 48, 24)"), 0);
   EXPECT_GE(findCall(view, source(6, 3) + "0, 0, 208, 184, 3072, 1536, 208, 184)"), 0);
-  int painting = 0;  // fills on any canvas but the target
-  for (const auto& t : r.tiles(map_id::kSunflowerField)) painting += !r.backend.calls(t.canvas).empty();
-  EXPECT_EQ(painting, 12);  // only the new ones
+  EXPECT_EQ(r.painted, 12);  // only the new ones
 
   r.show(map_id::kSunflowerField, 0, 0);  // seen before: drawn from, not painted again
   for (const auto& t : r.tiles(map_id::kSunflowerField)) EXPECT_TRUE(r.backend.calls(t.canvas).empty());
   EXPECT_EQ(drawn().size(), 18u);
+}
+
+// A frame paints at most its budget of new tiles: a first visit's view would otherwise paint a dozen in
+// one frame. The cells still waiting show the ground's first colour, and a view that stays is not kept
+// as a picture until its last tile is in.
+TEST(MapBackgroundRenderer, TilesBeyondAFramesBudgetArePaintedInTheNextFrames) {
+  BackgroundRig r;
+  r.bg.generate(map_id::kSunflowerField, 1280, 720, 4000, 2000);
+  ASSERT_EQ(MapBackgroundRenderer::kTilesPerFrame, 3);
+  const auto first = r.frame(map_id::kSunflowerField, 0, 0);  // reaches six tiles
+  EXPECT_EQ(r.tiles(map_id::kSunflowerField).size(), 3u);
+  const std::vector<Fill> waiting = fillsOf(first);
+  ASSERT_EQ(waiting.size(), 4u);  // the backdrop, then the three cells still to come
+  for (size_t i = 1; i < waiting.size(); ++i) EXPECT_EQ(waiting[i].color, "#7fa650");
+  r.frame(map_id::kSunflowerField, 0, 0);
+  EXPECT_EQ(r.tiles(map_id::kSunflowerField).size(), 6u);
+  EXPECT_TRUE(fillsOf(r.frame(map_id::kSunflowerField, 0, 0)).size() == 1);  // the backdrop alone
+
+  // A still view at zoom 0.5 reaches fifteen tiles: its picture is made again each frame until the
+  // last of them is in, and only then kept.
+  BackgroundRig still;
+  still.bg.generate(map_id::kSunflowerField, 1280, 720, 4000, 2000);
+  RenderContext c;
+  c.currentMap = map_id::kSunflowerField;
+  c.width = 1280;
+  c.height = 720;
+  c.zoom = 0.5;
+  const MapBackgroundRenderer::ViewTransform view{0.5, 0, 0, 1280, 720, true};
+  const CanvasId target = still.canvas.createCanvas(1280, 720);
+  const auto pictureTileDraws = [&] {  // tile draws anywhere but the target
+    still.canvas.flush();
+    still.backend.clearCommands();
+    still.bg.render(still.canvas.context(target), c, &view);
+    still.canvas.flush();
+    int n = 0;
+    for (const auto& t : still.tiles(map_id::kSunflowerField))
+      for (int id = 1; id < 64; ++id)
+        if (CanvasId{id} != target)
+          n += countCalls(still.backend.calls(CanvasId{id}), "drawImage(canvas " + std::to_string(t.canvas.value) + ",");
+    return n;
+  };
+  EXPECT_EQ(pictureTileDraws(), 0);  // the first frame of a view is drawn straight
+  EXPECT_EQ(still.tiles(map_id::kSunflowerField).size(), 3u);
+  for (size_t painted = 6; painted <= 15; painted += 3) {
+    SCOPED_TRACE(painted);
+    EXPECT_GT(pictureTileDraws(), 0);
+    EXPECT_EQ(still.tiles(map_id::kSunflowerField).size(), painted);
+  }
+  EXPECT_EQ(pictureTileDraws(), 0);  // all in: the picture is kept
 }
 
 }  // namespace

@@ -207,6 +207,19 @@ TEST(TravelGame, TheBridgesEnterButtonOpensTheCastleOnceAndSavesIt) {
   EXPECT_EQ(rig.page.dom.find("map-arrow-right")->textContent().find("ENTER"), std::string::npos);
 }
 
+// An arrow's press builds the transition; the save it asks for runs in a task of its own, once.
+TEST(TravelGame, AnArrowsSaveRunsInATaskOfItsOwn) {
+  Rig rig(Json{{"rebirthCount", 1}});
+  Game& game = *rig.game;
+  rig.page.timers.advance(5000);
+  const double before = game.state().lastActiveAt;
+  rig.press("map-arrow-right");
+  ASSERT_TRUE(game.isTransitioning);
+  EXPECT_EQ(game.state().lastActiveAt, before);  // the press itself saved nothing
+  rig.page.timers.advance(0);
+  EXPECT_EQ(game.state().lastActiveAt, rig.page.timers.wallClockMs());
+}
+
 TEST(TravelGame, EachSlideWaitsForTheNewFrameAndEndsFromItsAnimationStart) {
   struct Case {
     const char* name;
