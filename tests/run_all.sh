@@ -75,12 +75,16 @@ run_native() {
 run_browser() {
   echo "== browser tests (node --test, headless Chromium)"
   local files
-  files=$(find tests/e2e -name '*.test.mjs' | sort)
+  # The largest files first: they hold the most tests and run longest, and one of them started last
+  # would keep the run going on its own at the end.
+  files=$(find tests/e2e -name '*.test.mjs' -printf '%s %p\n' | sort -k1,1nr -k2 | cut -d' ' -f2)
   [ -n "$files" ] || return 0
-  # Three files at a time: one file keeps about two thirds of a core busy (the rest is waiting on the
-  # page's own clock: cinematics, writes), so three fill two cores.
+  # Files at a time: one file keeps about two thirds of a core busy (the rest is waiting on the page's
+  # own clock: cinematics, writes), and its tests wait for conditions, never for time, so two more
+  # files than cores keep every core busy. QWIB_BROWSER_JOBS overrides.
+  local jobs=${QWIB_BROWSER_JOBS:-$(($(nproc) + 2))}
   QWIB_DIST="$build/web/dist" QWIB_SERVE="$build/native/tools/qwib-serve" QWIB_E2E_BASELINE_WASM=1 \
-    node --test --test-concurrency=3 \
+    node --test --test-concurrency="$jobs" \
       --test-reporter=spec --test-reporter-destination=stdout \
       --test-reporter=tap --test-reporter-destination="$results/browser.tap" $files
   local rc=$?

@@ -128,8 +128,12 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
 }
 
 void Game::render() {
-  // Drawing a second frame means the first is on screen: sound files may load from now on.
-  if (loop_->frame() >= 2) soundManager_->releaseFileLoads();
+  // Drawing a second frame means the first is on screen: sound files and the sheets no first frame
+  // draws may load from now on.
+  if (loop_->frame() >= 2) {
+    soundManager_->releaseFileLoads();
+    if (assets_) assets_->loadLate();
+  }
   if (!canvas2d_ || !canvasId_) return;
   RenderSystem* renderer = renderSystem();
   const Vec2 drawn = updateCameraForFrame();

@@ -23,13 +23,13 @@ constexpr SheetAsset kSheetAssets[] = {
     {"sparrowSprite", kSparrowSheetUrl},
     {"monsterIdleSprite", kMonsterIdleSheetUrl},
     {"popcornSprite", kPopcornSheetUrl},
-    {"emoteBubbleSprite", kEmoteBubbleSheetUrl},
-    {"sandstormSprite", kSandstormSheetUrl},
-    {"snowSprite", kSnowSheetUrl},
-    {"rainSprite", kRainSheetUrl},
-    {"evolutionPortalSprite", kEvolutionPortalSheetUrl},
-    {"evolutionBeamSprite", kEvolutionBeamSheetUrl},
-    {"monsterEvoSprite", kMonsterEvolvingSheetUrl},
+    {"emoteBubbleSprite", kEmoteBubbleSheetUrl, nullptr, nullptr, true},
+    {"sandstormSprite", kSandstormSheetUrl, nullptr, nullptr, true},
+    {"snowSprite", kSnowSheetUrl, nullptr, nullptr, true},
+    {"rainSprite", kRainSheetUrl, nullptr, nullptr, true},
+    {"evolutionPortalSprite", kEvolutionPortalSheetUrl, nullptr, nullptr, true},
+    {"evolutionBeamSprite", kEvolutionBeamSheetUrl, nullptr, nullptr, true},
+    {"monsterEvoSprite", kMonsterEvolvingSheetUrl, nullptr, nullptr, true},
     {"monsterFinalSprite", kMonsterFinalSheetUrl},
     {"monsterEvo2Sprite", kMonsterEvolved2SheetUrl},
     {"popcornIcon", kPopcornIconUrl},
@@ -99,36 +99,8 @@ void GameAssets::loadAll(const std::vector<std::string>& mapSpriteSources, std::
   progress_ = std::move(progress);
 
   std::vector<std::function<void()>> starts;
-  for (const SheetAsset& asset : kSheetAssets) {
-    starts.push_back([this, &asset] {
-      // One completion per load, whatever the image reports afterwards.
-      auto counted = std::make_shared<bool>(false);
-      ImageId image = images_.create();
-      sheets_[asset.field] = Sheet{image, false};
-      images_.loadManagedImage(image, asset.url,
-                               {[this, &asset, counted](const ImageEvent& e) {
-                                  if (*counted) return;
-                                  *counted = true;
-                                  sheetLoaded(asset, e.width, e.height);
-                                  complete();
-                                },
-                                [this, counted] {
-                                  if (*counted) return;
-                                  *counted = true;
-                                  complete();
-                                }});
-    });
-    if (asset.metadataUrl) {
-      starts.push_back([this, &asset] {
-        rawImages_.fetchText(asset.metadataUrl, [this, &asset](const TextResponse& response) {
-          std::optional<SpriteAtlas> atlas;
-          if (response.ok()) atlas = tryParseSpriteAtlas(response.text);
-          metadataLoaded(asset, atlas ? &*atlas : nullptr);
-          complete();
-        });
-      });
-    }
-  }
+  for (const SheetAsset& asset : kSheetAssets)
+    if (!asset.late) startSheet(asset, starts, true);
   std::set<std::string> seen;
   for (const std::string& source : mapSpriteSources) {
     if (source.empty() || !seen.insert(source).second) continue;
@@ -157,6 +129,49 @@ void GameAssets::loadAll(const std::vector<std::string>& mapSpriteSources, std::
     return;
   }
   for (auto& start : starts) start();
+}
+
+void GameAssets::loadLate() {
+  if (!started_ || lateStarted_) return;
+  lateStarted_ = true;
+  std::vector<std::function<void()>> starts;
+  for (const SheetAsset& asset : kSheetAssets)
+    if (asset.late) startSheet(asset, starts, false);
+  for (auto& start : starts) start();
+}
+
+void GameAssets::startSheet(const SheetAsset& asset, std::vector<std::function<void()>>& starts, bool counted) {
+  const auto settle = [this, counted] {
+    if (counted) complete();
+  };
+  starts.push_back([this, &asset, settle] {
+    // One completion per load, whatever the image reports afterwards.
+    auto once = std::make_shared<bool>(false);
+    ImageId image = images_.create();
+    sheets_[asset.field] = Sheet{image, false};
+    images_.loadManagedImage(image, asset.url,
+                             {[this, &asset, once, settle](const ImageEvent& e) {
+                                if (*once) return;
+                                *once = true;
+                                sheetLoaded(asset, e.width, e.height);
+                                settle();
+                              },
+                              [once, settle] {
+                                if (*once) return;
+                                *once = true;
+                                settle();
+                              }});
+  });
+  if (asset.metadataUrl) {
+    starts.push_back([this, &asset, settle] {
+      rawImages_.fetchText(asset.metadataUrl, [this, &asset, settle](const TextResponse& response) {
+        std::optional<SpriteAtlas> atlas;
+        if (response.ok()) atlas = tryParseSpriteAtlas(response.text);
+        metadataLoaded(asset, atlas ? &*atlas : nullptr);
+        settle();
+      });
+    });
+  }
 }
 
 void GameAssets::complete() {

@@ -30,6 +30,9 @@ struct SheetAsset {
   const char* url;
   const char* frames = nullptr;
   const char* metadataUrl = nullptr;
+  // Not drawn on a first frame (a cinematic, weather, another area's characters): loaded once the
+  // first frame is on screen, so that the start fetches less, and never awaited.
+  bool late = false;
 };
 
 // The sheets this build draws; a feature adds its sheets here.
@@ -81,6 +84,9 @@ class GameAssets {
   void loadAll(const std::vector<std::string>& mapSpriteSources, std::function<void()> done,
                std::function<void(int completed, int expected)> progress = {});
 
+  // Starts the late sheets' loads, once (after loadAll).
+  void loadLate();
+
   int expectedTotal() const { return expected_; }
   int completedLoads() const { return completed_; }
   bool finished() const { return started_ && completed_ >= expected_; }
@@ -103,6 +109,8 @@ class GameAssets {
     bool loaded = false;
   };
   void complete();
+  // Queues one sheet's load and its metadata's on `starts`; `counted`: they count towards `done`.
+  void startSheet(const SheetAsset& asset, std::vector<std::function<void()>>& starts, bool counted);
   void sheetLoaded(const SheetAsset& asset, int width, int height);
   void metadataLoaded(const SheetAsset& asset, const SpriteAtlas* atlas);
 
@@ -119,6 +127,7 @@ class GameAssets {
   int expected_ = 0;
   int completed_ = 0;
   bool started_ = false;
+  bool lateStarted_ = false;
   bool doneCalled_ = false;
 };
 

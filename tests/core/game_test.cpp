@@ -177,6 +177,31 @@ TEST(GameLoading, SoundFilesLoadOnlyOnceTheFirstFrameIsOnScreen) {
   EXPECT_FALSE(music.paused);
 }
 
+// The sheets no first frame draws (cinematics, weather, emotes) are not awaited by the start and are
+// fetched, like the sound files, once the first frame is on screen.
+TEST(GameLoading, LateSheetsLoadOnlyOnceTheFirstFrameIsOnScreen) {
+  GameRig rig;
+  Game& game = rig.running();  // the start did not wait for them
+  std::vector<std::string> late;
+  for (const SheetAsset& asset : sheetAssets())
+    if (asset.late) late.emplace_back(asset.field);
+  ASSERT_FALSE(late.empty());
+  const auto loaded = [&] {
+    int n = 0;
+    for (const std::string& field : late) n += static_cast<bool>(game.assets().sheet(field));
+    return n;
+  };
+  rig.page.images.completeAll();
+  EXPECT_EQ(loaded(), 0);  // not even asked for
+  rig.page.timers.runFrame();
+  rig.page.images.completeAll();
+  EXPECT_EQ(loaded(), 0);
+  rig.page.timers.runFrame();  // the first frame is on screen
+  rig.page.images.completeAll();
+  EXPECT_EQ(loaded(), static_cast<int>(late.size()));
+  EXPECT_TRUE(game.assets().sheet("spriteSheet"));
+}
+
 TEST(GameAutomation, AdvanceTimeRunsSixtyTicksOfOneStepOutsideARun) {
   GameRig rig;
   Game& game = rig.running();

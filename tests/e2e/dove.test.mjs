@@ -98,18 +98,23 @@ describe('Dave the collared dove', () => {
     assert.equal(s.companions.daveState, 'forage');
     mkdirSync('test-results', { recursive: true });
     await page.screenshot({ path: 'test-results/dave-family-forage.png' });
-    await page.clock.resume();
 
+    // The clock still stands while the window is clicked: on a running clock the family's figures
+    // change with every refresh of the window, each refresh replaces its buttons, and a loaded
+    // machine may never hold one still long enough for a click.
     await page.evaluate(() => window.game.toggleDaveMenu());
+    await page.clock.runFor(300);
     await page.waitForFunction(() => document.getElementById('collared-dove-menu-container'), null,
       { timeout: PATIENCE_MS });
     await page.click('#dave-milestones-trigger');
+    await page.clock.runFor(300);
     await page.waitForFunction(() => document.getElementById('dave-milestones-popover'), null, { timeout: PATIENCE_MS });
     const rows = await page.$$eval('#dave-milestones-popover [data-milestone]', (els) => els.map((e) => e.textContent));
     assert.equal(rows.length, 8);
     assert.ok(rows[0].includes('DONE'), rows[0]);
     await page.screenshot({ path: 'test-results/dave-window-popover.png' });
     await page.keyboard.press('Escape');
+    await page.clock.runFor(300);
     await page.waitForFunction(() => !document.getElementById('dave-milestones-popover'), null, { timeout: PATIENCE_MS });
     assert.ok(await page.$('#collared-dove-menu-container'), 'Escape closed the popover, not the window');
     await page.close();
