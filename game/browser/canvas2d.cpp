@@ -52,7 +52,13 @@ CanvasId Canvas2D::bindElement(std::string_view elementId, bool alpha) {
   return id;
 }
 
-CanvasId Canvas2D::createCanvas(int width, int height) {
+CanvasId Canvas2D::createCanvas(int width, int height) { return create(width, height, CanvasOp::CreateCanvas); }
+
+CanvasId Canvas2D::createReadableCanvas(int width, int height) {
+  return create(width, height, CanvasOp::CreateReadableCanvas);
+}
+
+CanvasId Canvas2D::create(int width, int height, CanvasOp op) {
   width = std::max(0, width);
   height = std::max(0, height);
   CanvasId id{static_cast<int>(slots_.size())};
@@ -60,7 +66,7 @@ CanvasId Canvas2D::createCanvas(int width, int height) {
   s->width = width;
   s->height = height;
   slots_.push_back(std::move(s));
-  out_.op(CanvasOp::CreateCanvas);
+  out_.op(op);
   out_.i32(id.value);
   out_.i32(width);
   out_.i32(height);
@@ -220,7 +226,7 @@ CanvasId Canvas2D::filteredSource(CanvasImageSource source, const CanvasState& s
     resize(copy, width, height);
   } else {
     if (filtered_.size() >= kMaxFilteredSources) releaseFiltered();
-    copy = createCanvas(width, height);
+    copy = createReadableCanvas(width, height);
   }
   CanvasContext ctx = context(copy);
   ctx.drawImage(source, 0, 0);

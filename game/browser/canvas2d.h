@@ -161,6 +161,9 @@ class Canvas2D {
   // The page's canvas element with this id; none when there is no such canvas.
   CanvasId bindElement(std::string_view elementId, bool alpha = true);
   CanvasId createCanvas(int width, int height);
+  // A canvas whose pixels are read back (a filter or tint baked by hand): kept in the page's own memory,
+  // so that reading it does not wait for everything drawn on the graphics side before it.
+  CanvasId createReadableCanvas(int width, int height);
   // As setting width and height: the bitmap is cleared and the context state reset.
   void resize(CanvasId canvas, int width, int height);
   void release(CanvasId canvas);
@@ -200,6 +203,7 @@ class Canvas2D {
 
  private:
   friend class CanvasContext;
+  CanvasId create(int width, int height, CanvasOp op);
   // Whether the source is a live handle (an image only when the images are known).
   bool liveSource(CanvasImageSource source) const;
   struct Slot {

@@ -159,6 +159,7 @@ constexpr OpInfo kOps[] = {
     {"fillText", "sddm", false},
     {"strokeText", "sddm", false},
     {"putImageData", "WddP", false},
+    {"createReadableCanvas", "iii", false},
 };
 static_assert(sizeof(kOps) / sizeof(kOps[0]) == static_cast<size_t>(CanvasOp::Count_));
 
@@ -363,7 +364,8 @@ bool CanvasCommandReader::read(std::span<const uint8_t> bytes, std::vector<Canva
       continue;
     }
     // Canvas lifecycles belong to their canvas; gradients and patterns to none.
-    bool lifecycle = op == CanvasOp::CreateCanvas || op == CanvasOp::ResizeCanvas || op == CanvasOp::ReleaseCanvas;
+    bool lifecycle = op == CanvasOp::CreateCanvas || op == CanvasOp::CreateReadableCanvas ||
+                     op == CanvasOp::ResizeCanvas || op == CanvasOp::ReleaseCanvas;
     bool shared = op >= CanvasOp::CreateLinearGradient && op <= CanvasOp::ReleasePattern;
     c.canvas = lifecycle ? CanvasId{c.ints[0]} : shared ? CanvasId{} : target_;
     out.push_back(std::move(c));

@@ -85,6 +85,7 @@ enum class CanvasOp : uint8_t {
   FillText,         // str text, f64 x y, u8 has max, f64 max width
   StrokeText,       // str text, f64 x y, u8 has max, f64 max width
   PutImageData,     // i32 width, i32 height, f64 dx dy, width × height × 4 bytes
+  CreateReadableCanvas,  // i32 canvas, i32 width, i32 height: one whose pixels are read back
   Count_
 };
 

@@ -14,7 +14,7 @@ CanvasId FilteredImageCache::get(CanvasImageSource source, int width, int height
   if (CanvasId hit = cache_.get(key)) return hit;
   const auto parsed = parseCssFilter(filter);
   if (!parsed) return {};
-  const CanvasId copy = canvas_.createCanvas(width, height);
+  const CanvasId copy = canvas_.createReadableCanvas(width, height);
   if (!copy) return {};
   CanvasContext c = canvas_.context(copy);
   c.drawImage(source, 0, 0);

@@ -54,7 +54,7 @@ CanvasId NightRecolorCache::get(const std::string& path, ImageId image, bool tra
   if (auto it = copies_.find(key); it != copies_.end()) return it->second;
   const ImageInfo info = images_.info(image);
   if (info.state != ImageState::Loaded || info.width <= 0 || info.height <= 0) return {};
-  const CanvasId copy = canvas_.createCanvas(info.width, info.height);
+  const CanvasId copy = canvas_.createReadableCanvas(info.width, info.height);
   CanvasContext c = canvas_.context(copy);
   c.drawImage(image, 0, 0);
   ImageData pixels = c.getImageData(0, 0, info.width, info.height);

@@ -115,7 +115,7 @@ CanvasId PlayerSpriteTinter::generate(ImageId sheet, const PigeonTint& tint) {
   }
   const ImageInfo info = images_.info(sheet);
   if (info.state != ImageState::Loaded || info.width <= 0 || info.height <= 0) return {};
-  const CanvasId copy = canvas_.createCanvas(info.width, info.height);
+  const CanvasId copy = canvas_.createReadableCanvas(info.width, info.height);
   CanvasContext c = canvas_.context(copy);
   c.drawImage(sheet, 0, 0);
   ImageData pixels = c.getImageData(0, 0, info.width, info.height);

@@ -317,6 +317,8 @@ TEST(Canvas2D, WithoutANativeFilterDrawImageUsesAFilteredCopyKeptPerSourceAndFil
             (Calls{"drawImage(canvas 2, 5, 6)", "drawImage(canvas 2, 0, 0, 2, 1, 7, 8, 4, 2)"}));
   EXPECT_EQ(r.backend.bitmap(copy), (std::vector<uint8_t>{0, 255, 255, 255, 245, 235, 225, 255}));
   EXPECT_EQ(r.backend.reads, 1);
+  // Read back by hand: a canvas kept in the page's memory, whose read waits for no drawing elsewhere.
+  EXPECT_EQ(r.backend.calls(copy).front(), "createReadableCanvas(2, 2, 1)");
 
   // Another filter is another copy; a canvas source is filtered again once it changed.
   CanvasId layer = r.canvas.createCanvas(1, 1);

@@ -224,6 +224,12 @@ mergeInto(LibraryManager.library, {
             else if (hasMax) ctx.strokeText(text, tx, ty, max); else ctx.strokeText(text, tx, ty);
             break;
           }
+          case 67: {
+            var rid = i32(); var rel = document.createElement('canvas');
+            rel.width = i32(); rel.height = i32();
+            S.canvases[rid] = { el: rel, ctx: rel.getContext('2d', { willReadFrequently: true }), own: true };
+            break;
+          }
           case 66: {
             var iw = i32(); var ih = i32(); var ix = f64(); var iy = f64(); var bytes = iw * ih * 4;
             need(bytes);

@@ -89,6 +89,7 @@ void FakeCanvasBackend::copyInto(Bitmap& to, int dx, int dy, int w, int h, const
 void FakeCanvasBackend::apply(const CanvasCommand& c) {
   switch (c.op) {
     case CanvasOp::CreateCanvas:
+    case CanvasOp::CreateReadableCanvas:
     case CanvasOp::ResizeCanvas:
       bitmaps_[c.ints[0]] = {c.ints[1], c.ints[2], std::vector<uint8_t>(size_t(c.ints[1]) * c.ints[2] * 4)};
       break;

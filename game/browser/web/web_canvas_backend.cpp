@@ -19,7 +19,8 @@ namespace {
 
 // The opcodes web/lib/canvas.js knows by number.
 static_assert(static_cast<int>(CanvasOp::Target) == 3 && static_cast<int>(CanvasOp::Filter) == 43 &&
-                  static_cast<int>(CanvasOp::PutImageData) == 66,
+                  static_cast<int>(CanvasOp::PutImageData) == 66 &&
+                  static_cast<int>(CanvasOp::CreateReadableCanvas) == 67,
               "canvas opcodes changed: update web/lib/canvas.js");
 
 void onFontsChanged(void* owner) { static_cast<WebCanvasBackend*>(owner)->fontsChanged(); }
