@@ -166,6 +166,8 @@ constexpr bool bandRowSound(int floor, int cover, int maxReg, int minGroups, int
 #undef coverage
 #undef elite
 
+constexpr int kMaxPlanList = 8;  // packs, and kinds of each pool, per plan
+
 constexpr bool floorTableComplete() {
   for (int f = 1; f <= MAX_EXPEDITION_FLOOR; ++f) {
     if (planRowCount(PlanMode::Day, f) != 1 || bandRowCount(f) != 1) return false;
@@ -173,27 +175,28 @@ constexpr bool floorTableComplete() {
   if (planRowCount(PlanMode::Night, 1) != 1) return false;
   // Every plan places something and both its pools pick from something.
   for (const PlanRow& p : kFloorPlanRows) {
-    bool pack = false, cover = false, elitePool = false;
-    for (const PackRow& r : kFloorPackRows) pack = pack || (r.mode == p.mode && r.floor == p.floor);
+    int packs = 0, cover = 0, elitePool = 0;
+    for (const PackRow& r : kFloorPackRows) packs += r.mode == p.mode && r.floor == p.floor ? 1 : 0;
     for (const PoolRow& r : kFloorPoolRows) {
       if (r.mode != p.mode || r.floor != p.floor) continue;
-      cover = cover || r.pool == PoolKind::Coverage;
-      elitePool = elitePool || r.pool == PoolKind::Elite;
+      cover += r.pool == PoolKind::Coverage ? 1 : 0;
+      elitePool += r.pool == PoolKind::Elite ? 1 : 0;
     }
-    if (!pack || !cover || !elitePool) return false;
+    if (packs < 1 || cover < 1 || elitePool < 1) return false;
+    if (packs > kMaxPlanList || cover > kMaxPlanList || elitePool > kMaxPlanList) return false;
   }
   return true;
 }
 static_assert(floorTableComplete(),
               "assets/expedition/floors.def: every day floor 1..9 and the night floor need one PLAN, PACK rows and "
-              "both POOLs; every floor one BAND row");
+              "both POOLs (at most 8 rows each); every floor one BAND row");
 
 constexpr int kPlanCount = MAX_EXPEDITION_FLOOR + 1;  // the day floors, then the night floor
 
 struct PlanTables {
   std::array<ExpeditionFloorPlan, kPlanCount> plans;
-  std::array<std::array<FloorPack, 8>, kPlanCount> packs{};
-  std::array<std::array<std::string_view, 8>, kPlanCount> coverage{}, elite{};
+  std::array<std::array<FloorPack, kMaxPlanList>, kPlanCount> packs{};
+  std::array<std::array<std::string_view, kMaxPlanList>, kPlanCount> coverage{}, elite{};
   std::array<size_t, kPlanCount> coverageCount{}, eliteCount{};
 };
 
@@ -203,9 +206,9 @@ constexpr size_t planIndex(PlanMode mode, int floor) {
 
 constexpr Rect kNightRunBounds{160, 160, 2000 * std::numbers::sqrt2 - 160, 4000 * std::numbers::sqrt2 - 320};
 
-const PlanTables& planTables() {
-  static const PlanTables tables = [] {
-    PlanTables t;
+// Filled in place: the plans' pack spans point into the same record.
+void fillPlanTables(PlanTables& t) {
+  {
     for (const PlanRow& r : kFloorPlanRows) {
       const size_t i = planIndex(r.mode, r.floor);
       ExpeditionFloorPlan& p = t.plans[i];
@@ -236,8 +239,13 @@ const PlanTables& planTables() {
       if (n < list.size()) list[n++] = r.type;
     }
     for (size_t i = 0; i < kPlanCount; ++i) t.plans[i].packs = std::span<const FloorPack>(t.packs[i].data(), packCount[i]);
-    return t;
-  }();
+  }
+}
+
+const PlanTables& planTables() {
+  static PlanTables tables;
+  static const bool filled = (fillPlanTables(tables), true);
+  (void)filled;
   return tables;
 }
 

@@ -423,13 +423,11 @@ struct FloorPopulationPlanner::Run {
                  std::vector<std::string_view>* placedKinds = nullptr) {
     std::vector<Vec2> placed;
     placed.reserve(kinds.size());
-    int first = -1;
     for (std::string_view type : kinds) {
       const auto p = memberPoint(centre, rMin, rMax, placed, random);
       if (!p) continue;
       PlannedEnemy* e = spawn(type, p->x, p->y, false, nullptr, source, random);
       if (!e) continue;
-      if (first < 0) first = e->serial;
       e->groupId = groupId;
       e->groupCenterX = centre.x;
       e->groupCenterY = centre.y;

@@ -15,7 +15,7 @@ namespace qwib {
 namespace {
 
 // Big amounts are compared to twelve digits: the chain multiplies past 2^53.
-void expectClose(double actual, double expected, const char* what) {
+void expectCloseToTwelveDigits(double actual, double expected, const char* what) {
   EXPECT_NEAR(actual, expected, std::abs(expected) * 1e-12) << what;
 }
 
@@ -63,15 +63,15 @@ TEST(EnemyDepthBalance, TheChainStepByStep) {
     EXPECT_EQ(resolved->health, c.hp);
 
     const double health = balance.resolveDepthScaledHealthAtQuantile(c.type, c.hp, c.ratio, c.key, c.quantile);
-    expectClose(health, c.depthHealth, "depth health");
-    expectClose(EnemyDepthBalance::resolveAttackFromLife(c.atk, c.hp, health, c.boss), c.attack, "attack");
-    expectClose(EnemyDepthBalance::calculateSkillPointRewardFromHealth(health, c.typeSp, c.boss), c.spFromHealth,
+    expectCloseToTwelveDigits(health, c.depthHealth, "depth health");
+    expectCloseToTwelveDigits(EnemyDepthBalance::resolveAttackFromLife(c.atk, c.hp, health, c.boss), c.attack, "attack");
+    expectCloseToTwelveDigits(EnemyDepthBalance::calculateSkillPointRewardFromHealth(health, c.typeSp, c.boss), c.spFromHealth,
                 "reward from health");
     const int band = EnemyDepthBalance::getDepthBandIndex(c.ratio);
-    expectClose(balance.getMinimumSkillPointRewardForDepthBand(c.type, c.hp, c.typeSp, c.boss, c.key, band),
+    expectCloseToTwelveDigits(balance.getMinimumSkillPointRewardForDepthBand(c.type, c.hp, c.typeSp, c.boss, c.key, band),
                 c.bandMinimum, "band minimum");
     const double reward = balance.resolveSkillPointReward(c.type, health, c.hp, c.typeSp, c.boss, c.key, c.ratio);
-    expectClose(EnemyDepthBalance::applyFloorSkillPointRewardScaling(reward, c.key, c.ratio), c.reward, "reward");
+    expectCloseToTwelveDigits(EnemyDepthBalance::applyFloorSkillPointRewardScaling(reward, c.key, c.ratio), c.reward, "reward");
   }
 }
 
@@ -133,7 +133,7 @@ TEST(EnemyDepthBalance, BandsAndMultipliersByFloorKey) {
   } multipliers[] = {{0, 1}, {1, 1}, {2, 1200}, {3, 250000}, {4, 3e8}, {8, 1.188e18}, {9, 7.776e21}, {10, 9.3312e24},
                      {std::numeric_limits<double>::quiet_NaN(), 1}};
   for (const auto& m : multipliers) {
-    expectClose(EnemyDepthBalance::getFloorDepthHealthMultiplier(m.key), m.multiplier, "multiplier");
+    expectCloseToTwelveDigits(EnemyDepthBalance::getFloorDepthHealthMultiplier(m.key), m.multiplier, "multiplier");
   }
   // The night floor's key reads the row of key 7 and above.
   EXPECT_EQ(EnemyDepthBalance::getDepthHealthBandByIndex(4, 10).max, 9216);

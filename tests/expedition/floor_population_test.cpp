@@ -43,15 +43,15 @@ FloorPopulationRequest requestFor(int floor, bool night = false, const MapObject
   return r;
 }
 
-FloorPopulation plan(const FloorPopulationRequest& request, FakePopulationHost& host, uint64_t seed = 42) {
+FloorPopulation planFloor(const FloorPopulationRequest& request, FakePopulationHost& host, uint64_t seed = 42) {
   FloorPopulationPlanner planner(host);
   Random random(seed);
   return planner.populate(request, random);
 }
 
-FloorPopulation plan(const FloorPopulationRequest& request, uint64_t seed = 42) {
+FloorPopulation planFloor(const FloorPopulationRequest& request, uint64_t seed = 42) {
   FakePopulationHost host;
-  return plan(request, host, seed);
+  return planFloor(request, host, seed);
 }
 
 MapObject spawnObject(std::string id, std::string type, double x, double y, const char* stats = nullptr) {
@@ -65,7 +65,7 @@ MapObject spawnObject(std::string id, std::string type, double x, double y, cons
   return o;
 }
 
-int bandOf(const FloorPopulation& p, const PlannedEnemy& e) {
+int plannedBandOf(const FloorPopulation& p, const PlannedEnemy& e) {
   return getDepthBandIndex(getDepthRatio(p.mapId, e.originalY, getRunBoundsForMap(p.mapId)));
 }
 
@@ -90,24 +90,24 @@ TEST(FloorPopulation, ASeededLayoutRepeatsAndChangesAfterAReRoll) {
   for (const auto& [floor, night] : {std::pair{1, false}, std::pair{4, false}, std::pair{9, false}, std::pair{1, true}}) {
     SCOPED_TRACE("floor " + std::to_string(floor) + (night ? " night" : ""));
     const FloorPopulationRequest full = requestFor(floor, night);
-    const FloorPopulation whole = plan(full);
+    const FloorPopulation whole = planFloor(full);
     EXPECT_FALSE(whole.fromMapSpawns);
     EXPECT_GT(whole.enemies.size(), 20u);
-    EXPECT_EQ(layoutOf(plan(full)), layoutOf(whole));
+    EXPECT_EQ(layoutOf(planFloor(full)), layoutOf(whole));
 
     // The seeded placement alone is the same whatever the game's other draws were.
     FloorPopulationRequest request = full;
     request.corrections = 0;
-    const FloorPopulation first = plan(request);
+    const FloorPopulation first = planFloor(request);
     EXPECT_FALSE(proceduralPoints(first).empty());
-    EXPECT_EQ(proceduralPoints(plan(request, 999)), proceduralPoints(first));
+    EXPECT_EQ(proceduralPoints(planFloor(request, 999)), proceduralPoints(first));
 
     FloorPopulationRequest reRolled = request;
     reRolled.floorResetNonce = 1;
-    EXPECT_NE(proceduralPoints(plan(reRolled)), proceduralPoints(first));
+    EXPECT_NE(proceduralPoints(planFloor(reRolled)), proceduralPoints(first));
     FloorPopulationRequest otherRun = request;
     otherRun.runStartTimeMs += 5000;
-    EXPECT_NE(proceduralPoints(plan(otherRun)), proceduralPoints(first));
+    EXPECT_NE(proceduralPoints(planFloor(otherRun)), proceduralPoints(first));
   }
   EXPECT_EQ(floorPopulationSeed(0, 0, 0, 0), 1u) << "a zero seed becomes 1";
   EXPECT_EQ(floorPopulationSeed(1999, 0, 0, 0), 1u);
@@ -123,7 +123,7 @@ TEST(FloorPopulation, EveryFloorHasItsBossElitesAndStaysClearOfWallsAndPortals) 
   objects.push_back(makePortal("secret", "secret_room_enter", 300, 1500, 140, 0));
   for (int floor = 1; floor <= 9; ++floor) {
     SCOPED_TRACE("floor " + std::to_string(floor));
-    const FloorPopulation p = plan(requestFor(floor, false, &objects));
+    const FloorPopulation p = planFloor(requestFor(floor, false, &objects));
     const SpawnGeometry geometry(p.mapId, &objects, getRunBoundsForMap(p.mapId));
     const ExpeditionFloorPlan& floorPlan = getExpeditionFloorPlan(floor, false);
     int bosses = 0, elites = 0;
@@ -164,13 +164,13 @@ TEST(FloorPopulation, DepthCoverageFillsEveryBand) {
     SCOPED_TRACE("floor " + std::to_string(floor));
     FloorPopulationRequest request = requestFor(floor);
     request.corrections = floor_correction::kDepthCoverage;
-    const FloorPopulation p = plan(request);
+    const FloorPopulation p = planFloor(request);
     const FloorBandPopulation targets = getFloorBandPopulation(floor);
     for (int band = 0; band < kDepthBandCount; ++band) {
       int regulars = 0;
       std::set<std::string> groups;
       for (const PlannedEnemy& e : p.enemies) {
-        if (e.isBoss || e.isElite || bandOf(p, e) != band) continue;
+        if (e.isBoss || e.isElite || plannedBandOf(p, e) != band) continue;
         ++regulars;
         groups.insert(e.groupId.empty() ? "solo_" + std::to_string(e.serial) : e.groupId);
       }
@@ -187,7 +187,7 @@ TEST(FloorPopulation, TheBossGuaranteeStandsInForAMissingBoss) {
   FakePopulationHost host;
   FloorPopulationRequest request = requestFor(2, false, &lone);
   request.corrections = floor_correction::kBossGuarantee;
-  const FloorPopulation p = plan(request, host);
+  const FloorPopulation p = planFloor(request, host);
   EXPECT_EQ(host.reconciles, 2);
   const auto boss = std::find_if(p.enemies.begin(), p.enemies.end(), [](const PlannedEnemy& e) { return e.isBoss; });
   ASSERT_NE(boss, p.enemies.end());
@@ -204,7 +204,7 @@ TEST(FloorPopulation, TheBossGuaranteeStandsInForAMissingBoss) {
   host9.dropBossesFirst = true;
   FloorPopulationRequest floor9 = requestFor(9, false, &ritual);
   floor9.corrections = floor_correction::kBossGuarantee;
-  const FloorPopulation p9 = plan(floor9, host9);
+  const FloorPopulation p9 = planFloor(floor9, host9);
   const auto archivist =
       std::find_if(p9.enemies.begin(), p9.enemies.end(), [](const PlannedEnemy& e) { return e.isBoss; });
   ASSERT_NE(archivist, p9.enemies.end());
@@ -212,7 +212,7 @@ TEST(FloorPopulation, TheBossGuaranteeStandsInForAMissingBoss) {
   EXPECT_EQ(archivist->x, 1000);
   EXPECT_EQ(archivist->y, 3000 - 96 * 3 / 2);
   floor9.archivistDefeated = true;
-  const FloorPopulation defeated = plan(floor9);
+  const FloorPopulation defeated = planFloor(floor9);
   EXPECT_TRUE(std::none_of(defeated.enemies.begin(), defeated.enemies.end(),
                            [](const PlannedEnemy& e) { return e.isBoss || e.type == "the-archivist"; }));
 }
@@ -221,7 +221,7 @@ TEST(FloorPopulation, RunningRespawnDeadlinesPlanTheirEnemiesDead) {
   FakePopulationHost host;
   host.deadlines[primaryBossRespawnKey(6, 1)] = 95;
   host.deadlines[eliteRespawnKey(6, 1, 0)] = 30;
-  const FloorPopulation p = plan(requestFor(1), host);
+  const FloorPopulation p = planFloor(requestFor(1), host);
   int dead = 0;
   for (const PlannedEnemy& e : p.enemies) {
     if (!e.isBoss && !e.isElite) {
@@ -240,7 +240,7 @@ TEST(FloorPopulation, RunningRespawnDeadlinesPlanTheirEnemiesDead) {
 TEST(FloorPopulation, ElitePacksLeadTheirEscorts) {
   FloorPopulationRequest request = requestFor(4);
   request.corrections = floor_correction::kElitePacks;
-  const FloorPopulation p = plan(request);
+  const FloorPopulation p = planFloor(request);
   std::vector<const PlannedEnemy*> leaders;
   for (const PlannedEnemy& e : p.enemies) {
     if (e.isElite) leaders.push_back(&e);
@@ -269,7 +269,7 @@ TEST(FloorPopulation, TheBandCapKeepsBossesAndElitesFirst) {
   objects.push_back(spawnObject("boss", "witch", 1000, 3500, R"({"isBoss": true})"));
   FloorPopulationRequest request = requestFor(2, false, &objects);
   request.corrections = floor_correction::kPopulationCap;
-  const FloorPopulation p = plan(request);
+  const FloorPopulation p = planFloor(request);
   EXPECT_TRUE(p.fromMapSpawns);
   ASSERT_EQ(p.enemies.size(), 8u);
   EXPECT_TRUE(std::any_of(p.enemies.begin(), p.enemies.end(), [](const PlannedEnemy& e) { return e.isBoss; }));
@@ -283,12 +283,12 @@ TEST(FloorPopulation, TypeDiversityMovesASecondGroupOfAKindToAnotherBand) {
                         spawnObject("c", "anubis-warrior", 1000, 2600)};
   FloorPopulationRequest request = requestFor(3, false, &objects);
   request.corrections = floor_correction::kTypeDiversity;
-  const FloorPopulation p = plan(request);
+  const FloorPopulation p = planFloor(request);
   ASSERT_EQ(p.enemies.size(), 3u);
   std::map<int, int> mummiesPerBand;
   for (const PlannedEnemy& e : p.enemies) {
     if (e.type != "mummy") continue;
-    ++mummiesPerBand[bandOf(p, e)];
+    ++mummiesPerBand[plannedBandOf(p, e)];
     EXPECT_NEAR(e.numbers.depthRatio, getDepthRatio(p.mapId, e.y, getRunBoundsForMap(p.mapId)), 1e-12)
         << "the moved mummy is rescaled for its new depth";
   }
@@ -298,7 +298,7 @@ TEST(FloorPopulation, TypeDiversityMovesASecondGroupOfAKindToAnotherBand) {
 
 TEST(FloorPopulation, FloorRules) {
   // Floor 2: the witch's two ghoul guards, the only ghouls.
-  const FloorPopulation two = plan(requestFor(2));
+  const FloorPopulation two = planFloor(requestFor(2));
   const auto witch = std::find_if(two.enemies.begin(), two.enemies.end(), [](const PlannedEnemy& e) { return e.isBoss; });
   ASSERT_NE(witch, two.enemies.end());
   std::vector<const PlannedEnemy*> ghouls;
@@ -318,20 +318,20 @@ TEST(FloorPopulation, FloorRules) {
   MapObjectList flies{spawnObject("boss", "anubis", 1000, 3400, R"({"isBoss": true})"),
                       spawnObject("fly", "giant-fly", 1100, 3350), spawnObject("far", "mummy", 400, 3300)};
   for (const MapObjectList* objects : {static_cast<const MapObjectList*>(nullptr), &flies}) {
-    const FloorPopulation three = plan(requestFor(3, false, objects));
+    const FloorPopulation three = planFloor(requestFor(3, false, objects));
     const auto anubis =
         std::find_if(three.enemies.begin(), three.enemies.end(), [](const PlannedEnemy& e) { return e.isBoss; });
     ASSERT_NE(anubis, three.enemies.end());
     EXPECT_EQ(anubis->type, "anubis");
     for (const PlannedEnemy& e : three.enemies) {
       EXPECT_NE(e.type, "giant-fly");
-      if (e.isBoss || bandOf(three, e) != bandOf(three, *anubis)) continue;
+      if (e.isBoss || plannedBandOf(three, e) != plannedBandOf(three, *anubis)) continue;
       EXPECT_GT(std::hypot(e.x - anubis->x, e.y - anubis->y), 260) << e.type;
     }
   }
 
   // Floor 4: the first procedural group of two or more gets its archpriest.
-  const FloorPopulation four = plan(requestFor(4));
+  const FloorPopulation four = planFloor(requestFor(4));
   EXPECT_TRUE(std::any_of(four.enemies.begin(), four.enemies.end(), [](const PlannedEnemy& e) {
     return e.type == "fishfolk-archpriest" && e.source == PlannedEnemySource::Procedural;
   }));
@@ -402,7 +402,7 @@ TEST(FloorPopulation, MapSpawnsOnAFixture) {
   };
   FloorPopulationRequest request = requestFor(1, false, &objects);
   request.corrections = 0;
-  const FloorPopulation p = plan(request);
+  const FloorPopulation p = planFloor(request);
   EXPECT_TRUE(p.fromMapSpawns);
   ASSERT_EQ(p.enemies.size(), 6u) << "the dragon is skipped";
   EXPECT_EQ(p.enemies[0].type, "cobra");
@@ -433,7 +433,7 @@ TEST(FloorPopulation, MapSpawnsOnAFixture) {
 
   // A floor walled from edge to edge holds nobody: every search gives up in bounded time.
   MapObjectList walled{spawnObject("a", "cobra", 600, 800), makeCollisionBox("all", 1000, 4000, 2400, 4200)};
-  const FloorPopulation none = plan(requestFor(1, false, &walled));
+  const FloorPopulation none = planFloor(requestFor(1, false, &walled));
   EXPECT_TRUE(none.enemies.empty());
   EXPECT_FALSE(none.fromMapSpawns);
   EXPECT_EQ(none.notes.size(), 1u);
@@ -444,9 +444,9 @@ TEST(FloorPopulation, MapSpawnsOnAFixture) {
   FloorPopulationRequest seven = requestFor(7, false, &swamp);
   seven.corrections = 0;
   std::vector<std::string_view> kinds, reRolled;
-  for (const PlannedEnemy& e : plan(seven).enemies) kinds.push_back(e.type);
+  for (const PlannedEnemy& e : planFloor(seven).enemies) kinds.push_back(e.type);
   seven.floorResetNonce = 1;
-  for (const PlannedEnemy& e : plan(seven).enemies) reRolled.push_back(e.type);
+  for (const PlannedEnemy& e : planFloor(seven).enemies) reRolled.push_back(e.type);
   EXPECT_EQ(kinds.size(), 12u);
   EXPECT_NE(kinds, reRolled);
 }
@@ -477,7 +477,7 @@ TEST(FloorPopulation, Floor9GroupsMixKindsAndRoles) {
 TEST(FloorPopulation, ADisabledFloorPlansNothing) {
   FloorPopulationRequest request = requestFor(5);
   request.enemiesDisabled = true;
-  const FloorPopulation p = plan(request);
+  const FloorPopulation p = planFloor(request);
   EXPECT_TRUE(p.enemies.empty());
   EXPECT_EQ(p.mapId, 12);
   EXPECT_EQ(p.floorKey, 5);

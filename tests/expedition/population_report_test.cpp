@@ -12,19 +12,19 @@
 namespace qwib {
 namespace {
 
-struct CommandResult {
+struct PopulateResult {
   int code;
   std::string out, err;
 };
 
-CommandResult populate(std::vector<std::string> args) {
+PopulateResult runPopulate(std::vector<std::string> args) {
   std::ostringstream out, err;
   const int code = runPopulateCommand(args, out, err);
   return {code, out.str(), err.str()};
 }
 
 TEST(PopulateCommand, PrintsCountsPerBandKindAndRank) {
-  const CommandResult r = populate({"--populate", "2", "--now", "1765000000000"});
+  const PopulateResult r = runPopulate({"--populate", "2", "--now", "1765000000000"});
   ASSERT_EQ(r.code, 0) << r.err;
   std::istringstream lines(r.out);
   std::string header;
@@ -35,10 +35,10 @@ TEST(PopulateCommand, PrintsCountsPerBandKindAndRank) {
                            "\ntotal: boss 1, elite 2, "}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
   }
-  EXPECT_EQ(populate({"--populate", "2", "--now", "1765000000000"}).out, r.out) << "the same run prints the same";
-  EXPECT_NE(populate({"--populate", "2", "--now", "1765000000000", "--nonce", "1"}).out, r.out);
+  EXPECT_EQ(runPopulate({"--populate", "2", "--now", "1765000000000"}).out, r.out) << "the same run prints the same";
+  EXPECT_NE(runPopulate({"--populate", "2", "--now", "1765000000000", "--nonce", "1"}).out, r.out);
 
-  const CommandResult night = populate({"--night", "--populate", "1"});
+  const PopulateResult night = runPopulate({"--night", "--populate", "1"});
   ASSERT_EQ(night.code, 0) << night.err;
   EXPECT_EQ(night.out.rfind("floor 1 (night), map 32, floor key 10: ", 0), 0u) << night.out;
   EXPECT_NE(night.out.find("  ice-fire-guardian boss 1\n"), std::string::npos) << night.out;
@@ -51,18 +51,18 @@ TEST(PopulateCommand, RefusesBadArguments) {
       {"--populate", "1", "--now", "-4"}, {"--populate", "1", "--bogus"}, {"--night"},
   };
   for (const auto& args : bad) {
-    const CommandResult r = populate(args);
+    const PopulateResult r = runPopulate(args);
     EXPECT_EQ(r.code, 2) << args.size();
     EXPECT_NE(r.err.find("usage: qwib-headless --populate"), std::string::npos);
     EXPECT_TRUE(r.out.empty());
   }
-  const CommandResult missing = populate({"--populate", "1", "--map-data", "/nonexistent/map-data.json"});
+  const PopulateResult missing = runPopulate({"--populate", "1", "--map-data", "/nonexistent/map-data.json"});
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("cannot read the map data"), std::string::npos);
 
   const std::string file = testing::TempDir() + "populate_bad_map_data.json";
   std::ofstream(file) << "[1, 2";
-  const CommandResult broken = populate({"--populate", "1", "--map-data", file});
+  const PopulateResult broken = runPopulate({"--populate", "1", "--map-data", file});
   EXPECT_EQ(broken.code, 1);
   EXPECT_NE(broken.err.find("is not a JSON object"), std::string::npos);
 }
