@@ -66,6 +66,36 @@ void rescaleEnemySpawnNumbers(const EnemyDepthBalance& balance, std::string_view
   numbers.health = numbers.maxHealth;
 }
 
+void rescaleEnemyForDepthBalance(const EnemyDepthBalance& balance, std::string_view type,
+                                 const EnemyFloorStats& stats, const EnemySpawnPoint& spawnPoint, bool alive,
+                                 Random& random, EnemySpawnNumbers& numbers) {
+  const double fraction = numbers.maxHealth > 0 && std::isfinite(numbers.health / numbers.maxHealth)
+                              ? std::clamp(numbers.health / numbers.maxHealth, 0.0, 1.0)
+                              : 1;
+  rescaleEnemySpawnNumbers(balance, type, stats, spawnPoint, random, numbers);
+  numbers.health = alive ? std::max(1.0, js::mathRound(numbers.maxHealth * fraction)) : 0;
+}
+
+double rescaleEnemySkillPointReward(const EnemyDepthBalance& balance, std::string_view type,
+                                    const EnemyFloorStats& stats, const EnemySpawnPoint& spawnPoint,
+                                    const EnemySpawnNumbers& numbers) {
+  double health = numbers.maxHealth;
+  if (numbers.isShiny && numbers.shinyHealthMultiplier > 0) health /= numbers.shinyHealthMultiplier;
+  if (numbers.isElite) health /= ELITE_HEALTH_MULTIPLIER;
+  if (!std::isfinite(health) || health < 1) health = 1;
+  const double ratio = balance.getDepthRatioForPosition(spawnPoint.mapId, spawnPoint.x, spawnPoint.y);
+  double reward = EnemyDepthBalance::applyFloorSkillPointRewardScaling(
+      balance.resolveSkillPointReward(type, health, stats.health, stats.skillPointReward, stats.isBoss,
+                                      spawnPoint.floorKey, ratio),
+      spawnPoint.floorKey, ratio);
+  if (numbers.isElite) reward = spawn_numbers_impl::roundedAtLeast(reward * ELITE_SKILL_POINT_MULTIPLIER, 1);
+  return reward;
+}
+
+std::string enemyBalanceStamp(int mapId, int floor, int version) {
+  return std::to_string(mapId) + ":" + std::to_string(floor) + ":" + std::to_string(version);
+}
+
 void applyEliteHalfBossBonus(EnemySpawnNumbers& numbers) {
   if (numbers.isElite) return;
   numbers.isElite = true;

@@ -1,6 +1,7 @@
 #pragma once
 // An enemy's numbers at the moment it spawns at a point: the depth-scaled health, the attack that
 // follows from it, the floor-scaled skill point reward, the shiny roll and the elite bonus.
+#include <string>
 #include <string_view>
 
 #include "game/expedition/enemy_floor_scaling.h"
@@ -15,6 +16,11 @@ inline constexpr double ELITE_ATTACK_MULTIPLIER = 1.42;
 inline constexpr double ELITE_SPEED_MULTIPLIER = 1.14;
 inline constexpr double ELITE_XP_MULTIPLIER = 9.5;
 inline constexpr double ELITE_SKILL_POINT_MULTIPLIER = 4.5;
+
+// The balance versions a run map's floor is stamped with ("<map>:<floor>:<version>"); a floor whose
+// stamp differs is rescaled: depth changes rescale every number, skill point changes the reward.
+inline constexpr int ENEMY_DEPTH_BALANCE_VERSION = 19;
+inline constexpr int ENEMY_SKILL_POINT_BALANCE_VERSION = 12;
 
 struct EnemySpawnNumbers {
   double health = 1;
@@ -47,6 +53,18 @@ EnemySpawnNumbers buildEnemySpawnNumbers(const EnemyDepthBalance& balance, std::
 // another band). Health is full.
 void rescaleEnemySpawnNumbers(const EnemyDepthBalance& balance, std::string_view type, const EnemyFloorStats& stats,
                               const EnemySpawnPoint& at, Random& random, EnemySpawnNumbers& numbers);
+// A depth balance change on a live enemy: the numbers anew from its spawn point, its shiny and elite
+// factors kept, its health keeping its fraction (at least 1 while alive, 0 when dead).
+void rescaleEnemyForDepthBalance(const EnemyDepthBalance& balance, std::string_view type,
+                                 const EnemyFloorStats& stats, const EnemySpawnPoint& spawnPoint, bool alive,
+                                 Random& random, EnemySpawnNumbers& numbers);
+// A skill point balance change: the reward anew from the stored max health without its shiny and
+// elite factors.
+double rescaleEnemySkillPointReward(const EnemyDepthBalance& balance, std::string_view type,
+                                    const EnemyFloorStats& stats, const EnemySpawnPoint& spawnPoint,
+                                    const EnemySpawnNumbers& numbers);
+std::string enemyBalanceStamp(int mapId, int floor, int version);
+
 // The half-boss bonus of an elite leader; a second call changes nothing.
 void applyEliteHalfBossBonus(EnemySpawnNumbers& numbers);
 

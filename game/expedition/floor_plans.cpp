@@ -326,6 +326,16 @@ std::span<const std::string_view> getEliteEscortTypePoolForFloor(double floor, b
   return {t.elite[i].data(), t.eliteCount[i]};
 }
 
+int getMaxFloorForEvolution(double evolutionCount) {
+  return std::isfinite(evolutionCount) && evolutionCount >= 5 ? MAX_EXPEDITION_FLOOR : 3;
+}
+
+int getEvolutionRequiredForFloor(double floor) { return clampExpeditionFloor(floor) > 3 ? 5 : 0; }
+
+bool isNightModeUnlocked(double parrotReqwibCount) {
+  return std::isfinite(parrotReqwibCount) && parrotReqwibCount >= 3;
+}
+
 double getDepthRatio(int mapId, double y, const Rect& bounds) {
   const double span = std::max(1.0, bounds.bottom - bounds.top);
   double r = (y - bounds.top) / span;

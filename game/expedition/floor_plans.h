@@ -85,6 +85,14 @@ FloorSpacing getFloorSpacing(double floor);
 std::span<const std::string_view> getDepthCoverageTypePoolForFloor(double floor, bool night);
 std::span<const std::string_view> getEliteEscortTypePoolForFloor(double floor, bool night);
 
+// The deepest floor an evolution count opens: 9 from the fifth evolution, else 3 (a count that is
+// not a number counts as 0).
+int getMaxFloorForEvolution(double evolutionCount);
+// The evolution count a floor needs: 5 past floor 3, else 0.
+int getEvolutionRequiredForFloor(double floor);
+// Night mode opens at three parrot Reqwibs.
+bool isNightModeUnlocked(double parrotReqwibCount);
+
 // Depth ratio of a y in the bounds: 0 at the top, 1 at the bottom (reversed on the night map,
 // whose run goes upward); clamped to 0..1.
 double getDepthRatio(int mapId, double y, const Rect& bounds);

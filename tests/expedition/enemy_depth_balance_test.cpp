@@ -110,6 +110,29 @@ TEST(EnemyDepthBalance, BuildsSpawnNumbersFromTheChainAndAddsTheEliteBonus) {
   EXPECT_EQ(shiny.maxHealth, EnemyDepthBalance::roundEnemyHealthValue(plain.maxHealth * shiny.shinyHealthMultiplier));
 }
 
+TEST(EnemyDepthBalance, BalanceChangesRescaleLiveEnemies) {
+  const EnemyDepthBalance balance;
+  const EnemyFloorStats stats = *resolveEnemyStatsForMapSpawn("cobra", 2, false);
+  const EnemySpawnPoint at{7, 1000, 900, 2, 0};
+  Random random(21);
+  EnemySpawnNumbers n = buildEnemySpawnNumbers(balance, "cobra", stats, at, random);
+  // The reward again from the stored health: what the spawn paid.
+  EXPECT_EQ(rescaleEnemySkillPointReward(balance, "cobra", stats, at, n), n.skillPointReward);
+  applyEliteHalfBossBonus(n);
+  const EnemySpawnNumbers elite = n;
+  n.health = n.maxHealth / 4;
+  rescaleEnemyForDepthBalance(balance, "cobra", stats, at, true, random, n);
+  EXPECT_TRUE(n.isElite);
+  EXPECT_EQ(n.health, std::max(1.0, std::round(n.maxHealth / 4))) << "the health fraction is kept";
+  rescaleEnemyForDepthBalance(balance, "cobra", stats, at, false, random, n);
+  EXPECT_EQ(n.health, 0) << "a dead enemy stays dead";
+  // An elite's stored health loses its factor first (up to the rounding of the health).
+  EXPECT_NEAR(rescaleEnemySkillPointReward(balance, "cobra", stats, at, elite), elite.skillPointReward,
+              elite.skillPointReward * 0.05);
+  EXPECT_EQ(enemyBalanceStamp(7, 2, ENEMY_DEPTH_BALANCE_VERSION), "7:2:19");
+  EXPECT_EQ(enemyBalanceStamp(7, 2, ENEMY_SKILL_POINT_BALANCE_VERSION), "7:2:12");
+}
+
 TEST(EnemyDepthBalance, HealthRoundingKeepsTwoDigitsAbove99) {
   const struct {
     double in, out;

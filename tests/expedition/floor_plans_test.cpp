@@ -33,6 +33,20 @@ TEST(FloorPlans, FloorsAreClampedAndAgreeWithTheFloorRegistry) {
   EXPECT_EQ(getExpeditionFloorPlan(2, false).packs.size(), 3u);
 }
 
+TEST(FloorPlans, EvolutionAndReqwibGates) {
+  const struct {
+    double evolution;
+    int maxFloor;
+  } floors[] = {{0, 3}, {4, 3}, {5, 9}, {7, 9}, {std::numeric_limits<double>::quiet_NaN(), 3}};
+  for (const auto& f : floors) EXPECT_EQ(getMaxFloorForEvolution(f.evolution), f.maxFloor) << f.evolution;
+  EXPECT_EQ(getEvolutionRequiredForFloor(3), 0);
+  EXPECT_EQ(getEvolutionRequiredForFloor(4), 5);
+  EXPECT_EQ(getEvolutionRequiredForFloor(12), 5);
+  EXPECT_FALSE(isNightModeUnlocked(2));
+  EXPECT_TRUE(isNightModeUnlocked(3));
+  EXPECT_FALSE(isNightModeUnlocked(std::numeric_limits<double>::quiet_NaN()));
+}
+
 TEST(FloorPlans, TheNightFloor) {
   const ExpeditionFloorPlan& night = getExpeditionFloorPlan(1, true);
   EXPECT_TRUE(night.night);
