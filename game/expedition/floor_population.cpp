@@ -11,7 +11,6 @@
 #include "game/expedition/enemy_catalog.h"
 #include "game/expedition/floor_plans.h"
 #include "game/world/map_registry.h"
-#include "game/world/quadtree.h"
 
 namespace qwib {
 namespace floor_population_impl {
@@ -216,7 +215,7 @@ struct FloorPopulationPlanner::Run {
         spacing(getFloorSpacing(plan.floor)),
         out(population),
         enemies(population.enemies),
-        tree(QuadtreeRange{2000, plan.worldHeight / 2, 2128, plan.worldHeight / 2 + 128}) {
+        tree(getCombatQuadtreeBoundary(plan.mapId)) {
     seeded.seed(floorPopulationSeed(request.runStartTimeMs, request.floorResetNonce, mapId, floor));
     enemies.reserve(96);
     centres.reserve(48);

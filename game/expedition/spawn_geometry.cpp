@@ -6,6 +6,7 @@
 
 #include "game/base/random.h"
 #include "game/world/eden_night_map.h"
+#include "game/expedition/floor_plans.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -25,6 +26,11 @@ bool footprintOverlaps(const Rect& r, double x, double y) {
 }
 
 }  // namespace spawn_geometry_impl
+
+QuadtreeRange getCombatQuadtreeBoundary(int mapId) {
+  const double h = getRunMapHeight(mapId);
+  return {2000, h / 2, 2128, h / 2 + 128};
+}
 
 std::vector<Rect> getCollisionRectsForMap(const MapObjectList& objects) {
   std::vector<Rect> rects;

@@ -11,6 +11,7 @@
 #include "game/base/rect.h"
 #include "game/base/vec2.h"
 #include "game/world/map_object.h"
+#include "game/world/quadtree.h"
 
 namespace qwib {
 
@@ -22,6 +23,12 @@ struct PortalAvoidZone {
   double y = 0;
   double radius = 0;
 };
+
+// The combat tree's root before any combat map: centre (2000, 2000), half extents 2000.
+inline constexpr QuadtreeRange kDefaultCombatQuadtreeBoundary{2000, 2000, 2000, 2000};
+// The root for a combat map: centre (2000, H/2), half extents (2128, H/2 + 128), H the map's height
+// (4000, or the night map's).
+QuadtreeRange getCombatQuadtreeBoundary(int mapId);
 
 // Each object with `collision`: sw·scale x sh·scale (defaults 32, 32, 1), anchored at its bottom
 // centre.

@@ -14,6 +14,7 @@
 #include "game/base/random.h"
 #include "game/expedition/enemy_catalog.h"
 #include "game/expedition/floor_plans.h"
+#include "game/world/eden_night_map.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -472,6 +473,22 @@ TEST(FloorPopulation, Floor9GroupsMixKindsAndRoles) {
   std::vector<int> three{3};
   const std::string_view cobraPool[] = {"cobra"};
   EXPECT_EQ(buildEnemyGroupComposition(2, "cobra", 4, cobraPool, &three, random).size(), 3u);
+}
+
+TEST(FloorPopulation, TheNightFloorStandsOnItsTrail) {
+  const FloorPopulation p = planFloor(requestFor(1, true));
+  EXPECT_EQ(p.mapId, map_id::kEdenNight);
+  EXPECT_EQ(p.floorKey, 10);
+  ASSERT_GT(p.enemies.size(), 20u);
+  for (const PlannedEnemy& e : p.enemies) {
+    EXPECT_TRUE(isOnEdenNightTrail(e.x, e.y)) << e.type << " at " << e.x << ", " << e.y;
+    EXPECT_TRUE(isNightEnemyType(e.type) || e.type == "ice-fire-guardian") << e.type;
+  }
+  const auto boss = std::find_if(p.enemies.begin(), p.enemies.end(), [](const PlannedEnemy& e) { return e.isBoss; });
+  ASSERT_NE(boss, p.enemies.end());
+  EXPECT_EQ(boss->type, "ice-fire-guardian");
+  EXPECT_GT(boss->numbers.depthRatio, 0.8) << "the night run goes upward: its boss stands near the top";
+  EXPECT_LT(boss->y, 1200);
 }
 
 TEST(FloorPopulation, ADisabledFloorPlansNothing) {
