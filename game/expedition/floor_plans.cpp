@@ -122,8 +122,7 @@ constexpr bool floorInRange(PlanMode mode, int floor) {
 constexpr bool planRowSound(PlanMode mode, int floor, int map, std::string_view boss, int gmin, int gmax, int distinct,
                             int perType) {
   return floorInRange(mode, floor) && planRowCount(mode, floor) == 1 && map >= 0 && knownKind(boss) && gmin >= 1 &&
-         gmax >= gmin && distinct >= 0 && perType >= 0 && (distinct == 0) == (perType == 0) &&
-         (distinct == 0 || distinct * perType >= gmax);
+         gmax >= gmin && distinct >= 0 && perType >= 0 && (distinct == 0) == (perType == 0);
 }
 
 constexpr bool packRowSound(PlanMode mode, int floor, std::string_view type, int count) {

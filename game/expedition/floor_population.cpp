@@ -441,7 +441,7 @@ struct FloorPopulationPlanner::Run {
   bool turnLastArchpriest(int count, Random& random) {
     if (floor != 4 || count < 2) return false;
     PlannedEnemy& last = enemies.back();
-    if (last.type == kArchpriest) return false;
+    if (last.type == floor_population_impl::kArchpriest) return false;
     retype(last, floor_population_impl::kArchpriest, random);
     return true;
   }

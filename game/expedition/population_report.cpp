@@ -55,13 +55,14 @@ int populateUsage(std::ostream& err, const std::string& problem) {
 }
 
 bool readWhole(const std::string& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  text.resize(kMaxMapDataBytes + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return false;
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return text.size() <= kMaxMapDataBytes;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<std::size_t>(size) > kMaxMapDataBytes) return false;
+  in.seekg(0);
+  text.resize(static_cast<std::size_t>(size));
+  in.read(text.data(), size);
+  return !in.bad() && in.gcount() == size;
 }
 
 bool readInteger(const std::string& text, double lo, double hi, double& value) {

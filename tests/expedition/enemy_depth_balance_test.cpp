@@ -178,7 +178,9 @@ TEST(EnemyDepthBalance, BandMinimumsGrowTwoAndAHalfTimesAndChainAcrossFloors) {
       for (int band = 0; band < 5; ++band) {
         const double value = balance.getMinimumSkillPointRewardForDepthBand(type, stats.health,
                                                                              stats.skillPointReward, false, key, band);
-        if (band > 0) EXPECT_GE(value, std::ceil(2.5 * previous)) << type << " key " << key << " band " << band;
+        if (band > 0) {
+          EXPECT_GE(value, std::ceil(2.5 * previous)) << type << " key " << key << " band " << band;
+        }
         previous = value;
       }
       if (key >= 4) {

@@ -132,7 +132,9 @@ TEST(FloorPopulation, EveryFloorHasItsBossElitesAndStaysClearOfWallsAndPortals) 
     for (const PlannedEnemy& e : p.enemies) {
       EXPECT_TRUE(serials.insert(e.serial).second) << "serials are unique";
       EXPECT_FALSE(geometry.isBlocked(e.x, e.y)) << e.type << " at " << e.x << ", " << e.y;
-      if (e.source != PlannedEnemySource::WitchGuard) {
+      // The guaranteed boss stands at the registry's boss spot, which is the exit portal's; the
+      // witch's guards stand beside her.
+      if (e.source != PlannedEnemySource::WitchGuard && e.source != PlannedEnemySource::BossGuarantee) {
         EXPECT_FALSE(geometry.isInsidePortalZone(e.x, e.y)) << e.type << " at " << e.x << ", " << e.y;
       }
       EXPECT_GE(e.x, 160);
@@ -151,9 +153,11 @@ TEST(FloorPopulation, EveryFloorHasItsBossElitesAndStaysClearOfWallsAndPortals) 
         EXPECT_EQ(e.groupId.rfind("elite_pack_" + std::to_string(floor) + "_" + std::to_string(elites) + "_", 0), 0u);
         ++elites;
       }
-      if (e.leaderSerial != 0) EXPECT_NE(std::find_if(p.enemies.begin(), p.enemies.end(),
-                                                      [&](const PlannedEnemy& l) { return l.serial == e.leaderSerial; }),
-                                         p.enemies.end());
+      if (e.leaderSerial != 0) {
+        EXPECT_NE(std::find_if(p.enemies.begin(), p.enemies.end(),
+                               [&](const PlannedEnemy& l) { return l.serial == e.leaderSerial; }),
+                  p.enemies.end());
+      }
     }
     EXPECT_EQ(bosses, 1);
     EXPECT_EQ(elites, getFloorBandPopulation(floor).eliteLeaderGroups);
@@ -318,7 +322,7 @@ TEST(FloorPopulation, FloorRules) {
   // Floor 3: no giant fly anywhere; none stands within 260 px of Anubis in its band.
   MapObjectList flies{spawnObject("boss", "anubis", 1000, 3400, R"({"isBoss": true})"),
                       spawnObject("fly", "giant-fly", 1100, 3350), spawnObject("far", "mummy", 400, 3300)};
-  for (const MapObjectList* objects : {static_cast<const MapObjectList*>(nullptr), &flies}) {
+  for (const MapObjectList* objects : {static_cast<const MapObjectList*>(nullptr), static_cast<const MapObjectList*>(&flies)}) {
     const FloorPopulation three = planFloor(requestFor(3, false, objects));
     const auto anubis =
         std::find_if(three.enemies.begin(), three.enemies.end(), [](const PlannedEnemy& e) { return e.isBoss; });
