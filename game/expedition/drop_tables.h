@@ -1,5 +1,5 @@
 #pragma once
-// What enemies drop, by floor key (assets/expedition/drop_tables: drops.def, compiled in and
+// What enemies drop, by floor key (assets/expedition/drops.def, compiled in and
 // checked): the rarity of an equipment chest, of a spirit aura and which potion. Every pick draws
 // from the game's Random.
 #include <array>
