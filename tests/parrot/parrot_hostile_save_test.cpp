@@ -147,7 +147,7 @@ TEST(ParrotHostileSave, SkillPointsAndSkills) {
       {R"({"skillPoints": null, "skills": {"hp": null}})", "0", 0},
       {R"({"skillPoints": -50, "skills": {"hp": -2}})", "0", 0},
       {R"({"skillPoints": "NaN", "skills": {"hp": 1e308}})", "0", 1e308},
-      {R"({"skillPoints": 1e308, "skills": {"hp": 3.5}})", "\"1e308\"", 3},
+      {R"({"skillPoints": 1e308, "skills": {"hp": 3.5}})", "\"1e+308\"", 3},
   };
   for (const Case& c : cases) {
     const ParrotState parrot = loadParrot(c.parrot);

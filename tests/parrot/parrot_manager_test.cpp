@@ -169,7 +169,9 @@ TEST(ParrotManager, PotionUse) {
     EXPECT_EQ(parrot.potionSlot.isNull(), c.countAfter == 0) << c.label;
     EXPECT_EQ(parrot.artifactInventoryLayout.size(), c.countAfter == 0 ? 0u : 1u) << c.label;
     ASSERT_EQ(host.floats.size(), c.floats) << c.label;
-    if (c.floats) EXPECT_EQ(host.floats[0], "POTION SAVED @300,430 #ffd95a");
+    if (c.floats) {
+      EXPECT_EQ(host.floats[0], "POTION SAVED @300,430 #ffd95a");
+    }
   }
 }
 
