@@ -27,11 +27,14 @@ void applyExpeditionReworkInventoryReset(const ExpeditionReworkTargets& state, d
   ParrotState& parrot = state.parrot;
   const bool hasExpedition = state.expedition && state.expedition->is_object();
   const Json progress = hasExpedition ? valueAt(*state.expedition, "progress") : Json();
-  const bool hadProgress = !parrot.artifactInventory.empty() || parrot.level > 1 || parrot.xp > 0 ||
-                           numberAt(progress, "level", 1) > 1 || numberAt(progress, "xp", 0) > 0;
+  const bool hadProgress = !parrot.artifactInventory.empty() || parrot.unsupportedArtifacts || parrot.level > 1 ||
+                           parrot.xp > 0 || numberAt(progress, "level", 1) > 1 || numberAt(progress, "xp", 0) > 0;
   if (hadProgress) {
     Json items = Json::array();
     for (const ParrotItem& item : parrot.artifactInventory) items.push_back(toJson(item));
+    // Items kept aside for an unknown name belonged to the old inventory too.
+    if (parrot.unsupportedArtifacts)
+      for (const Json& item : *parrot.unsupportedArtifacts) items.push_back(item);
     Json expeditionProgress = Json::object();
     expeditionProgress["level"] = valueAt(progress, "level");
     expeditionProgress["totalXpEarned"] = valueAt(progress, "totalXpEarned");
@@ -47,6 +50,7 @@ void applyExpeditionReworkInventoryReset(const ExpeditionReworkTargets& state, d
     appendParrotRecoverySnapshot(parrot.legacyRecoverySnapshots, "expedition-rework", std::move(fields), nowMs);
   }
   parrot.artifactInventory.clear();
+  parrot.unsupportedArtifacts.reset();
   parrot.artifactInventoryLayout.clear();
   parrot.materialInventoryLayout.clear();
   for (IdRef& slot : parrot.equippedArtifacts) slot = nullptr;

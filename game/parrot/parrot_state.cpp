@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -10,7 +11,7 @@
 #include "game/base/numbers.h"
 #include "game/base/random.h"
 #include "game/base/recovery_snapshots.h"
-#include "game/data/artifact_ids.h"
+#include "game/data/artifact_catalogue.h"
 #include "game/economy/resources_state.h"
 
 namespace qwib {
@@ -77,13 +78,14 @@ constexpr FieldSpec<ParrotState> kParrotFields[] = {
     field<&ParrotState::equippedArmorInstanceId>("equippedArmorInstanceId"),
     field<&ParrotState::legacyRecoverySnapshots>("legacyRecoverySnapshots"),
     field<&ParrotState::rangeControlMultiplier>("rangeControlMultiplier"),
+    field<&ParrotState::unsupportedArtifacts>("unsupportedArtifacts"),
 };
 
 constexpr std::string_view kDiscardRarities[] = {"common", "uncommon", "rare", "epic", "legendary"};
 constexpr const char* kBase36 = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 bool isMaterial(const ParrotItem& item) {
-  const ArtifactId* record = findArtifactByName(item.name);
+  const ArtifactDefinition* record = findArtifactByName(item.name);
   return record && record->material;
 }
 
@@ -102,6 +104,9 @@ std::string base36(double value) {
   } while (n > 0);
   return out;
 }
+
+// Counts never grow past the largest finite number (a JSON text cannot hold more).
+double addCounts(double a, double b) { return std::min(std::numeric_limits<double>::max(), a + b); }
 
 ParrotItem* findItem(ParrotState& parrot, std::string_view id) {
   for (ParrotItem& item : parrot.artifactInventory)
@@ -294,6 +299,8 @@ Json itemCopies(const std::vector<ParrotItem>& items) {
       out.push_back(item.name);
     } else if (item.unreadable) {
       out.push_back(*item.unreadable);
+    } else if (item.unknownName) {
+      out.push_back(*item.unknownName);
     } else {
       out.push_back(toJson(item));
     }
@@ -301,18 +308,44 @@ Json itemCopies(const std::vector<ParrotItem>& items) {
   return out;
 }
 
+// Records that left the inventory for want of a known name come back once this build
+// knows it (under its current name: the stack merge and the relic repair follow).
+void returnKnownUnsupportedArtifacts(ParrotState& parrot) {
+  if (!parrot.unsupportedArtifacts) return;
+  std::vector<Json> still;
+  for (Json& stored : *parrot.unsupportedArtifacts) {
+    ParrotItem item;
+    if (stored.is_object() && readValue(stored, item) && !item.unreadable && !item.unknownName) {
+      parrot.artifactInventory.push_back(std::move(item));
+    } else {
+      still.push_back(std::move(stored));
+    }
+  }
+  if (still.empty()) {
+    parrot.unsupportedArtifacts.reset();
+  } else {
+    parrot.unsupportedArtifacts = std::move(still);
+  }
+}
+
 // Stacking records of one name merge into the first; records the catalogue does not
-// know (or that carry no id and name) are dropped into a snapshot.
-void cleanItems(ParrotState& parrot, double nowMs) {
+// know (or that carry no id and name) are dropped into a snapshot, and those with a
+// name are also kept aside whole. A record whose id is empty or repeats an earlier
+// record's gets a new one (references stay with the first).
+void cleanItems(ParrotState& parrot, double nowMs, Random& random) {
   std::vector<ParrotItem> kept, unsupported;
   std::map<std::string, size_t> stackByName;
   std::map<std::string, std::string> survivorOf;
   std::set<std::string> removedIds;
   for (ParrotItem& item : parrot.artifactInventory) {
     const bool valid = !item.legacyName && !item.unreadable;
-    const ArtifactId* record = valid ? findArtifactByName(item.name) : nullptr;
+    const ArtifactDefinition* record = valid ? findArtifactByName(item.name) : nullptr;
     if (!record) {
-      if (valid) removedIds.insert(item.instanceId);
+      if (valid) {
+        removedIds.insert(item.instanceId);
+        if (!parrot.unsupportedArtifacts) parrot.unsupportedArtifacts.emplace();
+        parrot.unsupportedArtifacts->push_back(item.unknownName ? *item.unknownName : toJson(item));
+      }
       unsupported.push_back(std::move(item));
       continue;
     }
@@ -321,13 +354,14 @@ void cleanItems(ParrotState& parrot, double nowMs) {
       auto it = stackByName.find(item.name);
       if (it != stackByName.end()) {
         ParrotItem& survivor = kept[it->second];
-        survivor.count = survivor.countOrOne() + count;
+        survivor.count = addCounts(survivor.countOrOne(), count);
         if (survivor.instanceId != item.instanceId) survivorOf[item.instanceId] = survivor.instanceId;
         continue;
       }
       stackByName.emplace(item.name, kept.size());
     }
     item.count = count;
+    if (item.infusionLevel) item.infusionLevel = floorAtLeastZero(*item.infusionLevel);
     item.keys.clearMissing();
     kept.push_back(std::move(item));
   }
@@ -343,6 +377,13 @@ void cleanItems(ParrotState& parrot, double nowMs) {
   for (auto it = removedIds.begin(); it != removedIds.end();)
     it = findItem(parrot, *it) ? removedIds.erase(it) : std::next(it);
   clearReferencesTo(parrot, removedIds);
+  std::set<std::string> ids;
+  for (ParrotItem& item : parrot.artifactInventory) {
+    if (!item.instanceId.empty() && ids.insert(item.instanceId).second) continue;
+    do {
+      item.instanceId = newParrotItemId(nowMs, random);
+    } while (!ids.insert(item.instanceId).second);
+  }
   if (!unsupported.empty()) {
     Json fields = Json::object();
     fields["artifacts"] = itemCopies(unsupported);
@@ -420,30 +461,55 @@ bool readValue(const Json& in, ParrotItem& out) {
   }
   if (!readRecord<ParrotItem>(in, out, kItemFields)) return false;
   const std::span<const FieldSpec<ParrotItem>> fields(kItemFields);
-  if (isMissing(out, fields, "instanceId") || isMissing(out, fields, "name")) out.unreadable = in;
+  if (isMissing(out, fields, "instanceId") || isMissing(out, fields, "name")) {
+    out.unreadable = in;
+  } else if (!findArtifactByName(canonicalArtifactName(out.name))) {
+    out.unknownName = in;
+  }
   return true;
 }
 Json toJson(const ParrotItem& value) { return writeRecord<ParrotItem>(value, kItemFields); }
 void writeJsonText(JsonTextWriter& w, const ParrotItem& value) { writeRecordText<ParrotItem>(w, value, kItemFields); }
 bool readValue(const Json& in, ParrotSkills& out) { return readRecord<ParrotSkills>(in, out, kSkillFields); }
 Json toJson(const ParrotSkills& value) { return writeRecord<ParrotSkills>(value, kSkillFields); }
-void writeJsonText(JsonTextWriter& w, const ParrotSkills& value) { writeRecordText<ParrotSkills>(w, value, kSkillFields); }
+void writeJsonText(JsonTextWriter& w, const ParrotSkills& value) {
+  writeRecordText<ParrotSkills>(w, value, kSkillFields);
+}
 bool readValue(const Json& in, AuraConversion& out) { return readRecord<AuraConversion>(in, out, kAuraFields); }
 Json toJson(const AuraConversion& value) { return writeRecord<AuraConversion>(value, kAuraFields); }
-void writeJsonText(JsonTextWriter& w, const AuraConversion& value) { writeRecordText<AuraConversion>(w, value, kAuraFields); }
+void writeJsonText(JsonTextWriter& w, const AuraConversion& value) {
+  writeRecordText<AuraConversion>(w, value, kAuraFields);
+}
 bool readValue(const Json& in, EquipmentUpgrade& out) { return readRecord<EquipmentUpgrade>(in, out, kUpgradeFields); }
 Json toJson(const EquipmentUpgrade& value) { return writeRecord<EquipmentUpgrade>(value, kUpgradeFields); }
-void writeJsonText(JsonTextWriter& w, const EquipmentUpgrade& value) { writeRecordText<EquipmentUpgrade>(w, value, kUpgradeFields); }
+void writeJsonText(JsonTextWriter& w, const EquipmentUpgrade& value) {
+  writeRecordText<EquipmentUpgrade>(w, value, kUpgradeFields);
+}
 bool readValue(const Json& in, EquipmentUpgrades& out) {
   return readRecord<EquipmentUpgrades>(in, out, kUpgradesFields);
 }
 Json toJson(const EquipmentUpgrades& value) { return writeRecord<EquipmentUpgrades>(value, kUpgradesFields); }
-void writeJsonText(JsonTextWriter& w, const EquipmentUpgrades& value) { writeRecordText<EquipmentUpgrades>(w, value, kUpgradesFields); }
+void writeJsonText(JsonTextWriter& w, const EquipmentUpgrades& value) {
+  writeRecordText<EquipmentUpgrades>(w, value, kUpgradesFields);
+}
 bool readValue(const Json& in, ParrotState& out) { return readRecord<ParrotState>(in, out, kParrotFields); }
 Json toJson(const ParrotState& value) { return writeRecord<ParrotState>(value, kParrotFields); }
-void writeJsonText(JsonTextWriter& w, const ParrotState& value) { writeRecordText<ParrotState>(w, value, kParrotFields); }
+void writeJsonText(JsonTextWriter& w, const ParrotState& value) {
+  writeRecordText<ParrotState>(w, value, kParrotFields);
+}
 
 ParrotState createDefaultParrotState() { return ParrotState{}; }
+
+std::string newParrotItemId(double nowMs, Random& random) {
+  const double ms = std::isfinite(nowMs) && nowMs > 0 ? std::floor(nowMs) : 0;
+  return "art_" + js::numberToString(ms) + "_" + randomBase36(random, 7);
+}
+
+double normalizeParrotAutoPotionThreshold(double threshold) {
+  double rounded = std::isfinite(threshold) ? js::mathRound(threshold) : 0;
+  if (rounded == 0) rounded = 30;
+  return js::mathRound(clampNumber(rounded, 5, 95) / 5) * 5;
+}
 
 int parrotArtifactSlotCount(const ParrotState& parrot) {
   const double reqwibs = floorAtLeastZero(parrot.reqwibCount);
@@ -454,6 +520,8 @@ void normalizeParrotArtifactLayout(ParrotState& parrot, size_t minLength) {
   repairRelicSlot(parrot);
   normalizeLayout(parrot, parrot.artifactInventoryLayout, false, minLength);
 }
+
+void repairParrotRelicSlot(ParrotState& parrot) { repairRelicSlot(parrot); }
 
 void normalizeParrotMaterialLayout(ParrotState& parrot, size_t minLength) {
   normalizeLayout(parrot, parrot.materialInventoryLayout, true, minLength);
@@ -483,9 +551,7 @@ void ensureParrotState(ParrotState& p, const std::optional<Json>& expedition, do
   }
   p.autoDiscardArtifactRarities = std::move(rarities);
 
-  double threshold = std::isfinite(p.autoPotionHealthThreshold) ? js::mathRound(p.autoPotionHealthThreshold) : 0;
-  if (threshold == 0) threshold = 30;
-  p.autoPotionHealthThreshold = js::mathRound(clampNumber(threshold, 5, 95) / 5) * 5;
+  p.autoPotionHealthThreshold = normalizeParrotAutoPotionThreshold(p.autoPotionHealthThreshold);
 
   p.reqwibCount = floorAtLeastZero(p.reqwibCount);
   if (p.rangeControlMultiplier && std::isfinite(*p.rangeControlMultiplier) && *p.rangeControlMultiplier > 0) {
@@ -504,9 +570,10 @@ void ensureParrotState(ParrotState& p, const std::optional<Json>& expedition, do
   }
 
   migrateNameInventory(p, random);
+  returnKnownUnsupportedArtifacts(p);
   for (ParrotItem& item : p.artifactInventory) item.name = std::string(canonicalArtifactName(item.name));
   repairRelicSlot(p);
-  cleanItems(p, nowMs);
+  cleanItems(p, nowMs, random);
   grantArchivistBookWhenOwed(p, expedition, archivistTreeLevel);
   if (combinedLayout) splitCombinedLayout(p);
   normalizeParrotArtifactLayout(p);

@@ -29,6 +29,9 @@ struct ParrotItem {
   bool legacyName = false;
   // The loaded value of a record without a text id and name, kept for the snapshot.
   std::optional<Json> unreadable;
+  // The loaded value of a record whose name the catalogue does not know, kept whole
+  // until a build knows it.
+  std::optional<Json> unknownName;
   RecordKeys keys;
 
   double countOrOne() const;
@@ -94,6 +97,9 @@ struct ParrotState {
   std::optional<std::string> equippedArmorInstanceId;
   std::optional<std::vector<Json>> legacyRecoverySnapshots;
   std::optional<double> rangeControlMultiplier;
+  // Items whose names this build does not know, as loaded: not counted, not shown,
+  // and back in the inventory on the first load by a build that knows the name.
+  std::optional<std::vector<Json>> unsupportedArtifacts;
   RecordKeys keys;
 };
 
@@ -117,6 +123,11 @@ Json toJson(const ParrotState& value);
 void writeJsonText(JsonTextWriter& w, const ParrotState& value);
 
 ParrotState createDefaultParrotState();
+// A new item's instance id: "art_", the milliseconds, "_" and 7 random base-36 characters.
+std::string newParrotItemId(double nowMs, Random& random);
+// The automatic potion threshold: rounded (0 or not a number gives 30), clamped to
+// 5 .. 95, snapped to a multiple of 5.
+double normalizeParrotAutoPotionThreshold(double threshold);
 // 3 + min(2, Reqwibs): the artifact slots (the relic and potion slots come on top).
 int parrotArtifactSlotCount(const ParrotState& parrot);
 
@@ -124,6 +135,9 @@ int parrotArtifactSlotCount(const ParrotState& parrot);
 // missing records in the first free cells (or appended); trailing empty cells beyond
 // `minLength` cut, and padded to it.
 void normalizeParrotArtifactLayout(ParrotState& parrot, size_t minLength = 0);
+// The relic slot holds an owned relic, else the slotted relic with the highest
+// infusion, else nothing; relics leave the artifact slots.
+void repairParrotRelicSlot(ParrotState& parrot);
 void normalizeParrotMaterialLayout(ParrotState& parrot, size_t minLength = 0);
 
 // Reads the archivist flags of the saved `expedition` record and the level of the
