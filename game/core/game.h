@@ -68,6 +68,7 @@ class GameFieldHost;
 class GameDoveHost;
 class GameEchoHost;
 class EchoField;
+class ExpeditionManager;
 class CollaredDove;
 class DaveWindow;
 class SunflowerField;
@@ -367,6 +368,8 @@ class Game final : public LoopHost {
 
   // --- managers ---
   AchievementManager& achievementManager() { return *achievementManager_; }
+  // Owns `state.expedition` and the run in progress (game/expedition/expedition_manager.h).
+  ExpeditionManager& expeditionManager() { return *expedition_; }
   GameAssets& assets() { return *assets_; }
   InputSystem& input() { return input_; }
   Random& random() { return random_; }
@@ -459,6 +462,9 @@ class Game final : public LoopHost {
   Json loadInitialState();
   Json defaultStateJson();
   LoadOptions loadOptions(LoadEntry entry, bool skipTimeCatchup);
+  // `state.expedition` and the parrot's level as the expedition manager holds them (a run's
+  // loot folded in): what every save writes.
+  void copyExpeditionIntoState();
   void onAssetsLoaded();
   void showLoadingOverlay();
   void hideLoadingOverlay();
@@ -547,6 +553,7 @@ class Game final : public LoopHost {
   std::unique_ptr<UpdateStep> daveMenuStep_;  // the window's 0.25 s refresh
   std::unique_ptr<GameEchoHost> echoHost_;
   std::unique_ptr<EchoField> echo_;
+  std::unique_ptr<ExpeditionManager> expedition_;  // created by the load sequence
   std::unique_ptr<MainLoop> loop_;
   std::unique_ptr<UpdateStepTable> steps_;
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time
