@@ -508,6 +508,8 @@ class Game final : public LoopHost {
   Profiler& profiler_;
   GameState state_;
   Random random_;
+  // Created by the load sequence; outlives everything that may save.
+  std::unique_ptr<ExpeditionManager> expedition_;
   std::unique_ptr<SaveProvider> ownProvider_;
   std::unique_ptr<TimedSaveProvider> timedProvider_;  // the provider above, timed for the profiler
   std::unique_ptr<StorageBackupStorage> backupStorage_;
@@ -553,7 +555,6 @@ class Game final : public LoopHost {
   std::unique_ptr<UpdateStep> daveMenuStep_;  // the window's 0.25 s refresh
   std::unique_ptr<GameEchoHost> echoHost_;
   std::unique_ptr<EchoField> echo_;
-  std::unique_ptr<ExpeditionManager> expedition_;  // created by the load sequence
   std::unique_ptr<MainLoop> loop_;
   std::unique_ptr<UpdateStepTable> steps_;
   std::vector<std::unique_ptr<UpdateStep>> ownSteps_;  // the logic frame, the start screen, the play time

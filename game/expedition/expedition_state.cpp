@@ -244,10 +244,13 @@ void recordSanitizeProgress(ExpeditionProgress& p) {
   p.totalXpEarned = std::floor(total);
 }
 
+// A progress without a usable total keeps its level; the total it stands for becomes the
+// authority, so XP gained later never lowers the level at the next load.
 void recordClampProgress(ExpeditionProgress& p) {
   p.level = std::max(1.0, p.level);
   p.xpToNextLevel = getXpRequirementForLevel(p.level);
   p.xp = std::min(std::max(0.0, p.xp), std::max(0.0, p.xpToNextLevel - 1));
+  p.totalXpEarned = getTotalXpForLevel(p.level) + p.xp;
 }
 
 }  // namespace
@@ -514,7 +517,8 @@ void normalizeRespawnCooldowns(ExpeditionState& s, double nowMs) {
   auto& entries = s.enemyRespawnCooldowns.entries();
   const double latest = nowMs + 1000 * EXPEDITION_BOSS_RESPAWN_SECONDS;
   std::erase_if(entries, [&](const auto& entry) {
-    if (entry.first.empty() || !entry.second.is_number()) return true;
+    // Deadlines of the removed forgotten world go with it.
+    if (entry.first.empty() || entry.first.rfind("forgotten:", 0) == 0 || !entry.second.is_number()) return true;
     const double deadline = entry.second.get<double>();
     return !std::isfinite(deadline) || deadline <= nowMs;
   });

@@ -208,8 +208,8 @@ bool isArchivistDefeated(const ExpeditionState& state);
 // Below encounter version 1: version 1 and the floor-9 story flags false. Then (or when
 // the archivist is defeated) the floor-9 boss deadlines go.
 void migrateArchivistEncounter(ExpeditionState& state);
-// Keeps the non-empty keys whose deadline is a finite time after `nowMs`, each at most
-// one boss delay away.
+// Keeps the non-empty keys (none of the removed forgotten world's) whose deadline is a
+// finite time after `nowMs`, each at most one boss delay away.
 void normalizeRespawnCooldowns(ExpeditionState& state, double nowMs);
 
 // --- the level rule ---

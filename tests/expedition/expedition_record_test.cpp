@@ -70,7 +70,8 @@ TEST(ExpeditionRecord, LevelMigrationsRebuildProgressFromTheLargerTotal) {
       // From version 3 on the total alone decides the level.
       {R"({"level": 7, "xp": 3, "totalXpEarned": 230})", 3, 230, 3, 0},
       // Without a total the stored level stays, its xp capped.
-      {R"({"level": 5, "xp": 1000000000, "totalXpEarned": 0})", 3, 0, 5, getXpRequirementForLevel(5) - 1},
+      {R"({"level": 5, "xp": 1000000000, "totalXpEarned": 0})", 3,
+       getTotalXpForLevel(5) + getXpRequirementForLevel(5) - 1, 5, getXpRequirementForLevel(5) - 1},
   };
   for (const auto& c : cases) {
     Json stored = Json::object();
@@ -230,6 +231,7 @@ void expectRecordPlayable(const Json& stored, const std::string& label) {
   EXPECT_EQ(s.equipmentChests.rare, 1) << label;
   const ExpeditionState reloaded = ensureExpeditionState(Json::parse(text), clock);
   EXPECT_EQ(reloaded.progress.totalXpEarned, s.progress.totalXpEarned) << label;
+  EXPECT_EQ(reloaded.progress.level, s.progress.level) << label;
   EXPECT_EQ(reloaded.totalRuns, s.totalRuns) << label;
 }
 
@@ -272,8 +274,8 @@ TEST(ExpeditionRecord, HostileSavesPlayWithTheBadFieldDefaulted) {
     EXPECT_EQ(s.lootQuantityCarry.aura, 0) << label;
     EXPECT_TRUE(std::isfinite(s.bestSurvivalTime)) << label;
     EXPECT_TRUE(std::isfinite(*s.parrotTotemCooldownUntil)) << label;
-    // A bad total: the stored level stands, as for a save that never tracked one.
-    EXPECT_EQ(s.progress.totalXpEarned, 0) << label;
+    // A bad total: the stored level stands and the total is what it stands for.
+    EXPECT_EQ(s.progress.totalXpEarned, getTotalXpForLevel(4)) << label;
     EXPECT_EQ(s.progress.level, 4) << label;
     EXPECT_EQ(s.progress.xp, 0) << label;
     EXPECT_EQ(s.progress.xpToNextLevel, getXpRequirementForLevel(4)) << label;
@@ -312,7 +314,7 @@ TEST(ExpeditionRecord, RespawnDeadlinesKeepOnlyNamedFutureTimes) {
   Json stored = Json::parse(R"({"saveVersion": 3, "archivistEncounterVersion": 1, "enemyRespawnCooldowns": {
     "boss:6:1:primary": 1700000100000, "elite:7:2:group:0": 1699999999000, "": 1700000100000,
     "boss:7:2:primary": "1700000100000", "boss:10:3:primary": null, "elite:6:1:fallback:0": 1e300,
-    "boss:11:4:primary": true}})");
+    "boss:11:4:primary": true, "forgotten:3:1:primary": 1700000100000}})");
   stored["enemyRespawnCooldowns"]["elite:12:5:group:1"] = std::numeric_limits<double>::infinity();
   const ExpeditionState s = ensureExpeditionState(stored, kRecordNow);
   std::vector<std::string> kept;
