@@ -47,12 +47,12 @@ void foldRunTotals(ExpeditionResourceTotals& into, const ExpeditionResourceTotal
   into.seeds = managerAddCapped(into.seeds, run.seeds);
   into.shinies = managerAddCapped(into.shinies, run.shinies);
   for (std::string_view rarity : kExpeditionChestRarities)
-    *into.chestCount(rarity) = managerAddCapped(std::as_const(into).chestCount(rarity), run.chestCount(rarity));
+    *into.chestSlot(rarity) = managerAddCapped(into.chestCount(rarity), run.chestCount(rarity));
 }
 
 void foldRunChests(ExpeditionChestCounts& into, const ExpeditionChestCounts& run) {
   for (std::string_view rarity : kExpeditionChestRarities)
-    *into.count(rarity) = managerAddCapped(std::as_const(into).count(rarity), run.count(rarity));
+    *into.slot(rarity) = managerAddCapped(into.count(rarity), run.count(rarity));
 }
 
 }  // namespace
@@ -73,7 +73,9 @@ void ExpeditionManager::setRunContent(ExpeditionRunContent* content) {
   content_ = content ? content : &neutralExpeditionRunContent();
 }
 
-void ExpeditionManager::setTotemHooks(ExpeditionTotemHooks* totem) { totem_ = totem ? totem : &neutralExpeditionTotemHooks(); }
+void ExpeditionManager::setTotemHooks(ExpeditionTotemHooks* totem) {
+  totem_ = totem ? totem : &neutralExpeditionTotemHooks();
+}
 
 // --- state ---
 
@@ -430,8 +432,8 @@ bool ExpeditionManager::tryExitSecretRoom() {
   int target = HUB_MAP_ID;
   if (run_ && (map != FLOOR_ONE_SECRET_ROOM_MAP_ID || (!run_->nightMode && run_->currentFloor == 1))) {
     const int candidate = map == FLOOR_ONE_SECRET_ROOM_MAP_ID ? getRunMapForFloor(1, false)
-                          : run_->secretRoomOriginMapId ? *run_->secretRoomOriginMapId
-                                                        : getRunMapForFloor(run_->currentFloor, run_->nightMode);
+                          : run_->secretRoomOriginMapId       ? *run_->secretRoomOriginMapId
+                                                              : getRunMapForFloor(run_->currentFloor, run_->nightMode);
     if (totem_->allowsFloor(getFloorForRunMap(candidate))) target = candidate;
   }
   if (target != HUB_MAP_ID) {
@@ -445,13 +447,12 @@ bool ExpeditionManager::tryExitSecretRoom() {
 // --- hub and portals ---
 
 std::optional<ExpeditionPortalTrigger> ExpeditionManager::getPortalTriggerForMap(int mapId,
-                                                                                  std::string_view portalType) const {
+                                                                                 std::string_view portalType) const {
   for (const ExpeditionPortalObject& portal : content_->portalsOf(mapId)) {
     if (portal.portalType != portalType) continue;
-    const double radius =
-        portal.portalRadius > 0
-            ? std::max(12.0, portal.portalRadius)
-            : std::max(12.0, (portal.sw > 0 ? portal.sw : 140) * std::max(0.1, portal.scale) * 0.5);
+    const double radius = portal.portalRadius > 0
+                              ? std::max(12.0, portal.portalRadius)
+                              : std::max(12.0, (portal.sw > 0 ? portal.sw : 140) * std::max(0.1, portal.scale) * 0.5);
     return ExpeditionPortalTrigger{portal.x, portal.y, radius};
   }
   return std::nullopt;
@@ -568,8 +569,8 @@ void ExpeditionManager::updateCurrentMap(double dt, int mapId, double playerX, d
   if (run_ && state_.progress.levelUpPulse) {
     state_.progress.levelUpPulse = false;
     if (host_.showFloatText)
-      host_.showFloatText(translateText("messages.levelUp"), playerX, playerY - kManagerLevelUpRise, kManagerLevelUpColor,
-                          LEVEL_UP_TEXT_SECONDS);
+      host_.showFloatText(translateText("messages.levelUp"), playerX, playerY - kManagerLevelUpRise,
+                          kManagerLevelUpColor, LEVEL_UP_TEXT_SECONDS);
   }
 }
 
@@ -665,10 +666,10 @@ ExpeditionManager::OpenableChests ExpeditionManager::getAllOpenableChestCounts()
 }
 
 bool ExpeditionManager::consumeChest(std::string_view rarity, double count, bool includeRun) {
-  double* banked = state_.totalResourcesCollected.chestCount(rarity);
+  double* banked = state_.totalResourcesCollected.chestSlot(rarity);
   if (!banked || !std::isfinite(count) || count < 1) return false;
   double want = std::floor(count);
-  double* inRun = includeRun && run_ ? run_->collectedResources.chestCount(rarity) : nullptr;
+  double* inRun = includeRun && run_ ? run_->collectedResources.chestSlot(rarity) : nullptr;
   if (*banked + (inRun ? *inRun : 0) < want) return false;
   if (inRun) {
     const double taken = std::min(*inRun, want);
@@ -681,7 +682,7 @@ bool ExpeditionManager::consumeChest(std::string_view rarity, double count, bool
 }
 
 double ExpeditionManager::consumeChests(std::string_view rarity, double count, bool includeRun) {
-  double* banked = state_.totalResourcesCollected.chestCount(rarity);
+  double* banked = state_.totalResourcesCollected.chestSlot(rarity);
   if (!banked || !std::isfinite(count) || count < 1) return 0;
   const double held = getChestCount(rarity, includeRun);
   const double taken = std::min(held, std::floor(count));
@@ -697,10 +698,10 @@ ExpeditionChestTally ExpeditionManager::consumeCounts(const Json& counts, bool e
     auto it = counts.find(std::string(rarity));
     double want = it == counts.end() ? 0 : managerRequestedCount(*it);
     if (want <= 0) continue;
-    double* banked = equipment ? state_.equipmentChests.count(rarity) : state_.totalResourcesCollected.chestCount(rarity);
-    double* inRun = !run_      ? nullptr
-                    : equipment ? run_->equipmentChestsCollected.count(rarity)
-                                : run_->collectedResources.chestCount(rarity);
+    double* banked = equipment ? state_.equipmentChests.slot(rarity) : state_.totalResourcesCollected.chestSlot(rarity);
+    double* inRun = !run_       ? nullptr
+                    : equipment ? run_->equipmentChestsCollected.slot(rarity)
+                                : run_->collectedResources.chestSlot(rarity);
     double got = 0;
     if (inRun) {
       const double fromRun = std::min(*inRun, want);
@@ -731,7 +732,7 @@ void ExpeditionManager::addChestCounts(const Json& counts) {
     auto it = counts.find(std::string(rarity));
     const double add = it == counts.end() ? 0 : managerRequestedCount(*it);
     if (add <= 0) continue;
-    double* banked = state_.totalResourcesCollected.chestCount(rarity);
+    double* banked = state_.totalResourcesCollected.chestSlot(rarity);
     *banked = managerAddCapped(*banked, add);
     changed = true;
   }
@@ -740,7 +741,7 @@ void ExpeditionManager::addChestCounts(const Json& counts) {
 
 void ExpeditionManager::addRunEquipmentChest(std::string_view rarity, double count) {
   const double add = sanitizeExpeditionCount(count);
-  double* into = run_ ? run_->equipmentChestsCollected.count(rarity) : state_.equipmentChests.count(rarity);
+  double* into = run_ ? run_->equipmentChestsCollected.slot(rarity) : state_.equipmentChests.slot(rarity);
   if (!into || add <= 0) return;
   *into = managerAddCapped(*into, add);
 }
@@ -748,13 +749,13 @@ void ExpeditionManager::addRunEquipmentChest(std::string_view rarity, double cou
 void ExpeditionManager::resetForParrotReqwib() {
   totem_->resetPlacement(true);
   for (std::string_view rarity : kExpeditionChestRarities) {
-    *state_.totalResourcesCollected.chestCount(rarity) = 0;
-    *state_.equipmentChests.count(rarity) = 0;
+    *state_.totalResourcesCollected.chestSlot(rarity) = 0;
+    *state_.equipmentChests.slot(rarity) = 0;
   }
   if (run_) {
     for (std::string_view rarity : kExpeditionChestRarities) {
-      *run_->collectedResources.chestCount(rarity) = 0;
-      *run_->equipmentChestsCollected.count(rarity) = 0;
+      *run_->collectedResources.chestSlot(rarity) = 0;
+      *run_->equipmentChestsCollected.slot(rarity) = 0;
     }
     run_->artifacts.clear();
     run_->loadout = ExpeditionLoadout{};

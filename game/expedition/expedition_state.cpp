@@ -102,10 +102,8 @@ constexpr FieldSpec<ExpeditionResourceTotals> kExpeditionTotalsFields[] = {
 };
 
 constexpr FieldSpec<ExpeditionChestCounts> kExpeditionChestFields[] = {
-    field<&ExpeditionChestCounts::common>("common"),
-    field<&ExpeditionChestCounts::uncommon>("uncommon"),
-    field<&ExpeditionChestCounts::rare>("rare"),
-    field<&ExpeditionChestCounts::epic>("epic"),
+    field<&ExpeditionChestCounts::common>("common"),       field<&ExpeditionChestCounts::uncommon>("uncommon"),
+    field<&ExpeditionChestCounts::rare>("rare"),           field<&ExpeditionChestCounts::epic>("epic"),
     field<&ExpeditionChestCounts::legendary>("legendary"),
 };
 
@@ -306,7 +304,7 @@ Json toJson(const ExpeditionNumberMap& value) {
   return out;
 }
 
-double* ExpeditionResourceTotals::chestCount(std::string_view rarity) {
+double* ExpeditionResourceTotals::chestSlot(std::string_view rarity) {
   if (rarity == "common") return &chests;
   if (rarity == "uncommon") return &uncommonChests;
   if (rarity == "rare") return &rareChests;
@@ -316,11 +314,11 @@ double* ExpeditionResourceTotals::chestCount(std::string_view rarity) {
 }
 
 double ExpeditionResourceTotals::chestCount(std::string_view rarity) const {
-  const double* count = const_cast<ExpeditionResourceTotals*>(this)->chestCount(rarity);
+  const double* count = const_cast<ExpeditionResourceTotals*>(this)->chestSlot(rarity);
   return count ? *count : 0;
 }
 
-double* ExpeditionChestCounts::count(std::string_view rarity) {
+double* ExpeditionChestCounts::slot(std::string_view rarity) {
   if (rarity == "common") return &common;
   if (rarity == "uncommon") return &uncommon;
   if (rarity == "rare") return &rare;
@@ -330,7 +328,7 @@ double* ExpeditionChestCounts::count(std::string_view rarity) {
 }
 
 double ExpeditionChestCounts::count(std::string_view rarity) const {
-  const double* value = const_cast<ExpeditionChestCounts*>(this)->count(rarity);
+  const double* value = const_cast<ExpeditionChestCounts*>(this)->slot(rarity);
   return value ? *value : 0;
 }
 
@@ -349,7 +347,9 @@ Json toJson(const ExpeditionResourceTotals& value) {
 bool readValue(const Json& in, ExpeditionChestCounts& out) {
   return readRecord<ExpeditionChestCounts>(in, out, kExpeditionChestFields);
 }
-Json toJson(const ExpeditionChestCounts& value) { return writeRecord<ExpeditionChestCounts>(value, kExpeditionChestFields); }
+Json toJson(const ExpeditionChestCounts& value) {
+  return writeRecord<ExpeditionChestCounts>(value, kExpeditionChestFields);
+}
 bool readValue(const Json& in, ExpeditionInfoPanel& out) {
   return readRecord<ExpeditionInfoPanel>(in, out, kExpeditionInfoPanelFields);
 }
@@ -359,7 +359,9 @@ Json toJson(const ExpeditionInfoPanel& value) {
 bool readValue(const Json& in, ExpeditionLootCarry& out) {
   return readRecord<ExpeditionLootCarry>(in, out, kExpeditionCarryFields);
 }
-Json toJson(const ExpeditionLootCarry& value) { return writeRecord<ExpeditionLootCarry>(value, kExpeditionCarryFields); }
+Json toJson(const ExpeditionLootCarry& value) {
+  return writeRecord<ExpeditionLootCarry>(value, kExpeditionCarryFields);
+}
 bool readValue(const Json& in, ExpeditionQuestStats& out) {
   return readRecord<ExpeditionQuestStats>(in, out, kExpeditionQuestStatsFields);
 }
@@ -423,7 +425,7 @@ ExpeditionState ensureExpeditionState(const Json& stored, double nowMs) {
       if (const Json* inner = record ? expeditionMember(stored, map) : nullptr)
         value = std::max(value, expeditionStoredCount(expeditionMember(*inner, rarity)));
     if (runChests) value = recordAddCounts(value, recordStoredEquipmentChests(*runChests, rarity));
-    *s.equipmentChests.count(rarity) = value;
+    *s.equipmentChests.slot(rarity) = value;
     for (const std::string& key : recordEquipmentAliasKeys(rarity)) s.equipmentChests.keys.eraseExtra(key);
   }
   for (const char* map : kExpeditionChestMaps) {
@@ -468,14 +470,14 @@ ExpeditionState ensureExpeditionState(const Json& stored, double nowMs) {
   if (!s.sacrifice.is_object()) s.sacrifice = createDefaultSacrificeRecord();
   if (!s.upgrades.is_object()) s.upgrades = Json::object();
   if (!s.questMerchant.is_object()) s.questMerchant = Json::object();
-  s.lootQuantityCarry.aura =
-      std::isfinite(s.lootQuantityCarry.aura) && s.lootQuantityCarry.aura > 0 ? s.lootQuantityCarry.aura : 0;
+  // A carry is the fraction of one drop: anything else would pay out as auras.
+  const double carry = s.lootQuantityCarry.aura;
+  s.lootQuantityCarry.aura = std::isfinite(carry) && carry > 0 && carry < 1 ? carry : 0;
   recordNormalizeFloorCounts(s.questStats.killsByFloor);
   recordNormalizeFloorCounts(s.questStats.bossClearsByFloor);
   for (std::string_view type : kQuestTrackedEnemyTypes)
     s.questStats.killsByEnemyType.set(type, sanitizeExpeditionCount(s.questStats.killsByEnemyType.get(type, 0)));
-  if (s.parrotTotemCooldownUntil &&
-      !(std::isfinite(*s.parrotTotemCooldownUntil) && *s.parrotTotemCooldownUntil >= 0))
+  if (s.parrotTotemCooldownUntil && !(std::isfinite(*s.parrotTotemCooldownUntil) && *s.parrotTotemCooldownUntil >= 0))
     s.parrotTotemCooldownUntil = 0;
 
   // 6. The deepest floor: stored, or any floor with kills or a boss clear.
@@ -519,12 +521,12 @@ void normalizeRespawnCooldowns(ExpeditionState& s, double nowMs) {
   std::erase_if(entries, [&](const auto& entry) {
     // Deadlines of the removed forgotten world go with it.
     if (entry.first.empty() || entry.first.rfind("forgotten:", 0) == 0 || !entry.second.is_number()) return true;
-    const double deadline = entry.second.get<double>();
+    const double deadline = entry.second.template get<double>();
     return !std::isfinite(deadline) || deadline <= nowMs;
   });
   // No delay is longer than a boss's: a later deadline comes from a clock that was set back.
   for (auto& entry : entries)
-    if (std::isfinite(latest) && entry.second.get<double>() > latest) entry.second = latest;
+    if (std::isfinite(latest) && entry.second.template get<double>() > latest) entry.second = latest;
 }
 
 // --- the level rule ---

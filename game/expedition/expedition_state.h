@@ -33,12 +33,11 @@ inline constexpr double ARCHIVIST_ENCOUNTER_VERSION = 1;
 
 // The chest rarities, in their order.
 inline constexpr std::array<std::string_view, 5> kExpeditionChestRarities = {"common", "uncommon", "rare", "epic",
-                                                                              "legendary"};
+                                                                             "legendary"};
 // The kill statistics kept per enemy type.
 inline constexpr std::array<std::string_view, 10> kQuestTrackedEnemyTypes = {
-    "masked-forest-spirit", "twig-blight", "giant-fly",         "harpy",
-    "cobra",                "witch",       "anubis",            "fishfolk-whipe",
-    "fishfolk-inkbender",   "fishfolk-brute"};
+    "masked-forest-spirit", "twig-blight",        "giant-fly",     "harpy", "cobra", "witch", "anubis",
+    "fishfolk-whipe",       "fishfolk-inkbender", "fishfolk-brute"};
 
 // True for an object whose `saveVersion` (floored; missing, negative or not finite
 // counting as 0) is below 1.
@@ -105,9 +104,9 @@ struct ExpeditionResourceTotals {
   double legendaryChests = 0;
   RecordKeys keys;
 
-  // The material chest count of a rarity ("common" .. "legendary"); null for another name.
-  double* chestCount(std::string_view rarity);
+  // The material chest count of a rarity ("common" .. "legendary"); 0 (null) for another name.
   double chestCount(std::string_view rarity) const;
+  double* chestSlot(std::string_view rarity);
 };
 
 // Equipment chests per rarity.
@@ -119,8 +118,9 @@ struct ExpeditionChestCounts {
   double legendary = 0;
   RecordKeys keys;
 
-  double* count(std::string_view rarity);
+  // Of a rarity; 0 (null) for another name.
   double count(std::string_view rarity) const;
+  double* slot(std::string_view rarity);
 };
 
 struct ExpeditionInfoPanel {

@@ -45,11 +45,11 @@ constexpr double kGameNow = 1700000000000;
 
 TEST(ExpeditionGame, ASaveDuringARunFoldsItsLootAndAReloadKeepsTheBossDown) {
   const Json save = Json::parse(R"({"evolutionCount": 5, "expedition": {"saveVersion": 3, "unlocked": true,
-    "totalResourcesCollected": {"chests": 1, "commonChests": 4},
+    "totalResourcesCollected": {"commonChests": 4},
     "activeRun": {"currentFloor": 2, "collectedResources": {"chests": 2}}}})");
   ExpeditionGamePage first(save, kGameNow);
   ExpeditionManager& manager = first.game->expeditionManager();
-  // Loaded: the stored run's loot folded in (its chests under their older name too), no run.
+  // Loaded: the stored run's loot folded in (the banked chests under their older name), no run.
   EXPECT_FALSE(manager.isInRun());
   EXPECT_EQ(manager.getChestCount("common"), 6);
   ASSERT_TRUE(first.game->state().expedition);
@@ -89,9 +89,9 @@ TEST(ExpeditionGame, TheParrotsLevelFollowsTheExpeditionsTotal) {
   EXPECT_EQ(page.game->expeditionManager().getProgress().level, 3);
   EXPECT_EQ(page.game->state().parrot.level, 3);
   EXPECT_EQ(page.game->state().parrot.xp, 0);
-  page.game->expeditionManager().addXp(170);
+  page.game->expeditionManager().addXp(217);
   EXPECT_EQ(page.game->state().parrot.level, 4);
-  EXPECT_EQ((*page.game->state().expedition)["progress"]["totalXpEarned"], 400);
+  EXPECT_EQ((*page.game->state().expedition)["progress"]["totalXpEarned"], 447);
 }
 
 }  // namespace

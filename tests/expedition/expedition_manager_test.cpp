@@ -198,7 +198,9 @@ TEST(ExpeditionManager, SecretRoomsLeadToTheirFloorAndBack) {
     EXPECT_EQ(rig.map, c.expectedExit) << label;
     EXPECT_EQ(rig.spawnTypes.back(), c.exitSpawn) << label;
     // A way back onto a floor uses up the remembered origin; the hub leaves it.
-    if (c.expectedExit != 5) EXPECT_FALSE(rig.manager->getActiveRun()->secretRoomOriginMapId) << label;
+    if (c.expectedExit != 5) {
+      EXPECT_FALSE(rig.manager->getActiveRun()->secretRoomOriginMapId) << label;
+    }
   }
 }
 
@@ -501,7 +503,7 @@ TEST(ExpeditionManager, QuestKillsCountPerFloorTypeAndBoss) {
     int floor;
     ExpeditionQuestKill kill;
   } kills[] = {
-      {1, {"masked-forest-spirit", false, false}}, {1, {"twig-blight", true, false}}, {3, {"giant-fly", false, true}},
+      {1, {"masked-forest-spirit", false, false}}, {1, {"twig-blight", true, false}},   {3, {"giant-fly", false, true}},
       {9, {"zombie-cultist", false, false}},       {9, {"the-archivist", true, false}}, {12, {"witch", false, false}},
   };
   for (const auto& k : kills) rig.manager->trackQuestKill(k.floor, k.kill);
@@ -525,9 +527,8 @@ TEST(ExpeditionManager, QuestKillsCountPerFloorTypeAndBoss) {
 
 TEST(ExpeditionManager, PortalTriggersAndBackgrounds) {
   ExpeditionManagerRig rig;
-  rig.content.portals = {{"return_hub", 10, 20, 0, 0, 1},
-                         {"next_floor", 30, 40, 5, 0, 1},
-                         {"secret_room_enter", 50, 60, 0, 80, 0.02}};
+  rig.content.portals = {
+      {"return_hub", 10, 20, 0, 0, 1}, {"next_floor", 30, 40, 5, 0, 1}, {"secret_room_enter", 50, 60, 0, 80, 0.02}};
   const struct {
     const char* type;
     double radius;

@@ -13,17 +13,22 @@ namespace {
 
 constexpr double kRecordNow = 1700000000000;
 
-ExpeditionState ensuredExpeditionRecord(const std::string& text) { return ensureExpeditionState(Json::parse(text), kRecordNow); }
+ExpeditionState ensuredExpeditionRecord(const std::string& text) {
+  return ensureExpeditionState(Json::parse(text), kRecordNow);
+}
 
 TEST(ExpeditionLevelRule, RequirementsAndTotalsFollowTheCurve) {
   const struct {
     double level, requirement, total;
   } cases[] = {
-      {1, 100, 0}, {2, 130, 100}, {3, 166, 230}, {10, 4641, -1}, {100, 1000000000, -1}, {0, 100, 0}, {-4, 100, 0},
+      {1, 100, 0},    {2, 130, 100},         {3, 217, 230}, {4, 366, 447},
+      {10, 4641, -1}, {100, 1000000000, -1}, {0, 100, 0},   {-4, 100, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(getXpRequirementForLevel(c.level), c.requirement) << c.level;
-    if (c.total >= 0) EXPECT_EQ(getTotalXpForLevel(c.level), c.total) << c.level;
+    if (c.total >= 0) {
+      EXPECT_EQ(getTotalXpForLevel(c.level), c.total) << c.level;
+    }
   }
   // Beyond the cap the rule stops growing.
   EXPECT_EQ(getXpRequirementForLevel(1e9), getXpRequirementForLevel(EXPEDITION_MAX_LEVEL));
@@ -107,8 +112,9 @@ TEST(ExpeditionRecord, LegacyChestNamesAreReadOnceLargestFirst) {
     EXPECT_EQ(manager.getEquipmentChestCounts().of(c.rarity), c.equipment) << c.expedition;
     // Read once: the older names are gone, so a chest opened later does not come back.
     const std::string written = js::stringify(manager.getState());
-    for (const char* older : {"commonChests", "\"chest\"", "rareChest\"", "RareArtifactChests", "epicEquipmentChest",
-                              "artifactChestCounts", "equipmentChestCounts", "UncommonEquipmentChests"})
+    for (const char* older :
+         {"\"commonChests\"", "\"chest\"", "\"rareChest\"", "\"RareArtifactChests\"", "\"epicEquipmentChest\"",
+          "\"artifactChestCounts\"", "\"equipmentChestCounts\"", "\"UncommonEquipmentChests\""})
       EXPECT_EQ(written.find(older), std::string::npos) << older << " in " << written;
     const ExpeditionState again = ensureExpeditionState(manager.getState(), kRecordNow);
     EXPECT_EQ(again.totalResourcesCollected.chestCount(c.rarity), c.material) << c.expedition;
@@ -274,10 +280,12 @@ TEST(ExpeditionRecord, HostileSavesPlayWithTheBadFieldDefaulted) {
     EXPECT_EQ(s.lootQuantityCarry.aura, 0) << label;
     EXPECT_TRUE(std::isfinite(s.bestSurvivalTime)) << label;
     EXPECT_TRUE(std::isfinite(*s.parrotTotemCooldownUntil)) << label;
-    // A bad total: the stored level stands and the total is what it stands for.
-    EXPECT_EQ(s.progress.totalXpEarned, getTotalXpForLevel(4)) << label;
+    // A bad total: the stored level stands and the total is what it stands for; a huge xp is
+    // capped below the level's requirement.
+    const double xp = bad == 1e308 ? getXpRequirementForLevel(4) - 1 : 0;
+    EXPECT_EQ(s.progress.totalXpEarned, getTotalXpForLevel(4) + xp) << label;
     EXPECT_EQ(s.progress.level, 4) << label;
-    EXPECT_EQ(s.progress.xp, 0) << label;
+    EXPECT_EQ(s.progress.xp, xp) << label;
     EXPECT_EQ(s.progress.xpToNextLevel, getXpRequirementForLevel(4)) << label;
     EXPECT_GE(s.highestFloorReached, 1) << label;
     EXPECT_LE(s.highestFloorReached, 9) << label;
@@ -302,7 +310,9 @@ TEST(ExpeditionRecord, ThresholdsOutOfRangeAreBroughtBack) {
   };
   for (const auto& c : cases) {
     const ExpeditionState s = ensuredExpeditionRecord(c.stored);
-    if (c.level > 0) EXPECT_EQ(s.progress.level, c.level) << c.stored;
+    if (c.level > 0) {
+      EXPECT_EQ(s.progress.level, c.level) << c.stored;
+    }
     EXPECT_EQ(s.progress.xpToNextLevel, getXpRequirementForLevel(s.progress.level)) << c.stored;
     EXPECT_LT(s.progress.xp, s.progress.xpToNextLevel) << c.stored;
     EXPECT_EQ(s.highestFloorReached, c.highestFloor) << c.stored;
