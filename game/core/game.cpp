@@ -271,7 +271,10 @@ Game::Game(Browser& browser, GameOptions options)
   saveManager_ = std::make_unique<SaveManager>([this] { return defaultStateJson(); }, *timedProvider_, saveEnv);
   messages_ = std::make_unique<GameMessages>();
   SaveTransferHost transferHost;
-  transferHost.currentState = [this] { return stateToJson(state_); };
+  transferHost.currentState = [this] {
+    copyExpeditionIntoState();
+    return stateToJson(state_);
+  };
   transferHost.expeditionRunActive = [this] { return expedition_ && expedition_->isInRun(); };
   transferHost.applyImportedState = [this](const Json& state) {
     applyLoadedState(state, true);
@@ -288,7 +291,10 @@ Game::Game(Browser& browser, GameOptions options)
   safety.manager = saveManager_.get();
   safety.controller = options_.persistenceController;
   safety.transfer = saveFiles_.get();
-  safety.currentState = [this] { return stateToJson(state_); };
+  safety.currentState = [this] {
+    copyExpeditionIntoState();
+    return stateToJson(state_);
+  };
   saveSafety_ = std::make_unique<SaveSafetyPanel>(browser_, std::move(safety));
   // In the desktop host, a close request first writes the save ("exit").
   closeHook_ = std::make_unique<DesktopCloseHook>(browser_, [this](std::function<void()> done) {
