@@ -42,7 +42,7 @@
 #include "game/economy/prestige/prestige_manager.h"
 #include "game/economy/upgrades/shop_tree_panel.h"
 #include "game/economy/upgrades/upgrade_manager.h"
-#include "game/expedition/expedition_state.h"
+#include "game/expedition/expedition_manager.h"
 #include "game/field/echo_spawn_effects.h"
 #include "game/field/sunflower_field.h"
 #include "game/i18n/localization.h"
@@ -271,8 +271,11 @@ Game::Game(Browser& browser, GameOptions options)
   saveManager_ = std::make_unique<SaveManager>([this] { return defaultStateJson(); }, *timedProvider_, saveEnv);
   messages_ = std::make_unique<GameMessages>();
   SaveTransferHost transferHost;
-  transferHost.currentState = [this] { return stateToJson(state_); };
-  transferHost.expeditionRunActive = [this] { return hasActiveExpeditionRun(state_.expedition); };
+  transferHost.currentState = [this] {
+    copyExpeditionIntoState();
+    return stateToJson(state_);
+  };
+  transferHost.expeditionRunActive = [this] { return expedition_ && expedition_->isInRun(); };
   transferHost.applyImportedState = [this](const Json& state) {
     applyLoadedState(state, true);
     achievementManager_->checkForUnlocks("save-import");
@@ -288,7 +291,10 @@ Game::Game(Browser& browser, GameOptions options)
   safety.manager = saveManager_.get();
   safety.controller = options_.persistenceController;
   safety.transfer = saveFiles_.get();
-  safety.currentState = [this] { return stateToJson(state_); };
+  safety.currentState = [this] {
+    copyExpeditionIntoState();
+    return stateToJson(state_);
+  };
   saveSafety_ = std::make_unique<SaveSafetyPanel>(browser_, std::move(safety));
   // In the desktop host, a close request first writes the save ("exit").
   closeHook_ = std::make_unique<DesktopCloseHook>(browser_, [this](std::function<void()> done) {
@@ -466,6 +472,32 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
   };
   o.hooks.clearPendingOfflineSummary = [this](GameState&) { offline_->pendingOfflineRewardSummary.reset(); };
   o.hooks.normalizeEchoField = [](GameState& state) { return normalizeEchoGroveIn(state); };
+  // The expedition manager takes the stored record once, then each imported one.
+  o.hooks.adoptNestAndExpedition = [this](GameState& state) {
+    const Json stored = state.expedition.value_or(Json());
+    if (expedition_) {
+      expedition_->setState(stored, false);
+    } else {
+      ExpeditionHost host;
+      Timers* timers = browser_.timers;
+      host.nowMs = [timers] { return timers->wallClockMs(); };
+      host.onStateChange = [this] {
+        copyExpeditionIntoState();
+        requestSave();
+      };
+      host.currentMap = [this] { return currentMap; };
+      host.getEvolutionCount = [this] { return state_.evolutionCount; };
+      host.getParrotReqwibCount = [this] { return state_.parrot.reqwibCount; };
+      host.showFloatText = [this](std::string_view text, double x, double y, std::string_view color, double) {
+        showFloatText(text, x, y, color);
+      };
+      expedition_ = std::make_unique<ExpeditionManager>(std::move(host), stored);
+    }
+    state.expedition = expedition_->getState();
+  };
+  o.hooks.reconcileParrotProgressAndEquipment = [this](GameState& state) {
+    if (expedition_) expedition_->reconcileParrotProgress(state.parrot);
+  };
   return o;
 }
 
@@ -566,6 +598,7 @@ void Game::save(bool force) {
     return;
   }
   state_.lastActiveAt = browser_.timers->wallClockMs();
+  copyExpeditionIntoState();
   saveThrottle_.saved();
   saveManager_->save(liveSaveState());
   // The first save of a page is due at once; later unforced ones wait for the manager's cadence.
@@ -581,7 +614,20 @@ void Game::saveInNextTask() {
 }
 
 LiveSaveState Game::liveSaveState() {
-  return {[this] { return stateToJson(state_); }, [this](JsonTextWriter& w) { writePersistableStateText(w, state_); }};
+  return {[this] {
+            copyExpeditionIntoState();
+            return stateToJson(state_);
+          },
+          [this](JsonTextWriter& w) {
+            copyExpeditionIntoState();
+            writePersistableStateText(w, state_);
+          }};
+}
+
+void Game::copyExpeditionIntoState() {
+  if (!expedition_) return;
+  state_.expedition = expedition_->getState();
+  expedition_->reconcileParrotProgress(state_.parrot);
 }
 
 void Game::suspendSavingAfterFailure() { saveManager_->suspendAfterRuntimeFailure(); }

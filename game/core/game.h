@@ -68,6 +68,7 @@ class GameFieldHost;
 class GameDoveHost;
 class GameEchoHost;
 class EchoField;
+class ExpeditionManager;
 class CollaredDove;
 class DaveWindow;
 class SunflowerField;
@@ -370,6 +371,8 @@ class Game final : public LoopHost {
 
   // --- managers ---
   AchievementManager& achievementManager() { return *achievementManager_; }
+  // Owns `state.expedition` and the run in progress (game/expedition/expedition_manager.h).
+  ExpeditionManager& expeditionManager() { return *expedition_; }
   GameAssets& assets() { return *assets_; }
   InputSystem& input() { return input_; }
   Random& random() { return random_; }
@@ -462,6 +465,9 @@ class Game final : public LoopHost {
   Json loadInitialState();
   Json defaultStateJson();
   LoadOptions loadOptions(LoadEntry entry, bool skipTimeCatchup);
+  // `state.expedition` and the parrot's level as the expedition manager holds them (a run's
+  // loot folded in): what every save writes.
+  void copyExpeditionIntoState();
   void onAssetsLoaded();
   void showLoadingOverlay();
   void hideLoadingOverlay();
@@ -505,6 +511,8 @@ class Game final : public LoopHost {
   Profiler& profiler_;
   GameState state_;
   Random random_;
+  // Created by the load sequence; outlives everything that may save.
+  std::unique_ptr<ExpeditionManager> expedition_;
   std::unique_ptr<SaveProvider> ownProvider_;
   std::unique_ptr<TimedSaveProvider> timedProvider_;  // the provider above, timed for the profiler
   std::unique_ptr<StorageBackupStorage> backupStorage_;

@@ -16,6 +16,7 @@
 #include "game/browser/fake/fake_faults.h"
 #include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
+#include "game/expedition/expedition_manager.h"
 #include "game/persistence/page_persistence.h"
 #include "game/persistence/persistence_controller.h"
 #include "game/persistence/save_export_notice.h"
@@ -373,7 +374,7 @@ TEST(SaveImport, AFailedBackupOrStoreWriteIsALocalPersistenceFailure) {
 
 TEST(SaveImport, AnExpeditionRunBlocksTheImport) {
   TransferPage p;
-  p.game->state().expedition = Json{{"activeRun", {{"currentFloor", 2}}}};
+  ASSERT_TRUE(p.game->expeditionManager().startRun({}));
   p.game->state().playTime = 500;
   EXPECT_EQ(p.importFile(saveWithPlayTime(p, 7200)), std::nullopt);
   EXPECT_EQ(p.page.files.readsStarted(), 0);

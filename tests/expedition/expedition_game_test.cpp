@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/app/headless/fake_page.h"
+#include "game/base/js_text.h"
+#include "game/core/game.h"
+#include "game/diagnostics/profiler.h"
+#include "game/expedition/expedition_manager.h"
+#include "game/persistence/save_provider.h"
+#include "game/persistence/save_text.h"
+#include "game/state/saved_state.h"
+
+namespace qwib {
+namespace {
+
+// A page whose game loads `save` (laid over a new state) at the wall-clock time `nowMs`.
+struct ExpeditionGamePage {
+  FakePage page;
+  Profiler profiler;
+  std::unique_ptr<Game> game;
+
+  ExpeditionGamePage(const Json& save, double nowMs) {
+    page.serveSheets();
+    page.timers.setWallClock(nowMs);
+    Json state = stateToJson(createDefaultState({}));
+    for (const auto& [key, value] : save.items()) state[key] = value;
+    page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = encodeSaveText(js::stringify(state));
+    GameOptions options;
+    options.profiler = &profiler;
+    options.randomSeed = 11;
+    game = std::make_unique<Game>(page.browser, std::move(options));
+    game->start();
+    EXPECT_TRUE(page.finishLoading(*game));
+  }
+
+  Json storedSave() {
+    page.timers.runDue();
+    return Json::parse(decodeSaveText(page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)]));
+  }
+};
+
+constexpr double kGameNow = 1700000000000;
+
+TEST(ExpeditionGame, ASaveDuringARunFoldsItsLootAndAReloadKeepsTheBossDown) {
+  const Json save = Json::parse(R"({"evolutionCount": 5, "expedition": {"saveVersion": 3, "unlocked": true,
+    "totalResourcesCollected": {"commonChests": 4},
+    "activeRun": {"currentFloor": 2, "collectedResources": {"chests": 2}}}})");
+  ExpeditionGamePage first(save, kGameNow);
+  ExpeditionManager& manager = first.game->expeditionManager();
+  // Loaded: the stored run's loot folded in (the banked chests under their older name), no run.
+  EXPECT_FALSE(manager.isInRun());
+  EXPECT_EQ(manager.getChestCount("common"), 6);
+  ASSERT_TRUE(first.game->state().expedition);
+  EXPECT_TRUE((*first.game->state().expedition)["activeRun"].is_null());
+
+  ASSERT_TRUE(manager.startRun({}));
+  manager.getActiveRun()->collectedResources.rareChests = 2;
+  manager.addRunEquipmentChest("epic");
+  const std::string boss = expeditionRespawnKey("boss", 6, 1, "primary");
+  manager.setRespawnCooldown(boss, manager.respawnDelaySeconds(true));
+  first.game->save(true);
+
+  const Json written = first.storedSave();
+  const Json& expedition = written["expedition"];
+  EXPECT_TRUE(expedition["activeRun"].is_null());
+  EXPECT_EQ(expedition["totalResourcesCollected"]["chests"], 6);
+  EXPECT_EQ(expedition["totalResourcesCollected"]["rareChests"], 2);
+  EXPECT_EQ(expedition["equipmentChests"]["epic"], 1);
+  EXPECT_EQ(expedition["totalRuns"], 1);
+  EXPECT_EQ(expedition["enemyRespawnCooldowns"][boss], kGameNow + 480000);
+  EXPECT_TRUE(manager.isInRun());  // saving does not end the run
+
+  // 100 s later the save loads again: the loot is banked, the boss has 380 s to go.
+  ExpeditionGamePage second(written, kGameNow + 100000);
+  ExpeditionManager& reloaded = second.game->expeditionManager();
+  EXPECT_FALSE(reloaded.isInRun());
+  EXPECT_EQ(reloaded.getChestCount("common"), 6);
+  EXPECT_EQ(reloaded.getChestCount("rare"), 2);
+  EXPECT_EQ(reloaded.getEquipmentChestCounts().of("epic"), 1);
+  EXPECT_DOUBLE_EQ(reloaded.getBossRespawnTimeRemaining(6, 1), 380);
+}
+
+TEST(ExpeditionGame, TheParrotsLevelFollowsTheExpeditionsTotal) {
+  const Json save = Json::parse(R"({"parrot": {"level": 40, "xp": 7},
+    "expedition": {"saveVersion": 3, "progress": {"level": 9, "totalXpEarned": 230}}})");
+  ExpeditionGamePage page(save, kGameNow);
+  EXPECT_EQ(page.game->expeditionManager().getProgress().level, 3);
+  EXPECT_EQ(page.game->state().parrot.level, 3);
+  EXPECT_EQ(page.game->state().parrot.xp, 0);
+  page.game->expeditionManager().addXp(217);
+  EXPECT_EQ(page.game->state().parrot.level, 4);
+  EXPECT_EQ((*page.game->state().expedition)["progress"]["totalXpEarned"], 447);
+}
+
+}  // namespace
+}  // namespace qwib
