@@ -352,7 +352,8 @@ TEST(SpritebuildAssets, TheParrotDummyAndNightKindsFillTheirRows) {
 }
 
 // Lays every creature list (and the parrot's and dummy's rows) out on one picture for review:
-// test-results/sprites/expedition_contact_sheet.png, one list a line, on the floor's green.
+// test-results/sprites/expedition_contact_sheet.png, each kind a block of its lists, one list a line,
+// on the floor's green, near game scale; the blocks fill columns left to right.
 TEST(SpritebuildAssets, ExpeditionContactSheet) {
   const Palette palette = Palette::parse(readText(std::string(QWIB_SOURCE_DIR) + "/assets/sprites/palette.txt"));
   struct Strip {
@@ -360,15 +361,16 @@ TEST(SpritebuildAssets, ExpeditionContactSheet) {
     FrameList frames;
     int scale;
   };
-  std::vector<Strip> strips;
+  std::vector<std::vector<Strip>> blocks;
   for (const CreatureCell& cell : kCreatureCells) {
     for (const SheetAsset& a : qwib::sheetAssets()) {
       if (!a.frames || std::string_view(a.frames) != cell.frames) continue;
       const BuiltSheet* built = sheetAt(a.url);
       if (!built) continue;
-      const int scale = cell.h <= 32 ? 3 : cell.h <= 64 ? 2 : 1;
+      const int scale = cell.h <= 32 && cell.w <= 64 ? 3 : cell.h <= 64 && cell.w <= 64 ? 2 : 1;
+      blocks.emplace_back();
       for (const auto& [name, frames] : creatureLists(a, *built).all())
-        if (!frames.empty()) strips.push_back({built, frames, scale});
+        if (!frames.empty()) blocks.back().push_back({built, frames, scale});
     }
   }
   for (const auto& [url, cell, rows] : {std::tuple{"assets/sprites/parrot.png", 32, 9}, std::tuple{"assets/sprites/training_dummy.png", 32, 3},
@@ -377,39 +379,64 @@ TEST(SpritebuildAssets, ExpeditionContactSheet) {
                                         std::tuple{"assets/sprites/enemies/shardsoul-slayer.png", 48, 5}}) {
     const BuiltSheet* s = sheetAt(url);
     if (!s) continue;
+    blocks.emplace_back();
     for (int r = 0; r < rows; ++r) {
       FrameList frames;
       for (int x = 0; x + cell <= s->image.width(); x += cell)
         if (!s->image.crop(x, r * cell, cell, cell).empty()) frames.push_back({x, r * cell, cell, cell, 100});
-      strips.push_back({s, frames, 3});
+      blocks.back().push_back({s, frames, cell <= 32 ? 3 : 2});
     }
   }
-  int width = 0, height = 0;
-  for (const Strip& st : strips) {
+  // Block sizes, then columns of at most kColumn pixels.
+  constexpr int kColumn = 2400, kGap = 12;
+  struct Place {
+    int x, y, w, h;
+  };
+  std::vector<Place> places;
+  int colX = 0, colY = 0, colW = 0, width = 0, height = 0;
+  for (const auto& block : blocks) {
     int w = 0, h = 0;
-    for (const SpriteFrame& f : st.frames) {
-      w += f.w * st.scale + 2;
-      h = std::max(h, f.h * st.scale);
+    for (const Strip& st : block) {
+      int sw = 0, sh = 0;
+      for (const SpriteFrame& f : st.frames) {
+        sw += f.w * st.scale + 2;
+        sh = std::max(sh, f.h * st.scale);
+      }
+      w = std::max(w, sw);
+      h += sh + 3;
     }
-    width = std::max(width, w);
-    height += h + 4;
+    if (colY > 0 && colY + h > kColumn) {
+      colX += colW + kGap;
+      colY = 0;
+      colW = 0;
+    }
+    places.push_back({colX, colY, w, h});
+    colY += h + kGap;
+    colW = std::max(colW, w);
+    width = std::max(width, colX + w);
+    height = std::max(height, colY);
   }
   ASSERT_GT(width, 0);
   Image out(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) out.set(x, y, palette["field3"]);
-  int y0 = 0;
-  for (const Strip& st : strips) {
-    int x0 = 0, h = 0;
-    for (const SpriteFrame& f : st.frames) {
-      const Image frame = st.sheet->image.crop(f.x, f.y, f.w, f.h);
-      for (int y = 0; y < frame.height() * st.scale; ++y)
-        for (int x = 0; x < frame.width() * st.scale; ++x) out.blend(x0 + x, y0 + y, frame.at(x / st.scale, y / st.scale));
-      x0 += f.w * st.scale + 2;
-      h = std::max(h, f.h * st.scale);
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    const Place& at = places[b];
+    for (int y = at.y; y < at.y + at.h; ++y)
+      for (int x = at.x; x < at.x + at.w; ++x) out.set(x, y, palette["field2"]);
+    int y0 = at.y;
+    for (const Strip& st : blocks[b]) {
+      int x0 = at.x, h = 0;
+      for (const SpriteFrame& f : st.frames) {
+        const Image frame = st.sheet->image.crop(f.x, f.y, f.w, f.h);
+        for (int y = 0; y < frame.height() * st.scale; ++y)
+          for (int x = 0; x < frame.width() * st.scale; ++x) out.blend(x0 + x, y0 + y, frame.at(x / st.scale, y / st.scale));
+        x0 += f.w * st.scale + 2;
+        h = std::max(h, f.h * st.scale);
+      }
+      for (int x = at.x; x < at.x + at.w; ++x) out.set(x, y0 + h + 1, palette["field1"]);
+      y0 += h + 3;
     }
-    for (int x = 0; x < width; ++x) out.set(x, y0 + h + 1, palette["field1"]);
-    y0 += h + 4;
   }
   const char* env = std::getenv("QWIB_TEST_RESULTS");
   const fs::path dir = fs::path(env && *env ? env : std::string(QWIB_SOURCE_DIR) + "/test-results") / "sprites";

@@ -60,9 +60,12 @@ void auraRing(Image& img, Rgba colour, int frame) {
 }
 
 // Death: a flash, then the body sinks and crumbles from the top into motes and a little dust.
-Image deathFrame(const Image& idleDone, const Palette& p, const Pose& pose, double cx, double feetY) {
+// A flyer first drops from its feet row to the ground row.
+Image deathFrame(const Image& idleDone, const Palette& p, const Pose& pose, double cx, double feetY, double groundY) {
   const double u = pose.u;
-  Image img = transformAbout(idleDone, cx, feetY, 1 + 0.25 * u, 1 - 0.6 * u, 0.35 * u);
+  const int drop = static_cast<int>(std::lround((groundY - feetY) * std::min(1.0, u * 1.6)));
+  feetY += drop;
+  Image img = transformAbout(shifted(idleDone, 0, drop), cx, feetY, 1 + 0.25 * u, 1 - 0.6 * u, 0.35 * u);
   if (pose.frame == 0) {
     mapPixels(img, [&](int, int, Rgba c) { return c == p["ink"] ? c : p["white"]; });
     return img;
@@ -92,8 +95,11 @@ Image deathFrame(const Image& idleDone, const Palette& p, const Pose& pose, doub
     // The dust left where it fell.
     const Ramp dust = ramp(p, {"stone2", "stone3", "stone4"});
     const double w = 3 + 5 * (u - 0.55) / 0.45;
-    shadeBall(out, cx - w * 0.6, feetY - 1.5, w * 0.6, 2, dust);
-    shadeBall(out, cx + w * 0.5, feetY - 1.2, w * 0.5, 1.8, dust);
+    Image puff(out.width(), out.height());
+    shadeBall(puff, cx - w * 0.6, feetY - 1.5, w * 0.6, 2, dust);
+    shadeBall(puff, cx + w * 0.5, feetY - 1.2, w * 0.5, 1.8, dust);
+    outline(puff, p["ink"]);
+    out.draw(puff, 0, 0);
   }
   return out;
 }
@@ -121,9 +127,11 @@ Image respawnFrame(const Image& idleDone, const Palette& p, const Pose& pose, do
   if (u < 0.95) {
     const Ramp dust = ramp(p, {"dirt0", "dirt1", "dirt2", "dirt3"});
     const double w = 6 + 4 * std::sin(u * kCreaturePi);
-    shadeBall(out, cx - w * 0.5, feetY, w * 0.55, 2, dust);
-    shadeBall(out, cx + w * 0.5, feetY, w * 0.55, 2, dust);
-    outline(out, p["ink"]);
+    Image puff(out.width(), out.height());
+    shadeBall(puff, cx - w * 0.5, feetY, w * 0.55, 2, dust);
+    shadeBall(puff, cx + w * 0.5, feetY, w * 0.55, 2, dust);
+    outline(puff, p["ink"]);
+    out.draw(puff, 0, 0);
   }
   return out;
 }
@@ -188,7 +196,7 @@ void drawCreatureSheet(GenContext& ctx, int cellW, int cellH, const std::vector<
         cell = hurtFrame(idleRaw, p, pose);
         finish(cell, f, true);
       } else if (!drawn && row.act == Act::Death) {
-        cell = deathFrame(idleDone, p, pose, cx, feetY);
+        cell = deathFrame(idleDone, p, pose, cx, feetY, style.flying && style.shadowY > 0 ? style.shadowY - 1 : feetY);
       } else if (!drawn && (row.act == Act::Respawn || row.act == Act::Hide)) {
         cell = respawnFrame(idleDone, p, pose, cx, feetY, row.act == Act::Hide);
       } else {

@@ -573,7 +573,7 @@ void anubis(GenContext& ctx) {
     for (int s = -1; s <= 1; s += 2) {
       const double up = s < 0 ? left : right, sw = s < 0 ? swingL : swingR;
       const double shx = cx + s * 10, shy = hip - 24;
-      const double a = (0.25 + up * 2.4 - sw * 3.2) * s;  // angle from down, outward positive per side
+      const double a = (0.25 + up * 2.4 - sw * 1.4) * s;  // angle from down, outward positive per side
       const double ex = shx + std::sin(a) * 9, ey = shy + std::cos(a) * 9;
       const double hx = ex + std::sin(a * 1.1) * 9, hy = ey + std::cos(a * 1.1) * 9;
       capsule(c, shx, shy, ex, ey, 3, 2.6, skin);
