@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "tools/spritebuild/generators/generators.h"
 
@@ -11,9 +12,10 @@ namespace qwib::spritebuild {
 void generateEnemySheet(GenContext& ctx) {
   if (ctx.args().size() != 1) throw std::runtime_error("enemy: expected one argument, the sheet's id");
   const std::string& id = ctx.args()[0];
-  for (const auto& [table, count] : {std::pair{kDayEnemySheets, kDayEnemySheetCount},
-                                     std::pair{kSeaEnemySheets, kSeaEnemySheetCount},
-                                     std::pair{kDeepEnemySheets, kDeepEnemySheetCount}}) {
+  using Table = std::pair<const EnemySheetFn*, int>;
+  for (const auto& [table, count] : {Table{kDayEnemySheets, kDayEnemySheetCount},
+                                     Table{kSeaEnemySheets, kSeaEnemySheetCount},
+                                     Table{kDeepEnemySheets, kDeepEnemySheetCount}}) {
     for (int i = 0; i < count; ++i) {
       if (id == table[i].id) {
         table[i].draw(ctx);

@@ -75,39 +75,39 @@ void twigBlight(GenContext& ctx) {
     const Ramp bark = ramp(p, {"wood0", "wood1", "wood2", "wood3", "wood4"});
     const double walk = q.act == Act::Move ? q.phase() : -1;
     const double bob = walk >= 0 ? -std::abs(std::sin(walk)) : dayBreath(q, 0.6);
-    const double cx = 24, hipY = 32 + bob;
+    const double cx = 24, hipY = 28 + bob;
     for (int s = 0; s < 2; ++s) {
       const double ph = walk < 0 ? 0 : walk + s * kDayPi;
       const double off = walk < 0 ? (s ? 2.5 : -2.5) : std::sin(ph) * 4;
       const double lift = walk < 0 ? 0 : std::max(0.0, std::cos(ph)) * 2;
-      capsule(c, cx, hipY, cx + off, 44 - lift, 1.5, 1.0, bark, s ? 0 : -0.2);
+      capsule(c, cx, hipY, cx + off, 44 - lift, 1.9, 1.3, bark, s ? 0 : -0.2);
       drawLine(c, dayI(cx + off), dayI(44 - lift), dayI(cx + off + 2), dayI(45 - lift), p["wood0"]);
     }
     // The trunk of bundled sticks.
-    capsule(c, cx, hipY, cx + 1, hipY - 13, 3.2, 3.8, bark);
-    for (int k = 0; k < 4; ++k) drawLine(c, dayI(cx - 2 + k), dayI(hipY), dayI(cx - 1 + k), dayI(hipY - 12), k % 2 ? p["wood1"] : p["wood3"]);
+    capsule(c, cx, hipY, cx + 1, hipY - 14, 3.6, 4.4, bark);
+    for (int k = 0; k < 4; ++k) drawLine(c, dayI(cx - 2 + k), dayI(hipY), dayI(cx - 1 + k), dayI(hipY - 13), k % 2 ? p["wood1"] : p["wood3"]);
     // Arms: the hitting row swings the front arm down over the parrot.
     const double strike = q.act == Act::Attack ? strikeAngle(q.u, -2.6, 1.2) : 0.5 + std::sin(q.phase()) * 0.15;
-    const double sx = cx + 1, sy = hipY - 11;
-    capsule(c, sx - 1, sy, sx - 6, sy + 8, 1.2, 0.8, bark, -0.25);
-    const double ax = sx + std::sin(strike) * 11, ay = sy + std::cos(strike) * 11;
-    capsule(c, sx, sy, ax, ay, 1.4, 0.9, bark);
+    const double sx = cx + 1, sy = hipY - 12;
+    capsule(c, sx - 1, sy, sx - 7, sy + 10, 1.6, 1.0, bark, -0.25);
+    const double ax = sx + std::sin(strike) * 14, ay = sy + std::cos(strike) * 14;
+    capsule(c, sx, sy, ax, ay, 1.8, 1.1, bark);
     for (int k = -1; k <= 1; ++k)
       drawLine(c, dayI(ax), dayI(ay), dayI(ax + std::sin(strike + k * 0.5) * 3), dayI(ay + std::cos(strike + k * 0.5) * 3),
                p["wood0"]);
     // The knotted head with a thorny crown.
-    const double hx = cx + 2, hy = hipY - 18;
-    shadeBall(c, hx, hy, 5, 4.5, bark, 0.05, 5, 0.3);
+    const double hx = cx + 2, hy = hipY - 19;
+    shadeBall(c, hx, hy, 6, 5.5, bark, 0.05, 5, 0.3);
     for (int k = 0; k < 5; ++k) {
       const double a = -kDayPi / 2 + (k - 2) * 0.45;
       drawLine(c, dayI(hx + std::cos(a) * 4), dayI(hy + std::sin(a) * 4), dayI(hx + std::cos(a) * 8),
                dayI(hy + std::sin(a) * 8 + (k % 2)), p["wood1"]);
     }
     c.set(dayI(hx + 4), dayI(hy - 1), p["leaf4"]);
-    eye(c, hx + 1, hy - 1, p["flame2"], p["flame2"], 1);
-    eye(c, hx + 3, hy - 1, p["flame2"], p["flame2"], 1);
-    c.set(dayI(hx + 2), dayI(hy + 2), p["ink"]);
-    if (q.act == Act::Attack && q.u > 0.35 && q.u < 0.7) slashArc(c, sx, sy, 13, -0.6, 1.3, p["cream"], p["wood4"]);
+    fillRect(c, dayI(hx), dayI(hy - 1), 2, 2, p["flame4"]);
+    fillRect(c, dayI(hx + 3), dayI(hy - 1), 2, 2, p["flame4"]);
+    fillRect(c, dayI(hx + 1), dayI(hy + 2), 3, 1, p["ink"]);
+    if (q.act == Act::Attack && q.u > 0.35 && q.u < 0.7) slashArc(c, sx, sy, 16, -0.6, 1.3, p["cream"], p["wood4"]);
     return true;
   };
   drawCreatureSheet(ctx, 48, 48,
@@ -200,10 +200,23 @@ void harpyLike(GenContext& ctx, bool ice) {
     const double beat = std::sin(q.phase() * (attack ? 1 : 1));
     const double dive = attack ? std::sin(q.u * kDayPi) : 0;
     const double cx = 30 + dive * 6, cy = 30 + std::cos(q.phase()) * 1.5 + dive * 5;
-    // Back wing.
-    const double wa = attack ? -1.3 + dive * 0.4 : -0.4 - beat * 0.9;
-    const double wx = cx - 2 - std::cos(wa) * 20, wy = cy - 4 + std::sin(wa) * 18;
-    shadedPolygon(c, {{cx - 2, cy - 5}, {wx, wy}, {wx + 5, wy + 5}, {cx - 4, cy + 3}}, wing, -0.15);
+    // Back wing: a broad fan from the shoulder.
+    const double wa = attack ? 1.2 - dive * 0.3 : 0.5 + beat * 0.9;
+    auto wingFan = [&](double sx, double sy, double a, double len, double bias) {
+      const double tx = sx - std::cos(a) * len, ty = sy - std::sin(a) * len;
+      std::vector<std::pair<double, double>> pts = {{sx + 2, sy - 1}, {tx, ty}};
+      for (int k = 1; k <= 4; ++k) {
+        const double t = k / 4.0;
+        pts.push_back({tx + (sx - tx) * t + 1.5 * (k % 2), ty + (sy + 8 - ty) * t + 3});
+      }
+      pts.push_back({sx, sy + 7});
+      shadedPolygon(c, pts, wing, bias);
+      for (int k = 1; k <= 3; ++k) {
+        const double t = k / 4.0;
+        drawLine(c, dayI(sx + (tx - sx) * t * 0.9), dayI(sy + (ty - sy) * t * 0.9), dayI(sx + (tx - sx) * t * 0.9 + 1), dayI(sy + (ty - sy) * t * 0.9 + 5), wing[1]);
+      }
+    };
+    wingFan(cx - 1, cy - 5, wa + 0.25, 19, -0.15);
     // Legs ending in talons, thrust forward in the dive.
     const double lx = cx + 2 + dive * 6, ly = cy + 14 - dive * 2;
     capsule(c, cx, cy + 6, lx, ly, 2.2, 1.4, wing);
@@ -219,14 +232,7 @@ void harpyLike(GenContext& ctx, bool ice) {
     c.set(dayI(hx + 2), dayI(hy), attack ? p["red3"] : p["ink"]);
     c.set(dayI(hx + 3), dayI(hy + 2), p["red1"]);
     // Front wing.
-    const double fa = attack ? -1.1 + dive * 0.3 : -0.2 - beat * 1.0;
-    const double fx = cx - std::cos(fa) * 22, fy = cy - 2 + std::sin(fa) * 20;
-    shadedPolygon(c, {{cx + 1, cy - 5}, {fx, fy}, {fx + 4, fy + 6}, {cx - 1, cy + 4}}, wing, 0.05);
-    for (int k = 1; k < 4; ++k) {
-      const double t = k / 4.0;
-      drawLine(c, dayI(cx + (fx - cx) * t), dayI(cy - 4 + (fy - cy) * t), dayI(cx + (fx - cx) * t + 2),
-               dayI(cy - 1 + (fy - cy) * t + 3), wing[1]);
-    }
+    wingFan(cx + 1, cy - 4, wa, 22, 0.05);
     if (attack && q.u > 0.4 && q.u < 0.8) slashArc(c, lx - 2, ly - 4, 7, -0.4, 1.4, p["white"], wing[4]);
     return true;
   };
@@ -243,7 +249,7 @@ void cobra(GenContext& ctx) {
   // A coiled cobra with its hood spread, swaying; it slithers low and strikes forward.
   auto draw = [](Image& c, const Palette& p, const Pose& q) {
     if (q.act == Act::Damage || q.act == Act::Death) return false;
-    const Ramp scale = ramp(p, {"field0", "field1", "field3", "field5", "yellow1"});
+    const Ramp scale = ramp(p, {"wood0", "wood1", "wood2", "wood3", "wood4"});
     const Ramp belly = ramp(p, {"sand2", "sand5", "sand6"});
     const bool move = q.act == Act::Move, attack = q.act == Act::Attack;
     double hx = 19 + std::sin(q.phase()) * 1, hy = 9;
@@ -269,23 +275,25 @@ void cobra(GenContext& ctx) {
       capsule(c, 15, 22, hx - 1, hy + 5, 2.6, 2.2, scale);
       drawLine(c, 16, 22, dayI(hx), dayI(hy + 6), belly[1]);
     }
-    // The hood: wide, with two dark eye spots.
-    shadeBall(c, hx - 1, hy + 2, 4.5, 5.5, scale, 0.1);
-    fillEllipse(c, hx + 0.5, hy + 3, 1.6, 3.2, belly[1]);
-    c.set(dayI(hx - 3), dayI(hy + 1), p["ink"]);
-    c.set(dayI(hx - 3), dayI(hy + 4), p["ink"]);
-    // Head.
-    shadeBall(c, hx + 2, hy - 1, 3.2, 2.4, scale, 0.15);
-    c.set(dayI(hx + 2), dayI(hy - 2), p["red3"]);
+    // The hood: wide and flat behind the head, its pale throat with dark bands.
+    shadeBall(c, hx - 1.5, hy + 2.5, 5, 6.5, scale, 0.05);
+    fillEllipse(c, hx + 0.5, hy + 3.5, 2, 4, belly[1]);
+    for (int k = 0; k < 3; ++k) c.set(dayI(hx + 0.5), dayI(hy + 1.5 + k * 2), p["wood1"]);
+    c.set(dayI(hx - 4), dayI(hy + 1), p["cream"]);
+    c.set(dayI(hx - 4), dayI(hy + 4), p["cream"]);
+    // The head, held forward over the hood.
+    shadeBall(c, hx + 3, hy - 2, 3.4, 2.4, scale, 0.2);
+    fillRect(c, dayI(hx + 3), dayI(hy - 2.5), 2, 1, p["yellow2"]);
+    c.set(dayI(hx + 4), dayI(hy - 2.5), p["ink"]);
     const bool open = attack && q.u > 0.35 && q.u < 0.75;
     if (open) {
-      fillRect(c, dayI(hx + 3), dayI(hy), 3, 2, p["mouth"]);
-      c.set(dayI(hx + 4), dayI(hy + 1), p["pop_white"]);
+      fillRect(c, dayI(hx + 4), dayI(hy - 1), 3, 2, p["mouth"]);
+      c.set(dayI(hx + 5), dayI(hy - 1), p["pop_white"]);
     }
     if (q.frame % 4 == 2 || open) {
-      c.set(dayI(hx + 5), dayI(hy), p["red3"]);
-      c.set(dayI(hx + 6), dayI(hy - 1), p["red3"]);
-      c.set(dayI(hx + 6), dayI(hy + 1), p["red3"]);
+      c.set(dayI(hx + 7), dayI(hy - 1), p["red3"]);
+      c.set(dayI(hx + 8), dayI(hy - 2), p["red3"]);
+      c.set(dayI(hx + 8), dayI(hy), p["red3"]);
     }
     return true;
   };
@@ -305,7 +313,7 @@ void skeletonWarrior(GenContext& ctx) {
     b.cx = 15;
     b.legLen = 8;
     b.torsoH = 7;
-    b.torsoW = 2.6;
+    b.torsoW = 0.9;
     b.armLen = 7;
     b.body = bone;
     b.skin = {};
@@ -314,18 +322,23 @@ void skeletonWarrior(GenContext& ctx) {
     b.frontArm = q.act == Act::Attack ? strikeAngle(q.u, -2.4, 1.6) : 0.6 + std::sin(q.phase()) * 0.1;
     b.backArm = 0.5;
     b.lean = q.act == Act::Attack && q.u > 0.35 && q.u < 0.7 ? 2 : 0;
+    // The round shield on the back arm, behind the body.
+    const double shY = b.feetY - b.legLen + b.bob - b.torsoH + 6;
+    shadeBall(c, b.cx - 5, shY, 3.6, 4.6, ramp(p, {"wood0", "wood1", "wood2", "wood3"}));
+    c.set(dayI(b.cx - 5), dayI(shY), p["stone4"]);
     BipedJoints j = bipedBody(c, b);
-    // Ribs.
+    // The ribcage: bars across the spine, the pelvis below.
     for (int k = 0; k < 3; ++k)
-      drawLine(c, dayI(j.hipX - 2), dayI(j.neckY + 2 + k * 2), dayI(j.hipX + 2), dayI(j.neckY + 2 + k * 2), p["horn0"]);
-    // The shield on the back arm.
-    shadeBall(c, j.handBX - 1, j.handBY - 2, 4, 5, ramp(p, {"wood0", "wood1", "wood2", "wood3"}));
-    c.set(dayI(j.handBX - 1), dayI(j.handBY - 2), p["stone4"]);
-    // The skull: dark sockets, a red glint.
-    shadeBall(c, j.headX + 0.5, j.headY, 4, 3.8, bone, 0.1);
+      drawLine(c, dayI(j.hipX - 2.5), dayI(j.neckY + 2 + k * 2), dayI(j.hipX + 2.5), dayI(j.neckY + 2 + k * 2), k ? bone[1] : bone[2]);
+    fillRect(c, dayI(j.hipX - 2), dayI(j.hipY - 1), 5, 2, bone[1]);
+    // The skull: dark sockets, a red glint, the jaw.
+    shadeBall(c, j.headX + 0.5, j.headY, 4.4, 4, bone, 0.1);
     fillRect(c, dayI(j.headX + 1), dayI(j.headY - 1), 2, 2, p["ink"]);
+    fillRect(c, dayI(j.headX + 3.5), dayI(j.headY - 1), 1, 2, p["ink"]);
     c.set(dayI(j.headX + 2), dayI(j.headY - 1), p["red3"]);
-    fillRect(c, dayI(j.headX + 1), dayI(j.headY + 2), 3, 1, p["horn0"]);
+    fillRect(c, dayI(j.headX + 1), dayI(j.headY + 3), 4, 1, p["horn0"]);
+    c.set(dayI(j.headX + 2), dayI(j.headY + 2), p["ink"]);
+    c.set(dayI(j.headX + 4), dayI(j.headY + 2), p["ink"]);
     bipedFrontArm(c, b, j);
     const double a = b.frontArm + 1.2;
     const double tx = j.handFX + std::sin(a) * 9, ty = j.handFY + std::cos(a) * 9;
@@ -351,11 +364,11 @@ void witch(GenContext& ctx) {
     Biped b;
     b.cx = 14;
     b.feetY = 29;
-    b.legLen = 7;
-    b.torsoH = 6;
-    b.torsoW = 3;
+    b.legLen = 6;
+    b.torsoH = 5;
+    b.torsoW = 3.4;
     b.robe = true;
-    b.robeW = 6;
+    b.robeW = 6.5;
     b.body = robe;
     b.legs = robe;
     b.skin = skin;
@@ -373,8 +386,8 @@ void witch(GenContext& ctx) {
     shadedPolygon(c, {{j.headX - 3, j.headY - 1}, {j.headX - 6, j.headY + 6}, {j.headX - 2, j.headY + 4}}, ramp(p, {"stone0", "stone1", "stone2"}));
     fillRect(c, dayI(j.headX - 6), dayI(j.headY - 2), 13, 2, p["purple0"]);
     shadedPolygon(c,
-                  {{j.headX - 4, j.headY - 2}, {j.headX + 4, j.headY - 2}, {j.headX - 1, j.headY - 9},
-                   {j.headX - 6, j.headY - 13 + std::sin(q.phase())}},
+                  {{j.headX - 4, j.headY - 2}, {j.headX + 4, j.headY - 2}, {j.headX - 1, j.headY - 7},
+                   {j.headX - 6, j.headY - 9 + std::sin(q.phase())}},
                   robe, 0.15);
     fillRect(c, dayI(j.headX - 3), dayI(j.headY - 4), 7, 1, p["yellow1"]);
     bipedFrontArm(c, b, j);
@@ -400,7 +413,7 @@ void ghoul(GenContext& ctx) {
   // A hunched, bald grave-eater with long arms and claws, in rags.
   auto draw = [](Image& c, const Palette& p, const Pose& q) {
     if (q.act == Act::Damage || q.act == Act::Death) return false;
-    const Ramp skin = ramp(p, {"stone1", "mint0", "mint1", "cream"});
+    const Ramp skin = ramp(p, {"stone0", "stone1", "mint0", "mint1"});
     const Ramp rags = ramp(p, {"dirt0", "dirt1", "dirt2"});
     Biped b;
     b.cx = 14;

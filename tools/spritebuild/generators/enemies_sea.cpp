@@ -61,7 +61,7 @@ void fishfolkWhipe(GenContext& ctx) {
     const bool attack = q.act == Act::Attack;
     b.frontArm = attack ? strikeAngle(q.u, -2.6, 1.6) : 0.5;
     BipedJoints j = bipedBody(c, b);
-    fishHead(c, p, j.headX, j.headY + 1, 1, skin, fin);
+    fishHead(c, p, j.headX + 0.5, j.headY + 0.5, 1.35, skin, fin);
     bipedFrontArm(c, b, j);
     // The whip: a curve whose far end lashes with the arm.
     const double lash = attack ? std::sin(std::clamp((q.u - 0.3) / 0.5, 0.0, 1.0) * kSeaPi) : 0;
@@ -162,13 +162,15 @@ void fishfolkBrute(GenContext& ctx) {
     fillEllipse(c, j.hipX + 2, j.hipY - 5, 2.4, 3.6, p["stone5"]);
     // The shark head: a long snout, a toothy grin and the dorsal fin.
     const double hx = j.headX + 1, hy = j.headY + 1;
-    shadeBall(c, hx, hy, 4.6, 3.8, shark, 0.1);
-    shadedPolygon(c, {{hx, hy - 3}, {hx + 7, hy + 1}, {hx + 1, hy + 3}}, shark, 0.15);
-    shadedPolygon(c, {{hx - 4, hy - 2}, {hx - 6, hy - 9}, {hx - 1, hy - 3}}, shark, 0.05);
-    fillRect(c, seaI(hx + 1), seaI(hy + 2), 5, 1, p["ink"]);
-    for (int k = 0; k < 3; ++k) c.set(seaI(hx + 1.5 + k * 1.5), seaI(hy + 1.5), p["pop_white"]);
+    shadedPolygon(c, {{hx - 5, hy - 2}, {hx - 7, hy - 11}, {hx - 1, hy - 3}}, shark, 0.05);
+    shadeBall(c, hx, hy, 5.4, 4.4, shark, 0.1);
+    shadedPolygon(c, {{hx, hy - 4}, {hx + 9, hy + 0.5}, {hx + 1, hy + 3.5}}, shark, 0.2);
+    fillRect(c, seaI(hx), seaI(hy + 2), 8, 2, p["mouth"]);
+    for (int k = 0; k < 4; ++k) c.set(seaI(hx + 0.5 + k * 2), seaI(hy + 2), p["pop_white"]);
+    for (int k = 0; k < 3; ++k) c.set(seaI(hx + 1.5 + k * 2), seaI(hy + 3), p["pop_white"]);
     c.set(seaI(hx + 2), seaI(hy - 1), p["ink"]);
-    crown(c, p, hx - 0.5, hy - 4, 5);
+    c.set(seaI(hx + 3), seaI(hy - 1), p["pop_white"]);
+    crown(c, p, hx, hy - 4.5, 6);
     bipedFrontArm(c, b, j);
     if (attack && q.u > 0.4 && q.u < 0.75) {
       for (int k = 0; k < 5; ++k) c.set(seaI(j.handFX - 4 + k * 2), seaI(29 - (k % 2)), p["stone5"]);
@@ -199,7 +201,7 @@ void fishfolkArchpriest(GenContext& ctx) {
     b.frontArm = 0.8 + lift * 1.0;
     BipedJoints j = bipedBody(c, b);
     fillRect(c, seaI(j.hipX - 1), seaI(j.hipY - 2), 2, 10, gold[1]);
-    fishHead(c, p, j.headX, j.headY + 1, 1, skin, gold);
+    fishHead(c, p, j.headX + 0.5, j.headY + 0.5, 1.3, skin, gold);
     shadedPolygon(c, {{j.headX - 3, j.headY - 2}, {j.headX + 2, j.headY - 2}, {j.headX, j.headY - 8}}, ramp(p, {"stone4", "pop_white"}), 0.1);
     c.set(seaI(j.headX), seaI(j.headY - 4), p["yellow1"]);
     bipedFrontArm(c, b, j);
@@ -252,14 +254,15 @@ void fishfolkPugilist(GenContext& ctx) {
     // The back fist (left), then the body, the head, the front fist.
     const double guardLX = cx + 10 + punchL * 22, guardLY = hip - 30 + punchL * 2;
     capsule(c, cx + 2, hip - 28, guardLX, guardLY, 4.5, 4, skin, -0.15);
-    shadeBall(c, guardLX + 2, guardLY, 6.5, 6, glove, -0.1);
-    shadedPolygon(c, {{cx - 13, hip - 6}, {cx + 13, hip - 6}, {cx + 14, hip + 6}, {cx - 14, hip + 6}}, shorts, 0.1);
-    capsule(c, cx, hip - 6, cx + 2 - wind * 3, hip - 30, 12, 15, skin);
-    fillEllipse(c, cx + 6 - wind * 3, hip - 18, 6, 9, p["water5"]);
+    shadeBall(c, guardLX + 2, guardLY, 8.5, 8, glove, -0.1);
+    capsule(c, cx, hip - 6, cx + 2 - wind * 3, hip - 30, 13, 16, skin);
+    fillEllipse(c, cx + 7 - wind * 3, hip - 18, 6, 9, p["water5"]);
+    shadedPolygon(c, {{cx - 13, hip - 8}, {cx + 13, hip - 8}, {cx + 15, hip + 6}, {cx - 15, hip + 6}}, shorts, 0.1);
+    fillRect(c, seaI(cx - 13), seaI(hip - 8), 27, 2, p["white"]);
     fishHead(c, p, cx + 6 - wind * 4, hip - 46, 3, skin, glove, punchR > 0.6 || punchL > 0.6);
     const double fx = cx + 16 + punchR * 26 - wind * 16, fy = hip - 26 + punchR * 2 - wind * 4;
     capsule(c, cx + 6, hip - 30, fx, fy, 5, 4.5, skin);
-    shadeBall(c, fx + 3, fy, 7.5 + punchR, 7, glove, 0.05);
+    shadeBall(c, fx + 3, fy, 9.5 + punchR, 9, glove, 0.05);
     if (wind > 0) {
       for (int k = 0; k < 8; ++k) {
         const double a = k * kSeaPi / 4 + q.u * 4;
