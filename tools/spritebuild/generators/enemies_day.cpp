@@ -193,9 +193,9 @@ void harpyLike(GenContext& ctx, bool ice) {
   auto draw = [ice](Image& c, const Palette& p, const Pose& q) {
     if (q.act == Act::Damage || q.act == Act::Death) return false;
     const Ramp wing = ice ? ramp(p, {"blue0", "blue1", "cyan0", "cyan1", "cyan2", "cyan3"})
-                          : ramp(p, {"wood0", "wood1", "orange0", "orange1", "orange3", "yellow1"});
+                          : ramp(p, {"purple0", "purple1", "purple2", "purple3", "pink1", "pink2"});
     const Ramp skin = ice ? ramp(p, {"stone2", "stone3", "stone4", "stone5"}) : ramp(p, {"sand0", "sand1", "sand3", "sand6"});
-    const Ramp hair = ice ? ramp(p, {"stone3", "stone5", "white"}) : ramp(p, {"purple0", "purple1", "purple2"});
+    const Ramp hair = ice ? ramp(p, {"stone3", "stone5", "white"}) : ramp(p, {"wood0", "wood1", "wood2"});
     const bool attack = q.act == Act::Attack;
     const double beat = std::sin(q.phase() * (attack ? 1 : 1));
     const double dive = attack ? std::sin(q.u * kDayPi) : 0;
@@ -204,12 +204,16 @@ void harpyLike(GenContext& ctx, bool ice) {
     const double wa = attack ? 1.2 - dive * 0.3 : 0.5 + beat * 0.9;
     auto wingFan = [&](double sx, double sy, double a, double len, double bias) {
       const double tx = sx - std::cos(a) * len, ty = sy - std::sin(a) * len;
+      // The trailing edge: scalloped feathers from the tip back to the hip, well off the leading edge.
+      const double nx = -(ty - sy) / len, ny = (tx - sx) / len;  // across the wing
+      const double side = ny < 0 ? -1 : 1;                      // toward the ground
       std::vector<std::pair<double, double>> pts = {{sx + 2, sy - 1}, {tx, ty}};
-      for (int k = 1; k <= 4; ++k) {
-        const double t = k / 4.0;
-        pts.push_back({tx + (sx - tx) * t + 1.5 * (k % 2), ty + (sy + 8 - ty) * t + 3});
+      for (int k = 1; k <= 5; ++k) {
+        const double t = k / 5.0;
+        const double w = 9 * std::sin(t * kDayPi * 0.85) + 2;
+        pts.push_back({tx + (sx - tx) * t + side * nx * w + (k % 2), ty + (sy - ty) * t + side * ny * w + 2});
       }
-      pts.push_back({sx, sy + 7});
+      pts.push_back({sx, sy + 8});
       shadedPolygon(c, pts, wing, bias);
       for (int k = 1; k <= 3; ++k) {
         const double t = k / 4.0;

@@ -25,8 +25,13 @@ void frogHead(Image& c, const Palette& p, double x, double y, double r, const Ra
     const double ex = x - r * 0.4 + s * r * 0.9, ey = y - r * 0.8;
     shadeBall(c, ex, ey, r * 0.42, r * 0.42, skin, 0.15);
     const int px = deepI(ex + r * 0.1), py = deepI(ey - r * 0.05);
-    c.set(px, py, iris);
-    if (r >= 6) c.set(px + 1, py, p["ink"]);
+    if (r >= 6) {
+      fillRect(c, px - 1, py - 1, 3, 3, p["pop_white"]);
+      fillRect(c, px, py - 1, 2, 2, iris);
+      c.set(px + 1, py, p["ink"]);
+    } else {
+      c.set(px, py, iris);
+    }
   }
   const double my = y + r * 0.35;
   if (open) fillEllipse(c, x + r * 0.5, my + r * 0.2, r * 0.7, r * 0.35, p["mouth"]);
@@ -60,10 +65,11 @@ void frogfolkWizard(GenContext& ctx) {
     b.frontArm = 0.8 + cast * 1.5;
     BipedJoints j = bipedBody(c, b);
     for (int k = 0; k < 5; ++k) c.set(deepI(j.hipX - 6 + k * 3), deepI(j.hipY + 3 + (k % 2) * 5), p["yellow2"]);
-    frogHead(c, p, j.headX + 1, j.headY + 2, 7, skin, cast > 0.5, p["yellow2"]);
-    shadedPolygon(c, {{j.headX - 9, j.headY - 4}, {j.headX + 7, j.headY - 4}, {j.headX - 4, j.headY - 20}, {j.headX - 12, j.headY - 16}}, robe, 0.15);
-    fillRect(c, deepI(j.headX - 10), deepI(j.headY - 5), 19, 2, p["blue0"]);
-    c.set(deepI(j.headX - 3), deepI(j.headY - 11), p["yellow3"]);
+    // The hat sits back on the head, behind the bulging eyes.
+    shadedPolygon(c, {{j.headX - 10, j.headY - 1}, {j.headX + 1, j.headY - 3}, {j.headX - 7, j.headY - 16}, {j.headX - 14, j.headY - 13}}, robe, 0.15);
+    c.set(deepI(j.headX - 7), deepI(j.headY - 8), p["yellow3"]);
+    frogHead(c, p, j.headX + 2, j.headY + 3, 7, skin, cast > 0.5, p["yellow2"]);
+    fillRect(c, deepI(j.headX - 11), deepI(j.headY - 2), 12, 2, p["blue0"]);
     bipedFrontArm(c, b, j);
     const double tx = j.handFX + 2, ty = j.handFY - 16;
     stick(c, j.handFX, j.handFY + 10, tx, ty, p["wood1"], p["wood3"], 2);
@@ -152,7 +158,7 @@ void frogfolkChieftain(GenContext& ctx) {
     for (int k = 0; k < 7; ++k) {
       const double a = -kDeepPi / 2 + (k - 3) * 0.3;
       capsule(c, hx + std::cos(a) * 5, hy - 3 + std::sin(a) * 3, hx + std::cos(a) * 15, hy - 3 + std::sin(a) * 14 + std::sin(q.phase() + k) * 0.8, 1.2, 2.3,
-              ramp(p, {"ink_soft", feathers[k], "pop_white"}), 0.2);
+              ramp(p, {"ink_soft", feathers[k], feathers[k], "pop_white"}), -0.1);
     }
     frogHead(c, p, hx, hy, 8, skin, attack && q.u > 0.3, p["flame1"]);
     fillRect(c, deepI(hx - 9), deepI(hy - 6), 18, 2, p["yellow1"]);
@@ -665,11 +671,17 @@ void cultistHorror(GenContext& ctx) {
       fillEllipse(c, hx + 2 * s + e[0] * s, hy + 1 * s + e[1] * s, 1.4 * s, 1.1 * s, p["flame2"]);
       c.set(deepI(hx + 2 * s + e[0] * s), deepI(hy + 1 * s + e[1] * s), p["red2"]);
     }
-    // The halo of runes.
-    for (int k = 0; k < 10; ++k) {
-      const double a = k * kDeepPi / 5 + q.t * kDeepPi * 0.4;
-      const int rx = deepI(hx + std::cos(a) * 17 * s), ry = deepI(hy - 4 * s + std::sin(a) * 6 * s);
-      fillRect(c, rx, ry, 2, 2, k % 2 ? p["purple3"] : p["flame2"]);
+    // Bone horns through the hood, and the turning halo of runes behind them.
+    horn(c, hx - 6 * s, hy - 8 * s, 11 * s, -1, ramp(p, {"horn0", "horn1", "horn2", "pop_white"}));
+    horn(c, hx + 5 * s, hy - 8 * s, 11 * s, 1, ramp(p, {"horn0", "horn1", "horn2", "pop_white"}));
+    for (int k = 0; k < 48; ++k) {
+      const double a = k * kDeepPi / 24;
+      c.set(deepI(hx + std::cos(a) * 20 * s), deepI(hy - 6 * s + std::sin(a) * 7 * s), p["purple1"]);
+    }
+    for (int k = 0; k < 12; ++k) {
+      const double a = k * kDeepPi / 6 + q.t * kDeepPi * 0.4;
+      const int rx = deepI(hx + std::cos(a) * 20 * s), ry = deepI(hy - 6 * s + std::sin(a) * 7 * s);
+      fillRect(c, rx - 1, ry - 1, 3, 3, k % 2 ? p["purple4"] : p["flame2"]);
     }
     // Arms and the book.
     const double bx = cx + 24 * s + cast1 * 4, by = feet - 44 * s + bob - cast1 * 8;
@@ -785,10 +797,10 @@ void elvenAssassin(GenContext& ctx) {
     Biped b;
     b.cx = 22;
     b.feetY = 44;
-    b.legLen = 11;
-    b.torsoH = 10;
-    b.torsoW = 3.4;
-    b.armLen = 10;
+    b.legLen = 13;
+    b.torsoH = 11;
+    b.torsoW = 3.8;
+    b.armLen = 11;
     b.body = cloak;
     b.legs = ramp(p, {"ink_soft", "stone0", "stone1"});
     b.arms = cloak;
@@ -808,8 +820,8 @@ void elvenAssassin(GenContext& ctx) {
     BipedJoints j = bipedBody(c, b);
     // The cape and hood.
     shadedPolygon(c, {{j.neckX - 2, j.neckY}, {j.neckX - 9, j.hipY + 4 + std::sin(q.phase()) * 1.5}, {j.neckX - 4, j.hipY + 5}}, cloak, -0.05);
-    shadeBall(c, j.headX, j.headY + 1, 4.2, 4.4, skin, 0.1);
-    shadedPolygon(c, {{j.headX - 4.5, j.headY + 3}, {j.headX - 4, j.headY - 3}, {j.headX + 1, j.headY - 5}, {j.headX + 4, j.headY - 2}, {j.headX + 1, j.headY - 1}, {j.headX - 1, j.headY + 5}}, cloak, 0.15);
+    shadeBall(c, j.headX, j.headY + 1, 4.8, 5, skin, 0.1);
+    shadedPolygon(c, {{j.headX - 5, j.headY + 3}, {j.headX - 4, j.headY - 3}, {j.headX + 1, j.headY - 5}, {j.headX + 4, j.headY - 2}, {j.headX + 1, j.headY - 1}, {j.headX - 1, j.headY + 5}}, cloak, 0.15);
     drawLine(c, deepI(j.headX + 2), deepI(j.headY + 1), deepI(j.headX + 5), deepI(j.headY - 2), skin[1]);
     c.set(deepI(j.headX + 2), deepI(j.headY + 1), p["mint1"]);
     fillRect(c, deepI(j.headX), deepI(j.headY + 3), 4, 2, p["leaf0"]);
@@ -847,10 +859,10 @@ void zombieCultist(GenContext& ctx) {
     Biped b;
     b.cx = 22;
     b.feetY = 44;
-    b.legLen = 10;
-    b.torsoH = 10;
-    b.torsoW = 4;
-    b.armLen = 10;
+    b.legLen = 12;
+    b.torsoH = 11;
+    b.torsoW = 4.4;
+    b.armLen = 11;
     b.robe = true;
     b.robeW = 7;
     b.body = robe;
@@ -871,7 +883,7 @@ void zombieCultist(GenContext& ctx) {
     }
     BipedJoints j = bipedBody(c, b);
     for (int k = 0; k < 4; ++k) c.set(deepI(j.hipX - 6 + k * 4), deepI(b.feetY - 1), Rgba{});
-    shadeBall(c, j.headX + 1, j.headY + 1, 4.2, 4, skin, 0.05);
+    shadeBall(c, j.headX + 1, j.headY + 1, 5, 4.8, skin, 0.05);
     shadedPolygon(c, {{j.headX - 4, j.headY + 4}, {j.headX - 3, j.headY - 3}, {j.headX + 2, j.headY - 4}, {j.headX + 1, j.headY + 1}}, robe, 0.1);
     c.set(deepI(j.headX + 3), deepI(j.headY), p["yellow3"]);
     c.set(deepI(j.headX + 1), deepI(j.headY + 1), p["ink"]);
@@ -900,9 +912,9 @@ void shardsoulSlayer(GenContext& ctx) {
     Biped b;
     b.cx = 22;
     b.feetY = 44;
-    b.legLen = 11;
-    b.torsoH = 11;
-    b.torsoW = 4.6;
+    b.legLen = 13;
+    b.torsoH = 12;
+    b.torsoW = 5;
     b.armLen = 10;
     b.body = armour;
     b.legs = armour;

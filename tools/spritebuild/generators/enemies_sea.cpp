@@ -536,7 +536,7 @@ void frozyCube(GenContext& ctx) {
     const bool move = q.act == Act::Move, attack = q.act == Act::Attack;
     const double hop = move ? std::sin(q.phase()) : 0;
     const double squash = move ? (hop < 0 ? 1 + hop * -0.15 : 1 - hop * 0.1) : 1 + std::sin(q.phase()) * 0.03;
-    const double w = 16 * squash, h = 17 / squash;
+    const double w = 22 * squash, h = 22 / squash;
     const double lift = move ? std::max(0.0, hop) * 4 : 0;
     const double x0 = 32 - w / 2, y1 = 30 - lift, y0 = y1 - h;
     shadedPolygon(c, {{x0, y0 + 3}, {x0 + w - 3, y0}, {x0 + w, y0 + 3}, {x0 + w, y1}, {x0, y1}}, ice, 0.05);
