@@ -14,6 +14,7 @@ namespace {
 constexpr double kDayPi = kCreaturePi;
 
 int dayI(double v) { return static_cast<int>(std::lround(v)); }
+int deepIJ(double v) { return dayI(v); }
 
 double dayBreath(const Pose& q, double amp = 0.5) { return q.act == Act::Idle ? std::sin(q.phase()) * amp : 0; }
 
@@ -493,13 +494,16 @@ void mummy(GenContext& ctx) {
 // A jackal head looking right at (x, y): black with tall ears and a long snout, gold eye.
 void jackalHead(Image& c, const Palette& p, double x, double y, double s) {
   const Ramp black = ramp(p, {"ink_soft", "castle2", "castle3", "castle4"});
-  shadeBall(c, x, y, 3.2 * s, 3 * s, black, 0.1);
-  shadedPolygon(c, {{x + 1 * s, y - 1 * s}, {x + 6 * s, y + 0.5 * s}, {x + 6 * s, y + 2 * s}, {x + 1 * s, y + 2 * s}}, black, 0.1);
+  // Two tall ears apart, the front one lined with gold; a long snout forward.
   for (int e = 0; e < 2; ++e) {
-    const double ex = x - 2 * s + e * 2 * s;
-    shadedPolygon(c, {{ex - 1 * s, y - 2 * s}, {ex + 0.5 * s, y - 9 * s}, {ex + 1.6 * s, y - 2 * s}}, black, 0.2);
+    const double ex = x - 3 * s + e * 3.2 * s;
+    shadedPolygon(c, {{ex - 1.2 * s, y - 2 * s}, {ex + 0.2 * s, y - 9 * s}, {ex + 1.4 * s, y - 2 * s}}, black, 0.2);
+    if (e == 1) drawLine(c, deepIJ(ex + 0.2 * s), deepIJ(y - 7 * s), deepIJ(ex + 0.2 * s), deepIJ(y - 3 * s), p["yellow1"]);
   }
-  c.set(dayI(x + 1.2 * s), dayI(y - 0.5 * s), p["yellow2"]);
+  shadeBall(c, x, y, 3.4 * s, 3.1 * s, black, 0.1);
+  shadedPolygon(c, {{x + 1 * s, y - 1.5 * s}, {x + 7 * s, y + 0.5 * s}, {x + 7 * s, y + 2 * s}, {x + 1 * s, y + 2.5 * s}}, black, 0.15);
+  c.set(deepIJ(x + 7 * s), deepIJ(y + 0.5 * s), p["ink"]);
+  fillRect(c, deepIJ(x + 1 * s), deepIJ(y - 0.8 * s), 2, 1, p["yellow2"]);
 }
 
 void anubisWarrior(GenContext& ctx) {
@@ -537,21 +541,27 @@ void anubisWarrior(GenContext& ctx) {
     const bool close = q.tag == "attackClose", range = q.tag == "attackRange";
     const double thrust = close ? std::sin(q.u * kDayPi) : 0;
     const double raise = range ? std::sin(std::min(1.0, q.u * 1.3) * kDayPi) : 0;
-    b.frontArm = 1.3 + thrust * 0.3 - raise * 2.2;
-    b.frontElbow = -0.4 + thrust * 0.4;
+    b.frontArm = close ? 1.3 + thrust * 0.3 : 0.9 - raise * 1.8;
+    b.frontElbow = close ? -0.4 + thrust * 0.4 : -0.6;
     b.backArm = 0.2;
     b.lean = thrust * 2;
     BipedJoints j = bipedBody(c, b);
     shadedPolygon(c, {{j.hipX - 4, j.hipY - 2}, {j.hipX + 4, j.hipY - 2}, {j.hipX + 5, j.hipY + 4}, {j.hipX - 4, j.hipY + 4}},
                   ramp(p, {"dirt3", "dirt4", "cream"}), 0.2);
     fillRect(c, dayI(j.hipX - 1), dayI(j.hipY - 2), 2, 6, gold[1]);
-    jackalHead(c, p, j.headX, j.headY + 1, 1);
+    jackalHead(c, p, j.headX, j.headY + 1, 1.15);
     fillRect(c, dayI(j.neckX - 3), dayI(j.neckY + 1), 7, 2, gold[2]);
     bipedFrontArm(c, b, j);
-    // The spear, held level and thrust forward.
-    const double sx = j.handFX - 6 + thrust * 5, sy = j.handFY;
-    stick(c, sx, sy + 1, sx + 16, sy - 1, p["wood1"], p["wood3"], 1);
-    shadedPolygon(c, {{sx + 16, sy - 3}, {sx + 20, sy - 1.5}, {sx + 16, sy + 1}}, gold);
+    // The spear: upright at rest, levelled and thrust forward in the close attack.
+    if (close) {
+      const double sx = j.handFX - 6 + thrust * 5, sy = j.handFY;
+      stick(c, sx, sy + 1, sx + 16, sy - 1, p["wood1"], p["wood3"], 1);
+      shadedPolygon(c, {{sx + 16, sy - 3}, {sx + 20, sy - 1.5}, {sx + 16, sy + 1}}, gold);
+    } else {
+      const double sx = j.handFX + 1, sy = j.handFY;
+      stick(c, sx, sy + 6, sx + 1, sy - 14, p["wood1"], p["wood3"], 1);
+      shadedPolygon(c, {{sx - 1, sy - 14}, {sx + 1, sy - 19}, {sx + 3, sy - 14}}, gold);
+    }
     if (raise > 0.5) {
       fillEllipse(c, j.handFX, j.handFY - 3, 2.5, 2.5, gold[3]);
       for (int k = 0; k < 4; ++k)

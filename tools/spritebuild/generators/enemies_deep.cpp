@@ -62,13 +62,13 @@ void frogfolkWizard(GenContext& ctx) {
     b.skin = skin;
     b.walk = q.act == Act::Move ? q.phase() : -1;
     b.bob = q.act == Act::Move ? -std::abs(std::sin(q.phase())) * 2 : std::sin(q.phase()) * 1;
-    b.frontArm = 0.8 + cast * 1.5;
+    b.frontArm = 1.2 + cast * 1.2;
     BipedJoints j = bipedBody(c, b);
     for (int k = 0; k < 5; ++k) c.set(deepI(j.hipX - 6 + k * 3), deepI(j.hipY + 3 + (k % 2) * 5), p["yellow2"]);
     // The hat sits back on the head, behind the bulging eyes.
     shadedPolygon(c, {{j.headX - 10, j.headY - 1}, {j.headX + 1, j.headY - 3}, {j.headX - 7, j.headY - 16}, {j.headX - 14, j.headY - 13}}, robe, 0.15);
     c.set(deepI(j.headX - 7), deepI(j.headY - 8), p["yellow3"]);
-    frogHead(c, p, j.headX + 2, j.headY + 3, 7, skin, cast > 0.5, p["yellow2"]);
+    frogHead(c, p, j.headX + 3, j.headY + 2, 8.5, skin, cast > 0.5, p["yellow2"]);
     fillRect(c, deepI(j.headX - 11), deepI(j.headY - 2), 12, 2, p["blue0"]);
     bipedFrontArm(c, b, j);
     const double tx = j.handFX + 2, ty = j.handFY - 16;
