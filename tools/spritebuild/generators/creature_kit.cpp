@@ -363,16 +363,19 @@ void crown(Image& img, const Palette& p, double x, double y, double w) {
   const Ramp gold = ramp(p, {"yellow0", "yellow1", "yellow2", "yellow3"});
   const int x0 = static_cast<int>(std::lround(x - w / 2)), y0 = static_cast<int>(std::lround(y));
   const int iw = std::max(3, static_cast<int>(std::lround(w)));
-  for (int i = 0; i < iw; ++i) {
-    img.set(x0 + i, y0, gold[i < iw / 2 ? 2 : 1]);
-    img.set(x0 + i, y0 - 1, gold[i < iw / 2 ? 3 : 2]);
+  // A band with points that grow with the crown; bigger crowns carry more points.
+  const int bandH = iw >= 12 ? 3 : 2, pointH = std::max(2, iw / 4), points = iw >= 20 ? 5 : 3;
+  for (int r = 0; r < bandH; ++r)
+    for (int i = 0; i < iw; ++i) img.set(x0 + i, y0 - r, gold[r == bandH - 1 ? 3 : (i < iw / 2 ? 2 : 1)]);
+  for (int k = 0; k < points; ++k) {
+    const int px = x0 + (k * (iw - 1)) / (points - 1);
+    for (int h = 0; h < pointH; ++h) {
+      const int half = std::max(0, (pointH - h) / 3);
+      for (int dx = -half; dx <= half; ++dx) img.set(px + dx, y0 - bandH - h, gold[dx < 0 ? 3 : 2]);
+    }
   }
-  for (int k = 0; k < 3; ++k) {
-    const int px = x0 + (k * (iw - 1)) / 2;
-    img.set(px, y0 - 2, gold[3]);
-    img.set(px, y0 - 3, gold[2]);
-  }
-  img.set(x0 + iw / 2, y0, p["red3"]);
+  const int g = iw >= 12 ? 2 : 1;
+  fillRect(img, x0 + iw / 2 - g / 2, y0 - bandH / 2 - (g > 1 ? 1 : 0), g, g, p["red3"]);
 }
 
 void horn(Image& img, double x, double y, double len, double side, const Ramp& r) {

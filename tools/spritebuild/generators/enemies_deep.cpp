@@ -284,9 +284,7 @@ void giantBlackPudding(GenContext& ctx) {
       if (q.u > 0.4 && q.u < 0.7) slashArc(c, sx, sy, 46, -1.4, 1.0, p["purple3"], p["castle5"]);
     }
     ooze(c, p, cx, floor, rx, ry, q.phase(), 4, attack || attack2);
-    crown(c, p, cx - 4, floor - ry * 2 + 3, 26);
-    crown(c, p, cx - 4, floor - ry * 2 + 2, 24);
-    crown(c, p, cx - 4, floor - ry * 2 + 1, 22);
+    crown(c, p, cx - 4, floor - ry * 2 + 4, 40);
     if (attack2) {
       for (int k = 0; k < 4; ++k) {
         const double u = std::fmod(q.u + k * 0.25, 1.0);

@@ -599,8 +599,7 @@ void frostySlime(GenContext& ctx) {
       c.set(seaI(cx + 3 + s * 6), seaI(fy - 2), p["white"]);
     }
     fillEllipse(c, cx + 4, fy + 9, 6, attack ? 4 : 2, p["blue0"]);
-    crown(c, p, cx, cy - ry + 2, 14);
-    crown(c, p, cx, cy - ry + 1, 12);
+    crown(c, p, cx, cy - ry + 3, 18);
     if (spikes > 0) {
       for (int s = -1; s <= 1; s += 2)
         for (int k = 0; k < 2; ++k) {
