@@ -476,7 +476,10 @@ void mummy(GenContext& ctx) {
     BipedJoints j = bipedBody(c, b);
     shadeBall(c, j.headX + 0.5, j.headY + 1, 3.8, 3.8, wrap, 0.05);
     // The wraps' seams and the trailing strip.
-    mapPixels(c, [&](int x, int y, Rgba col) { return (x + y * 2) % 5 == 0 && col != p["ink"] ? p["dirt1"] : col; });
+    mapPixels(c, [&](int x, int y, Rgba col) {
+      // Wrapped bands, slanting a little, over the body.
+      return (y * 2 + x / 3) % 5 == 0 && col != p["yellow3"] && col != p["flame1"] ? p["dirt1"] : col;
+    });
     drawLine(c, dayI(j.hipX - 3), dayI(j.hipY - 2), dayI(j.hipX - 7), dayI(j.hipY + 4 + std::sin(q.phase())), p["dirt3"]);
     c.set(dayI(j.headX + 2), dayI(j.headY), p["yellow3"]);
     c.set(dayI(j.headX + 3), dayI(j.headY), p["flame1"]);
