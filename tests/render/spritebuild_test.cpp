@@ -104,6 +104,10 @@ TEST(SpritebuildSource, OverlappingTilesAndUnknownGeneratorsFail) {
   EXPECT_EQ(errorOf([&] { buildSheet(overlap, overlap.sheets[0], p); }), "x.sprite:6: tile \"b\" overlaps tile \"a\"");
   const SpriteSource gen = parseSpriteSource("sheet s.png 8 8\ngenerate dragons\n", "x.sprite", p);
   EXPECT_EQ(errorOf([&] { buildSheet(gen, gen.sheets[0], p); }), "x.sprite:2: unknown generator \"dragons\"");
+  // The creature generator names the sheet it has no drawing for.
+  const SpriteSource creature = parseSpriteSource("sheet s.png 8 8\ngenerate enemy dragon\n", "x.sprite", p);
+  EXPECT_EQ(errorOf([&] { buildSheet(creature, creature.sheets[0], p); }),
+            "x.sprite:2: generator enemy: no creature sheet \"dragon\"");
 }
 
 TEST(SpritebuildPng, WritesRgbaWithoutColourSpaceChunks) {

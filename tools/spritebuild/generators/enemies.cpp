@@ -10,7 +10,7 @@
 namespace qwib::spritebuild {
 
 void generateEnemySheet(GenContext& ctx) {
-  if (ctx.args().size() != 1) throw std::runtime_error("enemy: expected one argument, the sheet's id");
+  if (ctx.args().size() != 1) throw std::runtime_error("expected one argument, the sheet's id");
   const std::string& id = ctx.args()[0];
   using Table = std::pair<const EnemySheetFn*, int>;
   for (const auto& [table, count] : {Table{kDayEnemySheets, kDayEnemySheetCount},
@@ -23,7 +23,7 @@ void generateEnemySheet(GenContext& ctx) {
       }
     }
   }
-  throw std::runtime_error("enemy: no creature sheet \"" + id + "\"");
+  throw std::runtime_error("no creature sheet \"" + id + "\"");
 }
 
 }  // namespace qwib::spritebuild
