@@ -874,8 +874,8 @@ void zombieCultist(GenContext& ctx) {
     b.backArm = 0.1;
     if (lunge) {
       const double hop = std::sin(q.u * kDeepPi);
-      b.cx = 14 + q.u * 16;
-      b.bob = -hop * 12;
+      b.lean = 3 + hop * 3;  // the game carries it along the leap; the frames only crouch, spring and reach
+      b.bob = -hop * 6;
       b.frontArm = 1.8;
       b.backArm = 1.5;
     }
