@@ -373,7 +373,8 @@ TEST(SpritebuildAssets, ExpeditionContactSheet) {
       if (!built) continue;
       const int scale = cell.h <= 32 && cell.w <= 64 ? 3 : cell.h <= 64 && cell.w <= 64 ? 2 : 1;
       blocks.emplace_back();
-      for (const auto& [name, frames] : creatureLists(a, *built).all())
+      const SheetFrameLists lists = creatureLists(a, *built);
+      for (const auto& [name, frames] : lists.all())
         if (!frames.empty()) blocks.back().push_back({built, frames, scale});
     }
   }
