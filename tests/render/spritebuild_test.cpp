@@ -393,7 +393,7 @@ TEST(SpritebuildAssets, ExpeditionContactSheet) {
     }
   }
   // Block sizes, then columns of at most kColumn pixels.
-  constexpr int kColumn = 2400, kGap = 12;
+  constexpr int kColumn = 6400, kGap = 12;
   struct Place {
     int x, y, w, h;
   };
