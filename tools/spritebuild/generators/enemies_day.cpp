@@ -14,7 +14,6 @@ namespace {
 constexpr double kDayPi = kCreaturePi;
 
 int dayI(double v) { return static_cast<int>(std::lround(v)); }
-int deepIJ(double v) { return dayI(v); }
 
 double dayBreath(const Pose& q, double amp = 0.5) { return q.act == Act::Idle ? std::sin(q.phase()) * amp : 0; }
 
@@ -198,7 +197,7 @@ void harpyLike(GenContext& ctx, bool ice) {
     const Ramp skin = ice ? ramp(p, {"stone2", "stone3", "stone4", "stone5"}) : ramp(p, {"sand0", "sand1", "sand3", "sand6"});
     const Ramp hair = ice ? ramp(p, {"stone3", "stone5", "white"}) : ramp(p, {"wood0", "wood1", "wood2"});
     const bool attack = q.act == Act::Attack;
-    const double beat = std::sin(q.phase() * (attack ? 1 : 1));
+    const double beat = std::sin(q.phase());
     const double dive = attack ? std::sin(q.u * kDayPi) : 0;
     const double cx = 30 + dive * 6, cy = 30 + std::cos(q.phase()) * 1.5 + dive * 5;
     // Back wing: a broad fan from the shoulder.
@@ -501,12 +500,12 @@ void jackalHead(Image& c, const Palette& p, double x, double y, double s) {
   for (int e = 0; e < 2; ++e) {
     const double ex = x - 3 * s + e * 3.2 * s;
     shadedPolygon(c, {{ex - 1.2 * s, y - 2 * s}, {ex + 0.2 * s, y - 9 * s}, {ex + 1.4 * s, y - 2 * s}}, black, 0.2);
-    if (e == 1) drawLine(c, deepIJ(ex + 0.2 * s), deepIJ(y - 7 * s), deepIJ(ex + 0.2 * s), deepIJ(y - 3 * s), p["yellow1"]);
+    if (e == 1) drawLine(c, dayI(ex + 0.2 * s), dayI(y - 7 * s), dayI(ex + 0.2 * s), dayI(y - 3 * s), p["yellow1"]);
   }
   shadeBall(c, x, y, 3.4 * s, 3.1 * s, black, 0.1);
   shadedPolygon(c, {{x + 1 * s, y - 1.5 * s}, {x + 7 * s, y + 0.5 * s}, {x + 7 * s, y + 2 * s}, {x + 1 * s, y + 2.5 * s}}, black, 0.15);
-  c.set(deepIJ(x + 7 * s), deepIJ(y + 0.5 * s), p["ink"]);
-  fillRect(c, deepIJ(x + 1 * s), deepIJ(y - 0.8 * s), 2, 1, p["yellow2"]);
+  c.set(dayI(x + 7 * s), dayI(y + 0.5 * s), p["ink"]);
+  fillRect(c, dayI(x + 1 * s), dayI(y - 0.8 * s), 2, 1, p["yellow2"]);
 }
 
 void anubisWarrior(GenContext& ctx) {

@@ -236,7 +236,6 @@ void fishfolkPugilist(GenContext& ctx) {
     const Ramp skin = ramp(p, {"water0", "water1", "water2", "water3", "water5"});
     const Ramp glove = ramp(p, {"red0", "red1", "red2", "red3", "red4"});
     const Ramp shorts = ramp(p, {"blue0", "blue1", "blue2"});
-    const double s = 3;  // drawn at three times the small rig
     const bool walk = q.act == Act::Move;
     const double bounce = walk ? -std::abs(std::sin(q.phase())) * 3 : std::sin(q.phase() * 2) * 1.5;
     const double cx = 60, feet = 90, hip = 62 + bounce;
@@ -274,7 +273,6 @@ void fishfolkPugilist(GenContext& ctx) {
       slashArc(c, fx + 4, fy, r, -1.1, 1.1, p["white"], p["cyan2"]);
       slashArc(c, fx + 4, fy, r - 5, -0.9, 0.9, p["cyan3"], p["cyan1"]);
     }
-    (void)s;
     return true;
   };
   drawCreatureSheet(ctx, 128, 96,
