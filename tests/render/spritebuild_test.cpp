@@ -248,7 +248,7 @@ TEST(SpritebuildAssets, TheGamesArtBuildsAndItsIndexIsCurrent) {
   }
 }
 
-// The cell of each creature sheet, as the enemy table gives it.
+// The cell of each creature sheet, as the game slices it.
 struct CreatureCell {
   const char* frames;
   int w, h;
