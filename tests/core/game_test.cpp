@@ -85,10 +85,13 @@ TEST(GameLoading, LoadedSheetsGetTheirFrameLists) {
   const FrameList& flight = game.assets().pigeonFrames(PigeonAnimation::Flight);
   ASSERT_EQ(flight.size(), 4u);
   EXPECT_EQ(flight[1], (SpriteFrame{32, 96, 32, 32, 100}));
-  // The evolved monster's sheets ship; lists of sheets this build has no art for stay empty.
+  // The evolved monster's and the creatures' sheets ship, and a grid sheet gets its lists once it
+  // loads; lists of sheets this build has no art for stay empty.
   EXPECT_TRUE(game.assets().sheet("monsterFinalSprite"));
   EXPECT_TRUE(game.assets().sheet("monsterEvo2Sprite"));
-  EXPECT_TRUE(game.assets().frameLists("cobraFrames")["idle"].empty());
+  EXPECT_TRUE(game.assets().sheet("cobraSprite"));
+  EXPECT_EQ(game.assets().frameLists("cobraFrames")["attack"].size(), 5u);
+  EXPECT_TRUE(game.assets().frameLists("sacrificeMageFrames")["idle"].empty());
 }
 
 TEST(GameMonster, TheSheetAndRowFollowTheEvolutionCount) {

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -101,6 +104,10 @@ TEST(SpritebuildSource, OverlappingTilesAndUnknownGeneratorsFail) {
   EXPECT_EQ(errorOf([&] { buildSheet(overlap, overlap.sheets[0], p); }), "x.sprite:6: tile \"b\" overlaps tile \"a\"");
   const SpriteSource gen = parseSpriteSource("sheet s.png 8 8\ngenerate dragons\n", "x.sprite", p);
   EXPECT_EQ(errorOf([&] { buildSheet(gen, gen.sheets[0], p); }), "x.sprite:2: unknown generator \"dragons\"");
+  // The creature generator names the sheet it has no drawing for.
+  const SpriteSource creature = parseSpriteSource("sheet s.png 8 8\ngenerate enemy dragon\n", "x.sprite", p);
+  EXPECT_EQ(errorOf([&] { buildSheet(creature, creature.sheets[0], p); }),
+            "x.sprite:2: generator enemy: no creature sheet \"dragon\"");
 }
 
 TEST(SpritebuildPng, WritesRgbaWithoutColourSpaceChunks) {
@@ -147,9 +154,22 @@ std::string readText(const fs::path& p) {
   return s.str();
 }
 
+// The game's art, built once for the tests that read it.
+const std::vector<BuiltSheet>& gameArt() {
+  static const std::vector<BuiltSheet> sheets = buildAllSheets(std::string(QWIB_SOURCE_DIR) + "/assets");
+  return sheets;
+}
+
+const BuiltSheet* builtSheet(const std::string& path) {
+  for (const BuiltSheet& s : gameArt()) {
+    if (s.path == path) return &s;
+  }
+  return nullptr;
+}
+
 TEST(SpritebuildAssets, TheGamesArtBuildsAndItsIndexIsCurrent) {
   const std::string assets = std::string(QWIB_SOURCE_DIR) + "/assets";
-  const std::vector<BuiltSheet> sheets = buildAllSheets(assets);
+  const std::vector<BuiltSheet>& sheets = gameArt();
   EXPECT_EQ(readText(assets + "/tiles/INDEX.md"), tileIndexMarkdown(sheets))
       << "assets/tiles/INDEX.md is out of date: run spritebuild --index assets > assets/tiles/INDEX.md";
   auto sheet = [&](const std::string& path) -> const BuiltSheet* {
@@ -226,6 +246,208 @@ TEST(SpritebuildAssets, TheGamesArtBuildsAndItsIndexIsCurrent) {
       }
     }
   }
+}
+
+// The cell of each creature sheet, as the game slices it.
+struct CreatureCell {
+  const char* frames;
+  int w, h;
+};
+constexpr CreatureCell kCreatureCells[] = {
+    {"maskedForestSpiritFrames", 64, 64}, {"twigBlightFrames", 48, 48},        {"giantFlyFrames", 48, 48},
+    {"flowerMonsterFrames", 32, 32},      {"harpyFrames", 64, 64},             {"iceHarpyFrames", 64, 64},
+    {"cobraFrames", 32, 32},              {"ghoulFrames", 32, 32},             {"skeletonWarriorFrames", 32, 32},
+    {"witchFrames", 32, 32},              {"mummyFrames", 32, 32},             {"anubisWarriorFrames", 32, 32},
+    {"anubisFrames", 64, 96},             {"fishfolkArchpriestFrames", 32, 32}, {"fishfolkWhipeFrames", 32, 32},
+    {"fishfolkInkbenderFrames", 32, 32},  {"fishfolkBruteFrames", 32, 32},     {"fishfolkHorrorFrames", 64, 64},
+    {"fishfolkPugilistFrames", 128, 96},  {"seaHorrorFrames", 32, 32},         {"seaGramlinFrames", 32, 32},
+    {"elementalFrames", 96, 32},          {"frostWispFrames", 32, 32},         {"arcticWhisperFrames", 32, 32},
+    {"frozyCubeFrames", 64, 32},          {"frostySlimeFrames", 64, 96},       {"frogfolkWizardFrames", 64, 64},
+    {"frogfolkBruteFrames", 160, 64},     {"frogfolkChieftainFrames", 64, 64}, {"blackPuddingFrames", 64, 32},
+    {"giantBlackPuddingFrames", 224, 128}, {"ghostFrames", 32, 32},            {"doppelgangerFrames", 64, 32},
+    {"hellCritterFrames", 32, 32},        {"impFrames", 32, 32},               {"cacodaemonFrames", 64, 64},
+    {"cultistFrames", 32, 32},            {"cultistBruteFrames", 32, 32},      {"cultistHorrorFrames", 96, 96},
+    {"iceFireGuardianFrames", 128, 96},
+};
+
+// A registered sheet's built picture ("assets/" + its path is the page's address).
+const BuiltSheet* sheetAt(std::string_view url) {
+  constexpr std::string_view kPrefix = "assets/";
+  if (url.substr(0, kPrefix.size()) != kPrefix) return nullptr;
+  return builtSheet(std::string(url.substr(kPrefix.size())));
+}
+
+// Every list of a registered creature sheet, read the way the game reads it.
+SheetFrameLists creatureLists(const SheetAsset& asset, const BuiltSheet& built) {
+  const SheetFramesSpec* spec = findSheetFrameSpec(asset.frames);
+  if (!spec) return {};
+  if (spec->slicing != FrameSlicing::Atlas) return buildSlicedFrameLists(*spec, built.image.width(), built.image.height());
+  const SpriteAtlas atlas = parseSpriteAtlas(atlasJson(built.atlasName, fs::path(built.path).filename().string(),
+                                                       built.image.width(), built.image.height(), built.entries));
+  return buildAtlasFrameLists(*spec, &atlas, true);
+}
+
+// A frame shows something below the top row the game cuts off.
+bool framePainted(const BuiltSheet& s, const SpriteFrame& f) {
+  return !s.image.crop(f.x, f.y + 1, f.w, f.h - 1).empty();
+}
+
+TEST(SpritebuildAssets, EveryCreatureListTheGameReadsShowsTheCreature) {
+  for (const CreatureCell& cell : kCreatureCells) {
+    const SheetAsset* asset = nullptr;
+    for (const SheetAsset& a : qwib::sheetAssets())
+      if (a.frames && std::string_view(a.frames) == cell.frames) asset = &a;
+    ASSERT_NE(asset, nullptr) << cell.frames << " is not registered";
+    const BuiltSheet* built = sheetAt(asset->url);
+    ASSERT_NE(built, nullptr) << asset->url << " is not drawn";
+    const SheetFramesSpec* spec = findSheetFrameSpec(cell.frames);
+    ASSERT_NE(spec, nullptr) << cell.frames;
+    // Fetched metadata only for atlas sheets, beside the picture.
+    EXPECT_EQ(asset->metadataUrl != nullptr, spec->slicing == FrameSlicing::Atlas) << cell.frames;
+    if (spec->slicing == FrameSlicing::Grid) {
+      EXPECT_EQ(built->image.width(), spec->columns * cell.w) << cell.frames;
+      EXPECT_EQ(built->image.height(), spec->rows * cell.h) << cell.frames;
+    }
+    SheetFrameLists lists;
+    ASSERT_NO_THROW(lists = creatureLists(*asset, *built)) << cell.frames;
+    for (const FrameListSpec& list : spec->lists) {
+      const FrameList& frames = lists[list.name];
+      ASSERT_FALSE(frames.empty()) << cell.frames << " " << list.name;
+      if (list.count > 0) EXPECT_EQ(static_cast<int>(frames.size()), list.count) << cell.frames << " " << list.name;
+      for (const SpriteFrame& f : frames) {
+        EXPECT_EQ(f.w, cell.w) << cell.frames << " " << list.name;
+        EXPECT_EQ(f.h, cell.h) << cell.frames << " " << list.name;
+        EXPECT_LE(f.x + f.w, built->image.width()) << cell.frames << " " << list.name;
+        EXPECT_LE(f.y + f.h, built->image.height()) << cell.frames << " " << list.name;
+        EXPECT_TRUE(framePainted(*built, f)) << cell.frames << " " << list.name << " at " << f.x << ", " << f.y;
+      }
+    }
+  }
+}
+
+TEST(SpritebuildAssets, TheParrotDummyAndNightKindsFillTheirRows) {
+  struct Layout {
+    const char* url;
+    int cell;
+    std::vector<int> frames;  // per row, from column 0
+  };
+  const Layout layouts[] = {
+      {"assets/sprites/parrot.png", 32, {4, 5, 4, 4, 4, 8, 4, 2, 5}},
+      {"assets/sprites/training_dummy.png", 32, {4, 5, 8}},
+      {"assets/sprites/enemies/elven-assassin.png", 48, {6, 8, 6, 4, 8, 6, 6}},
+      {"assets/sprites/enemies/zombie-cultist.png", 48, {6, 8, 8, 4, 8, 8, 6}},
+      {"assets/sprites/enemies/shardsoul-slayer.png", 48, {6, 8, 5, 4, 8}},
+  };
+  for (const Layout& l : layouts) {
+    bool registered = false;
+    for (const SheetAsset& a : qwib::sheetAssets()) registered = registered || std::string_view(a.url) == l.url;
+    EXPECT_TRUE(registered) << l.url;
+    const BuiltSheet* s = sheetAt(l.url);
+    ASSERT_NE(s, nullptr) << l.url;
+    EXPECT_EQ(s->image.height(), static_cast<int>(l.frames.size()) * l.cell) << l.url;
+    for (size_t row = 0; row < l.frames.size(); ++row) {
+      const int y = static_cast<int>(row) * l.cell;
+      for (int f = 0; f < l.frames[row]; ++f)
+        EXPECT_FALSE(s->image.crop(f * l.cell, y, l.cell, l.cell).empty()) << l.url << " row " << row << " frame " << f;
+      if (l.frames[row] * l.cell < s->image.width())
+        EXPECT_TRUE(s->image.crop(l.frames[row] * l.cell, y, l.cell, l.cell).empty()) << l.url << " row " << row;
+    }
+  }
+}
+
+// Lays every creature list (and the parrot's and dummy's rows) out on one picture for review:
+// test-results/sprites/expedition_contact_sheet.png, each kind a block of its lists, one list a line,
+// on the floor's green, near game scale; the blocks fill columns left to right.
+TEST(SpritebuildAssets, ExpeditionContactSheet) {
+  const Palette palette = Palette::parse(readText(std::string(QWIB_SOURCE_DIR) + "/assets/sprites/palette.txt"));
+  struct Strip {
+    const BuiltSheet* sheet;
+    FrameList frames;
+    int scale;
+  };
+  std::vector<std::vector<Strip>> blocks;
+  for (const CreatureCell& cell : kCreatureCells) {
+    for (const SheetAsset& a : qwib::sheetAssets()) {
+      if (!a.frames || std::string_view(a.frames) != cell.frames) continue;
+      const BuiltSheet* built = sheetAt(a.url);
+      if (!built) continue;
+      const int scale = cell.h <= 32 && cell.w <= 64 ? 3 : cell.h <= 64 && cell.w <= 64 ? 2 : 1;
+      blocks.emplace_back();
+      const SheetFrameLists lists = creatureLists(a, *built);
+      for (const auto& [name, frames] : lists.all())
+        if (!frames.empty()) blocks.back().push_back({built, frames, scale});
+    }
+  }
+  for (const auto& [url, cell, rows] : {std::tuple{"assets/sprites/parrot.png", 32, 9}, std::tuple{"assets/sprites/training_dummy.png", 32, 3},
+                                        std::tuple{"assets/sprites/enemies/elven-assassin.png", 48, 7},
+                                        std::tuple{"assets/sprites/enemies/zombie-cultist.png", 48, 7},
+                                        std::tuple{"assets/sprites/enemies/shardsoul-slayer.png", 48, 5}}) {
+    const BuiltSheet* s = sheetAt(url);
+    if (!s) continue;
+    blocks.emplace_back();
+    for (int r = 0; r < rows; ++r) {
+      FrameList frames;
+      for (int x = 0; x + cell <= s->image.width(); x += cell)
+        if (!s->image.crop(x, r * cell, cell, cell).empty()) frames.push_back({x, r * cell, cell, cell, 100});
+      blocks.back().push_back({s, frames, cell <= 32 ? 3 : 2});
+    }
+  }
+  // Block sizes, then columns of at most kColumn pixels.
+  constexpr int kColumn = 6400, kGap = 12;
+  struct Place {
+    int x, y, w, h;
+  };
+  std::vector<Place> places;
+  int colX = 0, colY = 0, colW = 0, width = 0, height = 0;
+  for (const auto& block : blocks) {
+    int w = 0, h = 0;
+    for (const Strip& st : block) {
+      int sw = 0, sh = 0;
+      for (const SpriteFrame& f : st.frames) {
+        sw += f.w * st.scale + 2;
+        sh = std::max(sh, f.h * st.scale);
+      }
+      w = std::max(w, sw);
+      h += sh + 3;
+    }
+    if (colY > 0 && colY + h > kColumn) {
+      colX += colW + kGap;
+      colY = 0;
+      colW = 0;
+    }
+    places.push_back({colX, colY, w, h});
+    colY += h + kGap;
+    colW = std::max(colW, w);
+    width = std::max(width, colX + w);
+    height = std::max(height, colY);
+  }
+  ASSERT_GT(width, 0);
+  Image out(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.set(x, y, palette["field3"]);
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    const Place& at = places[b];
+    for (int y = at.y; y < at.y + at.h; ++y)
+      for (int x = at.x; x < at.x + at.w; ++x) out.set(x, y, palette["field2"]);
+    int y0 = at.y;
+    for (const Strip& st : blocks[b]) {
+      int x0 = at.x, h = 0;
+      for (const SpriteFrame& f : st.frames) {
+        const Image frame = st.sheet->image.crop(f.x, f.y, f.w, f.h);
+        for (int y = 0; y < frame.height() * st.scale; ++y)
+          for (int x = 0; x < frame.width() * st.scale; ++x) out.blend(x0 + x, y0 + y, frame.at(x / st.scale, y / st.scale));
+        x0 += f.w * st.scale + 2;
+        h = std::max(h, f.h * st.scale);
+      }
+      for (int x = at.x; x < at.x + at.w; ++x) out.set(x, y0 + h + 1, palette["field1"]);
+      y0 += h + 3;
+    }
+  }
+  const char* env = std::getenv("QWIB_TEST_RESULTS");
+  const fs::path dir = fs::path(env && *env ? env : std::string(QWIB_SOURCE_DIR) + "/test-results") / "sprites";
+  fs::create_directories(dir);
+  writePng((dir / "expedition_contact_sheet.png").string(), out);
+  EXPECT_TRUE(fs::exists(dir / "expedition_contact_sheet.png"));
 }
 
 TEST(SpritebuildAssets, TileNamesAreUniqueAcrossTileSets) {

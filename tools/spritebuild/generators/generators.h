@@ -30,5 +30,8 @@ void generatePopcorn(GenContext& ctx);
 void generateEmoteBubbles(GenContext& ctx);
 void generateWeather(GenContext& ctx);         // argument: sandstorm, snow or rain
 void generateEchoSpawnFrame(GenContext& ctx);  // argument: the frame 0..5
+void generateEnemySheet(GenContext& ctx);      // argument: the sheet's id (enemies.h)
+void generateParrot(GenContext& ctx);          // 32-pixel cells, rows 0-8
+void generateTrainingDummy(GenContext& ctx);   // 32-pixel cells, rows 0-2
 
 }  // namespace qwib::spritebuild

@@ -30,6 +30,9 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"emote_bubbles", generateEmoteBubbles},
     {"weather", generateWeather},
     {"echo_spawn_frame", generateEchoSpawnFrame},
+    {"enemy", generateEnemySheet},
+    {"parrot", generateParrot},
+    {"training_dummy", generateTrainingDummy},
 };
 
 }  // namespace
