@@ -115,7 +115,7 @@ Image tombstone(const Palette& p, int kind, uint32_t seed) {
 
 void generateLilithTiles(GenContext& ctx) {
   const Palette& p = ctx.palette();
-  const Ramp hedge = ramp(p, {"echo0", "purple0", "echo1", "mint0", "echo3", "purple3"});
+  const Ramp hedge = ramp(p, {"echo0", "purple0", "echo1", "purple1", "echo2", "echo3"});
   SheetPacker pack(ctx);
   // The hedge: leafy masses that tile, and its front, darker toward its foot.
   auto leafy = [&](int w, int h, uint32_t seed, bool front) {
@@ -159,7 +159,7 @@ void generateLilithTiles(GenContext& ctx) {
     outline(thorns, p["echo0"]);
     pack.add("lilith_thorns", thorns, "a thorn bramble; solid");
   }
-  pack.add("lilith_flowers", drawFlowers(p, 32, 32, ramp(p, {"purple2", "purple3", "purple4"}), p["yellow2"], 5, 1504),
+  pack.add("lilith_flowers", drawFlowers(p, 32, 32, ramp(p, {"purple2", "purple3", "purple4"}), p["yellow2"], 9, 1504),
            "night flowers");
   {
     Image fountain(64, 64);
