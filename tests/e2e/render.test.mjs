@@ -101,6 +101,20 @@ test('every scene draws from the real map data and art', async () => {
   assert.deepEqual(browser.problems, []);
 });
 
+test('every expedition floor and secret room draws from its map and art', async () => {
+  const views = [];
+  for (let n = 1; n <= 8; n++) for (const part of ['top', 'middle', 'bottom']) views.push(`floor-${n}-${part}`);
+  for (const room of [17, 18, 19, 20, 21]) views.push(`room-${room}`);
+  for (const scene of views) {
+    const stats = await draw(scene);
+    assert.ok(stats.objectsDrawn >= 20, `${scene}: ${stats.objectsDrawn} objects`);
+    assert.ok(stats.lightsDrawn >= 1, `${scene}: ${stats.lightsDrawn} lights`);
+    assert.equal(stats.imagesLoading, 0, scene);
+    await page.locator('#scene').screenshot({ path: path.join(results, `render-${scene}.png`) });
+  }
+  assert.deepEqual(browser.problems, []);
+});
+
 test("the companions: the meadow's flock of 16, Dave with his sons and wife on the desert meadow", async () => {
   const drawn = {};
   for (const scene of ['meadow', 'desert', 'desert-sandstorm', 'castle']) drawn[scene] = await draw(scene);

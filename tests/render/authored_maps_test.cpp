@@ -2,8 +2,12 @@
 // over it, the ground stays inside its world, and ground made of pieces does not show a repeat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "tests/render/render_test_rig.h"
 #include "tools/spritebuild/asset_build.h"
 #include "tools/spritebuild/palette.h"
+#include "tools/spritebuild/png_writer.h"
 
 namespace qwib {
 namespace {
@@ -71,7 +76,9 @@ struct ShownMap : MapViewHost {
   ShownMap(int mapId, std::optional<std::string> treeView) {
     state.currentMapId = mapId;
     state.sunflowerTreeView = treeView;
-    world = getMapWorldSize(mapId, 1280, 720).value_or(DEFAULT_WORLD_SIZE);
+    // Run floors without a registry size are 2000 x 4000 (the game widens them only to a larger window).
+    world = getMapWorldSize(mapId, 1280, 720)
+                .value_or(isExpeditionFloorMap(mapId) ? MapSize{2000, 4000} : DEFAULT_WORLD_SIZE);
     rig.show(mapId, world.width, world.height);
   }
   MapViewState mapViewState() const override { return state; }
@@ -104,7 +111,11 @@ struct MapCase {
 const MapCase kAuthoredMaps[] = {{map_id::kMeadow, std::nullopt},        {map_id::kSunflowerField, "desert"},
                                  {map_id::kSunflowerField, "archivist"}, {map_id::kBridge, std::nullopt},
                                  {map_id::kCastle, std::nullopt},        {map_id::kNest, std::nullopt},
-                                 {map_id::kExpeditionHub, std::nullopt}, {map_id::kDesertMeadow, std::nullopt}};
+                                 {map_id::kExpeditionHub, std::nullopt}, {map_id::kDesertMeadow, std::nullopt},
+                                 {6, std::nullopt},  {7, std::nullopt},  {10, std::nullopt}, {11, std::nullopt},
+                                 {12, std::nullopt}, {13, std::nullopt}, {23, std::nullopt}, {27, std::nullopt},
+                                 {17, std::nullopt}, {18, std::nullopt}, {19, std::nullopt}, {20, std::nullopt},
+                                 {21, std::nullopt}};
 
 // The tiled floors lie under everything else (order -10) and are not what stands on a solid box.
 bool isFloor(const MapObject& o) { return o.layerOrder.value_or(0) <= -10; }
@@ -203,6 +214,155 @@ Image composeGround(const ShownMap& shown, MapObjectViews& views) {
     }
   }
   return out;
+}
+
+// The solid boxes of a shown map, and whether a point's footprint (20 x 10 over the point, as an
+// enemy's or the player's feet) stands free of them.
+struct FootingOnMap {
+  std::vector<Rect> solid;
+  explicit FootingOnMap(MapObjectViews& views, int mapId) {
+    for (const MapObject& box : *views.getCollisionObjectsForMapView(mapId)) {
+      const double scale = box.scale.value_or(1);
+      const double w = (box.sw && *box.sw ? *box.sw : 32) * scale, h = (box.sh && *box.sh ? *box.sh : 32) * scale;
+      solid.push_back({box.x - w / 2, box.y - h, box.x + w / 2, box.y});
+    }
+  }
+  bool free(double x, double y) const {
+    for (const Rect& r : solid) {
+      if (x + 10 > r.left && x - 10 < r.right && y > r.top && y - 10 < r.bottom) return false;
+    }
+    return true;
+  }
+};
+
+struct ExpeditionPortalRule {
+  int mapId;
+  std::vector<std::string> types;  // each exactly once
+  bool fishing;
+};
+
+// The expedition's maps and their portals: a floor has its way back at the top, its way down at
+// the bottom and its secret room's door, all inside the run bounds and reachable on foot from the
+// way back; a secret room has its way back, reachable. Maps 6, 7, 11 and 13 have water to fish.
+TEST(AuthoredMaps, ExpeditionPortalsStandWhereTheWayLeads) {
+  const std::vector<std::string> floor = {"return_hub", "next_floor", "secret_room_enter"};
+  const ExpeditionPortalRule rules[] = {{6, floor, true},   {7, floor, true},   {10, floor, false}, {11, floor, true},
+                              {12, floor, false}, {13, floor, true},  {23, floor, false}, {27, floor, false},
+                              {17, {"secret_room_return"}, false},    {18, {"secret_room_return"}, false},
+                              {19, {"secret_room_return"}, false},    {20, {"secret_room_return"}, false},
+                              {21, {"secret_room_return"}, false}};
+  for (const ExpeditionPortalRule& rule : rules) {
+    SCOPED_TRACE(testing::Message() << "map " << rule.mapId);
+    ShownMap shown(rule.mapId, std::nullopt);
+    MapObjectViews views(shown, shown.rig.mapObjects, shown.rig.mapData.get());
+    const MapObjectListPtr objects = views.getVisibleObjectsForMapView(rule.mapId);
+    std::map<std::string, std::vector<const MapObject*>> portals;
+    int fishing = 0;
+    for (const MapObject& o : *objects) {
+      if (o.type == map_object_type::kPortal) portals[o.portalType.value_or("")].push_back(&o);
+      fishing += o.type == map_object_type::kFishingZone;
+    }
+    EXPECT_EQ(fishing > 0, rule.fishing) << fishing << " fishing zones";
+    const bool isFloor = rule.types.size() > 1;
+    const Rect area = isFloor ? EXPEDITION_RUN_BOUNDS : Rect{32, 32, 1024, 760};
+    const FootingOnMap walk(views, rule.mapId);
+    for (const std::string& type : rule.types) {
+      ASSERT_EQ(portals[type].size(), 1u) << type;
+      const MapObject& p = *portals[type][0];
+      EXPECT_TRUE(p.x > area.left && p.x < area.right && p.y > area.top && p.y < area.bottom) << type;
+      EXPECT_TRUE(walk.free(p.x, p.y)) << type << " stands in a wall at " << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(portals.size(), rule.types.size()) << "no other portals";
+    if (!isFloor) continue;
+    const double span = area.bottom - area.top;
+    EXPECT_LT((portals["return_hub"][0]->y - area.top) / span, 0.1) << "the way back is at the top";
+    EXPECT_GT((portals["next_floor"][0]->y - area.top) / span, 0.85) << "the way down is at the bottom";
+    // On foot from the way back, in steps of 8 pixels: the other two portals' triggers are reached.
+    constexpr int kStep = 8;
+    const int cols = static_cast<int>(shown.world.width / kStep), rows = static_cast<int>(shown.world.height / kStep);
+    std::vector<char> seen(static_cast<size_t>(cols * rows), 0);
+    std::vector<std::pair<int, int>> open;
+    auto visit = [&](int c, int r) {
+      if (c < 0 || r < 0 || c >= cols || r >= rows || seen[r * cols + c]) return;
+      seen[r * cols + c] = 1;
+      if (walk.free(c * kStep, r * kStep)) open.emplace_back(c, r);
+    };
+    visit(static_cast<int>(portals["return_hub"][0]->x / kStep), static_cast<int>(portals["return_hub"][0]->y / kStep));
+    auto reached = [&](const MapObject& p) {
+      const double radius = p.portalRadius.value_or(70);
+      for (const auto& [c, r] : open) {
+        if (std::hypot(c * kStep - p.x, r * kStep - p.y) < radius) return true;
+      }
+      return false;
+    };
+    for (size_t i = 0; i < open.size(); ++i) {
+      const auto [c, r] = open[i];
+      visit(c + 1, r), visit(c - 1, r), visit(c, r + 1), visit(c, r - 1);
+    }
+    EXPECT_TRUE(reached(*portals["next_floor"][0])) << "the way down cannot be reached";
+    EXPECT_TRUE(reached(*portals["secret_room_enter"][0])) << "the secret room cannot be reached";
+  }
+}
+
+// For review, not a check: with QWIB_MAP_PICTURES naming a folder, every authored map is written
+// there as its sprites draw it (no lighting, half size), solid boxes outlined in red, portals ringed.
+TEST(AuthoredMaps, PicturesForReview) {
+  const char* dir = std::getenv("QWIB_MAP_PICTURES");
+  if (!dir) GTEST_SKIP() << "set QWIB_MAP_PICTURES to a folder to get the pictures";
+  std::filesystem::create_directories(dir);
+  for (const MapCase& m : kAuthoredMaps) {
+    ShownMap shown(m.mapId, m.treeView);
+    MapObjectViews views(shown, shown.rig.mapObjects, shown.rig.mapData.get());
+    auto entries = shown.drawn(views);
+    auto rank = [](const MapObject& o) {
+      const int layer = o.layer == "background" ? 0 : o.layer == "ysort" ? 1 : 2;
+      return std::pair<int, double>(layer, layer == 1 ? o.sortY.value_or(o.y) : o.layerOrder.value_or(0));
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+      return rank(*a.first) < rank(*b.first);
+    });
+    const int W = static_cast<int>(shown.world.width), H = static_cast<int>(shown.world.height);
+    Image world(W, H);
+    const std::pair<int, spritebuild::Rgba> grounds[] = {{6, {0x6d, 0xa0, 0x3f, 255}}, {7, {0x81, 0x3f, 0xa0, 255}},
+                                                         {10, {0xed, 0xbe, 0x52, 255}}, {11, {0xd6, 0xba, 0x95, 255}},
+                                                         {23, {0x6d, 0xa0, 0x3f, 255}}};
+    spritebuild::Rgba ground{0x20, 0x20, 0x20, 255};
+    for (const auto& [id, c] : grounds) {
+      if (id == m.mapId) ground = c;
+    }
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) world.set(x, y, ground);
+    for (const auto& [o, sheet] : entries) {
+      const Rect r = drawnRect(*o);
+      const double scale = o->scale.value_or(1);
+      for (int y = static_cast<int>(std::max(0.0, r.top)); y < std::min<double>(H, r.bottom); ++y) {
+        for (int x = static_cast<int>(std::max(0.0, r.left)); x < std::min<double>(W, r.right); ++x) {
+          int u = static_cast<int>(std::floor((x - r.left) / scale)), v = static_cast<int>(std::floor((y - r.top) / scale));
+          if (o->flipX) u = static_cast<int>(*o->sw) - 1 - u;
+          if (o->flipY) v = static_cast<int>(*o->sh) - 1 - v;
+          world.blend(x, y, sheet->at(static_cast<int>(o->sx.value_or(0)) + u, static_cast<int>(o->sy.value_or(0)) + v));
+        }
+      }
+    }
+    const spritebuild::Rgba red{255, 0, 0, 255}, ring{255, 0, 255, 255};
+    for (const Rect& b : FootingOnMap(views, m.mapId).solid) {
+      for (int x = static_cast<int>(b.left); x < b.right; ++x) world.set(x, static_cast<int>(b.top), red), world.set(x, static_cast<int>(b.bottom) - 1, red);
+      for (int y = static_cast<int>(b.top); y < b.bottom; ++y) world.set(static_cast<int>(b.left), y, red), world.set(static_cast<int>(b.right) - 1, y, red);
+    }
+    for (const MapObject& o : *views.getVisibleObjectsForMapView(m.mapId)) {
+      if (o.type != map_object_type::kPortal) continue;
+      const double radius = o.portalRadius.value_or(70);
+      for (int a = 0; a < 720; ++a)
+        world.set(static_cast<int>(o.x + radius * std::cos(a * 0.00873)), static_cast<int>(o.y + radius * std::sin(a * 0.00873)), ring);
+    }
+    Image half(W / 2, H / 2);
+    for (int y = 0; y < H / 2; ++y)
+      for (int x = 0; x < W / 2; ++x) half.set(x, y, world.at(2 * x, 2 * y));
+    const std::vector<uint8_t> png = spritebuild::encodePng(half);
+    std::ofstream(std::string(dir) + "/map-" + std::to_string(m.mapId) + (m.treeView ? "-" + *m.treeView : "") + ".png",
+                  std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
 }
 
 TEST(AuthoredMaps, TheDesertsGrassPatchShowsNoRepeat) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/economy/upgrades/sunflower_upgrade_catalogue.h"
@@ -35,6 +36,16 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "nest-silo",   "hub-wall",    "field-desert", "lights",
                                                  "echo-field"};
   return names;
+}
+
+// The expedition's authored maps: each run floor in three views at half zoom (its top with the
+// way back, its middle, its bottom with the exit), each secret room whole.
+inline const std::vector<std::pair<std::string, int>>& expeditionSceneMaps() {
+  static const std::vector<std::pair<std::string, int>> maps = {
+      {"floor-1", 6},   {"floor-2", 7},   {"floor-3", 10},  {"floor-4", 11},  {"floor-5", 12},
+      {"floor-6", 13},  {"floor-7", 23},  {"floor-8", 27},  {"room-17", 17},  {"room-18", 18},
+      {"room-19", 19},  {"room-20", 20},  {"room-21", 21}};
+  return maps;
 }
 
 // The "lights" scene's map: the flat purple of the Echo Field with its ambient darkness
@@ -275,6 +286,24 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     for (int i = 0; i < 12; ++i)
       c.popcorns.push_back({i + 1, 300 + 1000 * sceneHash(i, 11), 260 + 760 * sceneHash(i, 12), i % 3 ? "plain" : "echo",
                             false});
+  } else if (name.starts_with("floor-") || name.starts_with("room-")) {
+    // "floor-<n>-top", "-middle" or "-bottom"; "room-<id>".
+    for (const auto& [prefix, id] : expeditionSceneMaps()) {
+      if (name.rfind(prefix, 0) == 0 && (name.size() == prefix.size() || name[prefix.size()] == '-')) map = id;
+    }
+    if (name.starts_with("floor-")) {
+      c.zoom = 0.5;
+      c.cameraX = 1000 - 640 / c.zoom;
+      c.cameraY = name.ends_with("-top") ? 0 : name.ends_with("-middle") ? 2000 - 360 / c.zoom : 4000 - 720 / c.zoom;
+    } else {
+      c.cameraX = (1056 - 1280) / 2.0;
+      c.cameraY = (792 - 720) / 2.0;
+    }
+    c.playerX = c.cameraX + 640 / c.zoom;
+    c.playerY = c.cameraY + 360 / c.zoom;
+    c.currentMap = map;
+    world = isExpeditionFloorMap(map) ? MapSize{2000, 4000} : DEFAULT_WORLD_SIZE;
+    return map;
   } else if (name == "pigeon" || name == "pigeon-hidden") {
     // The bird alone on a plain floor (the twig nest room has no map objects), standing still.
     map = map_id::kTwigNestRoom;

@@ -17,6 +17,19 @@ void generateNestTiles(GenContext& ctx);         // town-tileset-v1-4.png
 void generateHubTiles(GenContext& ctx);          // tileset10.png
 void generateDesertTiles(GenContext& ctx);       // asset5.png
 void generateLightTiles(GenContext& ctx);        // asset6.png
+void generateLilithTiles(GenContext& ctx);       // tileset13.png
+void generateDunesTiles(GenContext& ctx);        // tileset7.png
+void generateStrandTiles(GenContext& ctx);       // tileset8.png
+void generateOceanTiles(GenContext& ctx);        // tileset11.png
+void generateFrozenTiles(GenContext& ctx);       // snow-tileset.png
+void generateSwampTiles(GenContext& ctx);        // tilesetswamp.png
+void generateGraveyardTiles(GenContext& ctx);    // Graveyard.png
+void generateMineTiles(GenContext& ctx);         // tileset12.png
+void generateHellTiles(GenContext& ctx);         // hell-tileset.png
+void generateVeilArch(GenContext& ctx);          // tileset9.png: floor 9's return arch and crown
+// The expedition's effect sheets; argument: torch, mausoleum_portal, cage_fire, lava_bubbles,
+// lava_lines, falling_lava or portal_rift.
+void generateExpeditionEffect(GenContext& ctx);
 void generatePigeon(GenContext& ctx);
 void generateSparrow(GenContext& ctx);  // 64-pixel cells: rows 0, 3 and 4
 void generateCollaredDove(GenContext& ctx);
