@@ -89,6 +89,10 @@ TEST(GameLoading, LoadedSheetsGetTheirFrameLists) {
   // loads; lists of sheets this build has no art for stay empty.
   EXPECT_TRUE(game.assets().sheet("monsterFinalSprite"));
   EXPECT_TRUE(game.assets().sheet("monsterEvo2Sprite"));
+  // The creatures' sheets come once the first frame is on screen.
+  rig.page.timers.runFrame();
+  rig.page.timers.runFrame();
+  rig.page.images.completeAll();
   EXPECT_TRUE(game.assets().sheet("cobraSprite"));
   EXPECT_EQ(game.assets().frameLists("cobraFrames")["attack"].size(), 5u);
   EXPECT_TRUE(game.assets().frameLists("sacrificeMageFrames")["idle"].empty());
