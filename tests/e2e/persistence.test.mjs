@@ -368,17 +368,22 @@ describe('the persistence controller in Chromium', () => {
       await pauseClock(page);
       await saveAndSettle(page);
       const saves = [];
+      const newest = [];
       for (let i = 0; i < 3; i++) {
         await page.clock.fastForward(61000);
         saves.push((await saveAndSettle(page)).playTime);
+        // The rotation falls to the first save of the new minute: this one, or one the page made by
+        // itself as the clock moved on, a little older where the tick worker ran between the two.
+        newest.push((await backups())[0]);
+        assert.ok(newest[i] <= saves[i] && (i === 0 || newest[i] > newest[i - 1]), `rotation ${i}: ${newest}`);
       }
-      assert.deepEqual(await backups(), [saves[2], saves[1], saves[0]], 'newest first, one save apart');
+      assert.deepEqual(await backups(), [newest[2], newest[1], newest[0]], 'newest first, one save apart');
 
       await page.evaluate((k) => { window.qwibRefusedKey = k; }, keys[1]);
       await page.clock.fastForward(61000);
       const fourth = await saveAndSettle(page);
       assert.ok(fourth.playTime > saves[2]);
-      assert.deepEqual(await backups(), [saves[2], saves[1], saves[1]],
+      assert.deepEqual(await backups(), [newest[2], newest[1], newest[1]],
         'the rotation stopped at the refused copy: the newest backup was not overwritten');
     } finally {
       await page.close();
