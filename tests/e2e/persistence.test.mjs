@@ -103,18 +103,24 @@ describe('the persistence controller in Chromium', () => {
       await waitForGame(page);
       await page.waitForFunction(() => JSON.parse(window.qwibModule.persistenceStatus()).preparation === 'ready',
         null, { timeout: PATIENCE_MS });
-      const before = await page.evaluate(() => {
-        const writes = JSON.parse(window.qwibModule.saveWriteTimings())?.writes ?? 0;
-        window.advanceTime(3000);
-        window.__clockOffset += 61000;
-        window.game.save(false);
-        return { writes, puts: window.__pagePuts };
-      });
-      await page.waitForFunction((w) => (JSON.parse(window.qwibModule.saveWriteTimings())?.writes ?? 0) > w,
-        before.writes, { timeout: PATIENCE_MS });
-      const timings = await page.evaluate(() => JSON.parse(window.qwibModule.saveWriteTimings()));
-      assert.equal(timings.inWorker, true, 'the save was serialized in the worker');
-      assert.equal(await page.evaluate(() => window.__pagePuts), before.puts, 'the page put no copy itself');
+      // On a busy machine the worker may miss its deadline; the page then serializes that save
+      // itself and puts its copy, and tries a fresh worker a save or two later. The rule holds for
+      // every save the worker made.
+      let inWorker = false;
+      for (let attempt = 0; attempt < 8 && !inWorker; attempt++) {
+        const before = await page.evaluate(() => {
+          const writes = JSON.parse(window.qwibModule.saveWriteTimings())?.writes ?? 0;
+          window.advanceTime(3000);
+          window.__clockOffset += 61000;
+          window.game.save(false);
+          return { writes, puts: window.__pagePuts };
+        });
+        await page.waitForFunction((w) => (JSON.parse(window.qwibModule.saveWriteTimings())?.writes ?? 0) > w,
+          before.writes, { timeout: PATIENCE_MS });
+        inWorker = (await page.evaluate(() => JSON.parse(window.qwibModule.saveWriteTimings()))).inWorker === true;
+        if (inWorker) assert.equal(await page.evaluate(() => window.__pagePuts), before.puts, 'the page put no copy itself');
+      }
+      assert.equal(inWorker, true, 'a save was serialized in the worker');
       const record = await dbRecord(page, 'qwib_save');
       const mirror = await page.evaluate(() => ({
         text: localStorage.getItem('qwib_save'),

@@ -67,12 +67,17 @@ async function gamePage(browser, c = {}, stored = undefined) {
   return page;
 }
 
+const EARNED_IN_PLAY = new Set(['resources.popcorn']);
+
 // The save written next, decoded; it must hold what the case lists and the file's play time.
 async function assertPlays(page, c, how) {
   const state = await page.evaluate((t) => JSON.parse(window.qwibModule.decodeSaveText(t)), await saveAndSettle(page));
   assert.ok(state.playTime >= 5400 && state.playTime < 5400 + 600, `${c.name} (${how}): play time ${state.playTime}`);
   for (const [dotted, expected] of Object.entries(c.plays)) {
-    assert.deepEqual(memberAt(state, dotted), expected, `${c.name} (${how}): ${dotted}`);
+    const actual = memberAt(state, dotted);
+    // The page plays on its live clock until that save, and the bird's pickups add popcorn.
+    if (EARNED_IN_PLAY.has(dotted)) assert.ok(actual >= expected, `${c.name} (${how}): ${dotted} ${actual}`);
+    else assert.deepEqual(actual, expected, `${c.name} (${how}): ${dotted}`);
   }
 }
 
