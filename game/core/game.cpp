@@ -598,7 +598,6 @@ void Game::save(bool force) {
     return;
   }
   state_.lastActiveAt = browser_.timers->wallClockMs();
-  copyExpeditionIntoState();
   saveThrottle_.saved();
   saveManager_->save(liveSaveState());
   // The first save of a page is due at once; later unforced ones wait for the manager's cadence.
