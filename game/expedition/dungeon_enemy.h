@@ -2,6 +2,7 @@
 // A live enemy of the floor in combat: made from a planned spawn when the floor fills, moved,
 // fought, killed and respawned by the enemy runtime, drawn by the run's renderer. Lives in the
 // run's enemy list until the floor is left; never stored (respawn deadlines are, by key).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -105,6 +106,19 @@ struct DungeonEnemy {
   std::string_view doppelgangerForm;            // "human", "transforming", "monster" ("" for others)
   bool sacrificed = false;                      // a floor-9 cultist given to the ritual
   bool isMinion = false;                        // an Anubis summon
+
+  // Behaviour state
+  int16_t meleeRow = -1;                                // the melee family's frame-table row, resolved on first use
+  bool roamWalking = false;                             // a masked spirit walking to its roam point (targetX, targetY)
+  double flowerEmergeTimer = 0;                         // s of combat time the flower's emergence still runs
+  double cacodaemonChargeX = 0, cacodaemonChargeY = 0;  // the charge's direction (unit vector)
+  double cacodaemonChargeTimer = 0;                     // s of combat time the charge may still run
+  std::string_view anubisWarriorAttackMode;             // "range" or "close"
+  std::string_view archpriestAttackMode;                // "damage" or "heal"
+  double archpriestHealCooldown = 0;                    // s of combat time before a heal may start
+  std::array<EnemyId, 4> archpriestHealTargetIds{};     // the allies the heal under way mends
+  uint8_t archpriestHealTargetCount = 0;
+  std::string_view archivistAttackMode;  // "attack1" after a respawn; its second attack is a boss pattern
 
   bool isDead() const { return health <= 0; }
   bool isAlive() const { return health > 0; }
