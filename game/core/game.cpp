@@ -1,3 +1,6 @@
+#include "game/core/game_parrot_host.h"
+#include "game/expedition/expedition_combat.h"
+#include "game/parrot/parrot_manager.h"
 #include "game/core/game.h"
 
 #include <algorithm>
@@ -392,6 +395,7 @@ Game::Game(Browser& browser, GameOptions options)
   feedingParticles_->registerSteps(*steps_);
   createCollaredDove();
   createEchoField();
+  registerExpeditionSteps();
   chatTimers_.add(*messages_);
   chatTimers_.add(pigeonSpeech_);
   steps_->add(UpdateStepId::ChatTimers, chatTimers_);
@@ -486,12 +490,14 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
         requestSave();
       };
       host.currentMap = [this] { return currentMap; };
+      host.onMapChange = [this](int mapId) { travel_.startMapTransition(1, mapId); };
       host.getEvolutionCount = [this] { return state_.evolutionCount; };
       host.getParrotReqwibCount = [this] { return state_.parrot.reqwibCount; };
       host.showFloatText = [this](std::string_view text, double x, double y, std::string_view color, double) {
         showFloatText(text, x, y, color);
       };
       expedition_ = std::make_unique<ExpeditionManager>(std::move(host), stored);
+      createExpeditionCombat();
     }
     state.expedition = expedition_->getState();
   };

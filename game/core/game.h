@@ -69,6 +69,9 @@ class GameDoveHost;
 class GameEchoHost;
 class EchoField;
 class ExpeditionManager;
+class ExpeditionCombat;
+class GameParrotHost;
+class ParrotManager;
 class CollaredDove;
 class DaveWindow;
 class SunflowerField;
@@ -373,6 +376,10 @@ class Game final : public LoopHost {
   AchievementManager& achievementManager() { return *achievementManager_; }
   // Owns `state.expedition` and the run in progress (game/expedition/expedition_manager.h).
   ExpeditionManager& expeditionManager() { return *expedition_; }
+  // What fills and fights a floor; null until the load sequence made the manager.
+  ExpeditionCombat* expeditionCombat() { return expeditionCombat_.get(); }
+  const ExpeditionCombat* expeditionCombat() const { return expeditionCombat_.get(); }
+  ParrotManager* parrotManager() { return parrotManager_.get(); }
   GameAssets& assets() { return *assets_; }
   InputSystem& input() { return input_; }
   Random& random() { return random_; }
@@ -404,7 +411,7 @@ class Game final : public LoopHost {
   RenderSystem* renderSystem();
   const RenderSystem* existingRenderSystem() const { return renderSystem_.get(); }
   void resetCanvas() override;
-  bool isExpeditionRunActive() override { return false; }
+  bool isExpeditionRunActive() override;
   bool isStartScreenOpen() override;
   double fpsLimit() override;
   void advanceAchievements(double simulatedSeconds) override;
@@ -481,6 +488,10 @@ class Game final : public LoopHost {
   bool handleEscapeForSettings();
   void createShopTree();
   void createCollaredDove();
+  // game_expedition.cpp
+  void createExpeditionCombat();
+  void registerExpeditionSteps();
+  Json expeditionText() const;
   void createEchoField();
   void fillCollaredDoveView(RenderContext& c);
   void createSunflowerField();
@@ -511,6 +522,11 @@ class Game final : public LoopHost {
   Profiler& profiler_;
   GameState state_;
   Random random_;
+  // The parrot's items and the run content: made with the manager, destroyed after it (its
+  // destructor may end a run through the content).
+  std::unique_ptr<GameParrotHost> parrotHost_;
+  std::unique_ptr<ParrotManager> parrotManager_;
+  std::unique_ptr<ExpeditionCombat> expeditionCombat_;
   // Created by the load sequence; outlives everything that may save.
   std::unique_ptr<ExpeditionManager> expedition_;
   std::unique_ptr<SaveProvider> ownProvider_;

@@ -110,13 +110,7 @@ std::string Game::renderGameToText() {
                         {"windowBounds", {{"left", 0}, {"top", 0}, {"width", 900}, {"height", 676}}}};
   out["minigame"] = nullptr;
 
-  double savedFloor = 0;
-  if (s.expedition && s.expedition->is_object()) {
-    auto run = s.expedition->find("activeRun");
-    if (run != s.expedition->end()) savedFloor = numberAt(*run, "currentFloor");
-  }
-  out["expedition"] = {{"inRun", false},           {"currentFloor", savedFloor}, {"enemyCount", 0},
-                       {"enemies", Json::array()}, {"lootDropCount", 0},         {"parrotHealth", nullptr}};
+  out["expedition"] = expeditionText();
   out["sunflowerField"] = sunflowerFieldText();
   out["echoFieldScene"] = echoFieldSceneText();
   return js::stringify(out);

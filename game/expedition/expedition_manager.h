@@ -217,6 +217,8 @@ class ExpeditionManager {
   double collapseBossRespawnKeys(int mapId, int floor);
   // Every boss deadline of a map goes.
   void clearBossRespawnKeys(int mapId);
+  // The injected wall clock (epoch ms).
+  double nowMs() const { return now(); }
 
  private:
   void rebuild(const Json& stored);

@@ -145,6 +145,9 @@ class RenderSystem {
   };
   const FrameStats& lastFrameStats() const { return stats_; }
 
+  // Loads a map's objects into the store (once); a run floor fills before it is first drawn.
+  void ensureMapLoaded(int mapId, double viewWidth, double viewHeight, double worldWidth);
+
  private:
   struct SunflowerRef {
     double x = 0;
@@ -204,7 +207,6 @@ class RenderSystem {
   void drawScreenEdgePointer(CanvasContext ctx, double fromX, double fromY, double toX, double toY,
                              std::string_view fill, std::string_view outline, double t, const RenderContext& c);
 
-  void ensureMapLoaded(int mapId, double viewWidth, double viewHeight, double worldWidth);
   MapSize worldSizeOf(int mapId) const;
   MapViewState viewStateFor(const RenderContext& c) const;
   bool culled(const Rect& box) const;

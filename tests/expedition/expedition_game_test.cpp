@@ -3,42 +3,16 @@
 #include <memory>
 #include <string>
 
-#include "game/app/headless/fake_page.h"
-#include "game/base/js_text.h"
 #include "game/core/game.h"
-#include "game/diagnostics/profiler.h"
 #include "game/expedition/expedition_manager.h"
-#include "game/persistence/save_provider.h"
-#include "game/persistence/save_text.h"
-#include "game/state/saved_state.h"
+#include "tests/core/saved_game_rig.h"
 
 namespace qwib {
 namespace {
 
 // A page whose game loads `save` (laid over a new state) at the wall-clock time `nowMs`.
-struct ExpeditionGamePage {
-  FakePage page;
-  Profiler profiler;
-  std::unique_ptr<Game> game;
-
-  ExpeditionGamePage(const Json& save, double nowMs) {
-    page.serveSheets();
-    page.timers.setWallClock(nowMs);
-    Json state = stateToJson(createDefaultState({}));
-    for (const auto& [key, value] : save.items()) state[key] = value;
-    page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = encodeSaveText(js::stringify(state));
-    GameOptions options;
-    options.profiler = &profiler;
-    options.randomSeed = 11;
-    game = std::make_unique<Game>(page.browser, std::move(options));
-    game->start();
-    EXPECT_TRUE(page.finishLoading(*game));
-  }
-
-  Json storedSave() {
-    page.timers.runDue();
-    return Json::parse(decodeSaveText(page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)]));
-  }
+struct ExpeditionGamePage : SavedGameRig {
+  ExpeditionGamePage(const Json& save, double nowMs) : SavedGameRig(save, Start{.wallClockMs = nowMs, .randomSeed = 11}) {}
 };
 
 constexpr double kGameNow = 1700000000000;

@@ -1,0 +1,120 @@
+// The expedition's fight in the game: the parrot's items, the run content that fills and fights a
+// floor, the step that runs them and the text view's expedition block.
+#include <algorithm>
+#include <cmath>
+
+#include "game/base/decimal.h"
+#include "game/base/js_text.h"
+#include "game/browser/browser.h"
+#include "game/core/function_step.h"
+#include "game/core/game.h"
+#include "game/core/game_parrot_host.h"
+#include "game/core/update_step_table.h"
+#include "game/expedition/expedition_combat.h"
+#include "game/expedition/expedition_manager.h"
+#include "game/i18n/localization.h"
+#include "game/parrot/parrot_manager.h"
+#include "game/parrot/parrot_skills.h"
+#include "game/render/render_system.h"
+#include "game/world/map_object_store.h"
+
+namespace qwib {
+
+// Called by the load sequence once the expedition manager exists.
+void Game::createExpeditionCombat() {
+  parrotHost_ = std::make_unique<GameParrotHost>(*this);
+  parrotManager_ = std::make_unique<ParrotManager>(*parrotHost_);
+  ExpeditionCombatHost h;
+  h.mapObjects = [this](int mapId) -> const MapObjectList* {
+    // A run floor fills as the map change starts, before the map is drawn.
+    if (RenderSystem* renderer = renderSystem()) {
+      renderer->ensureMapLoaded(mapId, screenWidth / zoom, screenHeight / zoom, worldWidth);
+    }
+    return mapObjects_ ? mapObjects_->mapObjects(mapId) : nullptr;
+  };
+  h.translate = [](std::string_view key) { return translateText(key); };
+  h.parrotRecord = [this] { return &state_.parrot; };
+  h.currentMap = [this] { return currentMap; };
+  h.hasLegendaryKeyOrDesertUnlock = [this] {
+    return state_.hasUnlockedDesertMap || (parrotManager_ && parrotManager_->getStrangeKeyCount() > 0);
+  };
+  h.commonKillsWithoutShiny = [this] {
+    if (!state_.desertMineProgress || !state_.desertMineProgress->is_object()) return 0.0;
+    const auto it = state_.desertMineProgress->find("commonKillsWithoutShiny");
+    return it != state_.desertMineProgress->end() && it->is_number() ? it->get<double>() : 0.0;
+  };
+  h.setCommonKillsWithoutShiny = [this](double count) {
+    if (!state_.desertMineProgress || !state_.desertMineProgress->is_object()) state_.desertMineProgress = Json::object();
+    (*state_.desertMineProgress)["commonKillsWithoutShiny"] = count;
+  };
+  h.parrotManager = [this] { return parrotManager_.get(); };
+  h.ownsSunflower = [this](std::string_view id) { return hasSunflowerUpgrade(id); };
+  h.shinyChance = [this] {
+    const bool node = hasSunflowerUpgrade("d_desert_shiny_enemies") || hasSunflowerUpgrade("d_desert_mineral_tracker");
+    return expeditionShinyEnemyChance(node, 0);
+  };
+  // Points go straight to the wallet until the flights to the level bar exist.
+  h.onParrotSkillPointsAwarded = [this](double points, double, double) {
+    if (!(points > 0) || !std::isfinite(points)) return;
+    addParrotSkillPoints(state_.parrot, Decimal(points));
+    reportCurrencyGain("parrotsp", points);
+    expedition_->awardProgressFromSkillPoints(points);
+    requestSave();
+  };
+  h.showWorldText = [this](std::string_view text, double x, double y, std::string_view color, double) {
+    showFloatText(text, x, y, color);
+  };
+  expeditionCombat_ = std::make_unique<ExpeditionCombat>(*expedition_, std::move(h), random_);
+  expedition_->setRunContent(expeditionCombat_.get());
+}
+
+void Game::registerExpeditionSteps() {
+  ownSteps_.push_back(std::make_unique<FunctionStep>([this](double dt) {
+    if (!expedition_) return true;
+    expedition_->update(dt, currentMap, state_.player.x, state_.player.y);
+    if (parrotManager_ && expedition_->isInRun()) parrotManager_->advanceAutoPotion(dt);
+    return true;
+  }));
+  steps_->add(UpdateStepId::Expedition, *ownSteps_.back());
+}
+
+bool Game::isExpeditionRunActive() { return expedition_ && expedition_->isInRun(); }
+
+Json Game::expeditionText() const {
+  const ExpeditionRun* run = expedition_ ? expedition_->getActiveRun() : nullptr;
+  if (!run || !expeditionCombat_) {
+    double savedFloor = 0;
+    if (state_.expedition && state_.expedition->is_object()) {
+      const auto stored = state_.expedition->find("activeRun");
+      if (stored != state_.expedition->end() && stored->is_object()) {
+        const auto floor = stored->find("currentFloor");
+        if (floor != stored->end() && floor->is_number()) savedFloor = floor->get<double>();
+      }
+    }
+    return {{"inRun", false},  {"currentFloor", savedFloor}, {"enemyCount", 0},
+            {"enemies", Json::array()}, {"lootDropCount", 0}, {"parrotHealth", nullptr}};
+  }
+  const std::vector<DungeonEnemy>& enemies = expeditionCombat_->floorEnemies();
+  Json living = Json::array();
+  for (const DungeonEnemy& e : enemies) {
+    if (!e.isAlive()) continue;
+    if (living.size() >= 8) break;
+    living.push_back({{"id", e.textId},
+                      {"type", e.type},
+                      {"x", js::mathRound(e.x)},
+                      {"y", js::mathRound(e.y)},
+                      {"health", js::mathRound(e.health)},
+                      {"maxHealth", js::mathRound(e.maxHealth)},
+                      {"state", std::string(enemyStateName(e.state))},
+                      {"isBoss", e.isBoss}});
+  }
+  const RunParrot* parrot = expeditionCombat_->runParrot();
+  return {{"inRun", true},
+          {"currentFloor", run->currentFloor},
+          {"enemyCount", enemies.size()},
+          {"enemies", std::move(living)},
+          {"lootDropCount", expeditionCombat_->rewards().lootDrops().size()},
+          {"parrotHealth", parrot ? Json(js::mathRound(parrot->health)) : Json(nullptr)}};
+}
+
+}  // namespace qwib
