@@ -491,6 +491,13 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
       };
       host.currentMap = [this] { return currentMap; };
       host.onMapChange = [this](int mapId) { travel_.startMapTransition(1, mapId); };
+      // The descend slides to the next floor's map; the floor fills once the slide has begun.
+      host.onFloorChange = [this](int, int mapId) {
+        travel_.startMapTransition(1, mapId);
+        browser_.timers->setTimeout(0, [this] {
+          if (expedition_) expedition_->finalizeFloorTransition();
+        });
+      };
       host.getEvolutionCount = [this] { return state_.evolutionCount; };
       host.getParrotReqwibCount = [this] { return state_.parrot.reqwibCount; };
       host.showFloatText = [this](std::string_view text, double x, double y, std::string_view color, double) {

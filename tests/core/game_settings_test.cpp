@@ -14,31 +14,14 @@
 #include "game/persistence/save_text.h"
 #include "game/state/saved_state.h"
 #include "game/ui/settings/settings_window.h"
+#include "tests/core/saved_game_rig.h"
 
 namespace qwib {
 namespace {
 
-struct GameSettingsRig {
-  FakePage page;
-  Profiler profiler;
-  std::unique_ptr<Game> game;
-
-  explicit GameSettingsRig(const Json& save, bool hostMode = false, bool steam = false) {
-    page.hostChannel.setAvailable(hostMode);
-    page.serveSheets();
-    Json state = stateToJson(createDefaultState({}));
-    for (const auto& [key, value] : save.items()) state[key] = value;
-    page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = encodeSaveText(js::stringify(state));
-    GameOptions options;
-    options.profiler = &profiler;
-    options.randomSeed = 7;
-    options.steamEnabled = steam;
-    game = std::make_unique<Game>(page.browser, std::move(options));
-    game->applySavedProfilePreferences();
-    game->start();
-    EXPECT_TRUE(page.finishLoading(*game));
-    game->advanceTime(1000);
-  }
+struct GameSettingsRig : SavedGameRig {
+  explicit GameSettingsRig(const Json& save, bool hostMode = false, bool steam = false)
+      : SavedGameRig(save, Start{.profilePreferences = true, .settleMs = 1000, .hostMode = hostMode, .steam = steam}) {}
   void key(const char* key, bool repeat = false) {
     DomEvent e;
     e.type = "keydown";

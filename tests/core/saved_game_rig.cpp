@@ -12,6 +12,7 @@
 namespace qwib {
 
 SavedGameRig::SavedGameRig(const Json& save, Start start) {
+  page.hostChannel.setAvailable(start.hostMode);
   page.serveSheets();
   if (start.wallClockMs > 0) page.timers.setWallClock(start.wallClockMs);
   Json state = stateToJson(createDefaultState({}));
@@ -20,6 +21,8 @@ SavedGameRig::SavedGameRig(const Json& save, Start start) {
   GameOptions options;
   options.profiler = &profiler;
   options.randomSeed = start.randomSeed;
+  options.steamEnabled = start.steam;
+  options.mapData = start.mapData;
   game = std::make_unique<Game>(page.browser, std::move(options));
   if (start.profilePreferences) game->applySavedProfilePreferences();
   game->start();
@@ -30,6 +33,28 @@ SavedGameRig::SavedGameRig(const Json& save, Start start) {
 Json SavedGameRig::storedSave() {
   page.timers.runDue();
   return Json::parse(decodeSaveText(page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)]));
+}
+
+void SavedGameRig::press(std::string_view id) {
+  DomEvent e;
+  e.type = "pointerdown";
+  e.button = 0;
+  page.dom.userEvent(id, e);
+}
+
+void SavedGameRig::animationEvent(std::string_view type, std::string_view id) {
+  DomEvent e;
+  e.type = std::string(type);
+  if (auto* element = page.dom.find(id)) page.dom.dispatch(*element, e);
+}
+
+void SavedGameRig::slide(double ms) {
+  page.timers.runFrame();
+  page.timers.runFrame();
+  animationStart();
+  page.timers.advance(ms);
+  animationEvent("animationend", "map-transition-snapshot");
+  animationEvent("animationend", "game-canvas");
 }
 
 }  // namespace qwib

@@ -3,6 +3,7 @@
 // laid over it, stored as the page's save and loaded as a player's page would.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "game/app/headless/fake_page.h"
 #include "game/base/json.h"
@@ -11,12 +12,17 @@
 
 namespace qwib {
 
+class InitialMapData;
+
 struct SavedGameRig {
   struct Start {
     bool profilePreferences = false;  // apply the saved profile's preferences before the start
     double settleMs = 0;              // game time run once loaded
     double wallClockMs = 0;           // the page's wall clock at load; 0: the fake page's own
     uint64_t randomSeed = 7;
+    bool hostMode = false;             // the desktop host's channel is there
+    bool steam = false;
+    InitialMapData* mapData = nullptr;  // null: the shipped maps
   };
 
   explicit SavedGameRig(const Json& save) : SavedGameRig(save, Start{}) {}
@@ -28,6 +34,14 @@ struct SavedGameRig {
 
   // The page's stored save, once the timers due have run.
   Json storedSave();
+  // A pointer press on an element.
+  void press(std::string_view id);
+  // What the browser does with a slide: its styles start the canvas's animation.
+  void animationEvent(std::string_view type, std::string_view id);
+  void animationStart() { animationEvent("animationstart", "game-canvas"); }
+  // A map change's slide as the page runs it: the frames before it, its animation, its time, and
+  // the end of the picture's and the canvas's animations.
+  void slide(double ms = 300);
 };
 
 }  // namespace qwib

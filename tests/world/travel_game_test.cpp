@@ -20,54 +20,17 @@
 #include "game/ui/windows/window_layer.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_registry.h"
+#include "tests/core/saved_game_rig.h"
 #include "tests/render/render_test_rig.h"
 
 namespace qwib {
 namespace {
 
-struct Rig {
-  FakePage page;
-  Profiler profiler;
-  std::unique_ptr<Game> game;
-
-  explicit Rig(const Json& save = Json::object(), InitialMapData* mapData = nullptr) {
-    page.serveSheets();
-    Json state = stateToJson(createDefaultState({}));
-    for (const auto& [key, value] : save.items()) state[key] = value;
-    page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = encodeSaveText(js::stringify(state));
-    GameOptions options;
-    options.profiler = &profiler;
-    options.randomSeed = 7;
-    options.mapData = mapData;
-    game = std::make_unique<Game>(page.browser, std::move(options));
-    game->start();
-    EXPECT_TRUE(page.finishLoading(*game));
-  }
-  void press(std::string_view id) {
-    DomEvent e;
-    e.type = "pointerdown";
-    e.button = 0;
-    page.dom.userEvent(id, e);
-  }
+struct Rig : SavedGameRig {
+  explicit Rig(const Json& save = Json::object(), InitialMapData* mapData = nullptr)
+      : SavedGameRig(save, Start{.mapData = mapData}) {}
   std::string classes(std::string_view id) { return page.dom.getAttribute(id, "class").value_or(""); }
   bool hasClass(std::string_view id, std::string_view name) { return page.dom.hasClass(id, name); }
-  // What the browser does with a slide: its styles start the canvas's animation.
-  void animationEvent(std::string_view type, std::string_view id) {
-    DomEvent e;
-    e.type = std::string(type);
-    if (auto* element = page.dom.find(id)) page.dom.dispatch(*element, e);
-  }
-  void animationStart() { animationEvent("animationstart", "game-canvas"); }
-  // A slide as the page runs it: the frames before it, its animation, its time, and
-  // the end of the picture's and the canvas's animations.
-  void slide(double ms = 300) {
-    page.timers.runFrame();
-    page.timers.runFrame();
-    animationStart();
-    page.timers.advance(ms);
-    animationEvent("animationend", "map-transition-snapshot");
-    animationEvent("animationend", "game-canvas");
-  }
   // Arrows pressed one after another, each transition run to its end.
   void travelRight(int times) {
     for (int i = 0; i < times; ++i) {
