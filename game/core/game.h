@@ -376,6 +376,7 @@ class Game final : public LoopHost {
   AchievementManager& achievementManager() { return *achievementManager_; }
   // Owns `state.expedition` and the run in progress (game/expedition/expedition_manager.h).
   ExpeditionManager& expeditionManager() { return *expedition_; }
+  const ExpeditionManager* expeditionManagerIfReady() const { return expedition_.get(); }
   // What fills and fights a floor; null until the load sequence made the manager.
   ExpeditionCombat* expeditionCombat() { return expeditionCombat_.get(); }
   const ExpeditionCombat* expeditionCombat() const { return expeditionCombat_.get(); }
@@ -492,6 +493,14 @@ class Game final : public LoopHost {
   void createExpeditionCombat();
   void registerExpeditionSteps();
   Json expeditionText() const;
+ public:
+  // The field notes' skill points a second in the run's maps; 0 outside a run or without the node.
+  double fieldNotesSkillPointsPerSecond() const;
+  // What the node's station shows: its rate in a run, whether one runs or not.
+  double fieldNotesRate() const;
+  // Skill points for the parrot's wallet, as its XP too; no flight, no interface refresh.
+  void grantExpeditionSkillPointsDirect(double points);
+ private:
   void createEchoField();
   void fillCollaredDoveView(RenderContext& c);
   void createSunflowerField();

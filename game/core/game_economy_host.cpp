@@ -163,4 +163,7 @@ double GameEconomyHost::lastActiveAt() const { return state_->lastActiveAt; }
 void GameEconomyHost::setLastActiveAt(double ms) { state_->lastActiveAt = ms; }
 void GameEconomyHost::refreshOfflineRewardsNotification() { game_.openPendingOfflineRewardsSummary(); }
 
+double GameEconomyHost::fieldNotesSkillPointsPerSecond() const { return game_.fieldNotesSkillPointsPerSecond(); }
+void GameEconomyHost::grantExpeditionSkillPoints(double points) { game_.grantExpeditionSkillPointsDirect(points); }
+
 }  // namespace qwib

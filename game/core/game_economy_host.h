@@ -103,6 +103,8 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   double lastActiveAt() const override;
   void setLastActiveAt(double ms) override;
   void refreshOfflineRewardsNotification() override;
+  double fieldNotesSkillPointsPerSecond() const override;
+  void grantExpeditionSkillPoints(double points) override;
 
  private:
   Game& game_;

@@ -10,6 +10,7 @@
 #include "game/core/game.h"
 #include "game/core/game_parrot_host.h"
 #include "game/core/update_step_table.h"
+#include "game/economy/prestige/offline_earnings.h"
 #include "game/expedition/expedition_combat.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/i18n/localization.h"
@@ -17,6 +18,7 @@
 #include "game/parrot/parrot_skills.h"
 #include "game/render/render_system.h"
 #include "game/world/map_object_store.h"
+#include "game/world/map_registry.h"
 
 namespace qwib {
 
@@ -54,13 +56,7 @@ void Game::createExpeditionCombat() {
     return expeditionShinyEnemyChance(node, 0);
   };
   // Points go straight to the wallet until the flights to the level bar exist.
-  h.onParrotSkillPointsAwarded = [this](double points, double, double) {
-    if (!(points > 0) || !std::isfinite(points)) return;
-    addParrotSkillPoints(state_.parrot, Decimal(points));
-    reportCurrencyGain("parrotsp", points);
-    expedition_->awardProgressFromSkillPoints(points);
-    requestSave();
-  };
+  h.onParrotSkillPointsAwarded = [this](double points, double, double) { grantExpeditionSkillPointsDirect(points); };
   h.showWorldText = [this](std::string_view text, double x, double y, std::string_view color, double) {
     showFloatText(text, x, y, color);
   };
@@ -68,14 +64,53 @@ void Game::createExpeditionCombat() {
   expedition_->setRunContent(expeditionCombat_.get());
 }
 
+void Game::grantExpeditionSkillPointsDirect(double points) {
+  if (!(points > 0) || !std::isfinite(points)) return;
+  addParrotSkillPoints(state_.parrot, Decimal(points));
+  reportCurrencyGain("parrotsp", points);
+  if (expedition_) expedition_->awardProgressFromSkillPoints(points);
+  requestSave();
+}
+
+double Game::fieldNotesRate() const {
+  // The passive multiplier's artifact, sacrifice, skill and quest terms are neutral until they exist.
+  const double progressLevel = expedition_ ? expedition_->getProgress().level : 1;
+  return qwib::fieldNotesSkillPointsPerSecond(hasSunflowerUpgrade("d_desert_field_notes"), 1,
+                                               parrotReqwibSkillPointMultiplier(state_.parrot, progressLevel));
+}
+
+double Game::fieldNotesSkillPointsPerSecond() const {
+  if (!expedition_ || !expedition_->isInRun()) return 0;
+  const bool runMap = ExpeditionManager::getFloorForRunMap(currentMap) > 0;
+  return runMap || isSecretRoomMap(currentMap) ? fieldNotesRate() : 0;
+}
+
 void Game::registerExpeditionSteps() {
-  ownSteps_.push_back(std::make_unique<FunctionStep>([this](double dt) {
+  const auto own = [this](UpdateStepId id, std::function<bool(double)> run) {
+    ownSteps_.push_back(std::make_unique<FunctionStep>(std::move(run)));
+    steps_->add(id, *ownSteps_.back());
+  };
+  own(UpdateStepId::Expedition, [this](double dt) {
     if (!expedition_) return true;
     expedition_->update(dt, currentMap, state_.player.x, state_.player.y);
     if (parrotManager_ && expedition_->isInRun()) parrotManager_->advanceAutoPotion(dt);
     return true;
-  }));
-  steps_->add(UpdateStepId::Expedition, *ownSteps_.back());
+  });
+  own(UpdateStepId::FieldNotes, [this](double dt) {
+    double& carry = offline_->expeditionPassiveSkillPointAccumulator;
+    const double rate = fieldNotesSkillPointsPerSecond();
+    if (!(rate > 0) || !std::isfinite(rate)) {
+      carry = 0;
+      return true;
+    }
+    carry += dt * rate;
+    const double whole = std::floor(carry);
+    if (whole >= 1) {
+      carry -= whole;
+      grantExpeditionSkillPointsDirect(whole);
+    }
+    return true;
+  });
 }
 
 bool Game::isExpeditionRunActive() { return expedition_ && expedition_->isInRun(); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/core/game.h"
+#include "game/parrot/parrot_skills.h"
 #include "game/core/game_dove_host.h"
 #include "game/core/game_economy_host.h"
 #include "game/core/game_field_host.h"
@@ -137,6 +138,11 @@ void Game::createSunflowerField() {
     return std::max(2.25, 1 + auricReqwibBonus(upgradeManager_->getCurrency("goldenFeathers")) / 4);
   };
   status.flockMemoryXpMultiplier = [this] { return getFlockMemoryXpMultiplier("sparrow"); };
+  status.fieldNotesSkillPointsPerSecond = [this] { return fieldNotesRate(); };
+  status.muadQwibSkillPointMultiplier = [this] {
+    return muadQwibSkillPointMultiplier(hasSunflowerUpgrade("d_desert_muad_qwib"),
+                                        upgradeManager_->getCurrency("goldenPopcorn"));
+  };
 
   StationTooltipHost tips;
   tips.facts = [this](std::string_view id) {

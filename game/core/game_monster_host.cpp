@@ -5,6 +5,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/base/amounts.h"
 #include "game/core/game.h"
+#include "game/expedition/expedition_manager.h"
 #include "game/platform/achievement_manager.h"
 
 namespace qwib {
@@ -65,6 +66,11 @@ void GameMonsterHost::spawnFeedingParticle(std::string_view kind) { game_.spawnF
 
 void GameMonsterHost::playEvolutionSound() {
   if (SoundManager* sound = game_.soundManager()) sound->playEvolution();
+}
+
+// The record says so once the floor-nine story freed it.
+bool GameMonsterHost::castleMonsterRescued() const {
+  return game_.expeditionManagerIfReady() && game_.expeditionManagerIfReady()->record().hasRescuedCastleMonster.value_or(false);
 }
 
 }  // namespace qwib

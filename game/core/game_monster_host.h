@@ -27,6 +27,7 @@ class GameMonsterHost final : public MonsterHost {
   void onEvolutionReset() override;
   void spawnFeedingParticle(std::string_view kind) override;
   void playEvolutionSound() override;
+  bool castleMonsterRescued() const override;
 
  private:
   Game& game_;

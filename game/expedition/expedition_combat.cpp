@@ -11,6 +11,7 @@
 #include "game/expedition/expedition_manager.h"
 #include "game/expedition/floor_plans.h"
 #include "game/parrot/parrot_manager.h"
+#include "game/world/map_registry.h"
 #include "game/parrot/parrot_skills.h"
 #include "game/parrot/parrot_state.h"
 
@@ -491,7 +492,7 @@ DungeonEnemy* ExpeditionCombat::findEnemy(EnemyId id) {
 bool ExpeditionCombat::isAutoAttackEnabled() const { return manager_.isAutoAttackEnabled(); }
 
 bool ExpeditionCombat::isInSecretRoom() const {
-  return run_ && ExpeditionManager::getFloorForRunMap(mapId_) == 0 && mapId_ != 0;
+  return run_ && host_.currentMap && isSecretRoomMap(host_.currentMap());
 }
 
 bool ExpeditionCombat::isOnRunMap() const { return run_ != nullptr && geometry_ != nullptr; }

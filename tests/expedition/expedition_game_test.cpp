@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "game/base/amounts.h"
+#include "game/companions/monster_manager.h"
 #include "game/core/game.h"
 #include "game/expedition/expedition_manager.h"
 #include "tests/core/saved_game_rig.h"
@@ -66,6 +68,35 @@ TEST(ExpeditionGame, TheParrotsLevelFollowsTheExpeditionsTotal) {
   page.game->expeditionManager().addXp(217);
   EXPECT_EQ(page.game->state().parrot.level, 4);
   EXPECT_EQ((*page.game->state().expedition)["progress"]["totalXpEarned"], 447);
+}
+
+TEST(ExpeditionGame, FieldNotesPayTheParrotInARunAndNothingOutsideIt) {
+  // One parrot Reqwib doubles the node's 1 SP a second.
+  const Json save = Json::parse(R"({"evolutionCount": 5, "sunflowerUpgrades": {"d_desert_field_notes": 1},
+    "parrot": {"reqwibCount": 1}, "expedition": {"saveVersion": 3, "unlocked": true}})");
+  ExpeditionGamePage page(save, kGameNow);
+  Game& game = *page.game;
+  const auto points = [&] { return readAmount(game.state().parrot.skillPoints).toNumber(); };
+  EXPECT_DOUBLE_EQ(game.fieldNotesRate(), 2);
+  game.advanceTime(5000);
+  EXPECT_EQ(points(), 0);  // no run
+
+  ASSERT_TRUE(game.expeditionManager().startRun({}));
+  page.slide();
+  const double before = points();
+  game.advanceTime(10000);
+  // The gate stays disarmed, so nothing but the notes pays: 2 a second of game time.
+  EXPECT_NEAR(points() - before, 2 * 9.6, 2.1);
+  EXPECT_GE(game.expeditionManager().getProgress().totalXpEarned, points() - before);
+}
+
+TEST(ExpeditionGame, TheRescuedCastleMonsterCanReachItsLastStage) {
+  for (const bool rescued : {false, true}) {
+    Json save = Json::parse(R"({"evolutionCount": 5, "expedition": {"saveVersion": 3, "archivistEncounterVersion": 1}})");
+    save["expedition"]["hasRescuedCastleMonster"] = rescued;
+    ExpeditionGamePage page(save, kGameNow);
+    EXPECT_EQ(page.game->monsterManager().getEvolutionProgress(), rescued ? 100 : 0) << rescued;
+  }
 }
 
 }  // namespace
