@@ -110,6 +110,8 @@ Game::Game(Browser& browser, GameOptions options)
           [this](double x, double y) {
             Vec2 direction = input_.getMovementInput(x, y);
             if (joystick.active()) direction = {joystick.x(), joystick.y()};
+            // Moving on a run floor is a combat action: the floor's fight starts.
+            if (expedition_ && std::hypot(direction.x, direction.y) > 0.001) expedition_->registerPlayerCombatAction();
             return direction;
           },
           [this] { return isTransitioning || playerFrozen_; },

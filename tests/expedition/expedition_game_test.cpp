@@ -90,6 +90,22 @@ TEST(ExpeditionGame, FieldNotesPayTheParrotInARunAndNothingOutsideIt) {
   EXPECT_GE(game.expeditionManager().getProgress().totalXpEarned, points() - before);
 }
 
+TEST(ExpeditionGame, MovingOnARunFloorStartsItsFight) {
+  ExpeditionGamePage page(Json::parse(R"({"expedition": {"saveVersion": 3, "unlocked": true}})"), kGameNow);
+  Game& game = *page.game;
+  ASSERT_TRUE(game.expeditionManager().startRun({}));
+  page.slide();
+  game.advanceTime(500);
+  EXPECT_FALSE(game.expeditionManager().combatStartGate().isArmed());
+  DomEvent key;
+  key.type = "keydown";
+  key.code = "KeyD";
+  key.key = "d";
+  page.page.dom.userEvent(Dom::kBody, key);
+  game.advanceTime(100);
+  EXPECT_TRUE(game.expeditionManager().combatStartGate().isArmed());
+}
+
 TEST(ExpeditionGame, TheRescuedCastleMonsterCanReachItsLastStage) {
   for (const bool rescued : {false, true}) {
     Json save = Json::parse(R"({"evolutionCount": 5, "expedition": {"saveVersion": 3, "archivistEncounterVersion": 1}})");
