@@ -187,6 +187,7 @@ void ExpeditionCombat::populateFloor(ExpeditionRun& run, int mapId) {
   loadFloorGeometry(mapId);
   runKey_ = std::to_string(static_cast<long long>(run.startTime)) + ":" + std::to_string(floor_) + ":" +
             std::to_string(static_cast<long long>(run.floorResetNonce));
+  primaryBossKey_ = primaryBossRespawnKey(mapId, floor_);
   ensureParrot(run, mapId);
   enemies_.clear();
   runtime_->clear();
@@ -287,7 +288,7 @@ void ExpeditionCombat::reconcileBossState() {
   for (const DungeonEnemy& e : enemies_) {
     if (!e.isBoss) continue;
     ++bosses;
-    if (e.isDead() && e.respawnKey != primaryBossRespawnKey(mapId_, floor_)) settled = false;
+    if (e.isDead() && e.respawnKey != primaryBossKey_) settled = false;
   }
   if (bosses == 0 || (bosses == 1 && settled && !(floor_ == kArchivistFloor && manager_.record().archivistDefeated.value_or(false)))) {
     return;

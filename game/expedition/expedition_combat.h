@@ -207,6 +207,7 @@ class ExpeditionCombat final : public ExpeditionRunContent,
   std::unique_ptr<SpawnGeometry> geometry_;
   uint32_t floorRevision_ = 0;
   std::string runKey_;
+  std::string primaryBossKey_;  // the floor's boss deadline key
   EnemyId nextEnemyId_ = 1;
   double combatClockMs_ = 0;  // the hit effects' clock
 };
