@@ -184,17 +184,6 @@ double expeditionStoredCount(const Json* value) {
   return sanitizeExpeditionCount(value->get<double>());
 }
 
-double* recordTotalsMember(ExpeditionResourceTotals& totals, std::string_view key) {
-  if (key == "twigs") return &totals.twigs;
-  if (key == "seeds") return &totals.seeds;
-  if (key == "shinies") return &totals.shinies;
-  if (key == "chests") return &totals.chests;
-  if (key == "uncommonChests") return &totals.uncommonChests;
-  if (key == "rareChests") return &totals.rareChests;
-  if (key == "epicChests") return &totals.epicChests;
-  if (key == "legendaryChests") return &totals.legendaryChests;
-  return nullptr;
-}
 
 // The largest of a totals key and its older names in a stored record.
 double recordStoredTotal(const Json& record, const ExpeditionTotalAliases& aliases) {
@@ -414,7 +403,7 @@ ExpeditionState ensureExpeditionState(const Json& stored, double nowMs) {
   for (const ExpeditionTotalAliases& aliases : kExpeditionTotalAliases) {
     double value = recordStoredTotal(storedTotals, aliases);
     if (runTotals) value = recordAddCounts(value, recordStoredTotal(*runTotals, aliases));
-    *recordTotalsMember(s.totalResourcesCollected, aliases.key) = value;
+    *expeditionResourceSlot(s.totalResourcesCollected, aliases.key) = value;
     // Folded: an older name kept beside the key would count the same chests twice.
     for (const char* older : aliases.older)
       if (older) s.totalResourcesCollected.keys.eraseExtra(older);
@@ -623,6 +612,18 @@ std::string expeditionRespawnKey(std::string_view kind, int mapId, int floor, st
   key += ':';
   key += suffix;
   return key;
+}
+
+double* expeditionResourceSlot(ExpeditionResourceTotals& totals, std::string_view key) {
+  if (key == "twigs") return &totals.twigs;
+  if (key == "seeds") return &totals.seeds;
+  if (key == "shinies") return &totals.shinies;
+  if (key == "chests") return &totals.chests;
+  if (key == "uncommonChests") return &totals.uncommonChests;
+  if (key == "rareChests") return &totals.rareChests;
+  if (key == "epicChests") return &totals.epicChests;
+  if (key == "legendaryChests") return &totals.legendaryChests;
+  return nullptr;
 }
 
 }  // namespace qwib

@@ -172,6 +172,9 @@ struct ExpeditionState {
   RecordKeys keys;
 };
 
+// The total of a resource by its stored key ("twigs", "chests", "rareChests" ...); null for another key.
+double* expeditionResourceSlot(ExpeditionResourceTotals& totals, std::string_view key);
+
 bool readValue(const Json& in, ExpeditionProgress& out);
 Json toJson(const ExpeditionProgress& value);
 bool readValue(const Json& in, ExpeditionResourceTotals& out);

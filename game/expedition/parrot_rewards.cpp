@@ -112,18 +112,6 @@ bool rewardsIsRegularKill(const DungeonEnemy& e) {
   return !e.isBoss && !e.isElite && e.type != kMiniFlyType && e.skillPointReward > 0;
 }
 
-double* rewardsResourceSlot(ExpeditionResourceTotals& totals, std::string_view key) {
-  if (key == "twigs") return &totals.twigs;
-  if (key == "seeds") return &totals.seeds;
-  if (key == "shinies") return &totals.shinies;
-  if (key == "chests") return &totals.chests;
-  if (key == "uncommonChests") return &totals.uncommonChests;
-  if (key == "rareChests") return &totals.rareChests;
-  if (key == "epicChests") return &totals.epicChests;
-  if (key == "legendaryChests") return &totals.legendaryChests;
-  return nullptr;
-}
-
 }  // namespace
 
 std::optional<double> potionHealFraction(std::string_view effectId) {
@@ -339,7 +327,7 @@ bool ParrotRewards::collectLootDrop(const ExpeditionLootDrop& drop) {
     ExpeditionResourceTotals* totals = host_.collectedResources();
     if (!totals) return false;
     // A resource the totals do not keep is picked up for nothing.
-    if (double* slot = rewardsResourceSlot(*totals, drop.itemId); slot && std::isfinite(drop.amount) && drop.amount > 0)
+    if (double* slot = expeditionResourceSlot(*totals, drop.itemId); slot && std::isfinite(drop.amount) && drop.amount > 0)
       *slot += drop.amount;
   }
   host_.recordTotemItem(TotemLootKind::Pickup, drop.itemId, drop.amount);
