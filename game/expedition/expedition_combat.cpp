@@ -563,6 +563,13 @@ void ExpeditionCombat::payKill(DungeonEnemy& e, bool boss) {
     if (e.isShiny) rewards_->revertMineralTrackerShinies(e, enemies_);
   }
   manager_.trackQuestKill(floor_, {e.type, e.isBoss, e.family == EnemyFamily::MiniFly});
+  if (!boss)
+    manager_.recordFlockFarmKill({.floor = floor_,
+                                  .isElite = e.isElite,
+                                  .isMiniFly = e.family == EnemyFamily::MiniFly,
+                                  .isSummon = e.isMinion,
+                                  .isShiny = e.isShiny,
+                                  .baseSkillPoints = std::floor(e.skillPointReward)});
   if (run_) run_->enemiesDefeated += 1;
 }
 

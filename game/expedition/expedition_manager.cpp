@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/base/js_text.h"
+#include "game/expedition/enemy_depth_balance.h"
 #include "game/i18n/localization.h"
 #include "game/parrot/parrot_state.h"
 #include "game/world/map_registry.h"
@@ -26,6 +27,11 @@ ExpeditionRunContent& neutralExpeditionRunContent() {
 ExpeditionTotemHooks& neutralExpeditionTotemHooks() {
   static ExpeditionTotemHooks totem;
   return totem;
+}
+
+const FlockRewardSources& neutralFlockRewardSources() {
+  static const FlockRewardSources sources;
+  return sources;
 }
 
 size_t managerChestIndex(std::string_view rarity) {
@@ -63,7 +69,10 @@ double ExpeditionChestTally::of(std::string_view rarity) const {
 }
 
 ExpeditionManager::ExpeditionManager(ExpeditionHost host, const Json& stored)
-    : host_(std::move(host)), content_(&neutralExpeditionRunContent()), totem_(&neutralExpeditionTotemHooks()) {
+    : host_(std::move(host)),
+      content_(&neutralExpeditionRunContent()),
+      totem_(&neutralExpeditionTotemHooks()),
+      flockSources_(&neutralFlockRewardSources()) {
   rebuild(stored);
 }
 
@@ -84,6 +93,7 @@ void ExpeditionManager::rebuild(const Json& stored) {
   run_.reset();
   gate_.reset();
   pendingSpawnPortalType_.clear();
+  flockFarm_.reset();
   state_ = ensureExpeditionState(stored, now());
 }
 
@@ -556,6 +566,8 @@ void ExpeditionManager::updateCurrentMap(double dt, int mapId, double playerX, d
   if (isExpeditionFloorMap(mapId)) {
     gate_.sync(gateKey());
     if (gate_.isArmed()) {
+      // The night floor pays on its own scale: its pace says nothing of a day floor's.
+      flockFarm_.advance(dt, run.nightMode ? 0 : run.currentFloor, now(), state_.questMerchant);
       content_->updateCombat(run, dt, mapId, player);
     } else {
       content_->parkParrot(run, player);
@@ -627,6 +639,25 @@ void ExpeditionManager::trackQuestKill(int floor, const ExpeditionQuestKill& kil
   progressionUpdate();
   for (std::string_view type : kQuestTrackedEnemyTypes)
     if (type == kill.type) stats.killsByEnemyType.set(type, managerAddCapped(stats.killsByEnemyType.get(type), 1));
+}
+
+// --- flock orders ---
+
+void ExpeditionManager::recordFlockFarmKill(const ExpeditionFarmKill& kill) {
+  if (kill.isBoss || kill.isElite || kill.isMiniFly || kill.isSummon || kill.isShiny) return;
+  flockFarm_.recordKill(kill.floor, kill.baseSkillPoints);
+}
+
+void ExpeditionManager::setFlockRewardSources(const FlockRewardSources* sources) {
+  flockSources_ = sources ? sources : &neutralFlockRewardSources();
+}
+
+FlockOrderRewardResult ExpeditionManager::createFlockOrderReward(std::string_view orderId,
+                                                                 std::span<const std::string> equippedNames,
+                                                                 Random& random, int tier) const {
+  const EnemyDepthBalance balance;
+  return qwib::createFlockOrderReward(orderId, tier, state_.questStats, state_.questMerchant, now(),
+                                      flockRewardCoefficients(*flockSources_, equippedNames), balance, random);
 }
 
 // --- chests ---

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,12 @@
 #include "game/expedition/expedition_host.h"
 #include "game/expedition/expedition_run.h"
 #include "game/expedition/expedition_state.h"
+#include "game/expedition/flock_farm.h"
+#include "game/expedition/flock_order_reward.h"
 
 namespace qwib {
 
+class Random;
 struct ParrotState;
 
 // Chest counts per rarity and their sum.
@@ -55,6 +59,17 @@ struct ExpeditionQuestKill {
   std::string type;
   bool isBoss = false;
   bool isMiniFly = false;
+};
+
+// A rewarded kill as the flock farm rate sees it.
+struct ExpeditionFarmKill {
+  int floor = 0;
+  bool isBoss = false;
+  bool isElite = false;
+  bool isMiniFly = false;
+  bool isSummon = false;  // an Anubis summon
+  bool isShiny = false;
+  double baseSkillPoints = 0;  // floor(skillPointReward), before any multiplier
 };
 
 struct ExpeditionPortalTrigger {
@@ -179,6 +194,17 @@ class ExpeditionManager {
   void awardProgressFromSkillPoints(double points);
   void trackQuestKill(int floor, const ExpeditionQuestKill& kill);
 
+  // --- flock orders ---
+  // Regular non-shiny kills on the floor being sampled feed the flock farm rate; others are ignored.
+  void recordFlockFarmKill(const ExpeditionFarmKill& kill);
+  const FlockFarmSampler& flockFarmSampler() const { return flockFarm_; }
+  // What the flock order reward's multipliers come from; null restores the neutral ones. Not owned.
+  void setFlockRewardSources(const FlockRewardSources* sources);
+  // What a flock order pays for an equipped loadout; tier 3 is the reference reward. `random`
+  // draws the health quantiles of the reward per kill. Never throws.
+  FlockOrderRewardResult createFlockOrderReward(std::string_view orderId, std::span<const std::string> equippedNames,
+                                                Random& random, int tier = FLOCK_REFERENCE_TIER) const;
+
   // --- chests ---
   ExpeditionChestTally getChestCounts(bool includeRun = true) const;
   double getChestCount(std::string_view rarity, bool includeRun = true) const;
@@ -238,6 +264,8 @@ class ExpeditionManager {
   std::unique_ptr<ExpeditionRun> run_;
   ExpeditionRunContent* content_;
   ExpeditionTotemHooks* totem_;
+  const FlockRewardSources* flockSources_;
+  FlockFarmSampler flockFarm_;
   CombatStartGate gate_;
   std::string startRefusal_;
   std::string pendingSpawnPortalType_;
