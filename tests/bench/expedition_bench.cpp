@@ -86,6 +86,7 @@ void BM_ExpeditionCombatStep(benchmark::State& st) {
   std::vector<double> us;
   us.reserve(kExpeditionSteps);
   double living = 0;
+  const double killsBefore = rig->manager().getActiveRun()->enemiesDefeated;
   for (auto _ : st) {
     const double t0 = expeditionBenchNowMs();
     rig->step();
@@ -101,6 +102,7 @@ void BM_ExpeditionCombatStep(benchmark::State& st) {
   expeditionLabel(st, *rig);
   st.counters["enemies"] = static_cast<double>(rig->enemyCount());
   st.counters["living"] = living / static_cast<double>(us.size());
+  st.counters["kills"] = rig->manager().getActiveRun()->enemiesDefeated - killsBefore;
   st.counters["p50_us"] = expeditionBenchQuantile(us, 0.5);
   st.counters["p95_us"] = expeditionBenchQuantile(us, 0.95);
   st.counters["p99_us"] = expeditionBenchQuantile(us, 0.99);

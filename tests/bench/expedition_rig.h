@@ -38,7 +38,7 @@ inline constexpr double kExpeditionCrowdRadius = 320;
 // Every floor open, and a parrot that shrugs off a floor's worth of blows.
 inline const char* kExpeditionBenchSave = R"({"evolutionCount": 5,
   "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 9, "isAutoAttack": true},
-  "parrot": {"skills": {"hp": 1000000, "damage": 10000000, "lifeRegen": 1000}}})";
+  "parrot": {"skills": {"hp": 1e45, "damage": 1e31, "lifeRegen": 1e43}}})";
 
 // The q-quantile of samples by nearest rank (sorts them).
 inline double expeditionBenchQuantile(std::vector<double>& samples, double q) {
@@ -77,7 +77,8 @@ struct ExpeditionRig {
     page.timers.setWallClock(kExpeditionBenchNowMs);
     page.serveSheets();
     Json state = stateToJson(createDefaultState({}));
-    for (const auto& [key, value] : Json::parse(kExpeditionBenchSave).items()) state[key] = value;
+    const Json save = Json::parse(kExpeditionBenchSave);
+    for (const auto& [key, value] : save.items()) state[key] = value;
     page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = encodeSaveText(js::stringify(state));
     GameOptions options;
     options.profiler = &profiler;
