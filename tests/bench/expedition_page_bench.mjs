@@ -4,6 +4,7 @@
 // expedition with the parrot fighting that full floor (p50, p95, p99 after a warm-up).
 // The page is served cross-origin isolated, so that its clock reads 5 us rather than 100 us.
 //   node tests/bench/expedition_page_bench.mjs [fills] [steps] [--profile]
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { topSelfTime } from './cdp.mjs';
 import { goalRow } from './goal.mjs';
@@ -94,7 +95,16 @@ try {
   if (profiled) {
     const { total, top } = topSelfTime(profiled, 20);
     console.log(`CPU profile of the combat steps: ${total.toFixed(0)} ms sampled; most self time:`);
-    for (const [name, ms] of top) console.log(`  ${ms.toFixed(1).padStart(8)} ms  ${name}`);
+    // wasm-function[i] named from the module's symbol map (index:name per line, \XX for the bytes it escapes).
+    const mapFile = path.join(root, 'build/web/bench/qwib_expedition_bench.js.symbols');
+    const names = new Map(existsSync(mapFile) ? readFileSync(mapFile, 'utf8').split('\n').filter(Boolean)
+      .map((line) => [line.slice(0, line.indexOf(':')),
+        line.slice(line.indexOf(':') + 1).replace(/\\([0-9a-f]{2})/g, (m, h) => String.fromCharCode(parseInt(h, 16)))])
+      : []);
+    for (const [name, ms] of top) {
+      const shown = name.replace(/wasm-function\[(\d+)\].*/, (m, i) => names.get(i) ?? m);
+      console.log(`  ${ms.toFixed(1).padStart(8)} ms  ${shown.slice(0, 140)}`);
+    }
   }
 } finally {
   await browser.close();
