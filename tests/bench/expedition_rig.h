@@ -35,7 +35,8 @@ inline constexpr double kExpeditionBenchStep = 1.0 / 60;
 // How far round a spot the enemies count as standing in its crowd.
 inline constexpr double kExpeditionCrowdRadius = 320;
 
-// Every floor open, and a parrot that shrugs off a floor's worth of blows.
+// Every floor open, and a parrot that shrugs off a floor's worth of blows and fells what it strikes in a few
+// blows: floor 9's enemies hold about 1e27..1e30 health and hit far beyond 1e15 within seconds.
 inline const char* kExpeditionBenchSave = R"({"evolutionCount": 5,
   "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 9, "isAutoAttack": true},
   "parrot": {"skills": {"hp": 1e45, "damage": 1e31, "lifeRegen": 1e43}}})";
