@@ -77,7 +77,8 @@ $(BUILD)/bench/CMakeCache.txt:
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DQWIB_NATIVE_OPT=-O2
 
 bench: native $(BUILD)/bench/CMakeCache.txt
-	cmake --build $(BUILD)/web -j $(JOBS) --target qwib_decimal_bench qwib_state_bench qwib_economy_bench
+	cmake --build $(BUILD)/web -j $(JOBS) --target qwib_decimal_bench qwib_state_bench qwib_economy_bench \
+	  qwib_expedition_bench
 	cmake --build $(BUILD)/bench -j $(JOBS) --target qwib_bench
 	$(BUILD)/bench/qwib_bench --benchmark_min_time=0.2
 	node tests/bench/page_bench.mjs
@@ -92,6 +93,7 @@ bench: native $(BUILD)/bench/CMakeCache.txt
 	node tests/bench/save_page_bench.mjs
 	node tests/bench/economy_page_bench.mjs
 	node tests/bench/companions_page_bench.mjs
+	node tests/bench/expedition_page_bench.mjs
 
 clean:
 	rm -rf $(BUILD)

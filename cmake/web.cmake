@@ -52,6 +52,10 @@ target_sources(qwib_state_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/bench/late_gam
 qwib_page_module(qwib_economy_bench ${CMAKE_SOURCE_DIR}/tests/bench/web/economy_bench_main.cpp
   ${CMAKE_BINARY_DIR}/bench createQwibEconomyBench EXCLUDE_FROM_ALL)
 target_sources(qwib_economy_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/bench/late_game_state.cpp)
+qwib_page_module(qwib_expedition_bench ${CMAKE_SOURCE_DIR}/tests/bench/web/expedition_bench_main.cpp
+  ${CMAKE_BINARY_DIR}/bench createQwibExpeditionBench EXCLUDE_FROM_ALL)
+# Its function names beside it, for the bench's CPU profile.
+target_link_options(qwib_expedition_bench PRIVATE --emit-symbol-map)
 
 # Static page files: web/*.html at the top of dist/, style sheets and workers under assets/.
 file(GLOB QWIB_WEB_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html)
