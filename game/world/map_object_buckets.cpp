@@ -72,11 +72,12 @@ void MapObjectStore::buildBucket(int mapId, const MapObjectList& objects, MapObj
   }
   out.ysortKeys.clear();
   for (const MapObject& o : ysort) out.ysortKeys.push_back(mapObjectSortY(o));
-  out.ysortObjects.clear();
-  for (const MapObject& o : out.ysort()) out.ysortObjects.push_back(&o);
   out.visibilityRules.clear();
   for (const MapObject& o : all) out.visibilityRules.push_back(hasVisibilityRule(o, mapId) ? 1 : 0);
   out.all = shareBucketList(std::move(all));
+  // Pointers into the shared list, so taken once it is in place.
+  out.ysortObjects.clear();
+  for (const MapObject& o : out.ysort()) out.ysortObjects.push_back(&o);
   out.collision = shareBucketList(std::move(collision));
   out.portals = shareBucketList(std::move(portals));
   out.lights = shareBucketList(std::move(lights));

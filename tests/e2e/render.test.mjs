@@ -3,7 +3,7 @@
 // each scene go to test-results/ for review; chunked and unchunked drawing of the same frame must
 // give the same pixels.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { distDir, drawUntilLoaded, launchBrowser, PATIENCE_MS, startServer } from './harness.mjs';
@@ -264,4 +264,174 @@ test("the bridge's deep water fills the world's lower half", async () => {
   const [deep, shallow] = await pixelsAt([[360, 720 - 170 + 20], [360, 690 - 170]]);
   assertNear(deep, [0x59, 0xab, 0xc9].map((v) => v * 0.8), 1, 'below the middle');
   assertNear(shallow, [0x62, 0xab, 0xd4].map((v) => v * 0.8), 1, 'above the middle');
+});
+
+// For review, not a check: with QWIB_MAP_PICTURES naming a folder, each run floor and secret room is
+// drawn whole by the renderer (views put side by side, the bird off the map) into
+// render-<scene>.png, and every enemy kind's and the parrot's animations, frame by frame as the
+// game slices their sheets, into animations-<kind>.png and animations.png; what looks amiss in
+// the sheets (a sheet that does not match its kind's grid, empty or blank frames) goes to
+// animations.txt.
+const pictures = process.env.QWIB_MAP_PICTURES;
+const noPictures = !pictures && 'set QWIB_MAP_PICTURES to a folder to get the pictures';
+
+function writeDataUrl(file, url) {
+  writeFileSync(path.join(pictures, file), Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+}
+
+test('pictures of the run floors and secret rooms for review', { skip: noPictures }, async () => {
+  mkdirSync(pictures, { recursive: true });
+  const maps = [];
+  for (let n = 1; n <= 8; n++) maps.push([`floor-${n}`, 0.5]);
+  maps.push(['floor-night', 0.5]);
+  for (const room of [17, 18, 19, 20, 21]) maps.push([`room-${room}`, 1]);
+  for (const [scene, zoom] of maps) {
+    const { world } = JSON.parse(await page.evaluate(([s, z]) => window.fixture.drawView(s, 0, 0, z), [scene, zoom]));
+    const [width, height] = world.map((v) => Math.round(v * zoom));
+    await page.evaluate(([w, h]) => {
+      window.review = document.createElement('canvas');
+      window.review.width = w;
+      window.review.height = h;
+    }, [width, height]);
+    for (let y = 0; y < height; y += 720) {
+      for (let x = 0; x < width; x += 1280) {
+        await page.waitForFunction(([s, cx, cy, z]) => JSON.parse(window.fixture.drawView(s, cx, cy, z)).imagesLoading === 0,
+          [scene, x / zoom, y / zoom, zoom], { timeout: PATIENCE_MS, polling: 100 });
+        await page.evaluate(([s, cx, cy, z, px, py]) => {
+          window.fixture.drawView(s, cx, cy, z);
+          window.review.getContext('2d').drawImage(document.getElementById('scene'), px, py);
+        }, [scene, x / zoom, y / zoom, zoom, x, y]);
+      }
+    }
+    writeDataUrl(`render-${scene}.png`, await page.evaluate(() => window.review.toDataURL('image/png')));
+  }
+});
+
+test('pictures of the enemies and the parrot, animation by animation, for review', { skip: noPictures }, async () => {
+  mkdirSync(pictures, { recursive: true });
+  await page.evaluate(() => window.fixture.loadReviewSheets());
+  await page.waitForFunction(() => JSON.parse(window.fixture.reviewSheets()).pending === 0, null,
+    { timeout: PATIENCE_MS, polling: 100 });
+  const review = JSON.parse(await page.evaluate(() => window.fixture.reviewSheets()));
+  // The sheets without lists of their own: rows of square cells.
+  const nightRows = ['idle', 'move', 'attack', 'damage', 'death'];
+  const parrotRows = ['idle', 'look about', 'moving', 'flying', 'cheer', 'attack dash', 'pecking', 'hurt', 'death'];
+  const blocks = review.kinds.map((k) => ({ name: k.type, kind: k, url: `assets/sprites/enemies/${k.sheet}.png`,
+    cell: k.columns ? 0 : 48, rowNames: nightRows }));
+  blocks.push({ name: 'parrot', url: 'assets/sprites/parrot.png', cell: 32, columns: 8, rows: 9, rowNames: parrotRows });
+  const out = await page.evaluate(async ([sheets, blocks]) => {
+    const issues = [];
+    const pages = {};
+    const load = (url) => new Promise((done) => {
+      const img = new Image();
+      img.onload = () => done(img);
+      img.onerror = () => done(null);
+      img.src = url;
+    });
+    const drawn = [];
+    for (const b of blocks) {
+      const sheet = sheets.find((s) => s.url === b.url);
+      const img = sheet && sheet.ok ? await load(b.url) : null;
+      if (!img) {
+        issues.push(`${b.name}: ${b.url} did not load`);
+        continue;
+      }
+      // The sheet's pixels, to tell blank frames.
+      const src = document.createElement('canvas');
+      src.width = img.width;
+      src.height = img.height;
+      const sctx = src.getContext('2d');
+      sctx.drawImage(img, 0, 0);
+      const pixels = sctx.getImageData(0, 0, img.width, img.height).data;
+      const blank = (x, y, w, h) => {
+        for (let v = Math.max(0, y); v < Math.min(img.height, y + h); v++)
+          for (let u = Math.max(0, x); u < Math.min(img.width, x + w); u++) if (pixels[(v * img.width + u) * 4 + 3] > 0) return false;
+        return true;
+      };
+      const notes = [];
+      const k = b.kind;
+      if (k && k.columns && (k.columns * k.frameWidth !== img.width || k.rows * k.frameHeight !== img.height)) {
+        notes.push(`catalog grid ${k.columns}x${k.rows} of ${k.frameWidth}x${k.frameHeight} is ` +
+          `${k.columns * k.frameWidth}x${k.rows * k.frameHeight}, the sheet ${img.width}x${img.height}`);
+      }
+      let lists = sheet.lists;
+      if (!lists) {
+        const columns = b.columns ?? Math.floor(img.width / b.cell), rows = b.rows ?? Math.floor(img.height / b.cell);
+        if (img.width % b.cell || img.height % b.cell) notes.push(`the sheet ${img.width}x${img.height} is not in ${b.cell}-px cells`);
+        lists = [];
+        for (let r = 0; r < rows; r++) {
+          const frames = [];
+          for (let c = 0; c < columns; c++) frames.push([c * b.cell, r * b.cell, b.cell, b.cell, 0]);
+          lists.push({ name: `row ${r}${b.rowNames[r] ? ' ' + b.rowNames[r] : ''}`, frames });
+        }
+      }
+      for (const l of lists) {
+        if (!l.frames.length) notes.push(`"${l.name}" has no frames`);
+        const out = l.frames.filter(([x, y, w, h]) => x < 0 || y < 0 || x + w > img.width || y + h > img.height).length;
+        const empty = l.frames.filter(([x, y, w, h]) => blank(x, y, w, h)).length;
+        if (out) notes.push(`"${l.name}": ${out} of ${l.frames.length} frames reach outside the sheet`);
+        if (empty && !(b.cell && !sheet.lists)) notes.push(`"${l.name}": ${empty} of ${l.frames.length} frames are blank`);
+      }
+      for (const n of notes) issues.push(`${b.name}: ${n}`);
+      // The layout: a title, then a row per list, frames at twice their size when small.
+      const fw = Math.max(...lists.flatMap((l) => l.frames.map((f) => f[2])), 16);
+      const fh = Math.max(...lists.flatMap((l) => l.frames.map((f) => f[3])), 16);
+      const scale = fw <= 48 && fh <= 48 ? 2 : 1;
+      const labelW = 230, gap = 4, titleH = 22 + 14 * notes.length;
+      const widest = Math.max(...lists.map((l) => l.frames.length), 1);
+      const canvas = document.createElement('canvas');
+      canvas.width = Math.max(labelW + widest * (fw * scale + gap) + gap, 700);
+      canvas.height = titleH + lists.length * (fh * scale + gap) + gap;
+      const ctx = canvas.getContext('2d');
+      ctx.imageSmoothingEnabled = false;
+      ctx.fillStyle = '#1d1d22';
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+      ctx.font = '13px monospace';
+      ctx.textBaseline = 'top';
+      ctx.fillStyle = '#ffffff';
+      ctx.fillText(`${b.name}  ${b.url}  ${img.width}x${img.height}` +
+        (k && k.columns ? `  grid ${k.columns}x${k.rows} of ${k.frameWidth}x${k.frameHeight}` : ''), 6, 4);
+      ctx.fillStyle = '#ff6b6b';
+      notes.forEach((n, i) => ctx.fillText(n, 6, 20 + 14 * i));
+      lists.forEach((l, r) => {
+        const top = titleH + r * (fh * scale + gap);
+        ctx.fillStyle = l.frames.length ? '#d8d8d8' : '#ff6b6b';
+        const ms = l.frames.length && l.frames[0][4] ? ` ${l.frames[0][4]}ms` : '';
+        ctx.fillText(`${l.name} (${l.frames.length}${ms})`, 6, top + 2);
+        l.frames.forEach(([x, y, w, h], i) => {
+          const left = labelW + i * (fw * scale + gap);
+          ctx.fillStyle = '#34343c';
+          ctx.fillRect(left, top, w * scale, h * scale);
+          ctx.drawImage(img, x, y, w, h, left, top, w * scale, h * scale);
+          if (blank(x, y, w, h)) {
+            ctx.strokeStyle = '#ff6b6b';
+            ctx.strokeRect(left + 0.5, top + 0.5, w * scale - 1, h * scale - 1);
+          }
+        });
+      });
+      pages[b.name] = canvas.toDataURL('image/png');
+      drawn.push(canvas);
+    }
+    // All of them in one tall picture, two columns.
+    const half = Math.ceil(drawn.length / 2);
+    const columns = [drawn.slice(0, half), drawn.slice(half)];
+    const colW = columns.map((c) => Math.max(...c.map((d) => d.width), 0));
+    const all = document.createElement('canvas');
+    all.width = colW[0] + colW[1] + 8;
+    all.height = Math.max(...columns.map((c) => c.reduce((h, d) => h + d.height + 8, 0)));
+    const actx = all.getContext('2d');
+    actx.fillStyle = '#000000';
+    actx.fillRect(0, 0, all.width, all.height);
+    columns.forEach((c, i) => {
+      let y = 0;
+      for (const d of c) {
+        actx.drawImage(d, i ? colW[0] + 8 : 0, y);
+        y += d.height + 8;
+      }
+    });
+    return { pages, all: all.toDataURL('image/png'), issues };
+  }, [review.sheets, blocks]);
+  for (const [name, url] of Object.entries(out.pages)) writeDataUrl(`animations-${name}.png`, url);
+  writeDataUrl('animations.png', out.all);
+  writeFileSync(path.join(pictures, 'animations.txt'), out.issues.join('\n') + '\n');
 });

@@ -18,6 +18,8 @@
 #include "game/browser/web/web_canvas_backend.h"
 #include "game/browser/web/web_fonts_impl.h"
 #include "game/browser/web/web_images_impl.h"
+#include "game/expedition/enemy_catalog.h"
+#include "game/render/game_assets.h"
 #include "game/render/render_system.h"
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_sheet_frames.h"
@@ -87,6 +89,15 @@ struct Fixture {
   ImageId echoSprites;
   int waiting = 8;
   bool lightSceneSet = false;
+  MapSize world;  // the current scene's
+  // The review pictures' sheets: every sheet of the asset table with its lists, as the game slices them.
+  struct ReviewSheet {
+    const SheetAsset* asset = nullptr;
+    ImageId image;
+    bool done = false, ok = false, atlasDone = true;
+    std::optional<SpriteAtlas> atlas;
+  };
+  std::vector<ReviewSheet> reviewSheets;
   std::string error;
   Json report = Json::object();
 };
@@ -102,7 +113,7 @@ void setScene(const std::string& name) {
     g->mapData->set(test::kLightSceneMap, test::lightSceneObjects());
     g->lightSceneSet = true;
   }
-  MapSize world;
+  MapSize& world = g->world;
   const int map = test::fillRenderScene(name, g->context, g->lists, world);
   g->lists.echo.sprites = g->echoSprites;
   g->renderer->generateBackground(map, 1280, 720, world.width, world.height);
@@ -130,6 +141,93 @@ std::string drawScene(const std::string& name, bool chunking) {
               {"player",
                {(g->context.playerX - g->context.cameraX) * g->context.zoom,
                 (g->context.playerY - g->context.cameraY) * g->context.zoom}}};
+  return out.dump();
+}
+
+// Draws a scene from another camera: the bird is taken off the map, so that views put side by side
+// show the map alone. The lists and images of the scene stay as drawScene leaves them.
+std::string drawView(const std::string& name, double cameraX, double cameraY, double zoom) {
+  if (!g || !g->renderer) return "{}";
+  g->renderer->setBackgroundChunking(false, false);
+  setScene(name);
+  g->context.zoom = zoom;
+  g->context.cameraX = cameraX;
+  g->context.cameraY = cameraY;
+  g->context.playerX = -10000;
+  g->context.playerY = -10000;
+  g->renderer->render(g->context);
+  g->canvas.flush();
+  const auto& s = g->renderer->lastFrameStats();
+  Json out = {{"objectsDrawn", s.objectsDrawn},
+              {"lightsDrawn", s.lightsDrawn},
+              {"imagesLoading", g->renderer->customMapImages().loading()},
+              {"world", {g->world.width, g->world.height}}};
+  return out.dump();
+}
+
+// Starts the loads of every sheet of the asset table and of its metadata (once).
+void loadReviewSheets() {
+  if (!g || !g->reviewSheets.empty()) return;
+  const auto assets = sheetAssets();
+  g->reviewSheets.resize(assets.size());
+  for (size_t i = 0; i < assets.size(); ++i) {
+    Fixture::ReviewSheet& sheet = g->reviewSheets[i];
+    sheet.asset = &assets[i];
+    sheet.image = g->images.load(assets[i].url, [i](const ImageEvent& e) {
+      g->reviewSheets[i].done = true;
+      g->reviewSheets[i].ok = e.ok;
+    });
+    if (!assets[i].metadataUrl) continue;
+    sheet.atlasDone = false;
+    g->images.fetchText(assets[i].metadataUrl, [i](const TextResponse& r) {
+      if (r.ok()) g->reviewSheets[i].atlas = tryParseSpriteAtlas(r.text);
+      g->reviewSheets[i].atlasDone = true;
+    });
+  }
+}
+
+Json frameListsJson(const SheetFrameLists& lists) {
+  Json out = Json::array();
+  for (const auto& [name, frames] : lists.all()) {
+    Json rects = Json::array();
+    for (const SpriteFrame& f : frames) rects.push_back({f.x, f.y, f.w, f.h, f.duration});
+    out.push_back({{"name", name}, {"frames", rects}});
+  }
+  return out;
+}
+
+// The sheets (their sizes and animation lists) and the enemy kinds' rows; "pending" until every
+// load has ended.
+std::string reviewSheets() {
+  if (!g) return "{}";
+  Json sheets = Json::array();
+  int pending = 0;
+  for (const Fixture::ReviewSheet& s : g->reviewSheets) {
+    if (!s.done || !s.atlasDone) {
+      ++pending;
+      continue;
+    }
+    const ImageInfo info = g->images.info(s.image);
+    Json sheet = {{"field", s.asset->field}, {"url", s.asset->url}, {"ok", s.ok},
+                  {"width", info.width},     {"height", info.height}};
+    const SheetFramesSpec* spec = s.asset->frames ? findSheetFrameSpec(s.asset->frames) : nullptr;
+    if (spec && s.ok) {
+      sheet["lists"] = frameListsJson(spec->slicing == FrameSlicing::Atlas
+                                          ? buildAtlasFrameLists(*spec, s.atlas ? &*s.atlas : nullptr, false)
+                                          : buildSlicedFrameLists(*spec, info.width, info.height));
+    }
+    sheets.push_back(sheet);
+  }
+  Json kinds = Json::array();
+  for (const EnemyKind& k : enemyKinds()) {
+    kinds.push_back({{"type", std::string(k.type)},
+                     {"sheet", std::string(k.sheet)},
+                     {"columns", k.columns},
+                     {"rows", k.rows},
+                     {"frameWidth", k.frameWidth},
+                     {"frameHeight", k.frameHeight}});
+  }
+  Json out = {{"pending", pending}, {"sheets", sheets}, {"kinds", kinds}};
   return out.dump();
 }
 
@@ -286,6 +384,9 @@ EMSCRIPTEN_BINDINGS(qwib_render_fixture) {
   emscripten::function("start", &start);
   emscripten::function("report", &report);
   emscripten::function("drawScene", &drawScene);
+  emscripten::function("drawView", &drawView);
+  emscripten::function("loadReviewSheets", &loadReviewSheets);
+  emscripten::function("reviewSheets", &reviewSheets);
   emscripten::function("benchmark", &benchmark);
   emscripten::function("benchmarkStationRebuild", &benchmarkStationRebuild);
 }

@@ -39,12 +39,12 @@ inline const std::vector<std::string>& renderSceneNames() {
 }
 
 // The expedition's authored maps: each run floor in three views at half zoom (its top with the
-// way back, its middle, its bottom with the exit), each secret room whole.
+// way back, its middle, its bottom with the exit), each secret room whole; the night floor too.
 inline const std::vector<std::pair<std::string, int>>& expeditionSceneMaps() {
   static const std::vector<std::pair<std::string, int>> maps = {
       {"floor-1", 6},   {"floor-2", 7},   {"floor-3", 10},  {"floor-4", 11},  {"floor-5", 12},
       {"floor-6", 13},  {"floor-7", 23},  {"floor-8", 27},  {"room-17", 17},  {"room-18", 18},
-      {"room-19", 19},  {"room-20", 20},  {"room-21", 21}};
+      {"room-19", 19},  {"room-20", 20},  {"room-21", 21},  {"floor-night", map_id::kEdenNight}};
   return maps;
 }
 
@@ -302,7 +302,9 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.playerX = c.cameraX + 640 / c.zoom;
     c.playerY = c.cameraY + 360 / c.zoom;
     c.currentMap = map;
-    world = isExpeditionFloorMap(map) ? MapSize{2000, 4000} : DEFAULT_WORLD_SIZE;
+    // Floors without a size of their own are 2000 x 4000; the night floor is larger.
+    world = getMapWorldSize(map, c.width, c.height)
+                .value_or(isExpeditionFloorMap(map) ? MapSize{2000, 4000} : DEFAULT_WORLD_SIZE);
     return map;
   } else if (name == "pigeon" || name == "pigeon-hidden") {
     // The bird alone on a plain floor (the twig nest room has no map objects), standing still.
