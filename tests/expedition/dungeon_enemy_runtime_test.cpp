@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/base/random.h"
-#include "game/expedition/enemy_catalog.h"
 #include "game/expedition/run_parrot.h"
+#include "tests/expedition/enemy_fixture.h"
 
 namespace qwib {
 namespace {
@@ -71,17 +71,9 @@ class RuntimeFloor : public DungeonEnemyRuntimeHost {
   void rerollShiny(DungeonEnemy&) override {}
 
   DungeonEnemy& add(std::string type, double x, double y, bool boss = false) {
-    DungeonEnemy e;
-    e.id = static_cast<EnemyId>(list.size() + 1);
-    e.type = type;
-    e.family = enemyFamilyOf(type);
-    e.role = getEnemyRole(type);
-    e.x = e.renderX = e.originalX = e.groupCenterX = x;
-    e.y = e.renderY = e.originalY = e.groupCenterY = y;
+    DungeonEnemy e = fixtureEnemy(static_cast<EnemyId>(list.size() + 1), std::move(type), x, y, 500);
     e.speed = 60;
-    e.health = e.maxHealth = 500;
     e.attack = 5;
-    e.attackRange = getEnemyAttackRange(type);
     e.isBoss = boss;
     if (boss) e.respawnKey = "boss:6:1:primary";
     list.push_back(e);

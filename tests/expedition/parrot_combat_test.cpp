@@ -8,6 +8,8 @@
 
 #include "game/expedition/enemy_combat_ranges.h"
 
+#include "tests/expedition/enemy_fixture.h"
+
 namespace qwib {
 namespace {
 
@@ -90,15 +92,7 @@ class ParrotCombatTest : public ::testing::Test {
   }
 
   DungeonEnemy& addEnemy(EnemyId id, std::string type, double x, double y) {
-    DungeonEnemy e;
-    e.id = id;
-    e.textId = "enemy_1765000000000_" + std::to_string(id);
-    e.type = std::move(type);
-    e.family = enemyFamilyOf(e.type);
-    e.x = e.renderX = x;
-    e.y = e.renderY = y;
-    e.health = e.maxHealth = 1e9;
-    host.list.push_back(std::move(e));
+    host.list.push_back(fixtureEnemy(id, std::move(type), x, y, 1e9));
     return host.list.back();
   }
   DungeonEnemy& enemy(EnemyId id) { return *host.findEnemy(id); }

@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "game/expedition/enemy_combat_ranges.h"
+#include "tests/expedition/enemy_fixture.h"
 
 namespace qwib {
 namespace {
 
 DungeonEnemy tacticsEnemy(EnemyId id, std::string type, double x, double y) {
-  DungeonEnemy e;
-  e.id = id;
-  e.textId = "enemy_" + std::to_string(id);
-  e.type = std::move(type);
-  e.family = enemyFamilyOf(e.type);
-  e.x = e.renderX = x;
-  e.y = e.renderY = y;
-  e.health = e.maxHealth = 1000;
-  return e;
+  return fixtureEnemy(id, std::move(type), x, y);
 }
 
 ParrotReach reachAround(Vec2 player, double rangeMultiplier = 1) {
