@@ -4,7 +4,15 @@ set(QWIB_DIST_ASSETS ${QWIB_DIST}/assets)
 file(MAKE_DIRECTORY ${QWIB_DIST_ASSETS})
 
 file(GLOB QWIB_WEB_SEAM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/browser/web/*.cpp)
+# What answers a user's action or a page event (files, fonts, images, the host channel, locks, media
+# queries, page events, windows) is built for size with the rest of that code; the DOM, the canvas,
+# audio, timers, storage and workers, which a frame or a tick may call, stay fast.
+set(QWIB_WEB_SEAM_SIZE_SOURCES ${QWIB_WEB_SEAM_SOURCES})
+list(FILTER QWIB_WEB_SEAM_SIZE_SOURCES INCLUDE REGEX
+  "/web_(files|fonts|host_channel|images|locks|media|page_events|windows)_impl\\.cpp$")
+list(REMOVE_ITEM QWIB_WEB_SEAM_SOURCES ${QWIB_WEB_SEAM_SIZE_SOURCES})
 target_sources(qwib_game PRIVATE ${QWIB_WEB_SEAM_SOURCES})
+target_sources(qwib_game_size PRIVATE ${QWIB_WEB_SEAM_SIZE_SOURCES})
 # The save worker's module links IndexedDB alone, not the rest of the seam batched with it.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/game/browser/web/web_record_db_impl.cpp PROPERTIES
   SKIP_UNITY_BUILD_INCLUSION ON)
