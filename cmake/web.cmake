@@ -4,12 +4,12 @@ set(QWIB_DIST_ASSETS ${QWIB_DIST}/assets)
 file(MAKE_DIRECTORY ${QWIB_DIST_ASSETS})
 
 file(GLOB QWIB_WEB_SEAM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/browser/web/*.cpp)
-# What answers a user's action or a page event (files, fonts, images, the host channel, locks, media
-# queries, page events, windows) is built for size with the rest of that code; the DOM, the canvas,
-# audio, timers, storage and workers, which a frame or a tick may call, stay fast.
+# What answers a user's action or a page event (audio, files, fonts, images, the host channel, locks,
+# media queries, page events, storage, windows) is built for size with the rest of that code; the DOM,
+# the canvas, the timers and the workers, which a frame or a tick calls, stay fast.
 set(QWIB_WEB_SEAM_SIZE_SOURCES ${QWIB_WEB_SEAM_SOURCES})
 list(FILTER QWIB_WEB_SEAM_SIZE_SOURCES INCLUDE REGEX
-  "/web_(files|fonts|host_channel|images|locks|media|page_events|windows)_impl\\.cpp$")
+  "/web_(audio|files|fonts|host_channel|images|locks|media|page_events|storage|windows)_impl\\.cpp$")
 list(REMOVE_ITEM QWIB_WEB_SEAM_SOURCES ${QWIB_WEB_SEAM_SIZE_SOURCES})
 target_sources(qwib_game PRIVATE ${QWIB_WEB_SEAM_SOURCES})
 target_sources(qwib_game_size PRIVATE ${QWIB_WEB_SEAM_SIZE_SOURCES})
