@@ -127,6 +127,8 @@ const std::vector<std::string> kGlyphStar = {"  #  ", " #+# ", "#+###", " ### ",
 const std::vector<std::string> kGlyphBolt = {"  ##", " ## ", "####", " ## ", "##  "};
 const std::vector<std::string> kGlyphSkull = {" ### ", "#+###", "# # #", " ### ", " # # "};
 const std::vector<std::string> kGlyphSwirl = {" ### ", "#   #", "# # #", "#  # ", " ##  "};
+const std::vector<std::string> kGlyphArrowDown = {" ##  ", " +#  ", " +#  ", "#+###", " #+# ", "  #  "};
+const std::vector<std::string> kGlyphHourglass = {"#####", " #+# ", "  #  ", " # # ", "#+###"};
 
 // Draws a glyph with its centre at (cx, cy), outlined in edge.
 void fxGlyph(Image& img, const std::vector<std::string>& g, int cx, int cy, Rgba fill, Rgba light, Rgba edge) {
@@ -255,18 +257,41 @@ Image fxExclaim(const Palette& p, int f) {
 }
 
 // The potion: red pluses of healing rising round the actor with white twinkles.
-Image fxPotion(const Palette& p, int f) {
+// (Green, the same rise is regeneration.)
+Image fxPotion(const Palette& p, int f, const char* fill = "red3", const char* light = "pink2",
+               const char* edge = "red0") {
   Image c(kStatusCell, kStatusCell);
   const double xs[] = {8, 23, 15, 19};
   for (int k = 0; k < 4; ++k) {
     const double t = fxFrac(f / 8.0 + k / 4.0);
     const int x = fxI(xs[k] + std::sin(t * 2 * kFxPi + k * 1.7) * 1.5), y = fxI(27 - t * 22);
-    fxPlus(c, x, y, t > 0.82 ? 1 : k % 2 ? 2 : 3, p["red3"], p["pink2"], p["red0"]);
+    fxPlus(c, x, y, t > 0.82 ? 1 : k % 2 ? 2 : 3, p[fill], p[light], p[edge]);
   }
   for (int k = 0; k < 3; ++k) {
     if ((f + k * 3) % 8 > 1) continue;
-    fxTwinkle(c, 5 + k * 11, 6 + (k * 7) % 14, p["white"], p["pink2"], (f + k * 3) % 8 == 0);
+    fxTwinkle(c, 5 + k * 11, 6 + (k * 7) % 14, p["white"], p[light], (f + k * 3) % 8 == 0);
   }
+  return c;
+}
+
+// Marked: crosshairs closing in on the actor and opening again.
+Image fxMarked(const Palette& p, int f) {
+  Image c(kStatusCell, kStatusCell);
+  const double r = 8 + 3 * std::abs(std::sin(f * kFxPi / 8));
+  Image m(kStatusCell, kStatusCell);
+  for (int k = 0; k < 64; ++k) {
+    const double a = 2 * kFxPi * k / 64;
+    if (std::abs(std::sin(2 * a)) < 0.35) continue;  // gaps where the ticks are
+    m.set(fxI(16 + std::cos(a) * r - 0.5), fxI(16 + std::sin(a) * r - 0.5), p["red3"]);
+  }
+  const int ri = fxI(r);
+  drawLine(m, 16 - ri - 2, 15, 16 - ri + 3, 15, p["red4"]);
+  drawLine(m, 15 + ri - 3, 15, 15 + ri + 2, 15, p["red4"]);
+  drawLine(m, 15, 16 - ri - 2, 15, 16 - ri + 3, p["red4"]);
+  drawLine(m, 15, 15 + ri - 3, 15, 15 + ri + 2, p["red4"]);
+  m.set(15, 15, p["white"]);
+  outline(m, p["red0"]);
+  c.draw(m, 0, 0);
   return c;
 }
 
@@ -319,6 +344,9 @@ void fxStatusSheet(GenContext& ctx) {
   const Glyphs bolts = glyphs(kGlyphBolt, "yellow2", "white", "orange0");
   const Glyphs skulls = glyphs(kGlyphSkull, "purple3", "purple4", "purple0");
   const Glyphs swirls = glyphs(kGlyphSwirl, "mint1", "white", "mint0");
+  const Glyphs slow = glyphs(kGlyphHourglass, "blue2", "blue3", "blue0");
+  const Glyphs weak = glyphs(kGlyphArrowDown, "stone3", "stone5", "stone0");
+  const Glyphs soaked = glyphs(kGlyphDrop, "water3", "water6", "water0");
   const Row rows[] = {
       {0, "status_burn", "burning", [&](int f) { return fxBurn(p, f); }},
       {1, "status_freeze", "frozen", [&](int f) { return fxRising(flakes, f, 8, 1.5, true); }},
@@ -335,7 +363,12 @@ void fxStatusSheet(GenContext& ctx) {
       {12, "status_curse", "cursed", [&](int f) { return fxRising(skulls, f, 8, 2); }},
       {13, "status_confuse", "confused", [&](int f) { return fxOrbit(swirls, f, 8, 3); }},
       {14, "status_charm", "charmed", [&](int f) { return fxRising(hearts, f, 8, 2); }},
+      {15, "status_slow", "slowed", [&](int f) { return fxRising(slow, f, 8, 1, true); }},
+      {16, "status_regen", "regenerating", [&](int f) { return fxPotion(p, f, "leaf6", "white", "leaf1"); }},
       {17, "status_potion", "a potion's effect", [&](int f) { return fxPotion(p, f); }},
+      {18, "status_weak", "weakened", [&](int f) { return fxRising(weak, f, 8, 0, true); }},
+      {19, "status_marked", "marked as a target", [&](int f) { return fxMarked(p, f); }},
+      {20, "status_soaked", "soaked", [&](int f) { return fxRising(soaked, f, 8, 1.5, true); }},
   };
   for (const Row& r : rows) {
     Image strip(kStatusCell * 8, kStatusCell);
