@@ -355,9 +355,81 @@ TEST(SpritebuildAssets, TheParrotDummyAndNightKindsFillTheirRows) {
   }
 }
 
-// Lays every creature list (and the parrot's and dummy's rows) out on one picture for review:
-// test-results/sprites/expedition_contact_sheet.png, each kind a block of its lists, one list a line,
-// on the floor's green, near game scale; the blocks fill columns left to right.
+// The expedition's effect sheets at the sizes and grids the renderer slices them by: the first
+// `frames` cells (row by row) are drawn, the rest of the grid is empty.
+struct FxSheet {
+  const char* path;
+  int width, height, columns, rows, frames;
+};
+constexpr FxSheet kFxSheets[] = {
+    {"sprites/expedition/boss-feet-ring.png", 512, 256, 8, 8, 61},
+    {"sprites/expedition/intro-monster-appear.png", 288, 48, 6, 1, 6},
+    {"sprites/expedition/intro-monster-idle.png", 384, 96, 8, 2, 15},
+    {"sprites/expedition/intro-monster-disappear.png", 288, 48, 6, 1, 6},
+    {"sprites/expedition/loot-chest.png", 32, 32, 1, 1, 1},
+    {"sprites/expedition/point-hoard-coin.png", 128, 16, 8, 1, 8},
+    {"sprites/expedition/skill-point-coins.png", 64, 16, 4, 1, 4},
+    {"sprites/expedition/witch-hex.png", 128, 32, 4, 1, 4},
+    {"sprites/expedition/wooden-sign.png", 48, 24, 1, 1, 1},
+};
+
+Image fxCell(const BuiltSheet& s, const FxSheet& fx, int i) {
+  const int w = fx.width / fx.columns, h = fx.height / fx.rows;
+  return s.image.crop(i % fx.columns * w, i / fx.columns * h, w, h);
+}
+
+// The lowest row holding a pixel (the feet line the renderer finds), -1 for an empty picture.
+int lowestRow(const Image& img) {
+  for (int y = img.height() - 1; y >= 0; --y)
+    for (int x = 0; x < img.width(); ++x)
+      if (!img.at(x, y).transparent()) return y;
+  return -1;
+}
+
+TEST(SpritebuildAssets, ExpeditionEffectSheetsFillTheirGrids) {
+  for (const FxSheet& fx : kFxSheets) {
+    const BuiltSheet* s = builtSheet(fx.path);
+    ASSERT_NE(s, nullptr) << fx.path;
+    EXPECT_EQ(s->image.width(), fx.width) << fx.path;
+    EXPECT_EQ(s->image.height(), fx.height) << fx.path;
+    for (int i = 0; i < fx.columns * fx.rows; ++i) {
+      const Image cell = fxCell(*s, fx, i);
+      EXPECT_EQ(cell.empty(), i >= fx.frames) << fx.path << " cell " << i;
+      // An animation moves: no frame repeats the one before it.
+      if (i > 0 && i < fx.frames) {
+        EXPECT_NE(cell.pixels(), fxCell(*s, fx, i - 1).pixels()) << fx.path << " cell " << i;
+      }
+    }
+  }
+  // The status sheet: the rows in use hold 8 frames each.
+  const BuiltSheet* status = builtSheet("sprites/expedition/status-effects.png");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->image.width(), 8 * 32);
+  EXPECT_EQ(status->image.height(), 21 * 32);
+  for (int row : {3, 4, 5, 17})
+    for (int f = 0; f < 8; ++f)
+      EXPECT_FALSE(status->image.crop(f * 32, row * 32, 32, 32).empty()) << "row " << row << " frame " << f;
+  // The intro monster stands on one ground row once it is out, from the rise through the idle loop
+  // to the start of the sink, so it does not hop between the sheets.
+  const BuiltSheet* appear = builtSheet("sprites/expedition/intro-monster-appear.png");
+  const BuiltSheet* idle = builtSheet("sprites/expedition/intro-monster-idle.png");
+  const BuiltSheet* disappear = builtSheet("sprites/expedition/intro-monster-disappear.png");
+  ASSERT_TRUE(appear && idle && disappear);
+  const int ground = lowestRow(appear->image.crop(5 * 48, 0, 48, 48));
+  EXPECT_GT(ground, 40);
+  for (int f = 0; f < 15; ++f) EXPECT_EQ(lowestRow(idle->image.crop(f % 8 * 48, f / 8 * 48, 48, 48)), ground) << f;
+  EXPECT_EQ(lowestRow(disappear->image.crop(0, 0, 48, 48)), ground);
+  // The sign stretches by its middle: the 24 columns between its 12-pixel ends are all alike.
+  const BuiltSheet* sign = builtSheet("sprites/expedition/wooden-sign.png");
+  ASSERT_NE(sign, nullptr);
+  const Image middle = sign->image.crop(12, 0, 1, 24);
+  for (int x = 13; x < 36; ++x) EXPECT_EQ(sign->image.crop(x, 0, 1, 24).pixels(), middle.pixels()) << "column " << x;
+  EXPECT_NE(sign->image.crop(0, 0, 12, 24).pixels(), sign->image.crop(12, 0, 12, 24).pixels());
+}
+
+// Lays every creature list (and the parrot's and dummy's rows, then the effect sheets) out on one
+// picture for review: test-results/sprites/expedition_contact_sheet.png, each kind a block of its lists, one list a
+// line, on the floor's green, near game scale; the blocks fill columns left to right.
 TEST(SpritebuildAssets, ExpeditionContactSheet) {
   const Palette palette = Palette::parse(readText(std::string(QWIB_SOURCE_DIR) + "/assets/sprites/palette.txt"));
   struct Strip {
@@ -390,6 +462,28 @@ TEST(SpritebuildAssets, ExpeditionContactSheet) {
       for (int x = 0; x + cell <= s->image.width(); x += cell)
         if (!s->image.crop(x, r * cell, cell, cell).empty()) frames.push_back({x, r * cell, cell, cell, 100});
       blocks.back().push_back({s, frames, cell <= 32 ? 3 : 2});
+    }
+  }
+  // The effect sheets: a grid row a line, at game scale.
+  for (const FxSheet& fx : kFxSheets) {
+    const BuiltSheet* s = builtSheet(fx.path);
+    if (!s) continue;
+    blocks.emplace_back();
+    const int w = fx.width / fx.columns, h = fx.height / fx.rows;
+    for (int r = 0; r < fx.rows; ++r) {
+      FrameList frames;
+      for (int c = 0; c < fx.columns && r * fx.columns + c < fx.frames; ++c)
+        frames.push_back({c * w, r * h, w, h, 100});
+      blocks.back().push_back({s, frames, 3});
+    }
+  }
+  if (const BuiltSheet* s = builtSheet("sprites/expedition/status-effects.png")) {
+    blocks.emplace_back();
+    for (int r = 0; r < 21; ++r) {
+      FrameList frames;
+      for (int c = 0; c < 8; ++c)
+        if (!s->image.crop(c * 32, r * 32, 32, 32).empty()) frames.push_back({c * 32, r * 32, 32, 32, 100});
+      if (!frames.empty()) blocks.back().push_back({s, frames, 3});
     }
   }
   // Block sizes, then columns of at most kColumn pixels.

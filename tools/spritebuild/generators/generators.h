@@ -30,6 +30,9 @@ void generateVeilArch(GenContext& ctx);          // tileset9.png: floor 9's retu
 // The expedition's effect sheets; argument: torch, mausoleum_portal, cage_fire, lava_bubbles,
 // lava_lines, falling_lava or portal_rift.
 void generateExpeditionEffect(GenContext& ctx);
+// The expedition's small sheets under sprites/expedition/; argument: the sheet's file name without
+// .png (boss-feet-ring, status-effects, intro-monster-appear ... wooden-sign).
+void generateExpeditionFx(GenContext& ctx);
 void generatePigeon(GenContext& ctx);
 void generateSparrow(GenContext& ctx);  // 64-pixel cells: rows 0, 3 and 4
 void generateCollaredDove(GenContext& ctx);
