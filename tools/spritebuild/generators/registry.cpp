@@ -44,6 +44,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"enemy", generateEnemySheet},
     {"parrot", generateParrot},
     {"training_dummy", generateTrainingDummy},
+    {"parrot_items", generateParrotItems},
 };
 
 }  // namespace
