@@ -162,31 +162,37 @@ void flask(Image& c, const ItemInk& k, double fill, const Ramp* liquid) {
   c.set(12, 15, k.c("white"));
 }
 
-// A boot seen from the side, toe to the right, its shaft's top-left at (x, y).
+// A boot seen from the side, toe to the right, its shaft's top-left at (x, y): the shaft bends into
+// a rounded toe, a fold at the ankle, a dark sole and heel, a cuff of `cuff`.
 void boot(Image& c, const ItemInk& k, int x, int y, int shaftH, const Ramp& leather, const Ramp& cuff) {
-  const Ramp sole = k.r({"wood0", "wood1", "wood2"});
-  cylinder(c, x, y, 7, shaftH, leather);
-  capsule(c, x + 3, y + shaftH + 1.5, x + 10.5, y + shaftH + 2, 3, 2.6, leather, 0);
-  fillRect(c, x, y + shaftH - 1, 4, 3, leather[1]);
-  fillRect(c, x - 0.0, y + shaftH + 4, 14, 1, sole[1]);
-  fillRect(c, x, y + shaftH + 3, 3, 2, sole[0]);
+  const double b = y + shaftH;  // the ankle
+  shadedPolygon(c, {{x + 0.0, y + 1.0}, {x + 7.0, y + 1.0}, {x + 7.5, b - 1}, {x + 10.0, b}, {x + 13.0, b + 1.5},
+                    {x + 14.0, b + 3.5}, {x + 13.5, b + 5}, {x - 0.5, b + 5}},
+                leather, 0.15);
+  // Light down the shaft's front, the fold, the toe cap.
+  drawLine(c, x + 1, y + 3, x + 1, itemPx(b), leather.back());
+  drawLine(c, x + 6, itemPx(b) - 1, x + 8, itemPx(b) + 1, leather[0]);
+  shadeBall(c, x + 11.5, b + 2.5, 2.2, 1.8, leather, 0.25);
+  fillRect(c, x - 1, itemPx(b) + 5, 16, 1, k.c("wood0"));
+  fillRect(c, x - 1, itemPx(b) + 3, 4, 2, k.c("wood1"));
   cylinderLying(c, x - 1, y - 1, 9, 3, cuff);
 }
 
 // A parrot's hooked beak seen from the side, pointing right, in a 26 x 22 box at (ox, oy): the
 // big upper mandible arching over into a hook that points down, the short lower one tucked under
 // it, the cere (a pale band) at its root and a nostril.
-void hookedBeak(Image& c, double ox, double oy, const Ramp& upper, const Ramp& lower, Rgba cere) {
+void hookedBeak(Image& c, double ox, double oy, const Ramp& upper, const Ramp& lower, Rgba cere, Rgba ink) {
   auto at = [&](const ItemPoints& pts) {
     ItemPoints out;
     for (const auto& [x, y] : pts) out.push_back({ox + x, oy + y});
     return out;
   };
-  shadedPolygon(c, at({{2, 13}, {14, 12}, {18, 14}, {17.5, 18}, {13, 21}, {6, 20}, {2, 17}}), lower, -0.15);
-  drawLine(c, itemPx(ox + 4), itemPx(oy + 16), itemPx(ox + 14), itemPx(oy + 15), lower[0]);
-  shadedPolygon(c, at({{2, 5}, {7, 2}, {13, 1}, {18, 2.5}, {22.5, 6}, {25, 11}, {25, 16}, {23.5, 21}, {22, 22.5},
-                       {21, 19}, {20.5, 15.5}, {18, 12.5}, {13, 11.5}, {2, 13}}),
+  shadedPolygon(c, at({{2, 13}, {12, 13}, {14, 15}, {12, 18.5}, {6, 19.5}, {2, 17.5}}), lower, -0.15);
+  shadedPolygon(c, at({{2, 4}, {7, 1.5}, {13, 1}, {18, 2.5}, {22.5, 6}, {25, 11}, {25.5, 16}, {24.5, 20.5}, {22.5, 24.5},
+                       {21.5, 21}, {20.5, 17}, {18, 14}, {14, 12.5}, {2, 12.5}}),
                 upper, 0.1);
+  // The mouth's line between the two.
+  drawLine(c, itemPx(ox + 3), itemPx(oy + 13), itemPx(ox + 13), itemPx(oy + 13), ink);
   // The light along the ridge, the cere, the nostril.
   for (int i = 0; i <= 12; ++i) {
     const double a = 3.14159 * (0.95 - i * 0.045);
@@ -356,8 +362,8 @@ void drawBoots(Image& c, const ItemInk& k) {
   const Ramp leather = k.r({"wood0", "wood1", "wood2", "wood3", "wood4"});
   const Ramp back = k.r({"wood0", "wood0", "wood1", "wood2", "wood3"});
   Image b1(32, 32), b2(32, 32);
-  boot(b1, k, 5, 6, 12, back, k.rarity);
-  boot(b2, k, 12, 9, 12, leather, k.rarity);
+  boot(b1, k, 4, 4, 13, back, k.rarity);
+  boot(b2, k, 12, 8, 13, leather, k.rarity);
   outline(b1, k.c("ink"));
   c.draw(b1, 0, 0);
   c.draw(b2, 0, 0);
@@ -370,16 +376,16 @@ void drawBoots(Image& c, const ItemInk& k) {
 void drawSingleBoot(Image& c, const ItemInk& k) {
   // A small wing at the heel, behind the boot.
   const Ramp wing = k.r({"stone3", "stone4", "stone5", "white"});
-  feather(c, 12, 13, 1, 4, 3.4, wing, k.c("stone3"), 5);
-  feather(c, 12, 15, 1, 11, 2.8, wing, k.c("stone3"), 6);
-  Image b(32, 32);
-  boot(b, k, 9, 5, 15, k.r({"castle1", "castle2", "castle3", "castle4", "castle5"}), k.rarity);
+  feather(c, 12, 14, 3, 5, 3.4, wing, k.c("stone3"), 5);
+  feather(c, 12, 16, 2, 12, 2.8, wing, k.c("stone3"), 6);
   outline(c, k.c("ink"));
+  Image b(32, 32);
+  boot(b, k, 10, 5, 16, k.r({"castle1", "castle2", "castle3", "castle4", "castle5"}), k.rarity);
   c.draw(b, 0, 0);
-  fillRect(c, 11, 12, 4, 2, k.rarity[2]);
-  c.set(11, 12, k.rarity[3]);
+  fillRect(c, 12, 14, 4, 2, k.rarity[2]);
+  c.set(12, 14, k.rarity[3]);
   inked(c, k);
-  for (int i = 0; i < 3; ++i) drawLine(c, 25, 12 + i * 3, 28, 12 + i * 3, k.rarity[3]);
+  for (int i = 0; i < 3; ++i) drawLine(c, 27, 11 + i * 3, 30, 11 + i * 3, k.rarity[3]);
 }
 
 void drawFlute(Image& c, const ItemInk& k) {
@@ -704,47 +710,68 @@ void drawVenomTart(Image& c, const ItemInk& k) {
 }
 
 void drawPredatorInstinct(Image& c, const ItemInk& k) {
-  const Ramp horn = k.r({"horn0", "horn1", "horn2", "pop_white"});
-  // A curved talon.
+  // A hunter's eye: an amber almond with a slit pupil, claw marks of the rarity's light across it.
+  const Ramp amber = k.r({"orange0", "sand1", "sand3", "yellow2", "yellow3"});
+  ItemPoints lid;
   for (int i = 0; i <= 16; ++i) {
-    const double t = i / 16.0, a = 3.6 - t * 1.9;
-    const double x = 20 + std::cos(a) * 12, y = 10 + std::sin(a) * 14;
-    shadeBall(c, x, y, 3.6 * (1 - t) + 0.6, 3.6 * (1 - t) + 0.6, horn, 0.05);
+    const double t = i / 16.0, x = 3 + t * 26;
+    lid.push_back({x, 13 - std::sin(t * 3.14159) * 8});
   }
+  for (int i = 16; i >= 0; --i) {
+    const double t = i / 16.0, x = 3 + t * 26;
+    lid.push_back({x, 13 + std::sin(t * 3.14159) * 7});
+  }
+  fillPolygon(c, lid, k.c("cream"));
+  Image iris(32, 32);
+  shadeBall(iris, 15, 13, 6.5, 6.5, amber, 0.1);
+  fillEllipse(iris, 15, 13, 1.3, 5, k.c("ink"));
+  iris.set(12, 10, k.c("white"));
+  iris.set(13, 10, k.c("white"));
+  clipTo(iris, [&](int x, int y) { return !c.at(x, y).transparent(); });
+  c.draw(iris, 0, 0);
   inked(c, k);
-  // Three slashes of the rarity's light across it.
+  // Three claw marks raking across it.
   for (int i = 0; i < 3; ++i) {
-    const int o = i * 5;
-    drawLine(c, 13 + o, 3, 21 + o, 12, k.rarity[2]);
-    drawLine(c, 14 + o, 3, 22 + o, 12, k.rarity[3]);
-    c.set(18 + o, 8, k.c("white"));
+    const int o2 = i * 4;
+    drawLine(c, 20 + o2, 18, 16 + o2, 30, k.c("ink"));
+    drawLine(c, 21 + o2, 18, 17 + o2, 30, k.rarity[2]);
+    drawLine(c, 22 + o2, 19, 18 + o2, 29, k.rarity[3]);
   }
 }
 
 void drawEchoShell(Image& c, const ItemInk& k) {
+  // A ribbed fan shell on its hinge, echoes rising from it in the rarity's colour.
   const Ramp shell = k.r({"pink0", "pink1", "pink2", "pop_plain", "pop_white"});
-  shadeBall(c, 14, 17, 10, 9, shell, 0.05);
-  shadedPolygon(c, {{20, 10}, {27, 17}, {20, 25}}, shell, -0.1);
-  // The spiral from the heart outward.
-  for (int i = 0; i < 60; ++i) {
-    const double a = i * 0.2, r = 0.6 + a * 1.05;
-    if (r > 8.5) break;
-    c.set(itemPx(13 + std::cos(a) * r - 0.5), itemPx(17 + std::sin(a) * r * 0.9 - 0.5), k.c("pink0"));
-  }
-  inked(c, k);
-  // Echo rings leaving its mouth.
-  for (int ring = 0; ring < 2; ++ring) {
-    const double r = 4 + ring * 3;
-    for (int i = -4; i <= 4; ++i) {
-      const double a = i * 0.22;
-      c.set(itemPx(26 + std::cos(a) * r - 4), itemPx(17 + std::sin(a) * r), ring ? k.rarity[2] : k.rarity[3]);
+  const double hx = 14, hy = 27;
+  constexpr int kRibs = 7;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const double dx = x + 0.5 - hx, dy = y + 0.5 - hy, d = std::hypot(dx, dy);
+      const double a = std::atan2(-dy, dx);  // 0 right, pi left, up positive
+      if (a < 0.25 || a > 2.9) continue;
+      const double u = (a - 0.25) / 2.65 * kRibs;  // rib coordinate
+      const double f = u - std::floor(u);
+      const double rim = 12 + 1.4 * std::sin(f * 3.14159);
+      if (d > rim) continue;
+      double lit = 0.45 + 0.35 * std::sin(f * 3.14159) + 0.25 * (a - 1.5) / 1.5 + 0.15 * d / rim;
+      if (f < 0.12) lit -= 0.4;  // the groove between ribs
+      c.set(x, y, rampAt(shell, lit, x, y, 0.25));
     }
+  // The hinge's two ears.
+  shadedPolygon(c, {{8, 25}, {20, 25}, {18, 30}, {10, 30}}, shell, 0);
+  drawLine(c, 11, 27, 17, 27, shell[1]);
+  inked(c, k);
+  // Its echoes: two arcs about the hinge.
+  for (int ring = 0; ring < 2; ++ring) {
+    const double r = 15.5 + ring * 3;
+    for (double t = 0.45; t <= 1.3; t += 0.04)
+      c.set(itemPx(hx + std::cos(t) * r - 0.5), itemPx(hy - std::sin(t) * r - 0.5), ring ? k.rarity[2] : k.rarity[3]);
   }
 }
 
 void drawBloodBeak(Image& c, const ItemInk& k) {
   hookedBeak(c, 2, 3, k.r({"red0", "red1", "red2", "red3", "red4"}), k.r({"red0", "red0", "red1", "red2"}),
-             k.rarity[2]);
+             k.rarity[2], k.c("ink"));
   inked(c, k);
   // Drops falling from the hook.
   for (const auto& [x, y] : {std::pair{25, 28}, std::pair{21, 30}}) {
@@ -814,35 +841,33 @@ void drawGearBeak(Image& c, const ItemInk& k) {
     upper = k.r({"horn0", "horn1", "horn2", "pop_white"});
     lower = k.r({"horn0", "horn0", "horn1", "horn2"});
   }
-  hookedBeak(c, 3, 5, upper, lower, k.rarityName == "common" ? k.rarity[1] : k.rarity[0]);
+  hookedBeak(c, 3, 5, upper, lower, k.rarityName == "common" ? k.rarity[1] : k.rarity[0], k.c("ink"));
   inked(c, k);
   if (k.rarityName != "common") twinkle(c, 26, 4, k.c("white"), k.rarity[3]);
 }
 
 void drawGearArmor(Image& c, const ItemInk& k) {
-  // A breastplate of overlapping feathers: rows of scallops, the rows lighter toward the top.
-  const Ramp body = k.rarity;
+  // A breastplate of overlapping feathers: rows of rounded tips, each upper row over the one below.
   const ItemPoints plate = {{7, 6}, {12, 4}, {16, 8}, {20, 4}, {25, 6}, {28, 12}, {25, 14}, {25, 26},
                             {16, 29}, {7, 26}, {7, 14}, {4, 12}};
   Image mask(32, 32);
   fillPolygon(mask, plate, Rgba{255, 255, 255, 255});
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      if (mask.at(x, y).transparent()) continue;
-      const int row = (y - 4) / 5, in = (y - 4) % 5;
-      const double sx = (x + (row % 2) * 3) / 6.0;
-      const double fx = sx - std::floor(sx);  // 0..1 across one scallop
-      const double scallop = 4.2 * std::sqrt(std::max(0.0, 1 - (2 * fx - 1) * (2 * fx - 1)));
-      double lit = 0.85 - 0.35 * (y - 4) / 25.0 - 0.2 * (x - 4) / 24.0;
-      if (in > scallop) lit -= 0.35;  // the shade under the next row's feather
-      if (in == 0) lit += 0.15;
-      c.set(x, y, rampAt(body, lit, x, y, 0.25));
+  Image scales(32, 32);
+  fillPolygon(scales, plate, k.rarity[0]);
+  int row = 0;
+  for (double y = 26; y >= 6; y -= 4, ++row) {
+    for (double x = 4 + (row % 2) * 2.5; x <= 28; x += 5) {
+      fillEllipse(scales, x, y + 0.8, 3, 3.2, k.rarity[0]);
+      shadeBall(scales, x, y, 2.6, 3, gemRamp(k), 0.15 - y * 0.012);
     }
-  // A pale neck trim and shoulder pads.
+  }
+  clipTo(scales, [&](int x, int y) { return !mask.at(x, y).transparent(); });
+  c.draw(scales, 0, 0);
+  // A pale neck trim, shoulder pads and a gem clasp.
   drawLine(c, 12, 5, 16, 9, k.c("cream"));
   drawLine(c, 20, 5, 16, 9, k.c("pop_plain_shade"));
-  for (int s : {-1, 1}) shadeBall(c, 16 + s * 10, 9, 3.3, 3, gemRamp(k), 0.1);
-  itemGem(c, 16, 16, 2.2, k.r({"red1", "red2", "red3", "red4", "white"}), k.c("white"));
+  for (int s = -1; s <= 1; s += 2) shadeBall(c, 16 + s * 10, 9, 3.3, 3, gemRamp(k), 0.1);
+  itemGem(c, 16, 12, 2, k.r({"red1", "red2", "red3", "red4", "white"}), k.c("white"));
   inked(c, k);
 }
 
