@@ -228,7 +228,7 @@ void drawSpiritFeather(Image& c, const ItemInk& k) {
 }
 
 void drawCrowFeather(Image& c, const ItemInk& k) {
-  feather(c, 6, 27, 26, 4, 5, k.r({"ink_soft", "stone0", "stone1", "castle4", "stone2"}), k.rarity[2], 11);
+  feather(c, 6, 27, 26, 4, 5, k.r({"ink_soft", "stone0", "stone1", "castle4", "stone2", "stone3"}), k.rarity[3], 11);
   inked(c, k);
 }
 
@@ -559,7 +559,7 @@ void drawSpiritBroth(Image& c, const ItemInk& k) {
   c.draw(b, 0, 0);
   fillRect(c, 11, 26, 10, 2, bowl[1]);
   shadeBall(c, 16, 17, 12, 3.5, bowl, 0.1);
-  shadeBall(c, 16, 17.5, 10, 2.5, gemRamp(k), 0.15);
+  shadeBall(c, 16, 17.5, 10, 2.5, gemRamp(k), -0.1);
   c.set(12, 17, k.c("white"));
   c.set(19, 18, k.rarity[3]);
   inked(c, k);
@@ -685,23 +685,25 @@ void drawPointHoard(Image& c, const ItemInk& k) {
 }
 
 void drawVenomTart(Image& c, const ItemInk& k) {
-  const Ramp crust = k.r({"wood3", "wood4", "wood5", "wood6", "dirt4"});
-  const Ramp venom = k.r({"leaf2", "leaf4", "leaf5", "leaf6", "grass5"});
-  // The dish in the rarity's colour, the tart, its venom under a lattice.
+  const Ramp crust = k.r({"wood4", "wood5", "wood6", "dirt4"});
+  const Ramp venom = k.r({"leaf1", "leaf3", "leaf4", "leaf6", "yellow3"});
+  // The dish in the rarity's colour, the tart's baked side, its rim, the venom under a lattice.
   shadeBall(c, 16, 24, 14, 5, gemRamp(k), 0);
-  Image side(32, 32);
-  shadedPolygon(side, {{4, 16}, {28, 16}, {26, 24}, {6, 24}}, k.r({"wood2", "wood3", "wood4", "wood5"}), -0.1);
-  c.draw(side, 0, 0);
+  shadedPolygon(c, {{4, 16}, {28, 16}, {26, 24}, {6, 24}}, k.r({"wood2", "wood3", "wood4", "wood5"}), 0);
+  for (int x = 7; x <= 25; x += 3) drawLine(c, x, 18, x - 1, 23, k.c("wood2"));
   shadeBall(c, 16, 16, 12, 5.5, crust, 0.25);
-  shadeBall(c, 16, 16, 9.5, 4, venom, 0.25);
-  for (int x = 9; x <= 21; x += 4) {
-    drawLine(c, x, 13, x + 3, 19, crust[3]);
-    drawLine(c, x + 1, 13, x + 4, 19, crust[1]);
+  shadeBall(c, 16, 16, 10, 4.2, venom, 0.3);
+  for (int x = 9; x <= 21; x += 6) {
+    drawLine(c, x, 12, x + 3, 20, crust[2]);
+    drawLine(c, x + 1, 12, x + 4, 20, crust[0]);
   }
-  drawLine(c, 7, 16, 25, 16, crust[3]);
+  drawLine(c, 6, 16, 26, 16, crust[2]);
+  drawLine(c, 6, 17, 26, 17, crust[0]);
+  for (const auto& [x, y] : {std::pair{12, 14}, std::pair{21, 15}, std::pair{18, 18}}) c.set(x, y, k.c("yellow3"));
   // Venom running down the side.
-  capsule(c, 20, 20, 20, 25, 1.2, 0.9, venom, 0.2);
+  capsule(c, 21, 20, 21, 25, 1.2, 0.9, venom, 0.3);
   inked(c, k);
+  // Bubbles of its fumes.
   for (const auto& [x, y] : {std::pair{10, 8}, std::pair{15, 4}, std::pair{20, 8}, std::pair{24, 5}}) {
     c.set(x, y, k.c("leaf4"));
     c.set(x + 1, y, k.c("leaf6"));
