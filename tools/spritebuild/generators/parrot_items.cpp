@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -25,7 +28,7 @@ using ItemPoints = std::vector<std::pair<double, double>>;
 
 int itemPx(double v) { return static_cast<int>(std::lround(v)); }
 
-// What a drawing needs: the palette, its rarity's ramp (darkest first) and a light of it.
+// What a drawing needs: the palette, its rarity's name and ramp (rarity_<name>0..3, darkest first).
 struct ItemInk {
   const Palette& p;
   Ramp rarity;
@@ -87,7 +90,6 @@ void feather(Image& c, double x0, double y0, double x1, double y1, double width,
              uint32_t seed) {
   const double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
   const double ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
-  const int n = static_cast<int>(vane.size());
   for (int y = 0; y < c.height(); ++y)
     for (int x = 0; x < c.width(); ++x) {
       const double px = x + 0.5 - x0, py = y + 0.5 - y0;
@@ -104,7 +106,6 @@ void feather(Image& c, double x0, double y0, double x1, double y1, double width,
       double lit = 0.55 + 0.3 * toLight - 0.25 * std::abs(a) / std::max(1.0, half) + 0.15 * t;
       lit += (hash01(x, y, seed) - 0.5) * 0.15;
       c.set(x, y, rampAt(vane, lit, x, y, 0.3));
-      (void)n;
     }
   drawLine(c, itemPx(x0), itemPx(y0), itemPx(x0 + dx * 0.92), itemPx(y0 + dy * 0.92), shaft);
 }
