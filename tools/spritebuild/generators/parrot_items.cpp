@@ -913,7 +913,7 @@ void drawChestGlow(Image& c, const ItemInk& k) {
     for (int x = 0; x < 32; ++x) {
       const double d = std::hypot((x + 0.5 - 16) / 15.5, (y + 0.5 - 17) / 14.5);
       if (d >= 1) continue;
-      const double level = std::pow(1 - d, 1.2) * 4 - 0.5;
+      const double level = std::pow(1 - d, 0.7) * 4.2 - 0.4;
       const int step = static_cast<int>(std::floor(level + bayer4(x, y)));
       if (step < 0) continue;
       c.set(x, y, glow[std::min(step, 3)]);
