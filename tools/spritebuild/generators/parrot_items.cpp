@@ -687,22 +687,24 @@ void drawPointHoard(Image& c, const ItemInk& k) {
 
 void drawVenomTart(Image& c, const ItemInk& k) {
   const Ramp crust = k.r({"wood4", "wood5", "wood6", "dirt4"});
-  const Ramp venom = k.r({"leaf1", "leaf3", "leaf4", "leaf6", "yellow3"});
+  const Ramp venom = k.r({"leaf1", "leaf2", "leaf3", "leaf4", "leaf6"});
   // The dish in the rarity's colour, the tart's baked side, its rim, the venom under a lattice.
   shadeBall(c, 16, 24, 14, 5, gemRamp(k), 0);
   shadedPolygon(c, {{4, 16}, {28, 16}, {26, 24}, {6, 24}}, k.r({"wood2", "wood3", "wood4", "wood5"}), 0);
   for (int x = 7; x <= 25; x += 3) drawLine(c, x, 18, x - 1, 23, k.c("wood2"));
-  shadeBall(c, 16, 16, 12, 5.5, crust, 0.25);
-  shadeBall(c, 16, 16, 10, 4.2, venom, 0.3);
-  for (int x = 9; x <= 21; x += 6) {
-    drawLine(c, x, 12, x + 3, 20, crust[2]);
-    drawLine(c, x + 1, 12, x + 4, 20, crust[0]);
+  shadeBall(c, 16, 16, 12.5, 6, crust, 0.3);
+  shadeBall(c, 16, 16.5, 9, 3.8, venom, 0.05);
+  // Fluting round the rim, bubbles in the venom.
+  for (int i = 0; i < 14; ++i) {
+    const double a = 6.2832 * i / 14;
+    c.set(itemPx(16 + std::cos(a) * 11 - 0.5), itemPx(16 + std::sin(a) * 5 - 0.5), crust[0]);
   }
-  drawLine(c, 6, 16, 26, 16, crust[2]);
-  drawLine(c, 6, 17, 26, 17, crust[0]);
-  for (const auto& [x, y] : {std::pair{12, 14}, std::pair{21, 15}, std::pair{18, 18}}) c.set(x, y, k.c("yellow3"));
+  for (const auto& [x, y] : {std::pair{12, 15}, std::pair{19, 16}, std::pair{16, 18}}) {
+    c.set(x, y, k.c("yellow3"));
+    c.set(x + 1, y + 1, k.c("leaf1"));
+  }
   // Venom running down the side.
-  capsule(c, 21, 20, 21, 25, 1.2, 0.9, venom, 0.3);
+  capsule(c, 21, 20, 21, 25, 1.2, 0.9, venom, 0);
   inked(c, k);
   // Bubbles of its fumes.
   for (const auto& [x, y] : {std::pair{10, 8}, std::pair{15, 4}, std::pair{20, 8}, std::pair{24, 5}}) {
