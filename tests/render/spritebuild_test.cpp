@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/data/artifact_catalogue.h"
+#include "game/data/parrot_item_icons.h"
 #include "game/render/game_assets.h"
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_sheet_frames.h"
@@ -425,6 +427,54 @@ TEST(SpritebuildAssets, ExpeditionEffectSheetsFillTheirGrids) {
   const Image middle = sign->image.crop(12, 0, 1, 24);
   for (int x = 13; x < 36; ++x) EXPECT_EQ(sign->image.crop(x, 0, 1, 24).pixels(), middle.pixels()) << "column " << x;
   EXPECT_NE(sign->image.crop(0, 0, 12, 24).pixels(), sign->image.crop(12, 0, 12, 24).pixels());
+}
+
+// The item windows cut the sheet by the game's own layout: every key they can ask for (each
+// catalogue record's icon, the gear and chests of every rarity) has a drawn cell inside the sheet,
+// the gear and chests wear their own rarity's colours, and a glow is a halo, never a solid block.
+TEST(SpritebuildAssets, EveryParrotItemIconIsDrawnWhereTheGameCutsIt) {
+  const BuiltSheet* s = sheetAt(qwib::kParrotItemIconSheetUrl);
+  ASSERT_NE(s, nullptr) << qwib::kParrotItemIconSheetUrl << " is not drawn";
+  auto drawn = [&](const std::string& key) {
+    const auto cell = qwib::parrotItemIconCell(key);
+    if (!cell) return ::testing::AssertionFailure() << key << " has no cell";
+    if (cell->x + cell->size > s->image.width() || cell->y + cell->size > s->image.height())
+      return ::testing::AssertionFailure() << key << " lies outside the sheet";
+    if (s->image.crop(cell->x, cell->y, cell->size, cell->size).empty())
+      return ::testing::AssertionFailure() << key << " is empty";
+    return ::testing::AssertionSuccess();
+  };
+  for (const std::string& key : qwib::parrotItemIconKeys()) EXPECT_TRUE(drawn(key));
+  for (const qwib::ArtifactDefinition& record : qwib::ARTIFACT_CATALOGUE) EXPECT_TRUE(drawn(record.icon)) << record.id;
+  const Palette palette = Palette::parse(readText(std::string(QWIB_SOURCE_DIR) + "/assets/sprites/palette.txt"));
+  for (std::string_view rarity : qwib::kParrotGearRarities) {
+    const std::string r(rarity);
+    const std::string keys[] = {qwib::equipmentIconKey("beak", rarity), qwib::equipmentIconKey("armor", rarity),
+                                qwib::chestIconKey(rarity), qwib::chestGlowIconKey(rarity)};
+    for (const std::string& key : keys) {
+      ASSERT_TRUE(drawn(key));
+      const auto cell = qwib::parrotItemIconCell(key);
+      const Image pic = s->image.crop(cell->x, cell->y, cell->size, cell->size);
+      const bool glow = key == qwib::chestGlowIconKey(rarity);
+      bool ownColour = false, opaque = false;
+      for (const Rgba& px : pic.pixels()) {
+        for (int i = 0; i < 4; ++i)
+          ownColour = ownColour || px == palette["rarity_" + r + (glow ? "_glow" : "") + std::to_string(i)];
+        opaque = opaque || px.a == 255;
+      }
+      EXPECT_TRUE(ownColour) << key << " shows none of its rarity's colours";
+      if (glow) EXPECT_FALSE(opaque) << key << " is not a soft halo";
+    }
+  }
+}
+
+TEST(SpritebuildSource, TheParrotItemSheetMustFitTheGamesLayout) {
+  const Palette p = Palette::parse(kPalette);
+  const SpriteSource src = parseSpriteSource("sheet items.png 256 32\ngenerate parrot_items\n", "x.sprite", p);
+  const int rows = (static_cast<int>(qwib::parrotItemIconKeys().size()) + 7) / 8;
+  EXPECT_EQ(errorOf([&] { buildSheet(src, src.sheets[0], p); }),
+            "x.sprite:2: generator parrot_items: the parrot item sheet must be 256 x " + std::to_string(rows * 32) +
+                " for its " + std::to_string(qwib::parrotItemIconKeys().size()) + " icons");
 }
 
 // Lays every creature list (and the parrot's and dummy's rows, then the effect sheets) out on one

@@ -49,5 +49,7 @@ void generateEchoSpawnFrame(GenContext& ctx);  // argument: the frame 0..5
 void generateEnemySheet(GenContext& ctx);      // argument: the sheet's id (enemies.h)
 void generateParrot(GenContext& ctx);          // 32-pixel cells, rows 0-8
 void generateTrainingDummy(GenContext& ctx);   // 32-pixel cells, rows 0-2
+// The parrot's item icons, in the game's own cell order (game/data/parrot_item_icons.h).
+void generateParrotItems(GenContext& ctx);
 
 }  // namespace qwib::spritebuild

@@ -45,6 +45,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"enemy", generateEnemySheet},
     {"parrot", generateParrot},
     {"training_dummy", generateTrainingDummy},
+    {"parrot_items", generateParrotItems},
 };
 
 }  // namespace
