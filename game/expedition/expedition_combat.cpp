@@ -5,6 +5,7 @@
 
 #include "game/base/random.h"
 #include "game/data/artifact_catalogue.h"
+#include "game/expedition/artifact_effects.h"
 #include "game/expedition/combat_numbers.h"
 #include "game/expedition/enemy_combat_ranges.h"
 #include "game/expedition/parrot_afflictions.h"
@@ -98,7 +99,10 @@ void ExpeditionCombat::onRunEnd() {
 }
 
 void ExpeditionCombat::ensureParrot(ExpeditionRun& run, int mapId) {
-  if (parrot_) return;
+  if (parrot_) {
+    refreshParrotBonuses();  // a new floor: the scaling artifacts follow its key
+    return;
+  }
   parrot_.emplace();
   refreshParrotBonuses();
   parrot_->health = parrot_->maxHealth;
@@ -111,19 +115,36 @@ void ExpeditionCombat::ensureParrot(ExpeditionRun& run, int mapId) {
 }
 
 void ExpeditionCombat::refreshParrotBonuses() {
-  // Until gear and artifacts count, the parrot's bonuses are its invested skills.
   const ParrotState* record = host_.parrotRecord ? host_.parrotRecord() : nullptr;
-  const double hp = record ? std::max(0.0, record->skills.hp) : 0;
-  const double damage = record ? std::max(0.0, record->skills.damage) : 0;
-  const double regen = record ? std::max(0.0, record->skills.lifeRegen) : 0;
+  const ParrotLoadoutInputs inputs = host_.parrotLoadout ? host_.parrotLoadout() : ParrotLoadoutInputs();
+  std::vector<const ArtifactDefinition*> runArtifacts;
+  std::optional<ArtifactRunContext> runContext;
+  if (run_) {
+    for (const std::string& picked : run_->artifacts) {
+      const ArtifactDefinition* item = findArtifactByName(canonicalArtifactName(picked));
+      if (!item) item = findArtifactById(picked);
+      if (item) runArtifacts.push_back(item);
+    }
+    runContext = ArtifactRunContext{floor_ > 0 ? runFloorKey() : 1, run_->enemiesDefeated};
+  }
+  bonuses_ = composeParrotFightBonuses(inputs, record ? record->skills : ParrotSkills(), runArtifacts, runContext);
+  const ParrotComposedStats& composed = bonuses_.stats;
   stats_ = ParrotCombatStats();
-  stats_.lifeRegen = regen;
+  stats_.lifeRegen = composed.lifeRegen;
+  stats_.attackSpeedMult = composed.attackSpeedMultiplier - 1;
+  stats_.moveSpeedMult = composed.moveSpeedMultiplier - 1;
+  stats_.rangeMult = bonuses_.skills.rangeMult;
+  stats_.combatRegenPenaltyReduction = bonuses_.combatRegenPenaltyReduction;
+  stats_.copies.splitterHaste = bonuses_.splitterHasteCopies;
+  stats_.copies.hunterMomentum = bonuses_.hunterMomentumCopies;
+  stats_.copies.openingStrike = bonuses_.powers.openingStrike.copies;
+  stats_.copies.focusedAssault = bonuses_.powers.focusedAssault.copies;
   if (!parrot_) return;
   const double fraction = parrot_->maxHealth > 0 ? parrot_->health / parrot_->maxHealth : 1;
-  parrot_->maxHealth = 100 + hp;
-  parrot_->damage = 100 + damage;
-  parrot_->lifeRegen = regen;
-  parrot_->health = std::clamp(fraction, 0.0, 1.0) * parrot_->maxHealth;
+  parrot_->maxHealth = composed.maxHealth;
+  parrot_->damage = composed.damage;
+  parrot_->lifeRegen = composed.lifeRegen;
+  parrot_->health = std::clamp(std::isfinite(fraction) ? fraction : 1.0, 0.0, 1.0) * parrot_->maxHealth;
 }
 
 void ExpeditionCombat::onParrotLevelUp(ExpeditionRun&) {
@@ -460,10 +481,7 @@ void ExpeditionCombat::applyContactDamage(RunParrot& parrot, double) {
   applyGiantFlyContactDamage(parrot, enemies_, parrotDamageTakenMultiplier(), numbers_);
 }
 
-double ExpeditionCombat::parrotDamageTakenMultiplier() const {
-  // Artifacts that reduce damage come with the run's loadout.
-  return 1;
-}
+double ExpeditionCombat::parrotDamageTakenMultiplier() const { return bonuses_.damageTakenMultiplier; }
 
 bool ExpeditionCombat::parrotTargets(EnemyId id) const { return parrot_ && parrot_->targetEnemyId == id; }
 
@@ -638,6 +656,61 @@ double ExpeditionCombat::commonKillsWithoutShiny() const {
 
 void ExpeditionCombat::setCommonKillsWithoutShiny(double count) {
   if (host_.setCommonKillsWithoutShiny) host_.setCommonKillsWithoutShiny(count);
+}
+
+// --- the loadout's effects ---
+
+ParrotRewardModifiers ExpeditionCombat::rewardModifiers() const {
+  ParrotRewardModifiers m;
+  m.artifactAuraChance = bonuses_.lootAuraChance;
+  return m;
+}
+
+ParrotSkillPointRoll ExpeditionCombat::rollSkillPointArtifacts() {
+  const ArtifactSkillPointRoll roll =
+      rollArtifactSkillPointMultiplier(bonuses_.loadout, [this] { return random_.next(); });
+  return {roll.multiplier, roll.pointHoardTriggered, roll.pointHoardCopies};
+}
+
+void ExpeditionCombat::startPointHoardJackpotBuff(double attackSpeedBonus, double rangeBonus, double seconds) {
+  combatRun_.pointHoardJackpotBuffTimer = seconds;
+  combatRun_.pointHoardJackpotAttackSpeedBonus = attackSpeedBonus;
+  combatRun_.pointHoardJackpotRangeBonus = rangeBonus;
+}
+
+double ExpeditionCombat::conditionalDamageMultiplier(const ParrotStrikeConditions& c) {
+  return conditionalArtifactDamageMultiplier(
+      bonuses_.powers,
+      {c.parrotHealth, c.parrotMaxHealth, c.targetHealth, c.targetMaxHealth, c.openingStrike, c.focusHits});
+}
+
+double ExpeditionCombat::resonantRecoveryFactor(double healthFraction) {
+  return qwib::resonantRecoveryFactor(bonuses_.powers.resonantRecovery, healthFraction);
+}
+
+int ExpeditionCombat::applyStormChainPulse(RunParrot&, ParrotCombatRun& run, DungeonEnemy& struck, double damage) {
+  const StormChainPulse pulse = stormChainPulse(bonuses_.powers.stormChain, run.parrotHitCounter);
+  if (!pulse.active) return 0;
+  int kills = 0;
+  for (const StormChainHit& hit : applyStormChainPulseTo(pulse, enemies_, struck, damage)) {
+    DungeonEnemy& e = *hit.enemy;
+    CombatNumber n;
+    n.x = n.anchorX = e.x;
+    n.y = n.anchorY = e.y - 20;
+    n.sortY = e.y;
+    n.amount = hit.damage;
+    n.format = CombatNumberFormat::Damage;
+    n.color = "#67e8f9";
+    n.timer = n.duration = 0.75;
+    n.kind = CombatNumberKind::Damage;
+    n.priority = 1;
+    pushCombatNumber(n);
+    if (hit.lethal) {
+      ++kills;
+      onEnemyKilledByParrot(e);
+    }
+  }
+  return kills;
 }
 
 // --- the player's clicks, potions, the hub ---
