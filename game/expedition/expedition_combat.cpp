@@ -85,6 +85,7 @@ void ExpeditionCombat::onRunStart(ExpeditionRun& run) {
 
 void ExpeditionCombat::onRunEnd() {
   run_ = nullptr;
+  bonusesComposed_ = false;  // the hub's training parrot fights without the run's artifacts
   parrot_.reset();
   enemies_.clear();
   numbers_.clear();
@@ -128,6 +129,7 @@ void ExpeditionCombat::refreshParrotBonuses() {
     runContext = ArtifactRunContext{floor_ > 0 ? runFloorKey() : 1, run_->enemiesDefeated};
   }
   bonuses_ = composeParrotFightBonuses(inputs, record ? record->skills : ParrotSkills(), runArtifacts, runContext);
+  bonusesComposed_ = true;
   const ParrotComposedStats& composed = bonuses_.stats;
   stats_ = ParrotCombatStats();
   stats_.lifeRegen = composed.lifeRegen;
@@ -554,10 +556,9 @@ void ExpeditionCombat::updateTrainingDummy(double dt, Vec2 player) {
     portal = TrainingDummyPortal{trigger->x, trigger->y, trigger->radius};
   }
   dummy_->setPortal(portal);
+  if (!bonusesComposed_) refreshParrotBonuses();
   ParrotTrainingStats stats;
-  if (const ParrotState* record = host_.parrotRecord ? host_.parrotRecord() : nullptr) {
-    stats.damage = 100 + std::max(0.0, record->skills.damage);
-  }
+  stats.damage = bonuses_.stats.damage;
   stats.attackSpeedMult = stats_.attackSpeedMult;
   stats.moveSpeedMult = stats_.moveSpeedMult;
   dummy_->update(dt, player, stats);

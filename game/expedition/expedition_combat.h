@@ -210,6 +210,7 @@ class ExpeditionCombat final : public ExpeditionRunContent,
   ParrotCombatRun combatRun_;
   ParrotCombatStats stats_;
   ParrotFightBonuses bonuses_;
+  bool bonusesComposed_ = false;
   std::vector<CombatNumber> numbers_;
   ExpeditionRun* run_ = nullptr;  // while a run lives
   int mapId_ = 0;
