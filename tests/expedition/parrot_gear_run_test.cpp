@@ -64,14 +64,29 @@ TEST(ParrotGearRun, BetterGearMakesTheRunParrotHitHarderAndLiveLonger) {
   EXPECT_DOUBLE_EQ(strong->damage, 2500);  // rare V: x25, the refinement only counts on legendary
   EXPECT_DOUBLE_EQ(strong->maxHealth, 1000100 * 2578.125);
   EXPECT_DOUBLE_EQ(strong->lifeRegen, 2 * 12.5);
-  ASSERT_GT(starterBlow, 0);
-  EXPECT_GE(forgedBlow / starterBlow, 250 - 1e-9);
+  EXPECT_DOUBLE_EQ(starterBlow, 10);
+  EXPECT_DOUBLE_EQ(forgedBlow, 2500);
 
   // The menu's totals are the same numbers.
   const ParrotTotalStats totals = forged.game->getParrotTotalStats();
   EXPECT_DOUBLE_EQ(totals.damage, 2500);
   EXPECT_DOUBLE_EQ(totals.hp, 1000100 * 2578.125);
   EXPECT_EQ(forged.game->getEquipmentUpgradeHoverPreviewText(EquipmentSlot::Armor), "x2578 >> x2604");
+  const StarterEquipmentDisplayState aura = forged.game->getStarterEquipmentDisplayState(EquipmentSlot::Aura);
+  EXPECT_EQ(aura.name, "Parrot Aura");
+  EXPECT_EQ(aura.levelLabel, "I");
+  EXPECT_FALSE(forged.game->areStarterEquipmentUpgradesMaxed());
+}
+
+TEST(ParrotGearRun, AnOpeningStrikeArtifactRaisesTheFirstBlowOnAFullTarget) {
+  GearRun hunter(R"({"skills": {"hp": 1000000},
+                    "artifactInventory": [{"instanceId": "p", "name": "Predator Instinct"}],
+                    "equippedArtifacts": ["p", null, null]})");
+  const double blow = hunter.firstBlowsOnTheBoss();
+  const RunParrot* parrot = hunter.combat().runParrot();
+  ASSERT_NE(parrot, nullptr);
+  EXPECT_NEAR(parrot->damage, 10 * 1.06, 1e-9);  // its own +6% damage
+  EXPECT_NEAR(blow, 10 * 1.06 * 1.45, 1e-9);
 }
 
 TEST(ParrotGearRun, EquippedArtifactsAndForgeChangesReachTheRunParrot) {
