@@ -44,6 +44,7 @@ ExpeditionCombat::ExpeditionCombat(ExpeditionManager& manager, ExpeditionCombatH
   const auto hit = [this](double x, double y) { onParrotHit(x, y); };
   dummy_ = std::make_unique<TrainingDummy>(hit);
   mineEntrance_ = std::make_unique<FloorOneMineEntranceBreak>(hit);
+  manager_.setFlockRewardSources(this);
 }
 
 ExpeditionCombat::~ExpeditionCombat() = default;
@@ -665,6 +666,31 @@ ParrotRewardModifiers ExpeditionCombat::rewardModifiers() const {
   ParrotRewardModifiers m;
   m.artifactAuraChance = bonuses_.lootAuraChance;
   return m;
+}
+
+namespace {
+
+AcceptedArtifactLoadout flockLoadoutOf(std::span<const std::string> equippedNames) {
+  EquippedArtifactNames names(equippedNames.begin(), equippedNames.end());
+  return limitEquippedArtifactCopies({}, names);
+}
+
+}  // namespace
+
+double ExpeditionCombat::skillPointMult() const {
+  if (bonusesComposed_) return bonuses_.skills.skillPointMult;
+  // Not composed yet (the hub before any loadout change): from the records directly.
+  const ParrotState* record = host_.parrotRecord ? host_.parrotRecord() : nullptr;
+  const ParrotLoadoutInputs inputs = host_.parrotLoadout ? host_.parrotLoadout() : ParrotLoadoutInputs();
+  return parrotSkillAdditions(record ? record->skills : ParrotSkills(), inputs.progression).skillPointMult;
+}
+
+double ExpeditionCombat::artifactSkillPointMultiplier(std::span<const std::string> equippedNames) const {
+  return qwib::artifactSkillPointMultiplier(flockLoadoutOf(equippedNames));
+}
+
+double ExpeditionCombat::expectedArtifactSkillPointMultiplier(std::span<const std::string> equippedNames) const {
+  return qwib::expectedArtifactSkillPointMultiplier(flockLoadoutOf(equippedNames));
 }
 
 ParrotSkillPointRoll ExpeditionCombat::rollSkillPointArtifacts() {

@@ -17,6 +17,7 @@
 #include "game/expedition/dungeon_enemy.h"
 #include "game/expedition/dungeon_enemy_runtime.h"
 #include "game/expedition/expedition_host.h"
+#include "game/expedition/flock_order_reward.h"
 #include "game/expedition/floor_population.h"
 #include "game/expedition/mine_entrance_break.h"
 #include "game/expedition/parrot_combat.h"
@@ -67,6 +68,7 @@ struct ExpeditionCombatHost {
 };
 
 class ExpeditionCombat final : public ExpeditionRunContent,
+                               public FlockRewardSources,
                                private FloorPopulationHost,
                                private DungeonEnemyRuntimeHost,
                                private ParrotCombatHost,
@@ -93,6 +95,10 @@ class ExpeditionCombat final : public ExpeditionRunContent,
   const ParrotFightBonuses& parrotFightBonuses() const { return bonuses_; }
   // The parrot's bonuses changed (skills invested, a level-up): the run parrot follows.
   void refreshParrotBonuses();
+
+  // --- FlockRewardSources (registered with the manager on construction) ---
+  double artifactSkillPointMultiplier(std::span<const std::string> equippedNames) const override;
+  double expectedArtifactSkillPointMultiplier(std::span<const std::string> equippedNames) const override;
 
   // --- ExpeditionRunContent ---
   void onRunStart(ExpeditionRun& run) override;
@@ -177,7 +183,7 @@ class ExpeditionCombat final : public ExpeditionRunContent,
   void onChestAwarded() override;
   void onParrotSkillPointsAwarded(double points, double x, double y) override;
   bool ownsDesertUpgrade(std::string_view id) const override;
-  double skillPointMult() const override { return bonuses_.skills.skillPointMult; }
+  double skillPointMult() const override;
   bool hasLegendaryKeyOrDesertUnlock() const override;
   ExpeditionResourceTotals* collectedResources() override;
   ExpeditionLootCarry& lootQuantityCarry() override;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/core/game.h"
 #include "game/expedition/expedition_combat.h"
 #include "game/expedition/expedition_manager.h"
+#include "game/expedition/flock_order_reward.h"
 #include "tests/core/saved_game_rig.h"
 
 namespace qwib {
@@ -109,6 +111,16 @@ TEST(ParrotGearRun, EquippedArtifactsAndForgeChangesReachTheRunParrot) {
   run.game->setEquipmentUpgradeState(EquipmentSlot::Aura, "mythic", 42);  // normalised on write
   EXPECT_EQ(run.game->state().parrot.equipmentUpgrades.aura.rarity, "common");
   EXPECT_EQ(run.game->state().parrot.equipmentUpgrades.aura.level, 5);
+}
+
+TEST(ParrotGearRun, FlockRewardsReadTheEquippedArtifactsSkillPointBonuses) {
+  // One parrot Reqwib: the skills' skill point bonus is x2.
+  GearRun game(R"({"reqwibCount": 1})");
+  const FlockRewardSources& sources = *game.game->expeditionCombat();
+  const std::vector<std::string> names = {"Simple Book", "Simple Book", "Simple Book", "Point Hoard"};
+  const FlockRewardCoefficients c = flockRewardCoefficients(sources, names);
+  EXPECT_NEAR(c.passiveSkillPointMultiplier, 1.2 * 2, 1e-12);  // the third book is refused
+  EXPECT_NEAR(c.pointHoardExpectedFactor, 1.2, 1e-12);
 }
 
 }  // namespace
