@@ -105,8 +105,9 @@ double readEquipmentRefinementLevel(const MineState& mine, EquipmentSlot slot) {
   const auto stored = refinements->find(std::string(equipmentSlotName(slot)));
   if (stored == refinements->end() || !stored->is_number()) return 0;
   const double level = stored->get<double>();
-  if (!std::isfinite(level) || level < 0) return 0;
-  return std::min(std::floor(level), EQUIPMENT_MAX_REFINEMENT_LEVEL);
+  // Past the forge's cap the record cannot have been written by the forge: no refinement.
+  if (!std::isfinite(level) || level < 0 || level > EQUIPMENT_MAX_REFINEMENT_LEVEL) return 0;
+  return std::floor(level);
 }
 
 double equipmentSlotMultiplier(EquipmentSlot slot, const EquipmentStep& step, double refinementLevel) {

@@ -60,8 +60,8 @@ double equipmentRefinementMultiplier(double level);
 // What one forge step to `level` adds, in percent, to 3 significant digits (25 for the first three).
 double equipmentRefinementStepPercent(double level);
 // The mine's stored refinement level of a slot (`state.mine.expeditionCycle.refinements[slot]`): a whole
-// number >= 0; a missing, non-numeric, negative or non-finite entry reads as 0, a fraction is floored and
-// a value past the forge's cap reads as the cap.
+// number >= 0; a missing, non-numeric, negative or non-finite entry, or one past the forge's cap, reads
+// as 0, and a fraction is floored.
 double readEquipmentRefinementLevel(const MineState& mine, EquipmentSlot slot);
 
 // The slot's multiplier: its ladder cell, times the refinement multiplier on a legendary slot

@@ -90,7 +90,8 @@ TEST(EquipmentStats, StoredRefinementLevelsAreReadDefensively) {
       {R"({"beak": null})", 0},
       {R"({"armor": 2})", 0},
       {R"([1, 2])", 0},
-      {R"({"beak": 1e300})", EQUIPMENT_MAX_REFINEMENT_LEVEL},
+      {R"({"beak": 9007199254740987})", EQUIPMENT_MAX_REFINEMENT_LEVEL},
+      {R"({"beak": 1e300})", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refinements);
@@ -101,13 +102,16 @@ TEST(EquipmentStats, StoredRefinementLevelsAreReadDefensively) {
   MineState oddCycle;
   oddCycle.keys.setExtra("expeditionCycle", "broken");
   EXPECT_EQ(readEquipmentRefinementLevel(oddCycle, EquipmentSlot::Aura), 0);
-  // Through the slot multipliers: a legendary beak at the cap stays finite.
+  // Through the slot multipliers: a legendary beak at the cap stays finite, a corrupt level adds nothing.
   EquipmentUpgrades upgrades;
   upgrades.beak.rarity = "legendary";
   upgrades.beak.level = 5;
+  const EquipmentMultipliers atCap =
+      equipmentMultipliers(upgrades, mineWithRefinements(R"({"beak": 9007199254740987})"));
+  EXPECT_TRUE(std::isfinite(atCap.beakMult));
+  EXPECT_GT(atCap.beakMult, 430);
   const EquipmentMultipliers m = equipmentMultipliers(upgrades, mineWithRefinements(R"({"beak": 1e300})"));
-  EXPECT_TRUE(std::isfinite(m.beakMult));
-  EXPECT_GT(m.beakMult, 430);
+  EXPECT_DOUBLE_EQ(m.beakMult, 430);
   EXPECT_DOUBLE_EQ(m.armorMult, 1);
   EXPECT_DOUBLE_EQ(m.auraMult, 0.05);
 }
