@@ -521,6 +521,8 @@ class Game final : public LoopHost {
   ParrotTotalStats getParrotTotalStats() const;
   // What the fight composes the run parrot from (equipment, artifacts, bonuses).
   ParrotLoadoutInputs parrotLoadoutInputs() const;
+  // The equipped artifacts' skill point multiplier (1 + their bonuses), for the passive points.
+  double parrotArtifactSkillPointMultiplier() const;
  private:
   void createEchoField();
   void fillCollaredDoveView(RenderContext& c);

@@ -75,9 +75,10 @@ void Game::grantExpeditionSkillPointsDirect(double points) {
 }
 
 double Game::fieldNotesRate() const {
-  // The passive multiplier's artifact, sacrifice, skill and quest terms are neutral until they exist.
+  // The passive multiplier's sacrifice, skill and quest terms are neutral until they exist.
   const double progressLevel = expedition_ ? expedition_->getProgress().level : 1;
-  return qwib::fieldNotesSkillPointsPerSecond(hasSunflowerUpgrade("d_desert_field_notes"), 1,
+  return qwib::fieldNotesSkillPointsPerSecond(hasSunflowerUpgrade("d_desert_field_notes"),
+                                               parrotArtifactSkillPointMultiplier(),
                                                parrotReqwibSkillPointMultiplier(state_.parrot, progressLevel));
 }
 

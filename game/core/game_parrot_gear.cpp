@@ -68,6 +68,11 @@ ParrotLoadoutInputs Game::parrotLoadoutInputs() const {
   return in;
 }
 
+double Game::parrotArtifactSkillPointMultiplier() const {
+  if (!parrotManager_) return 1;
+  return artifactSkillPointMultiplier(limitEquippedArtifactCopies({}, parrotManager_->getEquippedArtifactNames()));
+}
+
 ParrotSkillAdditions Game::getParrotSkillAdditions() const {
   return parrotSkillAdditions(state_.parrot.skills, parrotLoadoutInputs().progression);
 }

@@ -123,5 +123,15 @@ TEST(ParrotGearRun, FlockRewardsReadTheEquippedArtifactsSkillPointBonuses) {
   EXPECT_NEAR(c.pointHoardExpectedFactor, 1.2, 1e-12);
 }
 
+TEST(ParrotGearRun, FieldNotesCountTheEquippedSkillPointArtifacts) {
+  const Json save = Json::parse(R"({"evolutionCount": 5, "sunflowerUpgrades": {"d_desert_field_notes": 1},
+    "expedition": {"saveVersion": 3, "unlocked": true},
+    "parrot": {"reqwibCount": 1, "artifactInventory": [{"instanceId": "b", "name": "Simple Book"},
+                                                      {"instanceId": "h", "name": "Tempest Harp"}],
+               "equippedArtifacts": ["b", "h", null]}})");
+  SavedGameRig page(save, SavedGameRig::Start{.wallClockMs = kGearNow, .randomSeed = 5});
+  EXPECT_NEAR(page.game->fieldNotesRate(), 1.25 * 2, 1e-12);
+}
+
 }  // namespace
 }  // namespace qwib
