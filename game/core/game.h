@@ -27,6 +27,7 @@
 #include "game/input/input_mobile_joystick.h"
 #include "game/input/input_system.h"
 #include "game/input/page_input_listeners.h"
+#include "game/parrot/equipment_stats.h"
 #include "game/persistence/save_throttle.h"
 #include "game/render/render_context.h"
 #include "game/state/saved_state.h"
@@ -72,6 +73,7 @@ class ExpeditionManager;
 class ExpeditionCombat;
 class GameParrotHost;
 class ParrotManager;
+struct ParrotLoadoutInputs;
 class CollaredDove;
 class DaveWindow;
 class SunflowerField;
@@ -500,6 +502,27 @@ class Game final : public LoopHost {
   double fieldNotesRate() const;
   // Skill points for the parrot's wallet, as its XP too; no flight, no interface refresh.
   void grantExpeditionSkillPointsDirect(double points);
+  // game_parrot_gear.cpp: the parrot's equipment slots and fighting totals (parseEquipmentSlot
+  // reads "beak", "armor", "aura").
+  // The slot's saved step, normalised (unknown rarity: common; level floored and clamped to 1..5).
+  EquipmentStep getEquipmentUpgradeState(EquipmentSlot slot) const;
+  // Writes a slot's step, normalised, and refreshes the fight's bonuses.
+  void setEquipmentUpgradeState(EquipmentSlot slot, std::string_view rarity, double level);
+  // The three slot multipliers with the mine's refinements.
+  EquipmentMultipliers getEquipmentMultipliers() const;
+  // "x<now> >> x<next>" for the slot's next forge step; nullopt when it is maxed.
+  std::optional<std::string> getEquipmentUpgradeHoverPreviewText(EquipmentSlot slot) const;
+  // Id, translated name, rarity, level, its label and multiplier of a starter slot.
+  StarterEquipmentDisplayState getStarterEquipmentDisplayState(EquipmentSlot slot) const;
+  bool areStarterEquipmentUpgradesMaxed() const;
+  // The invested points and the progression bonuses.
+  ParrotSkillAdditions getParrotSkillAdditions() const;
+  // The parrot menu's totals: hp, lifeRegen, damage, inventorySpace.
+  ParrotTotalStats getParrotTotalStats() const;
+  // What the fight composes the run parrot from (equipment, artifacts, bonuses).
+  ParrotLoadoutInputs parrotLoadoutInputs() const;
+  // The equipped artifacts' skill point multiplier (1 + their bonuses), for the passive points.
+  double parrotArtifactSkillPointMultiplier() const;
  private:
   void createEchoField();
   void fillCollaredDoveView(RenderContext& c);

@@ -8,6 +8,7 @@
 #include "game/browser/browser.h"
 #include "game/core/function_step.h"
 #include "game/core/game.h"
+#include "game/parrot/parrot_gear.h"
 #include "game/core/game_parrot_host.h"
 #include "game/core/update_step_table.h"
 #include "game/economy/prestige/offline_earnings.h"
@@ -36,6 +37,7 @@ void Game::createExpeditionCombat() {
   };
   h.translate = [](std::string_view key) { return translateText(key); };
   h.parrotRecord = [this] { return &state_.parrot; };
+  h.parrotLoadout = [this] { return parrotLoadoutInputs(); };
   h.currentMap = [this] { return currentMap; };
   h.hasLegendaryKeyOrDesertUnlock = [this] {
     return state_.hasUnlockedDesertMap || (parrotManager_ && parrotManager_->getStrangeKeyCount() > 0);
@@ -73,9 +75,10 @@ void Game::grantExpeditionSkillPointsDirect(double points) {
 }
 
 double Game::fieldNotesRate() const {
-  // The passive multiplier's artifact, sacrifice, skill and quest terms are neutral until they exist.
+  // The passive multiplier's sacrifice, skill and quest terms are neutral until they exist.
   const double progressLevel = expedition_ ? expedition_->getProgress().level : 1;
-  return qwib::fieldNotesSkillPointsPerSecond(hasSunflowerUpgrade("d_desert_field_notes"), 1,
+  return qwib::fieldNotesSkillPointsPerSecond(hasSunflowerUpgrade("d_desert_field_notes"),
+                                               parrotArtifactSkillPointMultiplier(),
                                                parrotReqwibSkillPointMultiplier(state_.parrot, progressLevel));
 }
 
