@@ -192,7 +192,8 @@ std::vector<ChestReward> applyChestRewardsBatch(ChestApplyHost& host, const std:
     for (const auto& [auraId, amount] : foreignAuraTotals) {
       const ArtifactDefinition* tier = findArtifactById(auraId);
       const std::string name = tier ? parrotItemDisplayName(*tier) : auraId;
-      host.showAuraFloat("+" + js::numberToString(amount) + " " + name, line++);
+      host.showAuraFloat("+" + js::numberToString(amount) + " " + name, line++,
+                         itemRarityColor(tier ? tier->rarity : "common"));
     }
     host.refreshCurrencyAndMenu();
   }

@@ -44,8 +44,8 @@ class ChestApplyHost {
   virtual void showCatchPopup(const ArtifactDefinition& item, double amount) = 0;
   virtual void showInventoryFull() = 0;
   virtual void queueRewardFloat(std::string_view label, double amount, std::string_view color) = 0;
-  // "+{amount} {aura}" above the player, the index-th line (72 px up, 16 px apart).
-  virtual void showAuraFloat(std::string_view text, int index) = 0;
+  // "+{amount} {aura}" above the player, the index-th line (72 px up, 16 px apart), in the tier's colour.
+  virtual void showAuraFloat(std::string_view text, int index, std::string_view color) = 0;
   virtual void refreshCurrencyAndMenu() = 0;
   virtual void requestSave() = 0;
 };

@@ -49,8 +49,8 @@ class FakeChestLedger final : public ChestApplyHost {
   void queueRewardFloat(std::string_view label, double amount, std::string_view color) override {
     floats.push_back(std::string(label) + " " + js::numberToString(amount) + " " + std::string(color));
   }
-  void showAuraFloat(std::string_view text, int index) override {
-    auraFloats.push_back(std::to_string(index) + ":" + std::string(text));
+  void showAuraFloat(std::string_view text, int index, std::string_view color) override {
+    auraFloats.push_back(std::to_string(index) + ":" + std::string(text) + " " + std::string(color));
   }
   void refreshCurrencyAndMenu() override { ++uiRefreshes; }
   void requestSave() override { ++saves; }
@@ -108,7 +108,7 @@ TEST(ChestApply, FullInventoryRefusesUnlessTheFilterSellsOnArrival) {
   EXPECT_EQ(parrotAuraCount(&parrot, "spirit_trash"), 7);
   EXPECT_EQ(countParrotItemsNamed(&parrot, "Crow Feather"), 0);
   EXPECT_EQ(ledger.counts.of("equipment_common"), 0);
-  EXPECT_EQ(ledger.auraFloats, std::vector<std::string>{"0:+7 Spirit Aura"});
+  EXPECT_EQ(ledger.auraFloats, std::vector<std::string>{"0:+7 Spirit Aura #b0b0b0"});
 }
 
 TEST(ChestApply, StopsAtARewardThatCannotBePlacedAndKeepsTheRestsChests) {
