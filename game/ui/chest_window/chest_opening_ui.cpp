@@ -174,7 +174,7 @@ void ChestOpeningUI::openOne() {
     return;
   }
   lastOpenCount_ = 1;
-  openCount(1, true);
+  openCount(1, true, true);
 }
 
 void ChestOpeningUI::openBatch() {
@@ -187,15 +187,14 @@ void ChestOpeningUI::openBatch() {
     return;
   }
   lastOpenCount_ = batchOpenCount_;
-  openCount(count, count <= kChestAnimatedBatchMax);
+  openCount(count, count <= kChestAnimatedBatchMax, false);
 }
 
-void ChestOpeningUI::openCount(double count, bool animate) {
+void ChestOpeningUI::openCount(double count, bool animate, bool single) {
   if (!animate) {
     resolveAndShow(count);
     return;
   }
-  const bool single = count == 1;
   isAnimating_ = true;
   anim_ = ChestAnim::Shake;
   showResult_ = false;

@@ -101,7 +101,8 @@ class ChestOpeningUI {
   bool inventoryFull() const;
   ChestResolveContext snapshot();
   std::vector<ChestReward> applyRewards(const std::vector<ChestReward>& rewards, bool deferUiRefresh);
-  void openCount(double count, bool animate);
+  // `single`: the one-chest press, with its longer shake and reveal.
+  void openCount(double count, bool animate, bool single);
   void resolveAndShow(double count);
   void afterTimeout(double ms, std::function<void()> then);
   void runFrame();
