@@ -52,5 +52,20 @@ TEST(GameChests, SellingPaysTheAuraValue) {
   EXPECT_EQ(parrotAuraCount(&game.state().parrot, "rare_spirit_trash"), 1);
 }
 
+TEST(GameChests, RewardFloatsMergeAndShowAfterEightyMilliseconds) {
+  SavedGameRig rig(kChestSave);
+  Game& game = *rig.game;
+  auto shown = [&rig] { return FakeDom::serialize(rig.page.dom.body()); };
+  game.queueChestRewardFloat("Forest Egg", 1, "#b0b0b0");
+  game.queueChestRewardFloat("Forest Egg", 2.4, "#b0b0b0");
+  game.queueChestRewardFloat("Nothing", 0, "#b0b0b0");
+  game.queueChestRewardFloat("Nothing", NAN, "#b0b0b0");
+  rig.page.timers.advance(79);
+  EXPECT_EQ(shown().find("Forest Egg"), std::string::npos);
+  rig.page.timers.advance(100);
+  EXPECT_NE(shown().find("+3 Forest Egg"), std::string::npos);
+  EXPECT_EQ(shown().find("Nothing"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qwib
