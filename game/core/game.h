@@ -74,6 +74,8 @@ class ExpeditionCombat;
 class GameParrotHost;
 class ParrotManager;
 struct ParrotLoadoutInputs;
+struct ChestReward;
+struct ChestCounts;
 class CollaredDove;
 class DaveWindow;
 class SunflowerField;
@@ -641,6 +643,35 @@ class Game final : public LoopHost {
     double worldWidth = -1, worldHeight = -1;
     int map = -1;
   } applied_;
+
+ public:
+  // --- chests and selling (game_chests.cpp) ---
+  // Opens the chest window on the artifact chests held (the run's included), showing `rarity`
+  // ("common" .. "legendary"; "" keeps the window's choice). False with no chest to open.
+  bool openChestWindow(std::string_view rarity = "");
+  bool isChestWindowOpen();
+  void closeChestWindow();
+  // Sells a gear item for its aura value (shift-click); false when refused, with "INVENTORY
+  // FULL" when the aura finds no room.
+  bool sellArtifact(std::string_view instanceId);
+  // The chest batch's commit (game/parrot/chest_apply.h): all or nothing.
+  std::vector<ChestReward> applyChestRewardsBatch(const std::vector<ChestReward>& rewards,
+                                                  bool deferUiRefresh = false);
+  // Chests per type, the active run's included by default.
+  ChestCounts getChestOpeningCounts(bool includeRun = true);
+  double getTotalOpenableChestCount();
+  // Floats merged by colour and label, shown 80 ms after the first.
+  void queueChestRewardFloat(std::string_view label, double amount, std::string_view color);
+  void flushChestRewardFloats();
+
+ private:
+  struct GameChests;
+  struct GameChestsDeleter {
+    void operator()(GameChests* chests) const;
+  };
+  GameChests& chests();
+  // Declared last: it goes first, before the managers it reads.
+  std::unique_ptr<GameChests, GameChestsDeleter> chests_;
 };
 
 }  // namespace qwib
