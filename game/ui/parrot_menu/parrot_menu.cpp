@@ -296,11 +296,9 @@ void ParrotMenu::onClick(DomEvent& e) {
     host_.quickSort();
   } else if (action == "parrot-item") {
     const std::string id = data("itemId");
-    if (id.empty()) return;
+    if (id.empty() || !dom_.eventTargetClosest("#" + std::string(kWindowId))) return;
     if (e.shiftKey) {
       if (host_.sellRewardLabel(id)) host_.sellItem(id);
-    } else if (data("slotKind") == "potion" && host_.onRunMap()) {
-      host_.usePotion();
     } else {
       selectedItemId_ = id;
       host_.toggleEquip(id);
@@ -324,7 +322,7 @@ void ParrotMenu::onClick(DomEvent& e) {
 }
 
 void ParrotMenu::onContextMenu(DomEvent& e) {
-  if (e.action() != "parrot-item") return;
+  if (e.action() != "parrot-item" || !dom_.eventTargetClosest("#" + std::string(kWindowId))) return;
   const std::string id = e.dataValue("itemId").value_or("");
   if (id.empty()) return;
   e.preventDefault();
