@@ -72,6 +72,10 @@ class ExpeditionManager;
 class ExpeditionCombat;
 class GameParrotHost;
 class ParrotManager;
+class ParrotMenu;
+class ParrotMenuHost;
+class ParrotHud;
+struct ArtifactDefinition;
 class CollaredDove;
 class DaveWindow;
 class SunflowerField;
@@ -372,6 +376,19 @@ class Game final : public LoopHost {
   bool handleCastlePointerDown(double worldX, double worldY);
   void releaseHeldActions();
 
+  // --- the parrot's menu and HUD: forwards (game/ui/parrot_menu, game/ui/hud/parrot_hud.h) ---
+  void toggleParrotMenu();
+  // Opens the menu on the tab; the "skills" tab marks the spend-points prompt seen.
+  void openParrotMenuTab(std::string_view tab);
+  void refreshParrotMenu();
+  // Forced: at once; else with the step's interface refresh.
+  void requestParrotMenuRefresh(bool force);
+  void updateParrotHUD();
+  void updateParrotSkillPointBadge(bool pulse);
+  void showArtifactCatchPopup(const ArtifactDefinition& item);
+  // Skill points an expedition awarded: the prompt to spend them, once the tutorial was seen.
+  void triggerExpeditionSpendPointsPrompt();
+
   // --- managers ---
   AchievementManager& achievementManager() { return *achievementManager_; }
   // Owns `state.expedition` and the run in progress (game/expedition/expedition_manager.h).
@@ -505,6 +522,7 @@ class Game final : public LoopHost {
   void fillCollaredDoveView(RenderContext& c);
   void createSunflowerField();
   void createCompanions();
+  void createParrotMenu();
   void createEchoSpawnEffects();
   void fillEchoFieldView(RenderContext& c);
   // The echo field's part of render_game_to_text: its collectors, grove trees and effects.
@@ -618,6 +636,10 @@ class Game final : public LoopHost {
     double worldWidth = -1, worldHeight = -1;
     int map = -1;
   } applied_;
+  // The parrot's menu and HUD (game_parrot_menu.cpp); first to go, before what they read.
+  std::unique_ptr<ParrotMenuHost> parrotMenuHost_;
+  std::unique_ptr<ParrotMenu> parrotMenu_;
+  std::unique_ptr<ParrotHud> parrotHud_;
 };
 
 }  // namespace qwib

@@ -407,10 +407,7 @@ void ParrotHud::showArtifactCatchPopup(const ArtifactDefinition& item) {
   const std::string stats = parrotCatchStatLine(item);
   const std::string description = parrotItemDescription(item);
   MarkupBuilder b;
-  std::string rarityKey = "misc.parrotRarity";
-  rarityKey += static_cast<char>(item.rarity[0] - 'a' + 'A');
-  rarityKey += item.rarity + 1;
-  b.open("div").attr("class", "parrot-catch-rarity").attr("style", "color:" + color).text(translateText(rarityKey)).close();
+  b.open("div").attr("class", "parrot-catch-rarity").attr("style", "color:" + color).text(parrotRarityName(item.rarity)).close();
   b.open("div").attr("class", "parrot-catch-name").attr("style", "color:" + color).text(parrotItemDisplayName(item)).close();
   if (!stats.empty()) b.open("div").attr("class", "parrot-catch-stats").text(stats).close();
   // The description says nothing new when the stat line already says it; items with an effect

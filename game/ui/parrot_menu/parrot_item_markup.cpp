@@ -15,17 +15,16 @@
 
 namespace qwib {
 
-namespace {
+std::string parrotCapitalised(std::string_view text) {
+  std::string out(text);
+  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  return out;
+}
 
 std::string parrotRarityName(std::string_view rarity) {
   if (rarity.empty()) return "";
-  std::string key = "misc.parrotRarity";
-  key += static_cast<char>(rarity[0] >= 'a' && rarity[0] <= 'z' ? rarity[0] - 'a' + 'A' : rarity[0]);
-  key += rarity.substr(1);
-  return translateText(key);
+  return translateText("misc.parrotRarity" + parrotCapitalised(rarity));
 }
-
-}  // namespace
 
 bool appendParrotIconSpan(MarkupBuilder& b, std::string_view iconKey, std::string_view cls) {
   const auto cell = parrotItemIconCell(iconKey);

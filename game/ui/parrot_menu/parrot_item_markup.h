@@ -25,6 +25,10 @@ void appendParrotItemCell(MarkupBuilder& b, const ParrotItem* item, const Parrot
 void appendParrotEquipmentCell(MarkupBuilder& b, std::string_view slot, const ParrotEquipmentView& view);
 // Name, rarity, infusion, one line per stat and the description, one per line.
 std::string parrotItemTooltipText(const ParrotItem& item);
+// The text with its first letter in capitals ("rare" gives "Rare"): the tail of a key.
+std::string parrotCapitalised(std::string_view text);
+// The translated name of a rarity ("common" .. "mythic").
+std::string parrotRarityName(std::string_view rarity);
 // The first letters of the first two words ("Iron Beak" gives "IB").
 std::string parrotItemInitials(std::string_view name);
 // The multiplier as the equipment tooltip shows it: 2 decimals, a trailing ".00" dropped.

@@ -47,7 +47,8 @@ std::string parrotSigned(double v, const std::function<std::string(double)>& num
 
 // One select of the gear filters: "all" then the values, each value's label under `labelPrefix`.
 void parrotFilterSelect(MarkupBuilder& b, std::string_view filter, std::string_view chosen,
-                        std::span<const std::string_view> values, std::string_view labelPrefix) {
+                        std::span<const std::string_view> values,
+                        const std::function<std::string(std::string_view)>& labelKey) {
   b.open("select").attr("id", "parrot-gear-" + std::string(filter) + "-filter").attr("class", "parrot-gear-filter");
   b.attr("data-filter", filter);
   const auto option = [&](std::string_view value, const std::string& label) {
@@ -56,12 +57,7 @@ void parrotFilterSelect(MarkupBuilder& b, std::string_view filter, std::string_v
     b.text(label).close();
   };
   option("all", translateText("misc.parrotGearFilterAll"));
-  for (std::string_view v : values) {
-    std::string key(labelPrefix);
-    key += static_cast<char>(v[0] - 'a' + 'A');
-    key += v.substr(1);
-    option(v, translateText(key));
-  }
+  for (std::string_view v : values) option(v, translateText(labelKey(v)));
   b.close();
 }
 
@@ -645,9 +641,12 @@ void ParrotMenu::renderGear(MarkupBuilder& b) const {
   renderGearButtons(b);
   renderEquippedBar(b);
   b.open("div").attr("class", "parrot-gear-filters");
-  parrotFilterSelect(b, "rarity", rarityFilter_, kParrotGearRarities, "misc.parrotRarity");
-  parrotFilterSelect(b, "status", statusFilter_, kParrotGearStatuses, "misc.parrotGearStatus");
-  parrotFilterSelect(b, "type", typeFilter_, kParrotGearTypes, "misc.parrotGearType");
+  parrotFilterSelect(b, "rarity", rarityFilter_, kParrotGearRarities,
+                     [](std::string_view v) { return "misc.parrotRarity" + parrotCapitalised(v); });
+  parrotFilterSelect(b, "status", statusFilter_, kParrotGearStatuses,
+                     [](std::string_view v) { return "misc.parrotGearStatus" + parrotCapitalised(v); });
+  parrotFilterSelect(b, "type", typeFilter_, kParrotGearTypes,
+                     [](std::string_view v) { return "misc.parrotGearType" + parrotCapitalised(v); });
   b.element("span", parrotMenuFormat("misc.parrotGearShowing",
                                      {{"shown", std::to_string(shown)}, {"total", std::to_string(total)}}));
   parrotMenuButton(b, "parrot-sort", "qwib-btn parrot-gear-sort", translateText("misc.parrotGearSort"), total <= 1);

@@ -63,6 +63,10 @@ class ParrotMenu {
   void requestRefresh(bool force);
   // Re-renders the body when its signature changed (or a refresh is pending).
   void refresh();
+  // The refresh a request left pending, if any (once per step, however many asked).
+  void flushPendingRefresh() {
+    if (pending_) refresh();
+  }
   // The text the body is compared by: the tab and its content.
   std::string buildSignature() const;
   // True while the chest window is open over the gear tab or a pointer is pressed in the window.

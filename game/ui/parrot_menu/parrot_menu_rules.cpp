@@ -183,17 +183,17 @@ std::string_view parrotInfusionColor(double level) {
 std::span<const ParrotEnemyIndexRow> parrotEnemyIndexRows() { return kParrotEnemyIndex; }
 
 std::string parrotEnemyTextKey(std::string_view kind, std::string_view suffix) {
-  std::string key = "misc.enemy";
+  std::string pascal;
   bool upper = true;
   for (char c : kind) {
     if (c == '-') {
       upper = true;
       continue;
     }
-    key += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    pascal += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     upper = false;
   }
-  return key.append(suffix);
+  return "misc.enemy" + pascal.append(suffix);
 }
 
 bool isParrotEnemyDiscovered(const ParrotEnemyIndexRow& row, double highestFloorReached, double totalEnemiesDefeated) {

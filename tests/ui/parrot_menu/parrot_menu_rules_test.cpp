@@ -107,11 +107,19 @@ TEST(ParrotMenuRules, EnemyEntriesCarryTheirTextsLabelsAndPortraits) {
   EXPECT_EQ(entries.size(), parrotEnemyIndexRows().size());
   EXPECT_EQ(entries.front().id, "masked-forest-spirit");
   EXPECT_EQ(parrotEnemyTextKey("masked-forest-spirit", "Desc"), "misc.enemyMaskedForestSpiritDesc");
-  const ParrotIndexEntry& fly = parrotIndexEntry(entries, "mini-fly");
-  EXPECT_EQ(fly.chestDropLabel, "misc.parrotIndexNoLoot");
-  EXPECT_NE(fly.floorLabel.find("misc.parrotIndexSummoned"), std::string::npos);
-  EXPECT_EQ(parrotIndexEntry(entries, "fishfolk-brute").floorLabel,
-            "misc.parrotIndexFloorBeach (misc.parrotIndexBoss)");
+  struct Labels {
+    const char* kind;
+    const char* floor;
+    const char* loot;
+  };
+  const Labels labels[] = {{"mini-fly", "Floor 7 (Summoned)", "No Loot"},
+                           {"harpy", "Floor 2", "20% Loot"},
+                           {"fishfolk-brute", "Beach (Boss)", "20% Loot (100% Equipment Chest)"},
+                           {"fishfolk-whipe", "Beach", "20% Loot"}};
+  for (const Labels& l : labels) {
+    EXPECT_EQ(parrotIndexEntry(entries, l.kind).floorLabel, l.floor) << l.kind;
+    EXPECT_EQ(parrotIndexEntry(entries, l.kind).chestDropLabel, l.loot) << l.kind;
+  }
   for (const ParrotIndexEntry& e : entries) {
     ASSERT_TRUE(e.portrait) << e.id;
     EXPECT_FALSE(e.portrait->sheetUrl.empty()) << e.id << " has no sheet";
