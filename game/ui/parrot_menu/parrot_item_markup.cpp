@@ -83,8 +83,12 @@ std::string parrotItemTooltipText(const ParrotItem& item) {
 }
 
 void appendParrotItemCell(MarkupBuilder& b, const ParrotItem* item, const ParrotItemCellFacts& facts) {
+  const std::string index = std::to_string(facts.gridIndex);
   if (!item) {
-    b.open("div").attr("class", "parrot-gear-cell is-empty").attr("data-slot-kind", facts.slotKind).close();
+    b.open("div").attr("class", "parrot-gear-cell is-empty").attr("data-slot-kind", facts.slotKind);
+    if (facts.gridIndex >= 0)
+      b.attr("id", "parrot-gear-cell-" + index).attr("data-action", "parrot-cell").attr("data-cell-index", index);
+    b.close();
     return;
   }
   const ArtifactDefinition* d = parrotItemDefinition(*item);
@@ -96,6 +100,7 @@ void appendParrotItemCell(MarkupBuilder& b, const ParrotItem* item, const Parrot
   if (item->locked.value_or(false)) cls += " is-locked";
   if (facts.selected) cls += " is-selected";
   b.open("div").attr("class", cls).attr("data-action", "parrot-item").attr("data-item-id", item->instanceId);
+  if (facts.gridIndex >= 0) b.attr("id", "parrot-gear-cell-" + index).attr("data-cell-index", index);
   b.attr("data-slot-kind", facts.slotKind).attr("style", "border-color:" + color);
   b.attr("data-game-tooltip-title", name).attr("data-game-tooltip-desc", facts.tooltip);
   if (!d || !appendParrotIconSpan(b, d->icon, "parrot-gear-cell-icon"))

@@ -15,6 +15,7 @@ struct ParrotItemCellFacts {
   bool selected = false;
   std::string slotKind = "grid";  // "grid", "artifact", "relic" or "potion"
   std::string tooltip;            // the body of the cell's tooltip
+  int gridIndex = -1;             // the gear grid's cells: their place (a drag's drop target)
 };
 
 // A span showing the icon's cell of the item sheet; nothing for a key the sheet lacks.

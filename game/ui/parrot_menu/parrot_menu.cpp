@@ -76,6 +76,8 @@ void ParrotMenu::open() {
   dom_.setStyle(kWindowId, "width", "736px");
   dom_.setStyle(kWindowId, "height", "540px");
   dom_.setStyle(kWindowId, "min-height", "320px");
+  dom_.setStyle(kWindowId, "left", "12px");
+  dom_.setStyle(kWindowId, "top", "80px");
   configOpen_ = helpOpen_ = pressed_ = pending_ = suspendedForChest_ = false;
   dom_.setMarkup(kWindowId, renderFrame());
   applyOpacity(host_.windowOpacity(kWindowId));
@@ -198,16 +200,54 @@ void ParrotMenu::listen() {
       },
       true));
   listeners_.push_back(dom_.addEventListener("keydown", [this](DomEvent& e) { onKeyDown(e); }));
-  listeners_.push_back(dom_.addEventListener(
-      "pointerdown", [this](DomEvent&) { pressed_ = dom_.eventTargetClosest("#" + std::string(kWindowId)); }, true));
-  listeners_.push_back(dom_.addEventListener(
-      "pointerup",
-      [this](DomEvent&) {
-        if (!pressed_) return;
-        pressed_ = false;
-        if (pending_) refresh();
-      },
-      true));
+  listeners_.push_back(dom_.addEventListener("pointerdown", [this](DomEvent& e) { onPointerDown(e); }, true));
+  listeners_.push_back(dom_.addEventListener("pointermove", [this](DomEvent& e) { onPointerMove(e); }, true));
+  listeners_.push_back(dom_.addEventListener("pointerup", [this](DomEvent& e) { onPointerUp(e); }, true));
+}
+
+void ParrotMenu::onPointerDown(DomEvent& e) {
+  pressed_ = dom_.eventTargetClosest("#" + std::string(kWindowId));
+  dragId_.clear();
+  dragging_ = false;
+  if (!pressed_ || e.button != 0 || e.action() != "parrot-item" || e.dataValue("slotKind") != "grid") return;
+  dragId_ = e.dataValue("itemId").value_or("");
+  dragCell_ = e.targetId;
+  dragStartX_ = e.clientX;
+  dragStartY_ = e.clientY;
+}
+
+void ParrotMenu::markDropTarget(std::string_view index) {
+  const std::string next = index.empty() ? "" : "parrot-gear-cell-" + std::string(index);
+  if (next == dropCell_) return;
+  if (!dropCell_.empty()) dom_.setClass(dropCell_, "is-drop-target", false);
+  dropCell_ = next;
+  if (!dropCell_.empty()) dom_.setClass(dropCell_, "is-drop-target", true);
+}
+
+void ParrotMenu::onPointerMove(DomEvent& e) {
+  if (dragId_.empty()) return;
+  if (!dragging_) {
+    // A drag starts after 6 px; a shorter move stays a click.
+    if (std::hypot(e.clientX - dragStartX_, e.clientY - dragStartY_) < 6) return;
+    dragging_ = true;
+    dom_.setClass(dragCell_, "is-dragging", true);
+  }
+  markDropTarget(e.dataValue("cellIndex").value_or(""));
+}
+
+void ParrotMenu::onPointerUp(DomEvent& e) {
+  if (dragging_) {
+    const double target = js::stringToNumber(e.dataValue("cellIndex").value_or(""));
+    dom_.setClass(dragCell_, "is-dragging", false);
+    markDropTarget("");
+    if (std::isfinite(target) && host_.reorder(dragId_, target)) pending_ = true;
+    suppressClick_ = true;  // the click that ends a drag is no equip
+  }
+  dragId_.clear();
+  dragging_ = false;
+  if (!pressed_) return;
+  pressed_ = false;
+  if (pending_) refresh();
 }
 
 void ParrotMenu::unlisten() {
@@ -242,6 +282,10 @@ void ParrotMenu::toggleConfig() {
 
 void ParrotMenu::onClick(DomEvent& e) {
   const std::string action = e.action();
+  if (suppressClick_) {
+    suppressClick_ = false;
+    if (action == "parrot-item" || action == "parrot-cell") return;
+  }
   if (configOpen_ && !dom_.eventTargetClosest("#" + std::string(kConfigId) + ", #" + std::string(kGearId)))
     toggleConfig();
   if (!action.starts_with("parrot-")) return;
@@ -295,10 +339,15 @@ void ParrotMenu::onClick(DomEvent& e) {
     if (id.empty() || !dom_.eventTargetClosest("#" + std::string(kWindowId))) return;
     if (e.shiftKey) {
       if (host_.sellRewardLabel(id)) host_.sellItem(id);
+    } else if (host_.usesMobileLayout()) {
+      // A tap selects: the details' buttons are the only way to act on a touch screen.
+      selectedItemId_ = id;
     } else {
       selectedItemId_ = id;
       host_.toggleEquip(id);
     }
+  } else if (action == "parrot-item-equip") {
+    host_.toggleEquip(data("itemId"));
   } else if (action == "parrot-item-lock") {
     host_.toggleLock(data("itemId"));
   } else if (action == "parrot-item-sell") {
@@ -541,7 +590,8 @@ std::string ParrotMenu::itemTooltip(const ParrotItem& item) const {
   return text;
 }
 
-void ParrotMenu::renderItemCell(MarkupBuilder& b, const ParrotItem* item, std::string_view slotKind) const {
+void ParrotMenu::renderItemCell(MarkupBuilder& b, const ParrotItem* item, std::string_view slotKind,
+                                int gridIndex) const {
   const ParrotState* parrot = host_.parrot();
   ParrotItemCellFacts facts;
   if (item) {
@@ -550,6 +600,7 @@ void ParrotMenu::renderItemCell(MarkupBuilder& b, const ParrotItem* item, std::s
   }
   facts.slotKind = std::string(slotKind);
   facts.selected = item && item->instanceId == selectedItemId_;
+  facts.gridIndex = gridIndex;
   appendParrotItemCell(b, item, facts);
 }
 
@@ -620,9 +671,10 @@ void ParrotMenu::renderGrid(MarkupBuilder& b) const {
   const size_t capacity = static_cast<size_t>(std::max(0.0, parrot->maxInventorySize));
   const size_t length = std::max(capacity, records);
   const bool filtered = rarityFilter_ != "all" || statusFilter_ != "all" || typeFilter_ != "all";
+  int index = 0;
   for (const ParrotItem* item :
        parrotInventoryGrid(*parrot, ParrotItemCategory::Artifact, length, filtered ? &visible : nullptr))
-    renderItemCell(b, item, "grid");
+    renderItemCell(b, item, "grid", index++);
   b.close();
   if (visible.empty() && records > 0)
     b.open("div").attr("class", "parrot-gear-empty").text(translateText("misc.parrotGearNoMatch")).close();
@@ -667,7 +719,7 @@ void ParrotMenu::renderGear(MarkupBuilder& b) const {
         b.open("button").attr("type", "button").attr("class", "qwib-btn").attr("data-action", name);
         b.attr("data-item-id", item->instanceId).text(label).close();
       };
-      action("parrot-item", translateText(equipped ? "misc.parrotItemUnequip" : "misc.parrotItemEquip"));
+      action("parrot-item-equip", translateText(equipped ? "misc.parrotItemUnequip" : "misc.parrotItemEquip"));
       action("parrot-item-lock", translateText(item->locked.value_or(false) ? "misc.parrotItemUnlock" : "misc.parrotItemLock"));
       if (const auto reward = host_.sellRewardLabel(item->instanceId))
         action("parrot-item-sell", parrotMenuFormat("misc.parrotItemSell", {{"reward", *reward}}));

@@ -87,7 +87,7 @@ class ParrotMenu {
   void renderGrid(MarkupBuilder& b) const;
   void renderIndex(MarkupBuilder& b) const;
   void renderConfig(MarkupBuilder& b) const;
-  void renderItemCell(MarkupBuilder& b, const ParrotItem* item, std::string_view slotKind) const;
+  void renderItemCell(MarkupBuilder& b, const ParrotItem* item, std::string_view slotKind, int gridIndex = -1) const;
   std::string itemTooltip(const ParrotItem& item) const;
   bool passesFilters(const ParrotItem& item) const;
   void lightGearUpdate();
@@ -100,6 +100,10 @@ class ParrotMenu {
   void onContextMenu(DomEvent& e);
   void onChange(DomEvent& e);
   void onKeyDown(DomEvent& e);
+  void onPointerDown(DomEvent& e);
+  void onPointerMove(DomEvent& e);
+  void onPointerUp(DomEvent& e);
+  void markDropTarget(std::string_view index);
   void listen();
   void unlisten();
 
@@ -123,6 +127,13 @@ class ParrotMenu {
   bool suspendedForChest_ = false;
   bool configOpen_ = false;
   bool helpOpen_ = false;
+  // A drag in the gear grid: the item, where the press began, the cell it would land on.
+  std::string dragId_;
+  std::string dragCell_;
+  std::string dropCell_;
+  double dragStartX_ = 0, dragStartY_ = 0;
+  bool dragging_ = false;
+  bool suppressClick_ = false;
 };
 
 }  // namespace qwib

@@ -32,6 +32,8 @@ class FakeParrotMenuHost final : public ParrotMenuHost {
   bool promptTriggered = false;
   bool promptSeen = false;
   std::vector<std::string> sold, locked, equipped;
+  bool mobile = false;
+  std::vector<std::pair<std::string, double>> reorders;
   int potionsUsed = 0;
   int chestWindowsOpened = 0;
   int relayouts = 0;
@@ -77,7 +79,10 @@ class FakeParrotMenuHost final : public ParrotMenuHost {
   bool investSkill(ParrotSkill skill, double amount) override { return investParrotSkillPoints(record, skill, amount); }
   void resetSkills() override { resetParrotSkills(record); }
   void quickSort() override {}
-  bool reorder(std::string_view, double) override { return false; }
+  bool reorder(std::string_view id, double target) override {
+    reorders.emplace_back(std::string(id), target);
+    return reorderParrotInventory(record, ParrotItemCategory::Artifact, id, target);
+  }
   void usePotion() override { ++potionsUsed; }
   bool autoPotionUnlocked() override { return true; }
   bool autoPotionEnabled() override { return autoPotion; }
@@ -96,7 +101,7 @@ class FakeParrotMenuHost final : public ParrotMenuHost {
   bool forgeUnlocked() override { return forge; }
   void openForge() override {}
   std::string formatNum(double v) override { return js::numberToString(v); }
-  bool usesMobileLayout() override { return false; }
+  bool usesMobileLayout() override { return mobile; }
   void clickSound() override {}
   double windowOpacity(std::string_view) override { return 1; }
   void setWindowOpacity(std::string_view, double) override {}

@@ -162,6 +162,46 @@ TEST(ParrotMenu, GridClicksEquipSellAndLock) {
   EXPECT_TRUE(r.host.equipped.empty());
 }
 
+TEST(ParrotMenu, DraggingACellPastSixPixelsReordersAndIsNoClick) {
+  ParrotMenuRig r;
+  r.menu->openTab("gear");
+  const auto pointer = [&r](FakeDom::Node* node, const char* type, double x) {
+    ASSERT_NE(node, nullptr) << type;
+    DomEvent e;
+    e.type = type;
+    e.clientX = x;
+    r.dom.dispatch(*node, e);
+  };
+  // A 4 px wobble is still a click.
+  pointer(r.cell("a1"), "pointerdown", 100);
+  pointer(r.dom.find("parrot-gear-cell-5"), "pointermove", 104);
+  pointer(r.dom.find("parrot-gear-cell-5"), "pointerup", 104);
+  EXPECT_TRUE(r.host.reorders.empty());
+
+  pointer(r.cell("a1"), "pointerdown", 100);
+  pointer(r.dom.find("parrot-gear-cell-5"), "pointermove", 120);
+  EXPECT_TRUE(r.dom.hasClass("parrot-gear-cell-0", "is-dragging"));
+  EXPECT_TRUE(r.dom.hasClass("parrot-gear-cell-5", "is-drop-target"));
+  pointer(r.dom.find("parrot-gear-cell-5"), "pointerup", 120);
+  r.dispatch(r.dom.find("parrot-gear-cell-5"), "click");
+  ASSERT_EQ(r.host.reorders.size(), 1u);
+  EXPECT_EQ(r.host.reorders[0], (std::pair<std::string, double>{"a1", 5}));
+  EXPECT_TRUE(r.host.equipped.empty()) << "the drop's click equipped";
+  EXPECT_EQ(r.dom.find("parrot-gear-cell-5")->attribute("data-item-id"), "a1");
+}
+
+TEST(ParrotMenu, OnATouchScreenATapSelectsAndTheDetailsAct) {
+  ParrotMenuRig r;
+  r.host.mobile = true;
+  r.menu->openTab("gear");
+  r.dispatch(r.cell("a2"), "click");
+  EXPECT_TRUE(r.host.equipped.empty());
+  ASSERT_NE(r.action("parrot-item-sell", "data-item-id", "a2"), nullptr);
+  r.dispatch(r.action("parrot-item-equip", "data-item-id", "a2"), "click");
+  EXPECT_EQ(r.host.equipped, std::vector<std::string>{"a2"});
+  EXPECT_EQ(r.action("parrot-item-sell", "data-item-id", "a2"), nullptr) << "an equipped item offered for sale";
+}
+
 TEST(ParrotMenu, FiltersLeaveCellsEmptyAndTheGridCoversEveryRecord) {
   ParrotMenuRig r;
   for (int i = 0; i < 38; ++i) r.host.add("x" + std::to_string(i), "Crow Feather");
