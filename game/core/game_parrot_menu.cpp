@@ -1,5 +1,6 @@
 // The parrot's menu and HUD in the game: their host over the parrot's items, skills and the
 // expedition, the key "3", the Escape closer, the companions option and their refresh steps.
+#include <algorithm>
 #include <cmath>
 
 #include "game/audio/sound_manager.h"
@@ -13,6 +14,7 @@
 #include "game/data/artifact_catalogue.h"
 #include "game/data/parrot_item_icons.h"
 #include "game/economy/currency_rates.h"
+#include "game/expedition/combat_numbers.h"
 #include "game/expedition/expedition_combat.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/expedition/run_parrot.h"
@@ -66,6 +68,16 @@ class GameParrotMenuHost final : public ParrotMenuHost {
     const RunParrot* p = combat ? combat->runParrot() : nullptr;
     if (!p) return std::nullopt;
     return ParrotHudRunView{p->health, p->maxHealth, p->potionCooldown, p->maxPotionCooldown};
+  }
+  std::vector<ParrotHudNumber> healthBarNumbers() override {
+    std::vector<ParrotHudNumber> out;
+    const ExpeditionCombat* combat = game_.expeditionCombat();
+    if (!combat || !expedition() || !expedition()->isInRun()) return out;
+    for (const CombatNumber& n : combat->damageNumbers()) {
+      if (n.displayTarget != kParrotHealthBarTarget || !(n.duration > 0)) continue;
+      out.push_back({n.value, n.color, std::clamp(1 - n.timer / n.duration, 0.0, 1.0)});
+    }
+    return out;
   }
   double skillPointsPerSecond() override { return game_.currencyRates().rate("parrotsp").toNumber(); }
   bool spendPromptTriggered() override { return game_.state().hasTriggeredExpeditionSpendPointsPrompt; }

@@ -93,6 +93,7 @@ void ParrotHud::ensureWrapper() {
   created_ = true;
   hotbarShown_.clear();
   relicShown_.clear();
+  numbersShown_.clear();
   dom_.setAttribute(kWrapperId, "class", "parrot-hud-wrapper");
   dom_.setStyle(kWrapperId, "display", "none");
   MarkupBuilder b;
@@ -129,6 +130,7 @@ void ParrotHud::advance(double dt) {
     updateSkillPointBadge(false);
     return;
   }
+  drawDamageNumbers();
   timer_ += dt;
   if (timer_ < kRefreshSeconds) return;
   timer_ = 0;
@@ -367,29 +369,27 @@ void ParrotHud::updateSkillPointBadge(bool pulse) {
   }
 }
 
-void ParrotHud::showDamageNumber(std::string_view text, std::string_view color, double durationMs) {
+void ParrotHud::drawDamageNumbers() {
+  const std::vector<ParrotHudNumber> numbers = host_.healthBarNumbers();
+  if (numbers.empty() && numbersShown_.empty()) return;
   ensureWrapper();
   if (!created_) return;
-  const std::string id = "parrot-hud-damage-" + std::to_string(++nextDamageId_);
-  if (!dom_.createElement(kDamageLayerId, "span", id)) return;
-  const double lane = kParrotDamageLanes[nextLane_++ % std::size(kParrotDamageLanes)];
-  dom_.setAttribute(id, "class", "parrot-hud-damage-number");
-  dom_.setText(id, text);
-  dom_.setStyle(id, "left", js::numberToString(lane) + "%");
-  dom_.setStyle(id, "color", color);
+  // They fade where they are when the player prefers less motion.
   const bool still = browser_.media && browser_.media->matches(Media::kReducedMotion);
-  DomAnimation a;
-  a.keyframesJson = still ? R"j([{"opacity":1},{"opacity":0}])j"
-                          : R"j([{"opacity":1,"transform":"translateY(0)"},{"opacity":0,"transform":"translateY(-36px)"}])j";
-  a.durationMs = durationMs;
-  a.fill = "forwards";
-  const std::string owned = id;
-  if (!dom_.animate(id, a, [this, owned] { dom_.removeElement(owned); })) {
-    if (browser_.timers)
-      browser_.timers->setTimeout(durationMs, [this, owned] { dom_.removeElement(owned); });
-    else
-      dom_.removeElement(id);
+  MarkupBuilder b;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const ParrotHudNumber& n = numbers[i];
+    const double rise = still ? 0 : 36 * n.progress;
+    b.open("span").attr("class", "parrot-hud-damage-number");
+    b.attr("style", "left:" + js::numberToString(kParrotDamageLanes[i % std::size(kParrotDamageLanes)]) + "%;color:" +
+                        n.color + ";transform:translate(-50%," + js::toFixed(-rise, 1) + "px);opacity:" +
+                        js::toFixed(1 - n.progress, 2));
+    b.text(n.text).close();
   }
+  const Markup layer = b.build();
+  if (layer.html() == numbersShown_) return;
+  dom_.setMarkup(kDamageLayerId, layer);
+  numbersShown_ = layer.html();
 }
 
 void ParrotHud::showArtifactCatchPopup(const ArtifactDefinition& item) {

@@ -61,8 +61,8 @@ class ParrotHud {
   void update();
   // The skill-point badge; `pulse` when the points came straight from an expedition.
   void updateSkillPointBadge(bool pulse);
-  // A number rising from the health bar.
-  void showDamageNumber(std::string_view text, std::string_view color, double durationMs = 900);
+  // The numbers rising from the health bar, drawn every step while any is alive.
+  void drawDamageNumbers();
   void showArtifactCatchPopup(const ArtifactDefinition& item);
   bool isRelicPickerOpen() const { return pickerOpen_; }
 
@@ -86,12 +86,11 @@ class ParrotHud {
   std::string hotbarShown_;
   std::string relicShown_;
   std::string badgeShown_;
+  std::string numbersShown_;
   double timer_ = 0;
   bool created_ = false;
   bool visible_ = false;
   bool pickerOpen_ = false;
-  size_t nextLane_ = 0;
-  int nextDamageId_ = 0;
   int popupTimer_ = 0;
   int popupFadeTimer_ = 0;
 };

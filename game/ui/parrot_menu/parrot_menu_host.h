@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/parrot/parrot_skills.h"
 
@@ -32,6 +33,13 @@ struct ParrotHudRunView {
   double maxHealth = 0;
   double potionCooldown = 0;     // seconds left
   double maxPotionCooldown = 0;  // the cooldown's full length
+};
+
+// A number rising from the health bar (damage the parrot took), as the combat holds it now.
+struct ParrotHudNumber {
+  std::string text;
+  std::string color;
+  double progress = 0;  // 0 when raised .. 1 when gone
 };
 
 class ParrotMenuHost {
@@ -64,6 +72,8 @@ class ParrotMenuHost {
   virtual bool onRunMap() = 0;
   // The run parrot; nothing outside a run.
   virtual std::optional<ParrotHudRunView> runParrot() = 0;
+  // The numbers addressed to the health bar, oldest first; none outside a run.
+  virtual std::vector<ParrotHudNumber> healthBarNumbers() = 0;
   // Skill points gained per second (the rate sampler's), for the HUD's badge.
   virtual double skillPointsPerSecond() = 0;
   // The spend-points prompt's flags of the saved state.

@@ -7,6 +7,7 @@
 
 #include "game/browser/browser.h"
 #include "game/browser/fake/fake_dom.h"
+#include "game/browser/fake/fake_media.h"
 #include "game/browser/fake/fake_timers.h"
 #include "game/data/artifact_catalogue.h"
 #include "tests/ui/parrot_menu/fake_parrot_menu_host.h"
@@ -17,6 +18,7 @@ namespace {
 struct ParrotHudRig {
   FakeDom dom;
   FakeTimers timers;
+  FakeMedia media;
   Browser browser;
   FakeParrotMenuHost host;
   int skillsOpened = 0;
@@ -26,6 +28,7 @@ struct ParrotHudRig {
     dom.appendHtml(dom.body(), "<div id=\"game-area\"></div>");
     browser.dom = &dom;
     browser.timers = &timers;
+    browser.media = &media;
     host.runMap = true;
     host.run = ParrotHudRunView{40.2, 120, 0, 10};
     hud = std::make_unique<ParrotHud>(browser, host, [this] { ++skillsOpened; });
@@ -159,6 +162,34 @@ TEST(ParrotHud, SkillBadgeOpensTheSkillsAndItsPromptShowsUntilSeen) {
   EXPECT_EQ(r.skillsOpened, 1);
   r.hud->update();
   EXPECT_FALSE(r.dom.exists(ParrotHud::kSpendPromptId));
+}
+
+TEST(ParrotHud, DamageNumbersRiseAndFadeInTheirLanesOrFadeInPlace) {
+  struct Case {
+    bool reducedMotion;
+    const char* secondTransform;
+  };
+  for (const Case c : {Case{false, "translate(-50%,-18.0px)"}, Case{true, "translate(-50%,0.0px)"}}) {
+    ParrotHudRig r;
+    r.media.setMatches(Media::kReducedMotion, c.reducedMotion);
+    r.host.numbers = {{"7", "#fb7185", 0}, {"12", "#fb7185", 0.5}};
+    r.hud->advance(0.016);
+    const std::vector<FakeDom::Node*> spans = r.dom.find(ParrotHud::kDamageLayerId)->elementChildren();
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0]->textContent(), "7");
+    const std::string first = spans[0]->attribute("style").value_or("");
+    const std::string second = spans[1]->attribute("style").value_or("");
+    EXPECT_NE(first.find("left:50%"), std::string::npos) << first;
+    EXPECT_NE(second.find("left:34%"), std::string::npos) << second;
+    EXPECT_NE(second.find(std::string("transform:") + c.secondTransform), std::string::npos) << second;
+    EXPECT_NE(second.find("opacity:0.50"), std::string::npos) << second;
+    const int writes = r.dom.writeCount();
+    r.hud->advance(0.016);
+    EXPECT_EQ(r.dom.writeCount(), writes) << "an unchanged layer was rewritten";
+    r.host.numbers.clear();
+    r.hud->advance(0.016);
+    EXPECT_TRUE(r.dom.find(ParrotHud::kDamageLayerId)->elementChildren().empty());
+  }
 }
 
 TEST(ParrotHud, CatchPopupFadesAfterFourSecondsAndANewOneReplacesIt) {

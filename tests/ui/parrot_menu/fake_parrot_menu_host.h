@@ -33,6 +33,7 @@ class FakeParrotMenuHost final : public ParrotMenuHost {
   bool promptSeen = false;
   std::vector<std::string> sold, locked, equipped;
   bool mobile = false;
+  std::vector<ParrotHudNumber> numbers;
   std::vector<std::pair<std::string, double>> reorders;
   int potionsUsed = 0;
   int chestWindowsOpened = 0;
@@ -64,6 +65,7 @@ class FakeParrotMenuHost final : public ParrotMenuHost {
   double mythicSacrificeLevel() override { return mythicLevel; }
   bool onRunMap() override { return runMap; }
   std::optional<ParrotHudRunView> runParrot() override { return run; }
+  std::vector<ParrotHudNumber> healthBarNumbers() override { return numbers; }
   double skillPointsPerSecond() override { return 0.5; }
   bool spendPromptTriggered() override { return promptTriggered; }
   bool spendPromptSeen() override { return promptSeen; }
