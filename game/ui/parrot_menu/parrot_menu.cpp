@@ -14,6 +14,7 @@
 #include "game/parrot/parrot_skills.h"
 #include "game/parrot/parrot_state.h"
 #include "game/parrot/parrot_texts.h"
+#include "game/ui/hud/parrot_hud.h"
 #include "game/ui/parrot_menu/parrot_item_markup.h"
 #include "game/ui/parrot_menu/parrot_menu_host.h"
 #include "game/ui/windows/window_drag.h"
@@ -635,8 +636,10 @@ void ParrotMenu::renderEquippedBar(MarkupBuilder& b) const {
       const IdRef ref = i < static_cast<int>(parrot->equippedArtifacts.size()) ? parrot->equippedArtifacts[i] : IdRef();
       renderItemCell(b, ref.isEmpty() ? nullptr : findParrotItem(*parrot, *ref.id), "artifact");
     }
-    if (parrot->relicSlot && !parrot->relicSlot->isEmpty())
-      renderItemCell(b, findParrotItem(*parrot, *parrot->relicSlot->id), "relic");
+    if (shouldShowParrotRelicSlot(parrot, host_.mythicSacrificeLevel())) {
+      const bool slotted = parrot->relicSlot && !parrot->relicSlot->isEmpty();
+      renderItemCell(b, slotted ? findParrotItem(*parrot, *parrot->relicSlot->id) : nullptr, "relic");
+    }
     renderItemCell(b, parrot->potionSlot.isEmpty() ? nullptr : findParrotItem(*parrot, *parrot->potionSlot.id), "potion");
   }
   if (host_.autoPotionUnlocked()) {

@@ -202,6 +202,19 @@ TEST(ParrotMenu, OnATouchScreenATapSelectsAndTheDetailsAct) {
   EXPECT_EQ(r.action("parrot-item-sell", "data-item-id", "a2"), nullptr) << "an equipped item offered for sale";
 }
 
+TEST(ParrotMenu, TheEquippedBarShowsTheRelicSlotOnceARelicIsOwned) {
+  ParrotMenuRig r;
+  const auto relicCell = [&r] {
+    return r.find([](FakeDom::Node& n) { return n.attribute("data-slot-kind") == "relic"; });
+  };
+  r.menu->openTab("gear");
+  EXPECT_EQ(relicCell(), nullptr);
+  r.host.add("v1", "Heart of the Veil");
+  r.menu->advance(0.25);
+  ASSERT_NE(relicCell(), nullptr);
+  EXPECT_EQ(relicCell()->attribute("data-item-id"), std::nullopt) << "an unslotted relic shows in the slot";
+}
+
 TEST(ParrotMenu, FiltersLeaveCellsEmptyAndTheGridCoversEveryRecord) {
   ParrotMenuRig r;
   for (int i = 0; i < 38; ++i) r.host.add("x" + std::to_string(i), "Crow Feather");
