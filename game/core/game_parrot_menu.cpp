@@ -35,6 +35,9 @@ constexpr double kParrotMenuLayoutDelayMs = 50;
 class GameParrotMenuHost final : public ParrotMenuHost {
  public:
   explicit GameParrotMenuHost(Game& game) : game_(game) {}
+  ~GameParrotMenuHost() override {
+    if (layoutTimer_ && game_.browser().timers) game_.browser().timers->clearTimer(layoutTimer_);
+  }
 
   ParrotState* parrot() override { return &game_.state().parrot; }
   bool expeditionUnlocked() override {
@@ -133,8 +136,11 @@ class GameParrotMenuHost final : public ParrotMenuHost {
   void setWindowOpacity(std::string_view id, double opacity) override { game_.windowLayer().setWindowUiOpacity(id, opacity); }
   void bringToFront(std::string_view id) override { game_.bringManagedWindowToFront(id); }
   void relayout() override {
-    if (!game_.browser().timers) return;
-    game_.browser().timers->setTimeout(kParrotMenuLayoutDelayMs, [this] {
+    Timers* timers = game_.browser().timers;
+    if (!timers) return;
+    if (layoutTimer_) timers->clearTimer(layoutTimer_);
+    layoutTimer_ = timers->setTimeout(kParrotMenuLayoutDelayMs, [this] {
+      layoutTimer_ = 0;
       game_.resize();
       game_.refreshFloatingButtonLayout();
     });
@@ -178,6 +184,7 @@ class GameParrotMenuHost final : public ParrotMenuHost {
  private:
   const ExpeditionManager* expedition() { return game_.expeditionManagerIfReady(); }
   Game& game_;
+  int layoutTimer_ = 0;  // the layout 50 ms after the menu opened or closed
 };
 
 }  // namespace
