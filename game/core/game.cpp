@@ -71,6 +71,9 @@
 #include "game/ui/game_messages.h"
 #include "game/ui/hud/companions_menu.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/hud/parrot_hud.h"
+#include "game/ui/parrot_menu/parrot_menu.h"
+#include "game/ui/parrot_menu/parrot_menu_host.h"
 #include "game/ui/settings/settings_window.h"
 #include "game/ui/settings/ui_scale_refresh.h"
 #include "game/ui/settings_state.h"
@@ -407,6 +410,7 @@ Game::Game(Browser& browser, GameOptions options)
   createSunflowerField();
   createEchoSpawnEffects();
   createCompanions();
+  createParrotMenu();
 
   if (report.saveImmediately) save();
 

@@ -76,6 +76,10 @@ class ParrotManager;
 struct ParrotLoadoutInputs;
 struct ChestReward;
 struct ChestCounts;
+class ParrotMenu;
+class ParrotMenuHost;
+class ParrotHud;
+struct ArtifactDefinition;
 class CollaredDove;
 class DaveWindow;
 class SunflowerField;
@@ -376,6 +380,19 @@ class Game final : public LoopHost {
   bool handleCastlePointerDown(double worldX, double worldY);
   void releaseHeldActions();
 
+  // --- the parrot's menu and HUD: forwards (game/ui/parrot_menu, game/ui/hud/parrot_hud.h) ---
+  void toggleParrotMenu();
+  // Opens the menu on the tab; the "skills" tab marks the spend-points prompt seen.
+  void openParrotMenuTab(std::string_view tab);
+  void refreshParrotMenu();
+  // Forced: at once; else with the step's interface refresh.
+  void requestParrotMenuRefresh(bool force);
+  void updateParrotHUD();
+  void updateParrotSkillPointBadge(bool pulse);
+  void showArtifactCatchPopup(const ArtifactDefinition& item);
+  // Skill points an expedition awarded: the prompt to spend them, once the tutorial was seen.
+  void triggerExpeditionSpendPointsPrompt();
+
   // --- managers ---
   AchievementManager& achievementManager() { return *achievementManager_; }
   // Owns `state.expedition` and the run in progress (game/expedition/expedition_manager.h).
@@ -530,6 +547,7 @@ class Game final : public LoopHost {
   void fillCollaredDoveView(RenderContext& c);
   void createSunflowerField();
   void createCompanions();
+  void createParrotMenu();
   void createEchoSpawnEffects();
   void fillEchoFieldView(RenderContext& c);
   // The echo field's part of render_game_to_text: its collectors, grove trees and effects.
@@ -670,8 +688,12 @@ class Game final : public LoopHost {
     void operator()(GameChests* chests) const;
   };
   GameChests& chests();
-  // Declared last: it goes first, before the managers it reads.
+  // Near the end: it goes early, before the managers it reads.
   std::unique_ptr<GameChests, GameChestsDeleter> chests_;
+  // The parrot's menu and HUD (game_parrot_menu.cpp); first to go, before what they read (the chests too).
+  std::unique_ptr<ParrotMenuHost> parrotMenuHost_;
+  std::unique_ptr<ParrotMenu> parrotMenu_;
+  std::unique_ptr<ParrotHud> parrotHud_;
 };
 
 }  // namespace qwib

@@ -58,7 +58,11 @@ void Game::createExpeditionCombat() {
     return expeditionShinyEnemyChance(node, 0);
   };
   // Points go straight to the wallet until the flights to the level bar exist.
-  h.onParrotSkillPointsAwarded = [this](double points, double, double) { grantExpeditionSkillPointsDirect(points); };
+  h.onParrotSkillPointsAwarded = [this](double points, double, double) {
+    grantExpeditionSkillPointsDirect(points);
+    updateParrotSkillPointBadge(true);
+    if (points > 0) triggerExpeditionSpendPointsPrompt();
+  };
   h.showWorldText = [this](std::string_view text, double x, double y, std::string_view color, double) {
     showFloatText(text, x, y, color);
   };
