@@ -18,6 +18,8 @@
 #include "game/expedition/expedition_combat.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/expedition/run_parrot.h"
+#include "game/parrot/chest_selling.h"
+#include "game/parrot/equipment_stats.h"
 #include "game/parrot/parrot_manager.h"
 #include "game/parrot/parrot_texts.h"
 #include "game/ui/hud/companions_menu.h"
@@ -157,25 +159,27 @@ class GameParrotMenuHost final : public ParrotMenuHost {
     game_.render();
   }
 
-  // ---- Neutral until their pieces land: the equipment stats, the chests, the sale, the forge,
-  // the quest merchant and the tutorial replay. Each answers what a parrot without them has. ----
   ParrotTotalStatsView totalStats() override {
-    const ParrotSkills& s = game_.state().parrot.skills;
-    return {100 + s.hp, 100 + s.damage, s.lifeRegen};
+    const ParrotTotalStats t = game_.getParrotTotalStats();
+    return {t.hp, t.damage, t.lifeRegen};
   }
   ParrotEquipmentView starterEquipment(std::string_view slot) override {
-    const bool beak = slot == "beak";
-    const StarterEquipment& s = STARTER_EQUIPMENT[beak ? 0 : 1];
-    const EquipmentUpgrades& ladder = game_.state().parrot.equipmentUpgrades;
-    const std::string& rarity = beak ? ladder.beak.rarity : ladder.armor.rarity;
-    return {starterEquipmentDisplayName(s.id, s.name), rarity, equipmentIconKey(s.slot, rarity), s.multiplier};
+    const EquipmentSlot which = parseEquipmentSlot(slot).value_or(EquipmentSlot::Beak);
+    const StarterEquipmentDisplayState d = game_.getStarterEquipmentDisplayState(which);
+    return {d.name, d.rarity, equipmentIconKey(slot, d.rarity), d.multiplier};
   }
+  std::optional<std::string> sellRewardLabel(std::string_view instanceId) override {
+    const ParrotSale sale = parrotItemSale(game_.state().parrot, instanceId);
+    if (sale.result != ParrotSellResult::Sold) return std::nullopt;
+    return spiritAuraRewardLabel(sale.value);
+  }
+  void sellItem(std::string_view instanceId) override { game_.sellArtifact(instanceId); }
+  double openableChestCount() override { return game_.getTotalOpenableChestCount(); }
+  void openChestWindow() override { game_.openChestWindow(); }
+  bool chestWindowOpen() override { return game_.isChestWindowOpen(); }
+  // ---- Neutral until their pieces land: the forge, the quest merchant and the tutorial replay.
+  // Each answers what a parrot without them has. ----
   std::string questBonusSignature() override { return ""; }
-  std::optional<std::string> sellRewardLabel(std::string_view) override { return std::nullopt; }
-  void sellItem(std::string_view) override {}
-  double openableChestCount() override { return 0; }
-  void openChestWindow() override {}
-  bool chestWindowOpen() override { return false; }
   bool forgeUnlocked() override { return false; }
   void openForge() override {}
   void replayTutorial() override {}

@@ -8,11 +8,12 @@
 
 namespace qwib {
 
-ParrotSale sellParrotItem(ParrotState& parrot, std::string_view instanceId, double nowMs, Random& random) {
+ParrotSale parrotItemSale(const ParrotState& parrot, std::string_view instanceId) {
   ParrotSale sale;
   const ParrotItem* record = findParrotItem(parrot, instanceId);
   const ArtifactDefinition* item = record ? parrotItemDefinition(*record) : nullptr;
   if (!item) return sale;
+  sale.rarity = item->rarity;
   if (record->locked.value_or(false)) {
     sale.result = ParrotSellResult::Locked;
   } else if (isParrotItemEquipped(parrot, instanceId)) {
@@ -21,23 +22,30 @@ ParrotSale sellParrotItem(ParrotState& parrot, std::string_view instanceId, doub
     sale.result = ParrotSellResult::AuraTier;
   } else if (const auto value = artifactAuraValue(*item); !value) {
     sale.result = ParrotSellResult::NoValue;
-  } else if (!addParrotAura(&parrot, value->auraId, value->amount, nowMs, random)) {
-    sale.result = ParrotSellResult::InventoryFull;
   } else {
     sale.result = ParrotSellResult::Sold;
     sale.value = *value;
-    sale.rarity = item->rarity;
-    const std::string id(instanceId);
-    std::erase_if(parrot.artifactInventory, [&](const ParrotItem& entry) { return entry.instanceId == id; });
-    auto clear = [&](IdRef& slot) {
-      if (slot.id && *slot.id == id) slot = nullptr;
-    };
-    for (IdRef& slot : parrot.equippedArtifacts) clear(slot);
-    clear(parrot.potionSlot);
-    if (parrot.relicSlot) clear(*parrot.relicSlot);
-    normalizeParrotArtifactLayout(parrot);
-    normalizeParrotMaterialLayout(parrot);
   }
+  return sale;
+}
+
+ParrotSale sellParrotItem(ParrotState& parrot, std::string_view instanceId, double nowMs, Random& random) {
+  ParrotSale sale = parrotItemSale(parrot, instanceId);
+  if (sale.result != ParrotSellResult::Sold) return sale;
+  if (!addParrotAura(&parrot, sale.value.auraId, sale.value.amount, nowMs, random)) {
+    sale.result = ParrotSellResult::InventoryFull;
+    return sale;
+  }
+  const std::string id(instanceId);
+  std::erase_if(parrot.artifactInventory, [&](const ParrotItem& entry) { return entry.instanceId == id; });
+  auto clear = [&](IdRef& slot) {
+    if (slot.id && *slot.id == id) slot = nullptr;
+  };
+  for (IdRef& slot : parrot.equippedArtifacts) clear(slot);
+  clear(parrot.potionSlot);
+  if (parrot.relicSlot) clear(*parrot.relicSlot);
+  normalizeParrotArtifactLayout(parrot);
+  normalizeParrotMaterialLayout(parrot);
   return sale;
 }
 

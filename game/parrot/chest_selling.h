@@ -19,6 +19,9 @@ struct ParrotSale {
   std::string_view rarity;     // the sold item's
 };
 
+// What a sale would pay, or why it is refused, leaving the record as it is (the aura's room is
+// only known when it is added).
+ParrotSale parrotItemSale(const ParrotState& parrot, std::string_view instanceId);
 // On a sale the aura is added, the record removed and the layouts normalised; on a
 // refusal nothing changes ("INVENTORY FULL" when the aura finds no room).
 ParrotSale sellParrotItem(ParrotState& parrot, std::string_view instanceId, double nowMs, Random& random);
