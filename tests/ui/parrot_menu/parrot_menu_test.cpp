@@ -315,7 +315,7 @@ TEST(ParrotMenu, IndexSelectionShowsTheEntryAndUndiscoveredOnesHideTheirName) {
   r.dispatch(witch, "click");
   FakeDom::Node* details = r.find([](FakeDom::Node& n) { return n.attribute("class") == "parrot-menu-index-details"; });
   ASSERT_NE(details, nullptr);
-  EXPECT_NE(details->textContent().find("misc.enemyWitchDesc"), std::string::npos);
+  EXPECT_NE(details->textContent().find(translateText("misc.enemyWitchDesc")), std::string::npos);
 }
 
 }  // namespace
