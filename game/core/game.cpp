@@ -226,7 +226,9 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double x, double y) { return pressSunflowerStation(x, y); },
                      [this](bool dragged) { releaseSunflowerStation(dragged); },
                      [this](double x, double y) { return hoversSunflowerStation(x, y); },
-                     [this](double x, double y) { return handleCastlePointerDown(x, y); },
+                     [this](double x, double y) {
+                       return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y);
+                     },
                      [this] { releaseHeldActions(); },
                  }),
       browser_(browser),
@@ -407,6 +409,7 @@ Game::Game(Browser& browser, GameOptions options)
   createSunflowerField();
   createEchoSpawnEffects();
   createCompanions();
+  createExpeditionFlow();
 
   if (report.saveImmediately) save();
 
@@ -492,14 +495,9 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
         requestSave();
       };
       host.currentMap = [this] { return currentMap; };
-      host.onMapChange = [this](int mapId) { travel_.startMapTransition(1, mapId); };
-      // The descend slides to the next floor's map; the floor fills once the slide has begun.
-      host.onFloorChange = [this](int, int mapId) {
-        travel_.startMapTransition(1, mapId);
-        browser_.timers->setTimeout(0, [this] {
-          if (expedition_) expedition_->finalizeFloorTransition();
-        });
-      };
+      host.onMapChange = [this](int mapId) { onExpeditionMapChange(mapId); };
+      // The descend's overlay, then the next floor's map; the floor fills once the slide has begun.
+      host.onFloorChange = [this](int floor, int mapId) { runFloorTransition(floor, mapId); };
       host.getEvolutionCount = [this] { return state_.evolutionCount; };
       host.getParrotReqwibCount = [this] { return state_.parrot.reqwibCount; };
       host.showFloatText = [this](std::string_view text, double x, double y, std::string_view color, double) {

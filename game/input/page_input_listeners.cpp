@@ -346,6 +346,10 @@ void PageInputListeners::addShortcut(KeyShortcut shortcut) {
   shortcuts_.push_back(std::move(shortcut));
 }
 
+void PageInputListeners::addPriorityShortcut(KeyShortcut shortcut) {
+  priorityShortcuts_.push_back(std::move(shortcut));
+}
+
 void PageInputListeners::addEscapeCloser(EscapeOrder order, std::function<bool()> close) {
   auto at = std::find_if(escapeClosers_.begin(), escapeClosers_.end(),
                          [order](const auto& entry) { return entry.first > order; });
@@ -382,6 +386,12 @@ void PageInputListeners::onShortcutKeyDown(DomEvent& e) {
     return;
   }
   if (browser_.dom->exists("settings-modal") || e.repeat) return;
+  for (const KeyShortcut& shortcut : priorityShortcuts_) {
+    if (shortcut.key != key || (shortcut.when && !shortcut.when())) continue;
+    shortcut.run();
+    e.preventDefault();
+    return;
+  }
   for (const KeyShortcut& shortcut : shortcuts_) {
     if (shortcut.key != key || (shortcut.when && !shortcut.when())) continue;
     shortcut.run();
