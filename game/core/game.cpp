@@ -498,6 +498,9 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
       host.onMapChange = [this](int mapId) { onExpeditionMapChange(mapId); };
       // The descend's overlay, then the next floor's map; the floor fills once the slide has begun.
       host.onFloorChange = [this](int floor, int mapId) { runFloorTransition(floor, mapId); };
+      host.onEnemyDefeated = [this](int floor, std::string_view type, bool isBoss) {
+        onExpeditionEnemyDefeated(floor, type, isBoss);
+      };
       host.getEvolutionCount = [this] { return state_.evolutionCount; };
       host.getParrotReqwibCount = [this] { return state_.parrot.reqwibCount; };
       host.showFloatText = [this](std::string_view text, double x, double y, std::string_view color, double) {

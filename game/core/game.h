@@ -540,7 +540,14 @@ class Game final : public LoopHost {
   const ExpeditionFlowState& expeditionFlow() const { return flow_; }
   // The expedition's world clicks (the wheel, portals, secret rooms); true: taken.
   bool handleExpeditionPointerDown(double worldX, double worldY);
+  // At once, except on a run's maps, where the step runs it at most every 0.12 s.
+  void requestExpeditionUiRefresh(bool force = false);
+  // Quick: the currency display only; else the parrot's level from the progress first.
+  void updateExpeditionUI(bool quick);
+  void updateExpeditionUiRefreshQueue(double dt);
  private:
+  bool isOnExpeditionRunMap() const;
+  void onExpeditionEnemyDefeated(int floor, std::string_view type, bool isBoss);
   void createExpeditionFlow();
   FloorResetHoldHost expeditionFloorResetHoldHost();
   bool mayShowExpeditionFloorResetButton() const;

@@ -35,6 +35,7 @@ constexpr std::string_view kWheelBodyClass = "expedition-floor-wheel-open";
 constexpr std::string_view kFloorNineIntroId = "expedition-floor-nine-intro";
 constexpr std::string_view kPortalFlashId = "expedition-portal-flash";
 constexpr double kFlowFadeMs = 500;
+constexpr double kExpeditionUiRefreshInterval = 0.12;
 
 std::string flowText(std::string_view key, std::string_view name, std::string_view value) {
   return formatText(key, {{name, value}}).text;
@@ -76,6 +77,10 @@ void Game::createExpeditionFlow() {
   };
   own(UpdateStepId::Expedition, [this](double dt) {
     updateExpeditionFlow(dt);
+    return true;
+  });
+  own(UpdateStepId::ExpeditionUi, [this](double dt) {
+    if (!browser_.media->documentHidden()) updateExpeditionUiRefreshQueue(dt);
     return true;
   });
 
@@ -624,6 +629,71 @@ void Game::flushPendingExpeditionSkillPointFlights() {
 void Game::bankExpeditionSkillPoints(double points) {
   grantExpeditionSkillPointsDirect(points);
   flow_.flights.pulse();
+  requestExpeditionUiRefresh();
+}
+
+// --- the interface refresh ---
+
+bool Game::isOnExpeditionRunMap() const {
+  return expedition_ && expedition_->isInRun() && (flowIsRunMap(currentMap) || isSecretRoomMap(currentMap));
+}
+
+void Game::requestExpeditionUiRefresh(bool force) {
+  // During a run the kills come fast: the refresh waits for the throttled step.
+  if (!force && isOnExpeditionRunMap()) {
+    flow_.uiRefreshPending = true;
+    return;
+  }
+  updateExpeditionUI(false);
+}
+
+void Game::updateExpeditionUI(bool quick) {
+  if (!quick && expedition_) expedition_->reconcileParrotProgress(state_.parrot);
+  updateCurrencyHUD();
+}
+
+void Game::updateExpeditionUiRefreshQueue(double dt) {
+  flow_.uiRefreshTimer += dt;
+  if (!flow_.uiRefreshPending || flow_.uiRefreshTimer < kExpeditionUiRefreshInterval) return;
+  flow_.uiRefreshTimer = 0;
+  flow_.uiRefreshPending = false;
+  updateExpeditionUI(flowIsRunMap(currentMap) && expedition_ && expedition_->isInRun());
+}
+
+// --- the end of the floors ---
+
+void Game::onExpeditionEnemyDefeated(int floor, std::string_view type, bool isBoss) {
+  const ExpeditionRun* run = expedition_ ? expedition_->getActiveRun() : nullptr;
+  if (!run || !run->nightMode || floor != 1 || !isBoss || type != "ice-fire-guardian") return;
+  if (state_.hasSeenExpeditionEndOfContent.value_or(false)) return;
+  state_.hasSeenExpeditionEndOfContent = true;
+  requestSave();
+  Dom& dom = *browser_.dom;
+  constexpr std::string_view id = "expedition-end-of-content";
+  const std::string parent = dom.exists("game-area") ? "game-area" : std::string(Dom::kBody);
+  if (dom.exists(id) || !dom.createElement(parent, "div", id)) return;
+  dom.setAttribute(id, "class", "expedition-end-of-content");
+  dom.setAttribute(id, "role", "status");
+  dom.setStyle(id, "width", "360px");
+  dom.setStyle(id, "--notice-accent", "#c9b0e0");
+  MarkupBuilder m;
+  m.open("div").attr("class", "expedition-end-of-content-portal").text(translateText("expedition.endOfContent.portal")).close();
+  m.open("h2").attr("class", "expedition-end-of-content-title").text(translateText("expedition.endOfContent.title")).close();
+  m.open("p").attr("class", "expedition-end-of-content-body").text(translateText("expedition.endOfContent.body")).close();
+  m.open("button")
+      .attr("type", "button")
+      .attr("id", "expedition-end-of-content-continue")
+      .attr("class", "qwib-btn")
+      .text(translateText("expedition.endOfContent.continuePlaying"))
+      .close();
+  dom.setMarkup(id, m.build());
+  if (!flow_.endOfContentListener) {
+    flow_.endOfContentListener = dom.addEventListener("click", [this](DomEvent& e) {
+      if (e.targetId != "expedition-end-of-content-continue") return;
+      if (soundManager_) soundManager_->playClick();
+      if (browser_.dom->exists("expedition-end-of-content")) browser_.dom->removeElement("expedition-end-of-content");
+    });
+  }
 }
 
 // --- clicks ---

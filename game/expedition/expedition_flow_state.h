@@ -31,6 +31,9 @@ struct ExpeditionFlowState {
   bool arrivalPending = false;  // a start without its overlay: the arrival runs on the next step
   int overlayCount = 0;         // ids of the descend and leave overlays
   int lastMap = -1;
+  bool uiRefreshPending = false;
+  double uiRefreshTimer = 0;
+  int endOfContentListener = 0;
   std::string hoverCursor;
 };
 

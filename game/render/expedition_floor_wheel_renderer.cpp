@@ -42,31 +42,23 @@ WrappedWheelTitle wrapWheelTitle(const std::string& title, double maxWidth, doub
                                  const std::function<double(const std::string&, double)>& measure) {
   const std::vector<std::string> words = wheelWords(title);
   WrappedWheelTitle out;
-  for (double px = fontPx;; px -= 2) {
-    out = {};
-    out.fontPx = std::max(10.0, px);
-    std::string line;
+  for (double px = std::max(10.0, fontPx);; px -= 2) {
+    std::vector<std::string> lines;
     bool fits = true;
-    int lines = 1;
     for (const std::string& w : words) {
-      const std::string next = line.empty() ? w : line + " " + w;
-      if (line.empty() || measure(next, out.fontPx) <= maxWidth) {
-        line = next;
-        continue;
+      if (!lines.empty() && measure(lines.back() + " " + w, px) <= maxWidth) {
+        lines.back() += " " + w;
+      } else {
+        lines.push_back(w);
       }
-      (lines == 1 ? out.first : out.second) = line;
-      line = w;
-      if (++lines > 2) fits = false;
+      if (measure(lines.back(), px) > maxWidth) fits = false;
     }
-    if (lines == 1) {
-      out.first = line;
-    } else if (lines == 2) {
-      out.second = line;
-    } else {
-      out.second += " " + line;  // what does not fit stays on the second line
-    }
-    if (fits && measure(out.first, out.fontPx) <= maxWidth && measure(out.second, out.fontPx) <= maxWidth) break;
-    if (px - 2 < 10) break;
+    out = {};
+    out.fontPx = px;
+    if (!lines.empty()) out.first = lines[0];
+    // What does not fit in two lines stays on the second.
+    for (std::size_t i = 1; i < lines.size(); ++i) out.second += (i > 1 ? " " : "") + lines[i];
+    if ((fits && lines.size() <= 2) || px - 2 < 10) break;
   }
   return out;
 }

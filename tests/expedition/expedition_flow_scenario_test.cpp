@@ -5,6 +5,7 @@
 #include "game/core/game.h"
 #include "game/expedition/expedition_combat.h"
 #include "game/expedition/expedition_manager.h"
+#include "game/story/dialogue_manager.h"
 #include "game/ui/hud/hud.h"
 #include "tests/core/saved_game_rig.h"
 #include "tests/render/render_test_rig.h"
@@ -202,6 +203,72 @@ TEST(ExpeditionFlowScenario, TheFirstHubVisitPlaysTheIntroAndOpensThePortal) {
   // The portal does not open the wheel while it is hidden.
   r.game->toggleExpeditionFloorWheel(true);
   EXPECT_EQ(r.wheel()["phase"], "closed");
+}
+
+TEST(ExpeditionFlowScenario, TheFloorNineIntroWaitsForADialogueThenGivesUpUntilTheNextArrival) {
+  FlowRig r(R"({"evolutionCount": 5, "hasMetMonsterInExpedition": true,
+    "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 9}})");
+  r.game->dialogueManager().showCinematicDialogue({"..."}, {});
+  ASSERT_TRUE(r.game->startExpeditionWithTransition(9, {.skipIntroOverlay = true}));
+  r.slide();
+  r.game->advanceTime(16);  // the arrival runs on the next step
+  ASSERT_EQ(r.text()["expedition"]["currentFloor"], 9);
+
+  // 32 retries 250 ms apart while the dialogue stays open, then it gives up unseen.
+  r.page.timers.advance(250 * 31);
+  r.game->dialogueManager().abort();
+  r.page.timers.advance(250);  // the 32nd retry already found nothing open: it runs
+  EXPECT_TRUE(r.page.dom.exists("expedition-floor-nine-intro"));
+  EXPECT_TRUE(r.game->state().hasSeenExpeditionFloor9Intro);
+  EXPECT_TRUE(r.manager().getActiveRun()->isPaused);
+
+  // Escape ends it and the run goes on.
+  r.key("Escape", "Escape");
+  EXPECT_FALSE(r.page.dom.exists("expedition-floor-nine-intro"));
+  EXPECT_FALSE(r.manager().getActiveRun()->isPaused);
+}
+
+TEST(ExpeditionFlowScenario, AFloorNineIntroBlockedThroughEveryRetryIsTriedOnTheNextArrival) {
+  FlowRig r(R"({"evolutionCount": 5, "hasMetMonsterInExpedition": true,
+    "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 9}})");
+  r.game->dialogueManager().showCinematicDialogue({"..."}, {});
+  ASSERT_TRUE(r.game->startExpeditionWithTransition(9, {.skipIntroOverlay = true}));
+  r.slide();
+  r.game->advanceTime(16);
+  r.page.timers.advance(250 * 40);
+  EXPECT_FALSE(r.page.dom.exists("expedition-floor-nine-intro"));
+  EXPECT_FALSE(r.game->state().hasSeenExpeditionFloor9Intro);
+
+  r.game->dialogueManager().abort();
+  r.page.timers.advance(1000);
+  EXPECT_FALSE(r.game->state().hasSeenExpeditionFloor9Intro);  // no retry is left running
+  r.game->handleExpeditionFloorArrival(9, r.game->currentMap);
+  EXPECT_TRUE(r.game->state().hasSeenExpeditionFloor9Intro);
+  EXPECT_TRUE(r.page.dom.exists("expedition-floor-nine-intro"));
+}
+
+TEST(ExpeditionFlowScenario, TheNightBossShowsTheEndOfTheFloorsOnce) {
+  FlowRig r(R"({"evolutionCount": 5, "hasMetMonsterInExpedition": true, "parrot": {"reqwibCount": 3},
+    "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 9}})");
+  // A day boss of that kind is not the night's.
+  ASSERT_TRUE(r.game->startExpeditionWithTransition(1, {.skipIntroOverlay = true}));
+  r.slide();
+  r.manager().trackQuestKill(1, {.type = "ice-fire-guardian", .isBoss = true});
+  EXPECT_FALSE(r.page.dom.exists("expedition-end-of-content"));
+  r.manager().endRun();
+  r.slide();
+
+  ASSERT_TRUE(r.game->startExpeditionWithTransition(1, {.nightMode = true, .skipIntroOverlay = true}));
+  r.slide();
+  ASSERT_EQ(r.game->currentMap, ExpeditionManager::NIGHT_FLOOR_MAP_ID);
+  r.manager().trackQuestKill(1, {.type = "ice-fire-guardian", .isBoss = true});
+  ASSERT_TRUE(r.page.dom.exists("expedition-end-of-content"));
+  EXPECT_EQ(r.page.dom.getAttribute("expedition-end-of-content", "role"), "status");
+  EXPECT_TRUE(r.game->state().hasSeenExpeditionEndOfContent.value_or(false));
+  r.page.dom.click("expedition-end-of-content-continue");
+  EXPECT_FALSE(r.page.dom.exists("expedition-end-of-content"));
+  r.manager().trackQuestKill(1, {.type = "ice-fire-guardian", .isBoss = true});
+  EXPECT_FALSE(r.page.dom.exists("expedition-end-of-content"));
 }
 
 }  // namespace
