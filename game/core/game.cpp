@@ -230,6 +230,7 @@ Game::Game(Browser& browser, GameOptions options)
                        return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y);
                      },
                      [this] { releaseHeldActions(); },
+                     [this](double x, double y) { return expeditionCursorAt(x, y); },
                  }),
       browser_(browser),
       options_(std::move(options)),

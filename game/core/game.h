@@ -547,6 +547,8 @@ class Game final : public LoopHost {
   void updateExpeditionUiRefreshQueue(double dt);
  private:
   bool isOnExpeditionRunMap() const;
+  // "pointer" over startable cards, usable buttons and portals; "not-allowed" over the others.
+  std::optional<std::string> expeditionCursorAt(double worldX, double worldY) const;
   void onExpeditionEnemyDefeated(int floor, std::string_view type, bool isBoss);
   void createExpeditionFlow();
   FloorResetHoldHost expeditionFloorResetHoldHost();

@@ -20,6 +20,7 @@
 #include "game/expedition/floor_plans.h"
 #include "game/expedition/mine_entrance_break.h"
 #include "game/i18n/localization.h"
+#include "game/parrot/parrot_manager.h"
 #include "game/story/dialogue_manager.h"
 #include "game/ui/hud/hud.h"
 #include "game/world/map_registry.h"
@@ -798,6 +799,34 @@ void Game::runExpeditionPortalFlash(std::function<bool()> change) {
       browser_.dom->setStyle(kCanvasId, "transition", "");
     });
   });
+}
+
+// --- the cursor ---
+
+std::optional<std::string> Game::expeditionCursorAt(double worldX, double worldY) const {
+  if (!expedition_) return std::nullopt;
+  if (isInExpeditionHub() && isExpeditionFloorWheelOpen()) {
+    const FloorWheelLayout layout = expeditionFloorWheelLayout();
+    if (auto card = hitFloorWheelCard(flow_.wheel, layout, worldX, worldY))
+      return std::string(card->available ? "pointer" : "not-allowed");
+    if (auto mode = hitFloorWheelModeButton(flow_.wheel, layout, worldX, worldY)) {
+      const bool usable = *mode == FloorWheelMode::Day || expedition_->isNightModeUnlocked();
+      return std::string(usable ? "pointer" : "not-allowed");
+    }
+  }
+  const auto over = [&](std::string_view type) {
+    const auto portal = expedition_->getPortalTriggerForMap(currentMap, type);
+    return portal && std::hypot(worldX - portal->x, worldY - portal->y) <= portal->radius;
+  };
+  if (isInExpeditionHub() && over("enter_expedition")) return std::string("pointer");
+  if (!expedition_->isInRun()) return std::nullopt;
+  for (std::string_view type : {"return_hub", "secret_room_enter", "secret_room_return"})
+    if (over(type)) return std::string("pointer");
+  const ExpeditionRun* run = expedition_->getActiveRun();
+  if (run->exitPortal && run->exitPortal->active &&
+      std::hypot(worldX - run->exitPortal->x, worldY - run->exitPortal->y) <= 70)
+    return std::string("pointer");
+  return std::nullopt;
 }
 
 // --- the text view ---

@@ -304,6 +304,9 @@ void PageInputListeners::onHover(double clientX, double clientY) {
     if (!camera_.sunflowerCameraDragging && host_.hoversWorldTarget && host_.hoversWorldTarget(p->world.x, p->world.y))
       cursor = "pointer";
   }
+  std::optional<std::string> feature;
+  if (host_.featureCursor) feature = host_.featureCursor(p->world.x, p->world.y);
+  if (feature) cursor = *feature;
   if (cursor != cursor_) {
     cursor_ = std::string(cursor);
     browser_.dom->setStyle(InputSystem::kCanvasId, "cursor", cursor_);

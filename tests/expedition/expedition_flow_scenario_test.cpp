@@ -113,6 +113,25 @@ TEST(ExpeditionFlowScenario, HubPortalWheelStartsFloorOneDescendsAndReturns) {
   EXPECT_EQ(r.text()["expedition"]["inRun"], false);
 }
 
+TEST(ExpeditionFlowScenario, TheCursorTellsStartableCardsFromLockedOnes) {
+  FlowRig r;  // floors 1..3 reached
+  r.game->toggleExpeditionFloorWheel(true);
+  r.page.timers.advance(600);  // the cards have flown out
+  const FloorWheelLayout layout = r.game->expeditionFloorWheelLayout();
+  const auto hover = [&](const FloorWheelCard& card) {
+    DomEvent e;
+    e.type = "mousemove";
+    e.clientX = (card.x - r.game->cameraX) * r.game->zoom;
+    e.clientY = (card.y - r.game->cameraY) * r.game->zoom;
+    r.send("game-area", e);
+    r.page.timers.runFrame();
+    return r.page.dom.inlineStyle("game-canvas", "cursor");
+  };
+  EXPECT_EQ(hover(layout.cards[0]), "pointer");
+  EXPECT_EQ(hover(layout.cards[8]), "not-allowed");
+  EXPECT_EQ(hover(layout.cards[2]), "pointer");
+}
+
 TEST(ExpeditionFlowScenario, WheelKeysRefuseWhatMayNotStart) {
   struct Case {
     const char* name;
