@@ -193,7 +193,7 @@ void Game::onExpeditionFlowMapEntered(int from) {
     showExpeditionIntroDialogue();
     return;
   }
-  zoom = 1;
+  setWheelZoomTarget(1, true);  // within the map's limits
   expedition_->startPortalAppearance();
 }
 
