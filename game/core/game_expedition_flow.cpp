@@ -200,7 +200,6 @@ void Game::onExpeditionFlowMapEntered(int from) {
 void Game::recoverInvalidExpeditionRunState() {
   if (!expedition_ || !expedition_->isInRun() || isTransitioning) return;
   if (ExpeditionManager::isExpeditionMap(currentMap) || flow_.startOverlayRunning) return;
-  if (expedition_->getActiveRun() && expedition_->getActiveRun()->isPaused) return;
   flushPendingExpeditionSkillPointFlights();
   expedition_->endRun(false, currentMap, false);
 }
@@ -728,6 +727,11 @@ bool Game::handleExpeditionPointerDown(double worldX, double worldY) {
     tryStartExpedition();
     return true;
   }
+  const Vec2 player{state_.player.x, state_.player.y};
+  // The hub's training dummy takes the parrot's commands.
+  if (currentMap == ExpeditionManager::HUB_MAP_ID && expeditionCombat_ &&
+      expeditionCombat_->handleParrotCommand(worldX, worldY, player))
+    return true;
   if (!expedition_->isInRun()) return false;
   // 9. The floor-one mine entrance and the secret rooms' return.
   const Vec2 entrance = FloorOneMineEntranceBreak::kEntrance;
@@ -740,8 +744,11 @@ bool Game::handleExpeditionPointerDown(double worldX, double worldY) {
     runExpeditionPortalFlash([this] { return expedition_->tryExitSecretRoom(); });
     return true;
   }
+  // 10. Parrot commands, then the exit, the secret-room entry and the return portal of a run map.
+  if ((flowIsRunMap(currentMap) || isSecretRoomMap(currentMap)) && expeditionCombat_ &&
+      expeditionCombat_->handleParrotCommand(worldX, worldY, player))
+    return true;
   if (!flowIsRunMap(currentMap)) return false;
-  // 10. The exit, the secret-room entry and the return portal of a run map.
   const ExpeditionRun* run = expedition_->getActiveRun();
   if (run->exitPortal && run->exitPortal->active &&
       std::hypot(worldX - run->exitPortal->x, worldY - run->exitPortal->y) <= 70) {

@@ -81,7 +81,7 @@ TEST(ExpeditionFlowScenario, HubPortalWheelStartsFloorOneDescendsAndReturns) {
   EXPECT_EQ(r.wheel()["phase"], "closed");
   EXPECT_TRUE(r.page.dom.exists("expedition-transition-overlay"));
   EXPECT_EQ(r.text()["expedition"]["inRun"], false);
-  r.key("Digit2", "2");  // a second start while the overlay runs is ignored
+  EXPECT_FALSE(r.game->startExpeditionWithTransition(2));  // one start at a time
   r.page.timers.advance(500);
   r.slide();
   Json view = r.text()["expedition"];
