@@ -24,6 +24,7 @@
 #include "game/core/main_loop.h"
 #include "game/core/update_steps_throttles.h"
 #include "game/economy/currency_rates.h"
+#include "game/expedition/expedition_flow_state.h"
 #include "game/input/input_mobile_joystick.h"
 #include "game/input/input_system.h"
 #include "game/input/page_input_listeners.h"
@@ -38,6 +39,7 @@
 #include "game/world/map_travel.h"
 #include "game/world/player_render_track.h"
 #include "game/world/player_step.h"
+#include "game/ui/hud/floor_reset_hold.h"
 
 namespace qwib {
 
@@ -118,6 +120,15 @@ struct ConfirmationOptions;
 struct FlyIconOptions;
 struct LoadOptions;
 enum class LoadEntry;
+
+// How an expedition starts: by night, straight into the mine room or the floor's secret room,
+// or without the overlay (fast travel).
+struct ExpeditionStartTransitionOptions {
+  bool nightMode = false;
+  bool enterMineRoom = false;
+  bool enterSecretRoom = false;
+  bool skipIntroOverlay = false;
+};
 
 // What a game needs besides the browser record.
 struct GameOptions {
@@ -542,6 +553,65 @@ class Game final : public LoopHost {
   ParrotLoadoutInputs parrotLoadoutInputs() const;
   // The equipped artifacts' skill point multiplier (1 + their bonuses), for the passive points.
   double parrotArtifactSkillPointMultiplier() const;
+
+  // --- the expedition's flow (game_expedition_flow.cpp) ---
+  // The hub portal's wheel: toggled (or opened/closed as asked) on the hub with an active portal.
+  void tryStartExpedition();
+  bool toggleExpeditionFloorWheel(std::optional<bool> open = std::nullopt);
+  void closeExpeditionFloorWheel(bool immediate = false);
+  void setExpeditionFloorWheelMode(FloorWheelMode mode);
+  const FloorWheelState& getExpeditionFloorWheelState() const { return flow_.wheel; }
+  bool isExpeditionFloorWheelOpen() const;
+  FloorWheelLayout expeditionFloorWheelLayout() const;
+  FloorWheelFacts expeditionFloorWheelFacts() const;
+  bool isInExpeditionHub() const;
+  // A floor from the wheel (night: the wheel's mode unless given); refusals show as red text.
+  bool tryStartExpeditionFloor(int floor, std::optional<bool> night = std::nullopt);
+  // One start at a time: the overlay, the run after 500 ms, the arrival once it fades.
+  bool startExpeditionWithTransition(int floor = 1, ExpeditionStartTransitionOptions options = {});
+  void runFloorTransition(int floor, int mapId);
+  void endExpeditionWithTransition();
+  void handleExpeditionFloorArrival(int floor, int mapId);
+  void showExpeditionIntroDialogue();
+  void queueExpeditionSkillPointFlights(double points, double worldX, double worldY);
+  void updateExpeditionSkillPointFlights(double dt);
+  void flushPendingExpeditionSkillPointFlights();
+  void recoverInvalidExpeditionRunState();
+  void placePlayerAtExpeditionSpawn(int mapId, std::string_view portalType, double below = 50);
+  Vec2 getExpeditionSpawnFromPortal(int mapId, std::string_view portalType, double below = 50) const;
+  const ExpeditionFlowState& expeditionFlow() const { return flow_; }
+  // The expedition's world clicks (the wheel, portals, secret rooms); true: taken.
+  bool handleExpeditionPointerDown(double worldX, double worldY);
+  // At once, except on a run's maps, where the step runs it at most every 0.12 s.
+  void requestExpeditionUiRefresh(bool force = false);
+  // Quick: the currency display only; else the parrot's level from the progress first.
+  void updateExpeditionUI(bool quick);
+  void updateExpeditionUiRefreshQueue(double dt);
+ private:
+  bool isOnExpeditionRunMap() const;
+  // "pointer" over startable cards, usable buttons and portals; "not-allowed" over the others.
+  std::optional<std::string> expeditionCursorAt(double worldX, double worldY) const;
+  void onExpeditionEnemyDefeated(int floor, std::string_view type, bool isBoss);
+  void createExpeditionFlow();
+  FloorResetHoldHost expeditionFloorResetHoldHost();
+  bool mayShowExpeditionFloorResetButton() const;
+  void updateExpeditionFlow(double dt);
+  void onExpeditionFlowMapEntered(int from);
+  void onExpeditionMapChange(int mapId);
+  void updateExpeditionIntroMonster(double dt);
+  void chooseExpeditionFloorWheelMode(FloorWheelMode mode);
+  std::string showExpeditionFlowOverlay(std::string_view id, std::string_view title, std::string_view titleColor,
+                                        std::string_view line, std::string_view lineColor);
+  void fadeExpeditionFlowOverlay(const std::string& id, double afterMs, std::function<void()> done);
+  bool isFloorNineIntroBlocked();
+  void tryFloorNineIntro();
+  void runFloorNineIntro();
+  void finishFloorNineIntro();
+  void bankExpeditionSkillPoints(double points);
+  void runExpeditionPortalFlash(std::function<bool()> change);
+  Json expeditionFloorWheelText() const;
+  void renderExpeditionFlowOverlay();
+  ExpeditionFlowState flow_;
  private:
   void createEchoField();
   void fillCollaredDoveView(RenderContext& c);

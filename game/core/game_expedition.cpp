@@ -57,12 +57,10 @@ void Game::createExpeditionCombat() {
     const bool node = hasSunflowerUpgrade("d_desert_shiny_enemies") || hasSunflowerUpgrade("d_desert_mineral_tracker");
     return expeditionShinyEnemyChance(node, 0);
   };
-  // Points go straight to the wallet until the flights to the level bar exist.
-  h.onParrotSkillPointsAwarded = [this](double points, double, double) {
-    grantExpeditionSkillPointsDirect(points);
-    updateParrotSkillPointBadge(true);
-    if (points > 0) triggerExpeditionSpendPointsPrompt();
+  h.onParrotSkillPointsAwarded = [this](double points, double x, double y) {
+    queueExpeditionSkillPointFlights(points, x, y);
   };
+  h.onParrotDeath = [this] { endExpeditionWithTransition(); };
   h.showWorldText = [this](std::string_view text, double x, double y, std::string_view color, double) {
     showFloatText(text, x, y, color);
   };
@@ -133,8 +131,9 @@ Json Game::expeditionText() const {
         if (floor != stored->end() && floor->is_number()) savedFloor = floor->get<double>();
       }
     }
-    return {{"inRun", false},  {"currentFloor", savedFloor}, {"enemyCount", 0},
-            {"enemies", Json::array()}, {"lootDropCount", 0}, {"parrotHealth", nullptr}};
+    return {{"inRun", false},        {"currentFloor", savedFloor}, {"enemyCount", 0},
+            {"enemies", Json::array()}, {"lootDropCount", 0},        {"parrotHealth", nullptr},
+            {"floorWheel", expeditionFloorWheelText()}};
   }
   const std::vector<DungeonEnemy>& enemies = expeditionCombat_->floorEnemies();
   Json living = Json::array();
@@ -156,7 +155,8 @@ Json Game::expeditionText() const {
           {"enemyCount", enemies.size()},
           {"enemies", std::move(living)},
           {"lootDropCount", expeditionCombat_->rewards().lootDrops().size()},
-          {"parrotHealth", parrot ? Json(js::mathRound(parrot->health)) : Json(nullptr)}};
+          {"parrotHealth", parrot ? Json(js::mathRound(parrot->health)) : Json(nullptr)},
+          {"floorWheel", expeditionFloorWheelText()}};
 }
 
 }  // namespace qwib
