@@ -37,13 +37,6 @@ struct FlowRig : SavedGameRig {
   Json text() { return Json::parse(game->renderGameToText()); }
   Json wheel() { return text()["expedition"]["floorWheel"]; }
   DomEvent send(std::string_view target, DomEvent e) { return page.dom.dispatch(*page.dom.find(target), std::move(e)); }
-  void key(const char* code, const char* name) {
-    DomEvent e;
-    e.type = "keydown";
-    e.code = code;
-    e.key = name;
-    send(Dom::kBody, e);
-  }
   // A primary click on a world point, through the canvas.
   void clickWorld(double x, double y) {
     game->advanceTime(16);  // the camera of the frame on screen
