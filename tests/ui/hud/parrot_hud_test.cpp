@@ -33,17 +33,7 @@ struct ParrotHudRig {
     host.run = ParrotHudRunView{40.2, 120, 0, 10};
     hud = std::make_unique<ParrotHud>(browser, host, [this] { ++skillsOpened; });
   }
-  FakeDom::Node* find(const std::function<bool(FakeDom::Node&)>& match) {
-    std::vector<FakeDom::Node*> stack{&dom.body()};
-    while (!stack.empty()) {
-      FakeDom::Node* n = stack.back();
-      stack.pop_back();
-      if (match(*n)) return n;
-      const std::vector<FakeDom::Node*> children = n->elementChildren();
-      stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
-    return nullptr;
-  }
+  FakeDom::Node* find(const std::function<bool(FakeDom::Node&)>& match) { return FakeDom::findFirst(dom.body(), match); }
   FakeDom::Node* action(const std::string& name, const std::string& id = "") {
     return find([&](FakeDom::Node& n) {
       return n.attribute("data-action") == name && (id.empty() || n.attribute("data-item-id") == id);
