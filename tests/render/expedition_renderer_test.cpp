@@ -1,0 +1,130 @@
+#include "game/render/expedition_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/render/sprite_assets.h"
+#include "game/world/map_registry.h"
+#include "tests/render/render_test_rig.h"
+
+namespace qwib {
+namespace {
+
+int findCall(const std::vector<std::string>& calls, std::string_view needle, int from = 0) {
+  for (size_t i = static_cast<size_t>(std::max(0, from)); i < calls.size(); ++i) {
+    if (calls[i].find(needle) != std::string::npos) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// A floor with one cobra standing at (500, 400), a resource drop and a chest above it, the
+// pigeon below it; the cobra's sheet is a 32-pixel idle frame.
+struct RunRig : test::RenderRig {
+  std::vector<DungeonEnemy> enemies;
+  std::vector<ExpeditionLootDrop> loot;
+  SheetFrameLists cobraLists;
+  ImageId cobraSheet;
+
+  RunRig() {
+    serve("cobra.png", 32, 32);
+    serve(kPigeonSheetUrl, 128, 128);
+    cobraSheet = images.load("cobra.png", nullptr);
+    context.spriteSheet = images.load(kPigeonSheetUrl, nullptr);
+    finishLoads();
+    context.spriteLoaded = true;
+    cobraLists.set("idle", {{0, 0, 32, 32, 100}});
+    context.enemySprites["cobraSprite"] = cobraSheet;
+    context.enemyFrames["cobraFrames"] = &cobraLists;
+    DungeonEnemy cobra;
+    cobra.id = 7;
+    cobra.type = "cobra";
+    cobra.x = 500;
+    cobra.y = 400;
+    cobra.health = cobra.maxHealth = 120;
+    cobra.attack = 9;
+    enemies.push_back(cobra);
+    loot.push_back({LootDropKind::Resource, "twigs", 1, 480, 300, 10});
+    loot.push_back({LootDropKind::Resource, "chests", 1, 520, 310, 10});
+    ExpeditionRunView& run = context.expeditionRunView.emplace();
+    run.enemies = &enemies;
+    run.lootDrops = &loot;
+    run.floorBounds = {0, 0, 2000, 4000};
+    context.playerX = 500;
+    context.playerY = 520;
+    context.cameraX = 0;
+    context.cameraY = 0;
+    context.parrotAggroRadiusVisible = false;
+    show(map_id::kFloor1, 2000, 4000);
+  }
+};
+
+TEST(ExpeditionRenderer, DrawsTheFloorInDepthOrderWithTheChestFallback) {
+  RunRig rig;
+  const auto calls = rig.frame();
+  const int twig = findCall(calls, "fillStyle = \"#8b5a2b\"");
+  const int chest = findCall(calls, "fillStyle = \"#f1c40f\"");  // the icon has not loaded: a gold square
+  const int cobra = findCall(calls, ", 0, 1, 32, 31, ");           // its frame less the top row
+  const int pigeon = findCall(calls, "scale(1, 0.4)");  // the pigeon's shadow, first of its drawing
+  ASSERT_GE(twig, 0);
+  ASSERT_GE(chest, 0);
+  ASSERT_GE(cobra, 0);
+  EXPECT_LT(twig, cobra);
+  EXPECT_LT(chest, cobra);
+  EXPECT_GT(pigeon, cobra);
+  // An ordinary bar over it, green, 48 wide.
+  EXPECT_GT(findCall(calls, "fillStyle = \"#22c55e\"", cobra), cobra);
+}
+
+TEST(ExpeditionRenderer, AnEnemyTeleportedFarIsDrawnAtItsNewPlaceAtOnce) {
+  RunRig rig;
+  rig.frame();
+  rig.enemies[0].x = 900;  // 400 pixels away
+  rig.frame();
+  const EnemyVisual* v = rig.renderer->expedition().visualOf(7);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->x, 900);
+  rig.enemies[0].x = 950;  // a short step slides
+  rig.frame();
+  EXPECT_GT(v->x, 900);
+  EXPECT_LT(v->x, 950);
+}
+
+TEST(ExpeditionRenderer, HoverShowsTheInspectionLabelUnlessPageInterfaceIsUnderThePointer) {
+  RunRig rig;
+  rig.context.mouseX = 500;
+  rig.context.mouseY = 400;
+  auto calls = rig.frame();
+  EXPECT_EQ(rig.renderer->expedition().hoveredEnemy(), 7u);
+  EXPECT_GE(findCall(calls, "misc.enemyHp"), 0);
+
+  rig.context.pointerOverPageInterface = true;  // an open window over the enemy
+  calls = rig.frame();
+  EXPECT_EQ(rig.renderer->expedition().hoveredEnemy(), 0u);
+  EXPECT_LT(findCall(calls, "misc.enemyHp"), 0);
+
+  rig.context.expeditionEnemyInspectAll = true;  // Shift still lists every enemy
+  calls = rig.frame();
+  EXPECT_GE(findCall(calls, "misc.enemyHp"), 0);
+}
+
+TEST(ExpeditionRenderer, NightForestAndShinyEnemiesDrawFromBakedCopies) {
+  struct Case {
+    int map;
+    bool shiny;
+    bool fromImage;
+  } cases[] = {{map_id::kFloor1, false, true}, {map_id::kEdenNight, false, false}, {map_id::kFloor1, true, false}};
+  for (const Case& k : cases) {
+    RunRig rig;
+    rig.enemies[0].isShiny = k.shiny;
+    rig.show(k.map, 2000, 4000);
+    const auto calls = rig.frame();
+    const int cobra = findCall(calls, ", 0, 1, 32, 31, ");
+    ASSERT_GE(cobra, 0) << k.map;
+    EXPECT_EQ(calls[cobra].find("drawImage(image") != std::string::npos, k.fromImage) << calls[cobra];
+  }
+}
+
+}  // namespace
+}  // namespace qwib
