@@ -5,6 +5,7 @@
 
 #include "game/base/amounts.h"
 #include "game/base/js_text.h"
+#include "game/render/sprite_assets.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -90,6 +91,17 @@ ExpeditionRenderer::~ExpeditionRenderer() {
   for (auto& [id, c] : parrotCells_) canvas_.release(c);
 }
 
+void ExpeditionRenderer::reset() {
+  visuals_.clear();
+  power_.clear();
+  powerSignature_.clear();
+  powerAge_ = 0;
+  sweepClock_ = 0;
+  parrot_ = {};
+  portalTextAlpha_ = exitTextAlpha_ = hubTextAlpha_ = 0;
+  hovered_ = 0;
+}
+
 const EnemyVisual* ExpeditionRenderer::visualOf(EnemyId id) const {
   auto it = visuals_.find(id);
   return it == visuals_.end() ? nullptr : &it->second;
@@ -115,6 +127,22 @@ ExpeditionRenderer::SheetRef ExpeditionRenderer::sheetFor(const RenderContext& c
   scratch_.resize(stem);
   scratch_ += "Frames";
   if (auto it = c.enemyFrames.find(scratch_); it != c.enemyFrames.end()) ref.lists = it->second;
+  if (!ref.lists && ref.image && isNightEnemyType(type)) {
+    // The night kinds' sheets carry no lists: 48-pixel cells, rows idle, move, attack, damage, death.
+    const ImageInfo info = images_.info(ref.image);
+    if (info.state != ImageState::Loaded || info.width < 48 || info.height < 48) return ref;
+    SheetFrameLists& lists = nightKindLists_[ref.image.value];
+    if (lists.all().empty()) {
+      constexpr const char* kRows[] = {"idle", "move", "attack", "damage", "death"};
+      const int columns = info.width / 48;
+      for (int row = 0; row < 5 && (row + 1) * 48 <= info.height; ++row) {
+        FrameList frames;
+        for (int col = 0; col < columns; ++col) frames.push_back({col * 48, row * 48, 48, 48, 100});
+        lists.set(kRows[row], std::move(frames));
+      }
+    }
+    ref.lists = &lists;
+  }
   return ref;
 }
 
@@ -352,17 +380,16 @@ void ExpeditionRenderer::drawEnemy(CanvasContext ctx, const RenderContext& c, co
       e.type != "anubis" && e.type != "frosty-slime" && e.type != "ice-fire-guardian" &&
       !(e.type == "the-archivist" && e.archivistPhase == "dormant") && e.assassinPhase.empty()) {
     const ImageInfo ring = images_.info(c.expeditionBossFootEffectSprite);
-    if (ring.state == ImageState::Loaded && ring.width >= 8 && ring.height >= 8) {
-      const int frame = static_cast<int>(std::floor(c.time / 0.06)) % 61;
-      const double cw = ring.width / 8.0, ch = ring.height / 8.0;
+    const int frame = static_cast<int>(std::floor(c.time / 0.06)) % kBossFeetRingFrames;
+    const auto cell = gridCell(ring.width, ring.height, kBossFeetRingColumns, kBossFeetRingRows, frame);
+    if (ring.state == ImageState::Loaded && cell) {
       const bool giant = e.type == "giant-black-pudding";
       const double w = giant ? std::max(120.0, 0.78 * p.width) : std::max(36.0, 1.35 * p.width);
       const double h = giant ? std::max(58.0, 0.42 * p.height) : std::max(24.0, 0.68 * p.height);
       const double top = p.feetY - (giant ? 1.08 : 0.7) * h;
       ctx.save();
       ctx.setGlobalAlpha(0.95);
-      ctx.drawImage(c.expeditionBossFootEffectSprite, (frame % 8) * cw, (frame / 8) * ch, cw, ch, p.x - w / 2, top,
-                    w, h);
+      ctx.drawImage(c.expeditionBossFootEffectSprite, cell->x, cell->y, cell->w, cell->h, p.x - w / 2, top, w, h);
       ctx.restore();
     }
   }
@@ -380,11 +407,12 @@ void ExpeditionRenderer::drawEnemy(CanvasContext ctx, const RenderContext& c, co
   // The potion mark: row 17 of the status sheet.
   if (e.potionEffectTimer > 0 && c.expeditionStatusEffectSprite) {
     const ImageInfo s = images_.info(c.expeditionStatusEffectSprite);
-    if (s.state == ImageState::Loaded && s.width >= 8 && s.height >= 21) {
-      const double cw = s.width / 8.0, ch = s.height / 21.0;
-      const int frame = static_cast<int>(std::floor(c.time / 0.1)) % 8;
+    const int frame = static_cast<int>(std::floor(c.time / 0.1)) % kStatusEffectColumns;
+    const auto cell =
+        gridCell(s.width, s.height, kStatusEffectColumns, kStatusEffectRows, 17 * kStatusEffectColumns + frame);
+    if (s.state == ImageState::Loaded && cell) {
       const double size = std::max(30.0, 0.72 * p.height);
-      ctx.drawImage(c.expeditionStatusEffectSprite, frame * cw, 17 * ch, cw, ch, p.x - size / 2,
+      ctx.drawImage(c.expeditionStatusEffectSprite, cell->x, cell->y, cell->w, cell->h, p.x - size / 2,
                     p.top + p.height / 2 - size / 2, size, size);
     }
   }

@@ -48,6 +48,8 @@ class ExpeditionRenderer {
   void renderInspection(CanvasContext ctx, const RenderContext& c);
   // After a language change.
   void invalidateTexts() { texts_.clear(); }
+  // Forgets every drawn position, animation and fade (a new run, or a scene drawn afresh).
+  void reset();
 
   // For tests: what the renderer remembers of an enemy (nullptr when it has none).
   const EnemyVisual* visualOf(EnemyId id) const;
@@ -118,7 +120,8 @@ class ExpeditionRenderer {
     int row = 0, frame = 0;
     double timer = 0;
   } parrot_;
-  std::map<int, CanvasId> parrotCells_;  // row * 64 + frame -> padded cell
+  std::map<int, CanvasId> parrotCells_;
+  std::unordered_map<uint32_t, SheetFrameLists> nightKindLists_;  // by sheet  // row * 64 + frame -> padded cell
 
   double portalTextAlpha_ = 0;
   double exitTextAlpha_ = 0;
