@@ -103,6 +103,7 @@ void Game::fillExpeditionDrawing(RenderContext& c) {
     h.trainingParrot = dummy.getTrainingParrotRenderState();
     h.dummyNumbers = &dummy.numbers();
     h.portals = combat->portalsOf(currentMap);
+    h.parrotShown = state_.parrot.unlocked;
   } else {
     c.expeditionHubView.reset();
   }

@@ -551,22 +551,71 @@ void ExpeditionRenderer::drawLoot(CanvasContext ctx, const RenderContext& c, siz
 
 void ExpeditionRenderer::drawParrot(CanvasContext ctx, const RenderContext& c) {
   const RunParrot* bird = c.expeditionRunView ? c.expeditionRunView->parrot : nullptr;
-  if (!bird || !c.parrotSprite) return;
+  if (!bird) return;
+  ParrotPose pose;
+  pose.x = bird->x;
+  pose.y = bird->y;
+  pose.state = bird->state;
+  pose.facingRight = bird->facingRight;
+  pose.animFrame = bird->animFrame;
+  pose.moving = std::hypot(bird->vx, bird->vy) > 1 || bird->state == ParrotCombatState::Follow;
+  pose.inRun = true;
+  drawParrotPose(ctx, c, pose);
+  drawParrotMarks(ctx, c, bird);
+}
+
+void ExpeditionRenderer::drawParrotPose(CanvasContext ctx, const RenderContext& c, const ParrotPose& pose) {
+  if (!c.parrotSprite) return;
   const ImageInfo info = images_.info(c.parrotSprite);
   if (info.state != ImageState::Loaded) return;
   ParrotLocal& p = parrot_;
-  const bool fighting = isFightingParrot(bird->state);
-  if (!p.placed || std::hypot(bird->x - p.x, bird->y - p.y) > 500) {
-    p.x = bird->x;
-    p.y = bird->y;
-    p.placed = true;
+  int row = 0;
+  if (pose.inRun) {
+    const bool fighting = isFightingParrot(pose.state);
+    if (!p.placed || std::hypot(pose.x - p.x, pose.y - p.y) > 500) {
+      p.x = pose.x;
+      p.y = pose.y;
+      p.placed = true;
+    } else {
+      const double k = 1 - std::pow(1 - (fighting ? 0.74 : 0.58), 60 * dt_);
+      p.x += (pose.x - p.x) * k;
+      p.y += (pose.y - p.y) * k;
+    }
+    row = parrotRowFor(pose.state, pose.moving);
+    p.facingRight = pose.facingRight;
   } else {
-    const double k = 1 - std::pow(1 - (fighting ? 0.74 : 0.58), 60 * dt_);
-    p.x += (bird->x - p.x) * k;
-    p.y += (bird->y - p.y) * k;
+    // Off a run it follows the bird, 40 pixels behind its facing.
+    const double tx = c.playerX + (c.facingRight ? -40 : 40), ty = c.playerY;
+    if (!p.placed || std::hypot(tx - p.x, ty - p.y) > 500) {
+      p.x = tx;
+      p.y = ty;
+      p.placed = true;
+    }
+    const double dx = tx - p.x;
+    const double k = 1 - std::pow(1 - 0.1, 60 * dt_);
+    p.x += dx * k;
+    p.y += (ty - p.y) * k;
+    if (std::hypot(tx - p.x, ty - p.y) > 3) {
+      p.walkTimer = 0.2;
+      if (std::fabs(dx) > 0.5) p.facingRight = dx > 0;
+    } else {
+      p.walkTimer = std::max(0.0, p.walkTimer - dt_);
+    }
+    if (p.walkTimer > 0) {
+      row = 2;
+      p.idleTimer = 0;
+    } else {
+      p.idleTimer += dt_;
+      if (p.idleVariant == 0 && p.idleTimer >= 4) {
+        p.idleVariant = 1;
+        p.idleTimer = 0;
+      } else if (p.idleVariant == 1 && p.idleTimer >= 1.5) {
+        p.idleVariant = 0;
+        p.idleTimer = 0;
+      }
+      row = p.idleVariant;
+    }
   }
-  const bool moving = std::hypot(bird->vx, bird->vy) > 1 || bird->state == ParrotCombatState::Follow;
-  const int row = parrotRowFor(bird->state, moving);
   int frames = 4;
   double seconds = 0.15;
   parrotRowTiming(row, frames, seconds);
@@ -576,7 +625,7 @@ void ExpeditionRenderer::drawParrot(CanvasContext ctx, const RenderContext& c) {
     p.timer = 0;
   }
   if (row == 7 || row == 8) {
-    p.frame = std::clamp(bird->animFrame, 0, frames - 1);
+    p.frame = std::clamp(pose.animFrame, 0, frames - 1);
   } else {
     p.timer += dt_;
     while (p.timer >= seconds) {
@@ -584,33 +633,70 @@ void ExpeditionRenderer::drawParrot(CanvasContext ctx, const RenderContext& c) {
       p.frame = (p.frame + 1) % frames;
     }
   }
-  p.facingRight = bird->facingRight;
-  CanvasId& cell = parrotCells_[row * 64 + p.frame];
+  const double size = kParrotPadded * kParrotDrawScale;
+  CanvasImageSource sheet = c.parrotSprite;
+  if (c.currentMap == map_id::kEdenNight) {
+    if (CanvasId tinted = nightTinted(c.parrotSprite)) sheet = tinted;
+  }
+  // Each cell is copied once into a padded canvas, so that scaling never bleeds a neighbour in.
+  const bool night = c.currentMap == map_id::kEdenNight;
+  CanvasId& cell = parrotCells_[(night ? 4096 : 0) + row * 64 + p.frame];
   if (!cell) {
     cell = canvas_.createCanvas(static_cast<int>(kParrotPadded), static_cast<int>(kParrotPadded));
-    canvas_.context(cell).drawImage(c.parrotSprite, p.frame * kParrotCell, row * kParrotCell, kParrotCell,
-                                    kParrotCell, 1, 1, kParrotCell, kParrotCell);
-  }
-  const double size = kParrotPadded * kParrotDrawScale;
-  CanvasImageSource source = cell;
-  if (c.currentMap == map_id::kEdenNight) {
-    // The cell is drawn from the tinted sheet on the night forest.
-    if (CanvasId tinted = nightTinted(c.parrotSprite)) {
-      ctx.save();
-      ctx.translate(std::floor(p.x), std::floor(p.y - size / 2));
-      if (!p.facingRight) ctx.scale(-1, 1);
-      ctx.drawImage(tinted, p.frame * kParrotCell, row * kParrotCell, kParrotCell, kParrotCell,
-                    -size / 2 + kParrotDrawScale, kParrotDrawScale, kParrotCell * kParrotDrawScale,
-                    kParrotCell * kParrotDrawScale);
-      ctx.restore();
-      return;
-    }
+    canvas_.context(cell).drawImage(sheet, p.frame * kParrotCell, row * kParrotCell, kParrotCell, kParrotCell, 1, 1,
+                                    kParrotCell, kParrotCell);
   }
   ctx.save();
+  if (c.currentMap == map_id::kCastle && c.castleRescueArrival) {
+    ctx.setGlobalAlpha(std::clamp(*c.castleRescueArrival / 0.65, 0.0, 1.0));
+  }
   ctx.translate(std::floor(p.x), std::floor(p.y - size / 2));
   if (!p.facingRight) ctx.scale(-1, 1);
-  ctx.drawImage(source, 0, 0, kParrotPadded, kParrotPadded, -size / 2, 0, size, size);
+  ctx.drawImage(cell, 0, 0, kParrotPadded, kParrotPadded, -size / 2, 0, size, size);
   ctx.restore();
+  if (c.pointHoardJackpotBuffRemainingSeconds > 0 && c.pointHoardCoinSprite) {
+    const ImageInfo coin = images_.info(c.pointHoardCoinSprite);
+    if (coin.state == ImageState::Loaded && coin.height > 0) {
+      const int columns = std::max(1, coin.width / coin.height);
+      const int f = static_cast<int>(std::floor(c.time / 0.1)) % columns;
+      const double cs = 105.6 * 0.3;
+      ctx.drawImage(c.pointHoardCoinSprite, f * coin.height, 0, coin.height, coin.height, std::floor(p.x - cs / 2),
+                    std::floor(p.y - size / 2 - cs * 0.6), cs, cs);
+    }
+  }
+}
+
+void ExpeditionRenderer::drawParrotMarks(CanvasContext ctx, const RenderContext& c, const RunParrot* bird) {
+  const double size = 105.6 * 0.6;
+  const double x = std::floor(parrot_.x - size / 2), y = std::floor(parrot_.y - size / 2);
+  const ImageInfo status = images_.info(c.expeditionStatusEffectSprite);
+  const auto statusMark = [&](int row, double seconds) {
+    if (!c.expeditionStatusEffectSprite || status.state != ImageState::Loaded) return;
+    const int f = static_cast<int>(std::floor(c.time / seconds)) % kStatusEffectColumns;
+    const auto cell = gridCell(status.width, status.height, kStatusEffectColumns, kStatusEffectRows,
+                               row * kStatusEffectColumns + f);
+    if (cell) ctx.drawImage(c.expeditionStatusEffectSprite, cell->x, cell->y, cell->w, cell->h, x, y, size, size);
+  };
+  if (bird->poisonTicksRemaining > 0) statusMark(3, 0.12);
+  if (bird->potionEffectTimer > 0) statusMark(17, 0.1);
+  if (bird->witchHexEffectTimer > 0 && c.witchHexSprite) {
+    const ImageInfo hex = images_.info(c.witchHexSprite);
+    const int f = static_cast<int>(std::floor(c.time / 0.08)) % 4;
+    if (const auto cell = hex.state == ImageState::Loaded ? gridCell(hex.width, hex.height, 4, 1, f) : std::nullopt) {
+      ctx.drawImage(c.witchHexSprite, cell->x, cell->y, cell->w, cell->h, x, y, size, size);
+    }
+  }
+  if (bird->anubisWarriorRangeEffectTimer > 0) {
+    auto sprite = c.enemySprites.find(std::string_view("anubisWarriorSprite"));
+    auto frames = c.enemyFrames.find(std::string_view("anubisWarriorFrames"));
+    if (sprite != c.enemySprites.end() && frames != c.enemyFrames.end() && frames->second) {
+      const FrameList& effect = (*frames->second)["rangeEffect"];
+      if (!effect.empty()) {
+        const SpriteFrame& f = effect[static_cast<size_t>(std::floor(c.time / 0.07)) % effect.size()];
+        ctx.drawImage(sprite->second, f.x, f.y, f.w, f.h, x, y, size, size);
+      }
+    }
+  }
 }
 
 void ExpeditionRenderer::renderDepthSortedWorld(CanvasContext ctx, const RenderContext& c, const WorldHooks& hooks) {
@@ -787,6 +873,14 @@ void ExpeditionRenderer::renderHub(CanvasContext ctx, const RenderContext& c, do
       text_.drawDirectCanvasOutlinedText(ctx, duration, left + wl + 14, y + 18, "#93c5fd", "#050816", 3);
       ctx.restore();
     }
+  }
+  if (hub.parrotShown && !c.hideExpeditionPlayerActorsAndCombatUi) {
+    ParrotPose pose;
+    if (hub.trainingParrot && hub.trainingParrot->training) {
+      const TrainingParrotRenderState& t = *hub.trainingParrot;
+      pose = {t.x, t.y, t.state, t.facingRight, t.animFrame, false, true};
+    }
+    drawParrotPose(ctx, c, pose);
   }
   if (hub.dummyNumbers) {
     for (const CombatNumber& n : *hub.dummyNumbers) drawNumber(ctx, n);

@@ -84,7 +84,17 @@ class ExpeditionRenderer {
   void drawEnemy(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
   void drawEnemyBar(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
   void drawLoot(CanvasContext ctx, const RenderContext& c, size_t index);
+  struct ParrotPose {
+    double x = 0, y = 0;
+    ParrotCombatState state = ParrotCombatState::Idle;
+    bool facingRight = true;
+    int animFrame = 0;
+    bool moving = false;
+    bool inRun = false;  // else it follows the bird
+  };
   void drawParrot(CanvasContext ctx, const RenderContext& c);
+  void drawParrotPose(CanvasContext ctx, const RenderContext& c, const ParrotPose& pose);
+  void drawParrotMarks(CanvasContext ctx, const RenderContext& c, const RunParrot* bird);
   void drawNumber(CanvasContext ctx, const CombatNumber& n);
   void drawPlate(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p, double barTop);
   void drawTitlePlate(CanvasContext ctx, double cx, double top, std::string_view first, std::string_view second);
@@ -119,6 +129,8 @@ class ExpeditionRenderer {
     bool facingRight = true;
     int row = 0, frame = 0;
     double timer = 0;
+    double walkTimer = 0, idleTimer = 0;
+    int idleVariant = 0;
   } parrot_;
   std::map<int, CanvasId> parrotCells_;
   std::unordered_map<uint32_t, SheetFrameLists> nightKindLists_;  // by sheet  // row * 64 + frame -> padded cell

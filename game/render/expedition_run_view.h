@@ -41,6 +41,7 @@ struct ExpeditionHubView {
   const std::vector<CombatNumber>* dummyNumbers = nullptr;
   std::vector<ExpeditionPortalObject> portals;
   bool floorWheelOpen = false;
+  bool parrotShown = false;  // unlocked, and guarding no other map
 };
 
 struct ExpeditionHudView {

@@ -126,5 +126,33 @@ TEST(ExpeditionRenderer, NightForestAndShinyEnemiesDrawFromBakedCopies) {
   }
 }
 
+TEST(ExpeditionRenderer, TheParrotEasesFasterWhileFightingAndSnapsFromAfar) {
+  struct Case {
+    ParrotCombatState state;
+    double moveTo;
+    double drawnX;
+  } cases[] = {
+      {ParrotCombatState::Attacking, 600, 574},  // k 0.74 of the gap in one 60th of a second
+      {ParrotCombatState::Follow, 600, 558},     // k 0.58
+      {ParrotCombatState::Follow, 1100, 1100},   // beyond 500 pixels it jumps
+  };
+  for (const Case& k : cases) {
+    RunRig rig;
+    rig.serve("assets/sprites/parrot.png", 288, 288);
+    rig.context.parrotSprite = rig.images.load("assets/sprites/parrot.png", nullptr);
+    rig.finishLoads();
+    RunParrot bird;
+    bird.x = 500;
+    bird.y = 450;
+    rig.context.expeditionRunView->parrot = &bird;
+    rig.frame();
+    bird.x = k.moveTo;
+    bird.state = k.state;
+    const auto calls = rig.frame();
+    const std::string at = "translate(" + std::to_string(static_cast<int>(k.drawnX)) + ", ";
+    EXPECT_GE(findCall(calls, at), 0) << at;
+  }
+}
+
 }  // namespace
 }  // namespace qwib
