@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "game/browser/browser.h"
+#include "game/browser/timers.h"
 #include "game/core/game.h"
 #include "game/data/artifact_catalogue.h"
 #include "game/expedition/expedition_combat.h"
@@ -92,6 +94,7 @@ void Game::fillExpeditionDrawing(RenderContext& c) {
     }
     v.floorBounds = {0, 0, worldWidth, worldHeight};
     if (!v.artifactRarity) v.artifactRarity = artifactRarityOf;
+    v.nowMs = browser_.timers ? browser_.timers->wallClockMs() : 0;
   } else {
     c.expeditionRunView.reset();
   }

@@ -353,4 +353,23 @@ int enemyDepthTier(double spawnY, double top, double bottom) {
   return std::clamp(band, 1, 5);
 }
 
+bool showsAggroMark(std::string_view type) {
+  return type == "twig-blight" || type == "cobra" || type == "ghoul" || type == "harpy" || type == "flower-monster";
+}
+
+bool signalsAggression(const DungeonEnemy& e, double parrotX, double parrotY) {
+  if (!e.isAlive() || e.state == EnemyState::Hide || e.state == EnemyState::Respawn) return false;
+  const bool active = e.state == EnemyState::Move || e.state == EnemyState::Walk || e.state == EnemyState::Attack ||
+                      e.state == EnemyState::Hitting;
+  const double reach = e.isBoss ? 460 : 340, targetReach = e.isBoss ? 230 : 180;
+  if (active && std::hypot(e.x - parrotX, e.y - parrotY) <= reach) return true;
+  return std::hypot(e.targetX - parrotX, e.targetY - parrotY) <= targetReach;
+}
+
+std::string respawnClock(double seconds) {
+  const long total = seconds > 0 ? static_cast<long>(std::ceil(seconds)) : 0;
+  const long s = total % 60;
+  return std::to_string(total / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
+}
+
 }  // namespace qwib

@@ -42,7 +42,17 @@ struct EnemyVisual {
   double playfulTimer = 0;
   bool ghostTurnBackQueued = false;
   bool seen = false;  // touched in the last sweep
+  bool aggressive = false;  // signalling aggression at the parrot last frame
+  double aggroMark = 0;     // s the aggro mark still shows
 };
+
+// Kinds that show the aggro mark, and whether an enemy signals aggression at the parrot: alive,
+// not hiding, and either within 460 (boss) or 340 pixels of the parrot while active, or with its
+// target within 230 (boss) or 180 pixels of the parrot.
+bool showsAggroMark(std::string_view type);
+bool signalsAggression(const DungeonEnemy& e, double parrotX, double parrotY);
+// "m:ss" of the seconds left (rounded up); "0:00" at or below zero.
+std::string respawnClock(double seconds);
 
 // Enemies farther than this from their drawing position jump there instead of sliding.
 inline constexpr double kEnemySnapDistance = 200;

@@ -278,6 +278,13 @@ void ExpeditionRenderer::prepare(const RenderContext& c, double dt, const Rect& 
       v.animTimer = restartsEnemyAnim(state) ? 0 : 0.001;
     }
     v.prevHealth = e.health;
+    if (showsAggroMark(e.type)) {
+      const RunParrot* bird = c.expeditionRunView->parrot;
+      const bool now = bird && signalsAggression(e, bird->x, bird->y);
+      if (now && !v.aggressive) v.aggroMark = 1;
+      v.aggressive = now;
+      v.aggroMark = std::max(0.0, v.aggroMark - dt);
+    }
 
     const FrameList* frames = nullptr;
     if (sheet.lists) {
@@ -415,6 +422,38 @@ void ExpeditionRenderer::drawEnemy(CanvasContext ctx, const RenderContext& c, co
       ctx.drawImage(c.expeditionStatusEffectSprite, cell->x, cell->y, cell->w, cell->h, p.x - size / 2,
                     p.top + p.height / 2 - size / 2, size, size);
     }
+  }
+}
+
+void ExpeditionRenderer::drawAggroMark(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p) {
+  const EnemyVisual* v = visualOf(p.enemy->id);
+  if (!v || v->aggroMark <= 0 || !c.expeditionStatusEffectSprite) return;
+  const ImageInfo s = images_.info(c.expeditionStatusEffectSprite);
+  const int offset = static_cast<int>(p.enemy->textId.size());
+  const int frame = (static_cast<int>(std::floor(c.time / 0.12)) + offset) % kStatusEffectColumns;
+  const auto cell =
+      gridCell(s.width, s.height, kStatusEffectColumns, kStatusEffectRows, 5 * kStatusEffectColumns + frame);
+  if (s.state != ImageState::Loaded || !cell) return;
+  constexpr double kSize = 32;
+  ctx.drawImage(c.expeditionStatusEffectSprite, cell->x, cell->y, cell->w, cell->h, std::floor(p.x - kSize / 2),
+                std::floor(p.top - kSize - 4), kSize, kSize);
+}
+
+void ExpeditionRenderer::drawRespawnTimers(CanvasContext ctx, const RenderContext& c) {
+  const ExpeditionRunView& run = *c.expeditionRunView;
+  for (const DungeonEnemy& e : *run.enemies) {
+    if (!e.isDead() || (!e.isBoss && !e.isElite)) continue;
+    double left = -1;
+    if (e.respawnAtMs > 0 && run.nowMs > 0) left = (e.respawnAtMs - run.nowMs) / 1000;
+    else if (run.respawnSecondsLeft && !e.respawnKey.empty()) left = run.respawnSecondsLeft(e.respawnKey);
+    if (left < 0) left = e.respawnTimer;
+    if (left <= 0) continue;
+    text_.setCanvasFont(ctx, e.isBoss ? "22px Tiny5" : "20px Tiny5");
+    ctx.setTextAlign(TextAlign::Center);
+    ctx.setTextBaseline(TextBaseline::Middle);
+    text_.drawDirectCanvasOutlinedText(ctx, respawnClock(left), e.groupCenterX != 0 ? e.groupCenterX : e.originalX,
+                                       e.groupCenterY != 0 ? e.groupCenterY : e.originalY,
+                                       e.isBoss ? "#f97316" : "#ffffff", "#000000", 3);
   }
 }
 
@@ -745,7 +784,11 @@ void ExpeditionRenderer::renderDepthSortedWorld(CanvasContext ctx, const RenderC
 
   // Indicators: bars over every enemy, then the numbers.
   if (c.hideExpeditionPlayerActorsAndCombatUi) return;
-  for (const PreparedEnemy& p : prepared_) drawEnemyBar(ctx, c, p);
+  for (const PreparedEnemy& p : prepared_) {
+    drawAggroMark(ctx, c, p);
+    drawEnemyBar(ctx, c, p);
+  }
+  drawRespawnTimers(ctx, c);
   if (run.numbers) {
     for (const CombatNumber& n : *run.numbers) drawNumber(ctx, n);
   }

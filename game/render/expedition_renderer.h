@@ -83,6 +83,8 @@ class ExpeditionRenderer {
 
   void drawEnemy(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
   void drawEnemyBar(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
+  void drawAggroMark(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
+  void drawRespawnTimers(CanvasContext ctx, const RenderContext& c);
   void drawLoot(CanvasContext ctx, const RenderContext& c, size_t index);
   struct ParrotPose {
     double x = 0, y = 0;

@@ -31,6 +31,9 @@ struct ExpeditionRunView {
   int nextFloorEvolutionRequired = 0;  // > 0: the exit shows the requirement in red
   Rect floorBounds;                    // the spawn area: its five depth bands are the tiers
   bool hideHealthNumbers = false;
+  double nowMs = 0;  // the wall clock (epoch ms) the respawn deadlines count down to
+  // The run's respawn cooldown left for a respawn key (s); unset or negative: none.
+  std::function<double(std::string_view respawnKey)> respawnSecondsLeft;
   // An artifact's rarity ("common" .. "legendary"); unset: common.
   std::function<std::string_view(std::string_view itemId)> artifactRarity;
 };

@@ -261,5 +261,36 @@ TEST(ExpeditionEnemyVisuals, DepthTierSplitsTheFloorInFiveBands) {
   EXPECT_EQ(enemyDepthTier(10, 5, 5), 1);  // a floor without height
 }
 
+TEST(ExpeditionEnemyVisuals, AggressionTowardTheParrotAndRespawnClocks) {
+  struct Case {
+    const char* what;
+    EnemyState state;
+    bool boss;
+    double distance;        // from the parrot along x
+    double targetDistance;  // of its target
+    bool aggressive;
+  } cases[] = {
+      {"moving within reach", EnemyState::Move, false, 330, 1000, true},
+      {"moving beyond reach", EnemyState::Move, false, 350, 1000, false},
+      {"a boss reaches farther", EnemyState::Move, true, 450, 1000, true},
+      {"idle within reach", EnemyState::Idle, false, 100, 1000, false},
+      {"idle, its target by the parrot", EnemyState::Idle, false, 600, 170, true},
+      {"hiding never signals", EnemyState::Hide, false, 100, 0, false},
+  };
+  for (const Case& c : cases) {
+    DungeonEnemy e = enemy(1, "cobra");
+    e.state = c.state;
+    e.isBoss = c.boss;
+    e.x = c.distance;
+    e.targetX = c.targetDistance;
+    EXPECT_EQ(signalsAggression(e, 0, 0), c.aggressive) << c.what;
+  }
+  EXPECT_TRUE(showsAggroMark("harpy"));
+  EXPECT_FALSE(showsAggroMark("ice-harpy"));
+  EXPECT_EQ(respawnClock(59.2), "1:00");
+  EXPECT_EQ(respawnClock(125), "2:05");
+  EXPECT_EQ(respawnClock(-3), "0:00");
+}
+
 }  // namespace
 }  // namespace qwib
