@@ -98,7 +98,7 @@ void ExpeditionRenderer::reset() {
   powerAge_ = 0;
   sweepClock_ = 0;
   parrot_ = {};
-  portalTextAlpha_ = exitTextAlpha_ = hubTextAlpha_ = 0;
+  portalTextAlpha_ = exitTextAlpha_ = hubTextAlpha_ = secretTextAlpha_ = 0;
   hovered_ = 0;
 }
 
@@ -603,6 +603,11 @@ void ExpeditionRenderer::drawParrot(CanvasContext ctx, const RenderContext& c) {
   drawParrotMarks(ctx, c, bird);
 }
 
+void ExpeditionRenderer::renderRunParrot(CanvasContext ctx, const RenderContext& c, double dt) {
+  dt_ = dt;
+  drawParrot(ctx, c);
+}
+
 void ExpeditionRenderer::drawParrotPose(CanvasContext ctx, const RenderContext& c, const ParrotPose& pose) {
   if (!c.parrotSprite) return;
   const ImageInfo info = images_.info(c.parrotSprite);
@@ -821,7 +826,8 @@ void ExpeditionRenderer::renderPortalTexts(CanvasContext ctx, const RenderContex
   else if (c.expeditionHubView) portals = &c.expeditionHubView->portals;
   if (!portals) return;
   const auto ease = [](double& alpha, bool on) { alpha += ((on ? 1.0 : 0.0) - alpha) * 0.15; };
-  bool overReturn = false, overExit = false, overHub = false;
+  bool overReturn = false, overExit = false, overHub = false, overSecret = false;
+  const ExpeditionPortalObject* secretPortal = nullptr;
   const ExpeditionPortalObject* returnPortal = nullptr;
   const ExpeditionPortalObject* hubPortal = nullptr;
   for (const ExpeditionPortalObject& p : *portals) {
@@ -833,6 +839,9 @@ void ExpeditionRenderer::renderPortalTexts(CanvasContext ctx, const RenderContex
     } else if (p.portalType == "enter_expedition") {
       hubPortal = &p;
       overHub = over;
+    } else if (p.portalType == "secret_room_enter" || p.portalType == "secret_room_return") {
+      if (!secretPortal || over) secretPortal = &p;
+      overSecret = overSecret || over;
     }
   }
   const ExpeditionRunView* run = c.expeditionRunView ? &*c.expeditionRunView : nullptr;
@@ -842,6 +851,7 @@ void ExpeditionRenderer::renderPortalTexts(CanvasContext ctx, const RenderContex
   ease(portalTextAlpha_, overReturn);
   ease(exitTextAlpha_, overExit || (run && run->exitPortal && run->exitPortal->active));
   ease(hubTextAlpha_, overHub && c.expeditionHubView && !c.expeditionHubView->floorWheelOpen);
+  ease(secretTextAlpha_, overSecret);
   ctx.save();
   text_.setCanvasFont(ctx, "26px Pixel Operator Mono");
   ctx.setTextAlign(TextAlign::Center);
@@ -867,6 +877,24 @@ void ExpeditionRenderer::renderPortalTexts(CanvasContext ctx, const RenderContex
       say(exitTextAlpha_, text(c, run->nightMode ? "misc.portalNextFloorNight" : "misc.portalNextFloor"),
           run->exitPortal->x, run->exitPortal->y + 60, "rgb(201, 176, 224)", "rgb(31, 22, 43)");
     }
+  }
+  if (secretPortal) {
+    const double radius = secretPortal->portalRadius > 0 ? secretPortal->portalRadius : 40;
+    const bool entry = secretPortal->portalType == "secret_room_enter";
+    if (entry) {
+      const int floor = run ? run->currentFloor : 0;
+      const char* title = c.currentMap == map_id::kMineRoom ? "misc.dungeonTitle"
+                          : floor == 2                        ? "misc.witchHouseTitle"
+                          : floor == 3                        ? "misc.reqwibRoomTitle"
+                                                              : "misc.secretRoomTitle";
+      ctx.setGlobalAlpha(1);
+      drawTitlePlate(ctx, secretPortal->x, secretPortal->y - radius - 36 - 26, text(c, title), {});
+      text_.setCanvasFont(ctx, "26px Pixel Operator Mono");
+      ctx.setTextAlign(TextAlign::Center);
+      ctx.setTextBaseline(TextBaseline::Middle);
+    }
+    say(secretTextAlpha_, text(c, entry ? "misc.portalClickToEnter" : "misc.portalClickToReturn"), secretPortal->x,
+        secretPortal->y + radius + 20, "rgb(201, 176, 224)", "rgb(31, 22, 43)");
   }
   if (hubPortal) {
     const double radius = hubPortal->portalRadius > 0 ? hubPortal->portalRadius : 40;

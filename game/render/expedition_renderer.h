@@ -40,6 +40,8 @@ class ExpeditionRenderer {
   // scenery, then the bars and numbers over them.
   void renderDepthSortedWorld(CanvasContext ctx, const RenderContext& c, const WorldHooks& hooks);
   void renderAggroCircle(CanvasContext ctx, const RenderContext& c);
+  // The run parrot alone (a secret room, drawn outside the depth order).
+  void renderRunParrot(CanvasContext ctx, const RenderContext& c, double dt);
   // The portals' texts and the hub's scene (world space).
   void renderPortalTexts(CanvasContext ctx, const RenderContext& c);
   void renderHub(CanvasContext ctx, const RenderContext& c, double dt);
@@ -140,6 +142,7 @@ class ExpeditionRenderer {
   double portalTextAlpha_ = 0;
   double exitTextAlpha_ = 0;
   double hubTextAlpha_ = 0;
+  double secretTextAlpha_ = 0;
   EnemyId hovered_ = 0;
   double dt_ = 1.0 / 60;
   std::string scratch_;

@@ -278,7 +278,7 @@ void RenderSystem::render(RenderContext& c) {
     beginSection(c, "WorldActors");
     renderWorldActors(ctx, c);
     endSection(c, "WorldActors");
-    if (c.currentMap == map_id::kExpeditionHub) expedition_.renderPortalTexts(ctx, c);
+    if (c.expeditionRunView || c.expeditionHubView) expedition_.renderPortalTexts(ctx, c);
   }
   if (c.currentMap == map_id::kCastle) {
     if (c.evolutionShake > 0) {
@@ -652,6 +652,9 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   }
   players_.drawSparrows(ctx, c);
   players_.drawPigeon(ctx, c);
+  if (c.expeditionRunView && !c.hideExpeditionPlayerActorsAndCombatUi) {
+    expedition_.renderRunParrot(ctx, c, actualRenderDt_);
+  }
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, depth, INFINITY);
   renderMapObjects(ctx, depth, INFINITY, map, "ysort", c);
   if (map != map_id::kCastle) renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
@@ -1180,7 +1183,6 @@ void RenderSystem::renderExpeditionActors(CanvasContext ctx, RenderContext& c) {
   expedition_.renderDepthSortedWorld(ctx, c, hooks);
   endSection(c, "Expedition.Actors");
   renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
-  expedition_.renderPortalTexts(ctx, c);
 }
 
 void RenderSystem::renderExpeditionHud(CanvasContext ctx, RenderContext& c) {

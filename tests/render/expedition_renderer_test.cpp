@@ -154,5 +154,25 @@ TEST(ExpeditionRenderer, TheParrotEasesFasterWhileFightingAndSnapsFromAfar) {
   }
 }
 
+TEST(ExpeditionRenderer, SecretRoomPortalsCarryTheirRoomsTitleAndFadeInTheirPrompt) {
+  struct Case {
+    int floor;
+    const char* title;
+  } cases[] = {{2, "misc.witchHouseTitle"}, {3, "misc.reqwibRoomTitle"}, {5, "misc.secretRoomTitle"}};
+  for (const Case& k : cases) {
+    RunRig rig;
+    rig.context.expeditionRunView->currentFloor = k.floor;
+    rig.context.expeditionRunView->portals = {{"secret_room_enter", 300, 300, 40, 0, 1}};
+    rig.context.mouseX = 900;  // away from the portal
+    auto calls = rig.frame();
+    EXPECT_GE(findCall(calls, k.title), 0) << k.floor;
+    EXPECT_LT(findCall(calls, "misc.portalClickToEnter"), 0);
+    rig.context.mouseX = 300;
+    rig.context.mouseY = 310;
+    for (int i = 0; i < 10; ++i) calls = rig.frame();
+    EXPECT_GE(findCall(calls, "misc.portalClickToEnter"), 0) << k.floor;
+  }
+}
+
 }  // namespace
 }  // namespace qwib
