@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qwib {
 
@@ -364,6 +365,21 @@ bool signalsAggression(const DungeonEnemy& e, double parrotX, double parrotY) {
   const double reach = e.isBoss ? 460 : 340, targetReach = e.isBoss ? 230 : 180;
   if (active && std::hypot(e.x - parrotX, e.y - parrotY) <= reach) return true;
   return std::hypot(e.targetX - parrotX, e.targetY - parrotY) <= targetReach;
+}
+
+std::string toRomanNumeral(int n) {
+  static constexpr std::pair<int, const char*> kNumerals[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"},
+                                                              {100, "C"},  {90, "XC"},  {50, "L"},  {40, "XL"},
+                                                              {10, "X"},   {9, "IX"},   {5, "V"},   {4, "IV"},
+                                                              {1, "I"}};
+  std::string out;
+  for (const auto& [value, text] : kNumerals) {
+    while (n >= value) {
+      out += text;
+      n -= value;
+    }
+  }
+  return out;
 }
 
 std::string respawnClock(double seconds) {

@@ -51,6 +51,8 @@ struct EnemyVisual {
 // target within 230 (boss) or 180 pixels of the parrot.
 bool showsAggroMark(std::string_view type);
 bool signalsAggression(const DungeonEnemy& e, double parrotX, double parrotY);
+// 1 -> "I", 4 -> "IV", 9 -> "IX"; "" for n below 1.
+std::string toRomanNumeral(int n);
 // "m:ss" of the seconds left (rounded up); "0:00" at or below zero.
 std::string respawnClock(double seconds);
 

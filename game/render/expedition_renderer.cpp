@@ -908,6 +908,7 @@ void ExpeditionRenderer::renderHub(CanvasContext ctx, const RenderContext& c, do
   dt_ = dt;
   if (!c.expeditionHubView) return;
   const ExpeditionHubView& hub = *c.expeditionHubView;
+  if (hub.introMonster) drawIntroMonster(ctx, c, *hub.introMonster);
   if (hub.dummy && c.trainingDummySprite) {
     const TrainingDummyRenderState& d = *hub.dummy;
     const ImageInfo info = images_.info(c.trainingDummySprite);
@@ -958,14 +959,39 @@ void ExpeditionRenderer::renderHub(CanvasContext ctx, const RenderContext& c, do
   }
 }
 
+void ExpeditionRenderer::drawIntroMonster(CanvasContext ctx, const RenderContext& c,
+                                          const ExpeditionIntroMonsterView& m) {
+  using Phase = ExpeditionIntroMonsterView::Phase;
+  ImageId sheet = c.expeditionIntroMonsterAppearSprite;
+  int columns = 6, rows = 1, frames = 6;
+  if (m.phase == Phase::Idle) {
+    sheet = c.expeditionIntroMonsterIdleSprite;
+    columns = 8;
+    rows = 2;
+    frames = 15;
+  } else if (m.phase == Phase::Disappear) {
+    sheet = c.expeditionIntroMonsterDisappearSprite;
+  }
+  const ImageInfo info = images_.info(sheet);
+  if (!sheet || info.state != ImageState::Loaded) return;
+  const auto cell = gridCell(info.width, info.height, columns, rows, std::clamp(m.frame, 0, frames - 1));
+  if (!cell) return;
+  constexpr double kScale = 3.2;
+  const double w = cell->w * kScale, h = cell->h * kScale;
+  ctx.setFillStyle("rgba(0, 0, 0, 0.25)");
+  ctx.beginPath();
+  ctx.ellipse(m.x, m.y + h / 2 - 6, w * 0.28, 8, 0, 0, 2 * kExpPi);
+  ctx.fill();
+  ctx.drawImage(sheet, cell->x, cell->y, cell->w, cell->h, std::floor(m.x - w / 2), std::floor(m.y - h / 2), w, h);
+}
+
 void ExpeditionRenderer::renderHud(CanvasContext ctx, const RenderContext& c) {
   if (!c.expeditionHudView) return;
   const ExpeditionHudView& h = *c.expeditionHudView;
   const double s = std::max(0.5, c.desktopUiScale > 0 ? c.desktopUiScale : 1);
   const double badge = 32 * s, barW = 200 * s, barH = 24 * s, gap = 8 * s;
   const std::string level = std::to_string(h.parrotLevel);
-  std::string reqwib;
-  for (int i = 0; i < std::min(h.reqwibCount, 3); ++i) reqwib += "I";
+  const std::string reqwib = toRomanNumeral(h.reqwibCount);
   const double tagW = reqwib.empty() ? 0 : 34 * s;
   const double rowW = badge + gap + barW + (tagW > 0 ? gap + tagW : 0);
   const double pulse = h.levelPulse > 0 ? 4 * std::sin(std::clamp(h.levelPulse / 0.26, 0.0, 1.0) * kExpPi) : 0;
@@ -1010,6 +1036,20 @@ void ExpeditionRenderer::renderHud(CanvasContext ctx, const RenderContext& c) {
     ctx.fillRect(tx, top, tagW, barH);
     text_.drawDirectCanvasOutlinedText(ctx, reqwib, tx + tagW / 2, top + barH / 2, glow ? "#3b2a00" : "#e8daef",
                                        "#000000", 2);
+    const double zoom = c.zoom > 0 ? c.zoom : 1;
+    const double mx = (c.mouseX - c.cameraX) * zoom, my = (c.mouseY - c.cameraY) * zoom;
+    if (glow && mx >= tx && mx <= tx + tagW && my >= top && my <= top + barH) {
+      const std::string& hint = text(c, "misc.goalVisitPyramidFloor3");
+      text_.setCanvasFont(ctx, std::to_string(static_cast<int>(std::round(12 * s))) + "px Tiny5");
+      const double hw = text_.measureCanvasTextWidth(ctx, hint) + 16 * s, hh = 22 * s;
+      const double hx = std::round(tx + tagW / 2 - hw / 2), hy = std::round(top + barH + 6 * s);
+      ctx.setFillStyle("rgba(15, 23, 42, 0.92)");
+      ctx.fillRect(hx, hy, hw, hh);
+      ctx.setStrokeStyle("#f5d76e");
+      ctx.setLineWidth(1);
+      ctx.strokeRect(hx + 0.5, hy + 0.5, hw - 1, hh - 1);
+      text_.drawDirectCanvasOutlinedText(ctx, hint, hx + hw / 2, hy + hh / 2, "#f8fafc", "#000000", 2);
+    }
   }
   double timerTop = top + barH + 8 * s;
   if (h.pointsBonus > 1) {

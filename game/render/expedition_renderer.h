@@ -88,6 +88,7 @@ class ExpeditionRenderer {
   void drawAggroMark(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
   void drawRespawnTimers(CanvasContext ctx, const RenderContext& c);
   void drawLoot(CanvasContext ctx, const RenderContext& c, size_t index);
+  void drawIntroMonster(CanvasContext ctx, const RenderContext& c, const ExpeditionIntroMonsterView& m);
   struct ParrotPose {
     double x = 0, y = 0;
     ParrotCombatState state = ParrotCombatState::Idle;

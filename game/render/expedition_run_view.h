@@ -38,7 +38,15 @@ struct ExpeditionRunView {
   std::function<std::string_view(std::string_view itemId)> artifactRarity;
 };
 
+// The hub's intro monster, while its scene plays.
+struct ExpeditionIntroMonsterView {
+  enum class Phase { Appear, Idle, Disappear } phase = Phase::Appear;
+  int frame = 0;
+  double x = 0, y = 0;
+};
+
 struct ExpeditionHubView {
+  std::optional<ExpeditionIntroMonsterView> introMonster;
   std::optional<TrainingDummyRenderState> dummy;
   std::optional<TrainingParrotRenderState> trainingParrot;
   const std::vector<CombatNumber>* dummyNumbers = nullptr;

@@ -290,6 +290,9 @@ TEST(ExpeditionEnemyVisuals, AggressionTowardTheParrotAndRespawnClocks) {
   EXPECT_EQ(respawnClock(59.2), "1:00");
   EXPECT_EQ(respawnClock(125), "2:05");
   EXPECT_EQ(respawnClock(-3), "0:00");
+  EXPECT_EQ(toRomanNumeral(3), "III");
+  EXPECT_EQ(toRomanNumeral(14), "XIV");
+  EXPECT_EQ(toRomanNumeral(0), "");
 }
 
 }  // namespace

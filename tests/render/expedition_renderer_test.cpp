@@ -174,5 +174,36 @@ TEST(ExpeditionRenderer, SecretRoomPortalsCarryTheirRoomsTitleAndFadeInTheirProm
   }
 }
 
+TEST(ExpeditionRenderer, HeadsUpDisplayShowsTheGoalHintOnlyOnTheGlowingTagAndPointsAboveOne) {
+  struct Case {
+    int reqwibs;
+    bool floorSeven;
+    double pointsBonus;
+    bool hint, points;
+  } cases[] = {
+      {1, true, 1, true, false},   // one Reqwib and floor 7 reached: the tag glows, its hint shows
+      {1, false, 1, false, false},
+      {2, true, 1, false, false},
+      {0, true, 1.25, false, true},
+  };
+  for (const Case& k : cases) {
+    RunRig rig;
+    rig.context.desktopUiScale = 1;
+    ExpeditionHudView& hud = rig.context.expeditionHudView.emplace();
+    hud.reqwibCount = k.reqwibs;
+    hud.floorSevenReached = k.floorSeven;
+    hud.pointsBonus = k.pointsBonus;
+    hud.runSeconds = 125;
+    // The row is centred 42 pixels from the top: badge 32, bar 200, tag 34, 8 apart; the tag
+    // spans 747..781.
+    rig.context.mouseX = 760;
+    rig.context.mouseY = 40;
+    const auto calls = rig.frame();
+    EXPECT_EQ(findCall(calls, "misc.goalVisitPyramidFloor3") >= 0, k.hint) << k.reqwibs << k.floorSeven;
+    EXPECT_EQ(findCall(calls, "misc.expeditionHudPoints") >= 0, k.points) << k.pointsBonus;
+    EXPECT_GE(findCall(calls, "\"2:05\""), 0);
+  }
+}
+
 }  // namespace
 }  // namespace qwib
