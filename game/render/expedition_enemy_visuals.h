@@ -44,6 +44,8 @@ struct EnemyVisual {
   bool seen = false;  // touched in the last sweep
   bool aggressive = false;  // signalling aggression at the parrot last frame
   double aggroMark = 0;     // s the aggro mark still shows
+  std::string healthText;   // the bar's number, for healthTextFor
+  double healthTextFor = -1;
 };
 
 // Kinds that show the aggro mark, and whether an enemy signals aggression at the parrot: alive,

@@ -1,6 +1,7 @@
 #include "game/render/expedition_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "game/base/amounts.h"
@@ -70,6 +71,14 @@ double rarityRadius(std::string_view rarity) {
   return 6;
 }
 
+// "<px>px Tiny5", made once per size.
+const std::string& tinyFont(int px) {
+  static std::string fonts[65];
+  const int i = std::clamp(px, 1, 64);
+  if (fonts[i].empty()) fonts[i] = std::to_string(i) + "px Tiny5";
+  return fonts[i];
+}
+
 uint64_t feetKey(ImageId sheet, const SpriteFrame& f) {
   return (uint64_t(sheet.value) << 40) ^ (uint64_t(uint16_t(f.x)) << 24) ^ (uint64_t(uint16_t(f.y)) << 8) ^
          uint64_t(uint16_t(f.h) * 31 + uint16_t(f.w));
@@ -86,7 +95,6 @@ ExpeditionRenderer::ExpeditionRenderer(Canvas2D& canvas, Images& images, RenderT
     : canvas_(canvas), images_(images), text_(text), filtered_(canvas, 48) {}
 
 ExpeditionRenderer::~ExpeditionRenderer() {
-  for (auto& [id, c] : readable_) canvas_.release(c);
   for (auto& [id, t] : night_) canvas_.release(t.canvas);
   for (auto& [id, c] : parrotCells_) canvas_.release(c);
 }
@@ -94,7 +102,7 @@ ExpeditionRenderer::~ExpeditionRenderer() {
 void ExpeditionRenderer::reset() {
   visuals_.clear();
   power_.clear();
-  powerSignature_.clear();
+  powerSignature_ = {};
   powerAge_ = 0;
   sweepClock_ = 0;
   parrot_ = {};
@@ -164,33 +172,51 @@ void ExpeditionRenderer::advanceAnimation(EnemyVisual& v, const FrameList& frame
   }
 }
 
-double ExpeditionRenderer::feetOffset(ImageId sheet, const SpriteFrame& src) {
-  const uint64_t key = feetKey(sheet, src);
-  if (auto it = feet_.find(key); it != feet_.end()) return it->second;
-  double feet = src.h;
-  const ImageInfo info = images_.info(sheet);
-  if (info.state == ImageState::Loaded && info.width > 0 && info.height > 0) {
-    CanvasId& copy = readable_[sheet.value];
-    if (!copy) {
-      copy = canvas_.createReadableCanvas(info.width, info.height);
-      canvas_.context(copy).drawImage(sheet, 0, 0);
-    }
-    ImageData px = canvas_.context(copy).getImageData(src.x, src.y, src.w, src.h);
-    if (!px.empty()) {
-      feet = 0;
-      for (int row = src.h - 1; row >= 0 && feet == 0; --row) {
-        for (int col = 0; col < src.w; ++col) {
-          if (px.data[(static_cast<size_t>(row) * src.w + col) * 4 + 3] >= 128) {
-            feet = row + 1;
-            break;
-          }
-        }
-      }
-      if (feet == 0) feet = src.h;
+namespace {
+
+// The lowest row of a frame holding a pixel of alpha 128 or more, plus one; the frame's height
+// when it has none or lies outside the pixels.
+double feetRowOf(const ImageData& px, const SpriteFrame& f) {
+  if (f.x < 0 || f.y < 0 || f.x + f.w > px.width || f.y + f.h > px.height) return f.h;
+  for (int row = f.h - 1; row >= 0; --row) {
+    const size_t base = (static_cast<size_t>(f.y + row) * px.width + f.x) * 4 + 3;
+    for (int col = 0; col < f.w; ++col) {
+      if (px.data[base + static_cast<size_t>(col) * 4] >= 128) return row + 1;
     }
   }
-  feet_.emplace(key, feet);
-  return feet;
+  return f.h;
+}
+
+}  // namespace
+
+void ExpeditionRenderer::measureFeet(ImageId sheet, const SheetFrameLists& lists) {
+  if (feetMeasured_.count(sheet.value)) return;
+  const ImageInfo info = images_.info(sheet);
+  if (info.state != ImageState::Loaded || info.width <= 0 || info.height <= 0) return;
+  feetMeasured_.insert(sheet.value);
+  // The whole sheet is read once, every frame of its lists measured, and the copy let go: the
+  // sheets are large and a readable copy lives in the page's memory.
+  const CanvasId copy = canvas_.createReadableCanvas(info.width, info.height);
+  CanvasContext cc = canvas_.context(copy);
+  cc.drawImage(sheet, 0, 0);
+  const ImageData px = cc.getImageData(0, 0, info.width, info.height);
+  canvas_.release(copy);
+  if (px.empty()) return;
+  for (const auto& [name, frames] : lists.all()) {
+    for (SpriteFrame f : frames) {
+      for (int trimmed = 0; trimmed < 2; ++trimmed) {
+        feet_[feetKey(sheet, f)] = feetRowOf(px, f);
+        if (f.h <= 1) break;
+        f.y += 1;  // the same frame less its top row, as drawn
+        f.h -= 1;
+      }
+    }
+  }
+}
+
+double ExpeditionRenderer::feetOffset(ImageId sheet, const SpriteFrame& src) {
+  auto it = feet_.find(feetKey(sheet, src));
+  return it != feet_.end() ? it->second : src.h;
 }
 
 void ExpeditionRenderer::prepare(const RenderContext& c, double dt, const Rect& view) {
@@ -200,21 +226,16 @@ void ExpeditionRenderer::prepare(const RenderContext& c, double dt, const Rect& 
   const std::vector<DungeonEnemy>& enemies = *c.expeditionRunView->enemies;
 
   // The power map: rebuilt when the crowd changes, else every 15 frames.
-  signatureScratch_.clear();
+  // The crowd's signature: count, first and last id, first and last rounded max health.
+  std::array<double, 5> signature{};
   if (!enemies.empty()) {
-    signatureScratch_ += std::to_string(enemies.size());
-    signatureScratch_ += '|';
-    signatureScratch_ += std::to_string(enemies.front().id);
-    signatureScratch_ += '|';
-    signatureScratch_ += std::to_string(enemies.back().id);
-    signatureScratch_ += '|';
-    signatureScratch_ += std::to_string(std::lround(enemies.front().maxHealth));
-    signatureScratch_ += '|';
-    signatureScratch_ += std::to_string(std::lround(enemies.back().maxHealth));
+    signature = {static_cast<double>(enemies.size()), static_cast<double>(enemies.front().id),
+                 static_cast<double>(enemies.back().id), std::round(enemies.front().maxHealth),
+                 std::round(enemies.back().maxHealth)};
   }
-  if (signatureScratch_ != powerSignature_ || ++powerAge_ >= 15) {
+  if (signature != powerSignature_ || ++powerAge_ >= 15) {
     buildEnemyPowerVisualMap(enemies, power_);
-    powerSignature_.swap(signatureScratch_);
+    powerSignature_ = signature;
     powerAge_ = 0;
   }
 
@@ -287,6 +308,7 @@ void ExpeditionRenderer::prepare(const RenderContext& c, double dt, const Rect& 
     }
 
     const FrameList* frames = nullptr;
+    if (sheet.lists) measureFeet(sheet.image, *sheet.lists);
     if (sheet.lists) {
       frames = &(*sheet.lists)[enemyFrameTag(e, state)];
       if (frames->empty()) {
@@ -482,7 +504,7 @@ void ExpeditionRenderer::drawPlate(CanvasContext ctx, const RenderContext& c, co
   auto it = names_.find(e.name);
   if (it == names_.end()) it = names_.emplace(e.name, enemyDisplayName(e)).first;
   const std::string& name = it->second.empty() ? text(c, "misc.bossLabel") : it->second;
-  text_.setCanvasFont(ctx, std::to_string(s.namePx) + "px Tiny5");
+  text_.setCanvasFont(ctx, tinyFont(s.namePx));
   const double w = enemyPlateWidth(s, p.width, text_.measureCanvasTextWidth(ctx, name));
   const double top = std::round(barTop - s.riseAboveBar), left = std::round(p.x - w / 2);
   ctx.setFillStyle(s.frame);
@@ -506,7 +528,7 @@ void ExpeditionRenderer::drawPlate(CanvasContext ctx, const RenderContext& c, co
   text_.setCanvasFont(ctx, "10px Tiny5");
   text_.drawDirectCanvasOutlinedText(ctx, text(c, rank == EnemyRank::Boss ? "misc.enemyBadgeBoss" : "misc.enemyBadgeElite"),
                                      p.x, top - 7, s.label, "#000000", 2.5);
-  text_.setCanvasFont(ctx, std::to_string(s.namePx) + "px Tiny5");
+  text_.setCanvasFont(ctx, tinyFont(s.namePx));
   text_.drawDirectCanvasOutlinedText(ctx, name, p.x, top + s.height / 2, s.name, "#000000", 3);
 }
 
@@ -525,11 +547,19 @@ void ExpeditionRenderer::drawEnemyBar(CanvasContext ctx, const RenderContext& c,
   ctx.setFillStyle(bar.fill);
   ctx.fillRect(left, top, std::round(bar.width * f), bar.height);
   if (!c.expeditionRunView->hideHealthNumbers) {
-    text_.setCanvasFont(ctx, std::to_string(bar.textPx) + "px Tiny5");
+    text_.setCanvasFont(ctx, tinyFont(bar.textPx));
     ctx.setTextAlign(TextAlign::Center);
     ctx.setTextBaseline(TextBaseline::Bottom);
-    text_.drawDirectCanvasOutlinedText(ctx, formatNumber(std::ceil(e.health)), p.x, top - 2, "#ffffff",
-                                       "#000000", 3);
+    auto v = visuals_.find(e.id);
+    if (v != visuals_.end()) {
+      // The text is remade only when the shown number changes.
+      const double shown = std::ceil(e.health);
+      if (v->second.healthTextFor != shown) {
+        v->second.healthText = formatNumber(shown);
+        v->second.healthTextFor = shown;
+      }
+      text_.drawDirectCanvasOutlinedText(ctx, v->second.healthText, p.x, top - 2, "#ffffff", "#000000", 3);
+    }
   }
   drawPlate(ctx, c, p, top);
 }
@@ -1005,7 +1035,7 @@ void ExpeditionRenderer::renderHud(CanvasContext ctx, const RenderContext& c) {
   ctx.fillRect(left + 2, top - (badge - barH) / 2 + 2, badge - 4, badge - 4);
   ctx.setFillStyle("#f7dc6f");
   ctx.fillRect(left + 2, top - (badge - barH) / 2 + 2, badge - 4, 2);
-  text_.setCanvasFont(ctx, std::to_string(static_cast<int>(std::round(16 * s))) + "px Tiny5");
+  text_.setCanvasFont(ctx, tinyFont(static_cast<int>(std::round(16 * s))));
   ctx.setTextAlign(TextAlign::Center);
   ctx.setTextBaseline(TextBaseline::Middle);
   text_.drawDirectCanvasOutlinedText(ctx, level, left + badge / 2, top + barH / 2, "#ffffff", "#3b2a00", 3);
@@ -1025,7 +1055,7 @@ void ExpeditionRenderer::renderHud(CanvasContext ctx, const RenderContext& c) {
   ctx.setStrokeStyle("#1a1c2c");
   ctx.setLineWidth(2);
   ctx.strokeRect(bx, top, barW, barH);
-  text_.setCanvasFont(ctx, std::to_string(static_cast<int>(std::round(13 * s))) + "px Tiny5");
+  text_.setCanvasFont(ctx, tinyFont(static_cast<int>(std::round(13 * s))));
   text_.drawDirectCanvasOutlinedText(ctx, formatNumber(std::floor(h.xp)) + "/" +
                                               formatNumber(std::floor(h.xpNeeded)),
                                      bx + barW / 2, top + barH / 2, "#ffffff", "#000000", 3);
@@ -1040,7 +1070,7 @@ void ExpeditionRenderer::renderHud(CanvasContext ctx, const RenderContext& c) {
     const double mx = (c.mouseX - c.cameraX) * zoom, my = (c.mouseY - c.cameraY) * zoom;
     if (glow && mx >= tx && mx <= tx + tagW && my >= top && my <= top + barH) {
       const std::string& hint = text(c, "misc.goalVisitPyramidFloor3");
-      text_.setCanvasFont(ctx, std::to_string(static_cast<int>(std::round(12 * s))) + "px Tiny5");
+      text_.setCanvasFont(ctx, tinyFont(static_cast<int>(std::round(12 * s))));
       const double hw = text_.measureCanvasTextWidth(ctx, hint) + 16 * s, hh = 22 * s;
       const double hx = std::round(tx + tagW / 2 - hw / 2), hy = std::round(top + barH + 6 * s);
       ctx.setFillStyle("rgba(15, 23, 42, 0.92)");
@@ -1055,7 +1085,7 @@ void ExpeditionRenderer::renderHud(CanvasContext ctx, const RenderContext& c) {
   if (h.pointsBonus > 1) {
     std::string points = text(c, "misc.expeditionHudPoints");
     replaceToken(points, "{value}", js::toFixed(h.pointsBonus, 2));
-    text_.setCanvasFont(ctx, std::to_string(static_cast<int>(std::round(12 * s))) + "px Tiny5");
+    text_.setCanvasFont(ctx, tinyFont(static_cast<int>(std::round(12 * s))));
     text_.drawDirectCanvasOutlinedText(ctx, points, left + rowW / 2, timerTop + 10 * s, "#f7dc6f", "#000000", 3);
     timerTop += 30 * s;
   }
@@ -1065,7 +1095,7 @@ void ExpeditionRenderer::renderHud(CanvasContext ctx, const RenderContext& c) {
     const double tw = 80 * s, th = 24 * s;
     ctx.setFillStyle("rgba(0, 0, 0, 0.5)");
     ctx.fillRect(std::round(left + badge / 2 - tw / 2), timerTop, tw, th);
-    text_.setCanvasFont(ctx, std::to_string(static_cast<int>(std::round(14 * s))) + "px Tiny5");
+    text_.setCanvasFont(ctx, tinyFont(static_cast<int>(std::round(14 * s))));
     text_.drawDirectCanvasOutlinedText(ctx, clock, left + badge / 2, timerTop + th / 2, "#ffffff", "#000000", 3);
   }
   ctx.restore();

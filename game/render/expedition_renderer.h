@@ -4,12 +4,14 @@
 // portals' texts, the aggro circle, the hub's training dummy and the run's heads-up display.
 // Keeps only visual state (smoothed positions, animation frames, fading texts); reads the
 // game through the render context.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "game/browser/canvas2d.h"
@@ -78,6 +80,8 @@ class ExpeditionRenderer {
   };
   SheetRef sheetFor(const RenderContext& c, const DungeonEnemy& e);
   void advanceAnimation(EnemyVisual& v, const FrameList& frames, double dt, double speedFactor);
+  // Every frame's feet row of a sheet, read once from its pixels.
+  void measureFeet(ImageId sheet, const SheetFrameLists& lists);
   double feetOffset(ImageId sheet, const SpriteFrame& src);
   const std::string& text(const RenderContext& c, std::string_view key);
   CanvasImageSource actorSource(const RenderContext& c, ImageId image, const DungeonEnemy* shiny);
@@ -111,14 +115,13 @@ class ExpeditionRenderer {
 
   std::unordered_map<EnemyId, EnemyVisual> visuals_;
   std::unordered_map<EnemyId, double> power_;
-  std::string powerSignature_;
-  std::string signatureScratch_;
+  std::array<double, 5> powerSignature_{};
   int powerAge_ = 0;
   double sweepClock_ = 0;
   std::vector<PreparedEnemy> prepared_;
   std::vector<DepthEntry> entries_;
   std::unordered_map<uint64_t, double> feet_;  // sheet and rectangle -> feet row
-  std::unordered_map<uint32_t, CanvasId> readable_;  // sheet -> a readable copy for the feet rows
+  std::unordered_set<uint32_t> feetMeasured_;  // sheets whose frames are in feet_
   struct Tinted {
     CanvasId canvas;
     int width = 0, height = 0;

@@ -205,5 +205,24 @@ TEST(ExpeditionRenderer, HeadsUpDisplayShowsTheGoalHintOnlyOnTheGlowingTagAndPoi
   }
 }
 
+TEST(ExpeditionRenderer, AnEnemysDepthIsTheLowestOpaqueRowOfItsFrame) {
+  RunRig rig;
+  // A 32 x 32 frame opaque down to row 20 (rows 21 to 31 only faint): the feet are on row 20.
+  std::vector<uint8_t> px(32 * 32 * 4, 0);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 8; x < 24; ++x) px[(y * 32 + x) * 4 + 3] = y <= 20 ? 255 : 100;
+  }
+  rig.serve("feet.png", 32, 32, px);
+  const ImageId sheet = rig.images.load("feet.png", nullptr);
+  rig.finishLoads();
+  rig.context.enemySprites["cobraSprite"] = sheet;
+  rig.frame();
+  const auto& prepared = rig.renderer->expedition().preparedEnemies();
+  ASSERT_EQ(prepared.size(), 1u);
+  const auto& p = prepared[0];
+  // Drawn without its top row: row 20 of the sheet is row 19 of the drawn frame, its bottom edge 20.
+  EXPECT_DOUBLE_EQ(p.sortY, p.top + 20 * p.scale);
+}
+
 }  // namespace
 }  // namespace qwib
