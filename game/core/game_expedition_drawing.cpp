@@ -56,6 +56,7 @@ std::string_view artifactRarityOf(std::string_view itemId) {
 void Game::fillExpeditionDrawing(RenderContext& c) {
   c.hideExpeditionPlayerActorsAndCombatUi = false;
   c.expeditionEnemyInspectAll = input_.isKeyDown("shift");
+  c.pointerOverPageInterface = input_.pointerOverPageInterface();
   if (!c.translate) c.translate = [](std::string_view key) { return translateText(key); };
   const ExpeditionManager* manager = expedition_.get();
   const ExpeditionCombat* combat = expeditionCombat_.get();
