@@ -819,14 +819,45 @@ void ExpeditionRenderer::renderDepthSortedWorld(CanvasContext ctx, const RenderC
 
   // Indicators: bars over every enemy, then the numbers.
   if (c.hideExpeditionPlayerActorsAndCombatUi) return;
-  for (const PreparedEnemy& p : prepared_) {
-    drawAggroMark(ctx, c, p);
-    drawEnemyBar(ctx, c, p);
+  // Indicators in their own depth order: bars at their enemy's depth (layer 10), numbers at theirs
+  // (layer 20); a number without a depth borrows the nearest enemy's or the parrot's.
+  overlays_.clear();
+  for (size_t i = 0; i < prepared_.size(); ++i) overlays_.push_back({prepared_[i].sortY, 10, 1, i});
+  if (run.numbers) {
+    for (size_t i = 0; i < run.numbers->size(); ++i) {
+      const CombatNumber& n = (*run.numbers)[i];
+      overlays_.push_back({n.sortY != 0 ? n.sortY : numberDepth(c, n), 20, 2, i});
+    }
+  }
+  sortDepthEntries(overlays_);
+  for (const DepthEntry& o : overlays_) {
+    if (o.kind == 1) {
+      drawAggroMark(ctx, c, prepared_[o.index]);
+      drawEnemyBar(ctx, c, prepared_[o.index]);
+    } else {
+      drawNumber(ctx, (*run.numbers)[o.index]);
+    }
   }
   drawRespawnTimers(ctx, c);
-  if (run.numbers) {
-    for (const CombatNumber& n : *run.numbers) drawNumber(ctx, n);
+}
+
+double ExpeditionRenderer::numberDepth(const RenderContext& c, const CombatNumber& n) const {
+  double best = INFINITY, depth = n.y;
+  for (const PreparedEnemy& p : prepared_) {
+    const double dx = std::fabs(n.anchorX - p.x), dy = std::fabs(n.anchorY - p.y);
+    if (dx > 140 || dy > 240) continue;
+    const double d = dx + 0.35 * dy;
+    if (d < best) {
+      best = d;
+      depth = p.sortY;
+    }
   }
+  const RunParrot* bird = c.expeditionRunView->parrot;
+  if (bird) {
+    const double dx = std::fabs(n.anchorX - bird->x), dy = std::fabs(n.anchorY - bird->y);
+    if (dx <= 110 && dy <= 180 && dx + 0.35 * dy < best) depth = bird->y;
+  }
+  return depth;
 }
 
 void ExpeditionRenderer::renderAggroCircle(CanvasContext ctx, const RenderContext& c) {

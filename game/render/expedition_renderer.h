@@ -91,6 +91,7 @@ class ExpeditionRenderer {
   void drawEnemyBar(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
   void drawAggroMark(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
   void drawRespawnTimers(CanvasContext ctx, const RenderContext& c);
+  double numberDepth(const RenderContext& c, const CombatNumber& n) const;
   void drawLoot(CanvasContext ctx, const RenderContext& c, size_t index);
   void drawIntroMonster(CanvasContext ctx, const RenderContext& c, const ExpeditionIntroMonsterView& m);
   struct ParrotPose {
@@ -120,6 +121,7 @@ class ExpeditionRenderer {
   double sweepClock_ = 0;
   std::vector<PreparedEnemy> prepared_;
   std::vector<DepthEntry> entries_;
+  std::vector<DepthEntry> overlays_;
   std::unordered_map<uint64_t, double> feet_;  // sheet and rectangle -> feet row
   std::unordered_set<uint32_t> feetMeasured_;  // sheets whose frames are in feet_
   struct Tinted {

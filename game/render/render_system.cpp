@@ -322,8 +322,12 @@ void RenderSystem::renderObservation(RenderContext& c) {
   renderBackgroundPass(ctx, c);
   renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "background", c);
   players_.renderOtherPlayers(ctx, c, "all", c.otherPlayersLocal, actualRenderDt_);
-  renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "ysort", c);
-  renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "foreground", c);
+  if (isDepthSortedRun(c)) {
+    renderExpeditionActors(ctx, c);  // the foreground objects with it
+  } else {
+    renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "ysort", c);
+    renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "foreground", c);
+  }
   enforceChunkBudget();
   ctx.restore();
   if (c.currentMap == map_id::kEdenNight) {
