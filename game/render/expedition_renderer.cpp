@@ -910,7 +910,7 @@ void ExpeditionRenderer::renderPortalTexts(CanvasContext ctx, const RenderContex
     overExit = std::hypot(c.mouseX - run->exitPortal->x, c.mouseY - run->exitPortal->y) <= 40;
   }
   ease(portalTextAlpha_, overReturn);
-  ease(exitTextAlpha_, overExit || (run && run->exitPortal && run->exitPortal->active));
+  ease(exitTextAlpha_, overExit);
   ease(hubTextAlpha_, overHub && c.expeditionHubView && !c.expeditionHubView->floorWheelOpen);
   ease(secretTextAlpha_, overSecret);
   ctx.save();
