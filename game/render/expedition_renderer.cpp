@@ -106,7 +106,7 @@ void ExpeditionRenderer::reset() {
   powerAge_ = 0;
   sweepClock_ = 0;
   parrot_ = {};
-  portalTextAlpha_ = exitTextAlpha_ = hubTextAlpha_ = secretTextAlpha_ = 0;
+  portalTextAlpha_ = exitTextAlpha_ = hubTextAlpha_ = secretTextAlpha_ = mineTextAlpha_ = 0;
   hovered_ = 0;
 }
 
@@ -956,6 +956,15 @@ void ExpeditionRenderer::renderPortalTexts(CanvasContext ctx, const RenderContex
     }
     say(secretTextAlpha_, text(c, entry ? "misc.portalClickToEnter" : "misc.portalClickToReturn"), secretPortal->x,
         secretPortal->y + radius + 20, "rgb(201, 176, 224)", "rgb(31, 22, 43)");
+  }
+  if (run && c.currentMap == map_id::kSecretRoom1) {
+    // The opened mine entrance of the floor-1 secret room takes the bird down on a click.
+    constexpr double kEntranceX = 512, kEntranceY = 676, kEntranceReach = 56;
+    const bool open = c.state && c.state->floorOneMineEntranceOpened;
+    const bool over = open && std::hypot(c.mouseX - kEntranceX, c.mouseY - kEntranceY) <= kEntranceReach;
+    mineTextAlpha_ += ((over ? 1.0 : 0.0) - mineTextAlpha_) * (over ? 0.15 : 0.2);
+    say(mineTextAlpha_, text(c, "misc.portalEnterMine"), kEntranceX, kEntranceY + kEntranceReach + 12, "#bfe3ff",
+        "#0b1f33");
   }
   if (hubPortal) {
     const double radius = hubPortal->portalRadius > 0 ? hubPortal->portalRadius : 40;

@@ -149,6 +149,7 @@ class ExpeditionRenderer {
   double exitTextAlpha_ = 0;
   double hubTextAlpha_ = 0;
   double secretTextAlpha_ = 0;
+  double mineTextAlpha_ = 0;
   EnemyId hovered_ = 0;
   double dt_ = 1.0 / 60;
   std::string scratch_;

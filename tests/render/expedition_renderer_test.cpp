@@ -224,5 +224,33 @@ TEST(ExpeditionRenderer, AnEnemysDepthIsTheLowestOpaqueRowOfItsFrame) {
   EXPECT_DOUBLE_EQ(p.sortY, p.top + 20 * p.scale);
 }
 
+TEST(ExpeditionRenderer, ANumberWithoutDepthIsDrawnAtTheNearestEnemysDepth) {
+  RunRig rig;
+  DungeonEnemy lower = rig.enemies[0];
+  lower.id = 8;
+  lower.y = 700;
+  rig.enemies.push_back(lower);
+  std::vector<CombatNumber> numbers(1);
+  numbers[0].value = "77";
+  numbers[0].x = numbers[0].anchorX = 505;  // raised on the upper cobra
+  numbers[0].y = numbers[0].anchorY = 380;
+  rig.context.expeditionRunView->numbers = &numbers;
+  rig.context.expeditionRunView->hideHealthNumbers = true;
+  const auto calls = rig.frame();
+  const int firstBar = findCall(calls, "fillStyle = \"#22c55e\"");
+  const int number = findCall(calls, "fillText(\"77\"");
+  const int secondBar = findCall(calls, "fillStyle = \"#22c55e\"", firstBar + 1);
+  ASSERT_GE(firstBar, 0);
+  ASSERT_GE(secondBar, 0);
+  EXPECT_GT(number, firstBar);   // over its own enemy's bar
+  EXPECT_LT(number, secondBar);  // under the bar of the enemy standing lower
+
+  numbers[0].anchorX = 505;  // now raised on the lower one: drawn after both bars
+  numbers[0].anchorY = 690;
+  const auto again = rig.frame();
+  const int first = findCall(again, "fillStyle = \"#22c55e\"");
+  EXPECT_GT(findCall(again, "fillText(\"77\""), findCall(again, "fillStyle = \"#22c55e\"", first + 1));
+}
+
 }  // namespace
 }  // namespace qwib
