@@ -2,6 +2,7 @@
 // training dummy, the heads-up display's numbers and the creature sheets.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "game/browser/browser.h"
@@ -18,6 +19,15 @@
 namespace qwib {
 
 namespace {
+
+// The map's portals, read again only on another map (or while its objects have not loaded: a
+// floor holds thousands of objects, too many to walk every frame).
+void refreshPortals(const ExpeditionCombat& combat, int mapId, int64_t frame,
+                    std::vector<ExpeditionPortalObject>& portals, int& portalsMapId) {
+  if (portalsMapId == mapId && (!portals.empty() || frame % 30 != 0)) return;
+  portals = combat.portalsOf(mapId);
+  portalsMapId = mapId;
+}
 
 bool endsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -84,7 +94,7 @@ void Game::fillExpeditionDrawing(RenderContext& c) {
     v.parrot = combat->runParrot();
     v.lootDrops = &combat->rewards().lootDrops();
     v.numbers = &combat->damageNumbers();
-    v.portals = combat->portalsOf(currentMap);
+    refreshPortals(*combat, currentMap, c.frame, v.portals, v.portalsMapId);
     v.exitPortal = run->exitPortal;
     v.currentFloor = run->currentFloor;
     v.nightMode = run->nightMode;
@@ -109,7 +119,7 @@ void Game::fillExpeditionDrawing(RenderContext& c) {
     h.dummy = dummy.getTrainingDummyRenderState();
     h.trainingParrot = dummy.getTrainingParrotRenderState();
     h.dummyNumbers = &dummy.numbers();
-    h.portals = combat->portalsOf(currentMap);
+    refreshPortals(*combat, currentMap, c.frame, h.portals, h.portalsMapId);
     h.parrotShown = state_.parrot.unlocked;
   } else {
     c.expeditionHubView.reset();

@@ -127,14 +127,14 @@ ExpeditionRenderer::SheetRef ExpeditionRenderer::sheetFor(const RenderContext& c
   if (type == "the-archivist") {
     type = e.archivistPhase == "dormant" || e.state == EnemyState::Sacrifice ? "cultist" : "cultist-horror";
   }
-  scratch_ = enemySheetStem(type);
-  const size_t stem = scratch_.size();
+  auto fields = sheetFields_.find(type);
+  if (fields == sheetFields_.end()) {
+    const std::string stem = enemySheetStem(type);
+    fields = sheetFields_.emplace(std::string(type), std::make_pair(stem + "Sprite", stem + "Frames")).first;
+  }
   SheetRef ref;
-  scratch_ += "Sprite";
-  if (auto it = c.enemySprites.find(scratch_); it != c.enemySprites.end()) ref.image = it->second;
-  scratch_.resize(stem);
-  scratch_ += "Frames";
-  if (auto it = c.enemyFrames.find(scratch_); it != c.enemyFrames.end()) ref.lists = it->second;
+  if (auto it = c.enemySprites.find(fields->second.first); it != c.enemySprites.end()) ref.image = it->second;
+  if (auto it = c.enemyFrames.find(fields->second.second); it != c.enemyFrames.end()) ref.lists = it->second;
   if (!ref.lists && ref.image && isNightEnemyType(type)) {
     // The night kinds' sheets carry no lists: 48-pixel cells, rows idle, move, attack, damage, death.
     const ImageInfo info = images_.info(ref.image);

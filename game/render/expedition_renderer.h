@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "game/browser/canvas2d.h"
@@ -152,7 +153,8 @@ class ExpeditionRenderer {
   double mineTextAlpha_ = 0;
   EnemyId hovered_ = 0;
   double dt_ = 1.0 / 60;
-  std::string scratch_;
+  // Kind -> its "...Sprite" and "...Frames" field names.
+  std::map<std::string, std::pair<std::string, std::string>, std::less<>> sheetFields_;
 };
 
 }  // namespace qwib

@@ -25,6 +25,7 @@ struct ExpeditionRunView {
   const std::vector<ExpeditionLootDrop>* lootDrops = nullptr;
   const std::vector<CombatNumber>* numbers = nullptr;
   std::vector<ExpeditionPortalObject> portals;  // of the floor shown
+  int portalsMapId = -1;                        // the map `portals` was read from
   std::optional<ExpeditionExitPortal> exitPortal;
   int currentFloor = 1;
   bool nightMode = false;
@@ -51,6 +52,7 @@ struct ExpeditionHubView {
   std::optional<TrainingParrotRenderState> trainingParrot;
   const std::vector<CombatNumber>* dummyNumbers = nullptr;
   std::vector<ExpeditionPortalObject> portals;
+  int portalsMapId = -1;
   bool floorWheelOpen = false;
   bool parrotShown = false;  // unlocked, and guarding no other map
 };
