@@ -181,7 +181,7 @@ double sortedPercentile(std::span<const double> sorted, double p) {
 
 void buildEnemyPowerVisualMap(std::span<const DungeonEnemy> enemies, std::unordered_map<EnemyId, double>& out) {
   out.clear();
-  thread_local std::vector<double> scores;
+  static std::vector<double> scores;  // reused: the map is rebuilt every few frames
   scores.clear();
   for (const DungeonEnemy& e : enemies) {
     if (e.family == EnemyFamily::Projectile || e.isBoss || e.isElite || !e.isAlive()) continue;
