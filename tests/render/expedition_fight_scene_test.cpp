@@ -13,7 +13,7 @@
 namespace qwib {
 namespace {
 
-bool anyCall(const std::vector<std::string>& calls, std::string_view needle) {
+bool anyDrawnCall(const std::vector<std::string>& calls, std::string_view needle) {
   for (const std::string& c : calls) {
     if (c.find(needle) != std::string::npos) return true;
   }
@@ -47,10 +47,10 @@ TEST(ExpeditionFightScenes, DrawTheBossPlateTheLabelAndTheHud) {
     rig.renderer->generateBackground(map, 1280, 720, world.width, world.height);
     rig.frame();
     const auto calls = rig.frame();
-    EXPECT_TRUE(anyCall(calls, "misc.enemyBadgeBoss")) << scene;  // the boss's plate (and its label's badge)
-    EXPECT_TRUE(anyCall(calls, "misc.enemyHp")) << scene;         // the pointer rests on the boss
-    EXPECT_TRUE(anyCall(calls, "340/900")) << scene;              // the experience bar
-    EXPECT_TRUE(anyCall(calls, "1:35")) << scene;                 // the run timer
+    EXPECT_TRUE(anyDrawnCall(calls, "misc.enemyBadgeBoss")) << scene;  // the boss's plate (and its label's badge)
+    EXPECT_TRUE(anyDrawnCall(calls, "misc.enemyHp")) << scene;         // the pointer rests on the boss
+    EXPECT_TRUE(anyDrawnCall(calls, "340/900")) << scene;              // the experience bar
+    EXPECT_TRUE(anyDrawnCall(calls, "1:35")) << scene;                 // the run timer
     EXPECT_GE(rig.renderer->expedition().preparedEnemies().size(), 2u) << scene;  // atlas sheets have no lists here
   }
 }

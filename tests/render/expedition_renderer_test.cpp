@@ -12,7 +12,7 @@
 namespace qwib {
 namespace {
 
-int findCall(const std::vector<std::string>& calls, std::string_view needle, int from = 0) {
+int findDrawnCall(const std::vector<std::string>& calls, std::string_view needle, int from = 0) {
   for (size_t i = static_cast<size_t>(std::max(0, from)); i < calls.size(); ++i) {
     if (calls[i].find(needle) != std::string::npos) return static_cast<int>(i);
   }
@@ -63,10 +63,10 @@ struct RunRig : test::RenderRig {
 TEST(ExpeditionRenderer, DrawsTheFloorInDepthOrderWithTheChestFallback) {
   RunRig rig;
   const auto calls = rig.frame();
-  const int twig = findCall(calls, "fillStyle = \"#8b5a2b\"");
-  const int chest = findCall(calls, "fillStyle = \"#f1c40f\"");  // the icon has not loaded: a gold square
-  const int cobra = findCall(calls, ", 0, 1, 32, 31, ");           // its frame less the top row
-  const int pigeon = findCall(calls, "scale(1, 0.4)");  // the pigeon's shadow, first of its drawing
+  const int twig = findDrawnCall(calls, "fillStyle = \"#8b5a2b\"");
+  const int chest = findDrawnCall(calls, "fillStyle = \"#f1c40f\"");  // the icon has not loaded: a gold square
+  const int cobra = findDrawnCall(calls, ", 0, 1, 32, 31, ");           // its frame less the top row
+  const int pigeon = findDrawnCall(calls, "scale(1, 0.4)");  // the pigeon's shadow, first of its drawing
   ASSERT_GE(twig, 0);
   ASSERT_GE(chest, 0);
   ASSERT_GE(cobra, 0);
@@ -74,7 +74,7 @@ TEST(ExpeditionRenderer, DrawsTheFloorInDepthOrderWithTheChestFallback) {
   EXPECT_LT(chest, cobra);
   EXPECT_GT(pigeon, cobra);
   // An ordinary bar over it, green, 48 wide.
-  EXPECT_GT(findCall(calls, "fillStyle = \"#22c55e\"", cobra), cobra);
+  EXPECT_GT(findDrawnCall(calls, "fillStyle = \"#22c55e\"", cobra), cobra);
 }
 
 TEST(ExpeditionRenderer, AnEnemyTeleportedFarIsDrawnAtItsNewPlaceAtOnce) {
@@ -97,16 +97,16 @@ TEST(ExpeditionRenderer, HoverShowsTheInspectionLabelUnlessPageInterfaceIsUnderT
   rig.context.mouseY = 400;
   auto calls = rig.frame();
   EXPECT_EQ(rig.renderer->expedition().hoveredEnemy(), 7u);
-  EXPECT_GE(findCall(calls, "misc.enemyHp"), 0);
+  EXPECT_GE(findDrawnCall(calls, "misc.enemyHp"), 0);
 
   rig.context.pointerOverPageInterface = true;  // an open window over the enemy
   calls = rig.frame();
   EXPECT_EQ(rig.renderer->expedition().hoveredEnemy(), 0u);
-  EXPECT_LT(findCall(calls, "misc.enemyHp"), 0);
+  EXPECT_LT(findDrawnCall(calls, "misc.enemyHp"), 0);
 
   rig.context.expeditionEnemyInspectAll = true;  // Shift still lists every enemy
   calls = rig.frame();
-  EXPECT_GE(findCall(calls, "misc.enemyHp"), 0);
+  EXPECT_GE(findDrawnCall(calls, "misc.enemyHp"), 0);
 }
 
 TEST(ExpeditionRenderer, NightForestAndShinyEnemiesDrawFromBakedCopies) {
@@ -120,7 +120,7 @@ TEST(ExpeditionRenderer, NightForestAndShinyEnemiesDrawFromBakedCopies) {
     rig.enemies[0].isShiny = k.shiny;
     rig.show(k.map, 2000, 4000);
     const auto calls = rig.frame();
-    const int cobra = findCall(calls, ", 0, 1, 32, 31, ");
+    const int cobra = findDrawnCall(calls, ", 0, 1, 32, 31, ");
     ASSERT_GE(cobra, 0) << k.map;
     EXPECT_EQ(calls[cobra].find("drawImage(image") != std::string::npos, k.fromImage) << calls[cobra];
   }
@@ -150,7 +150,7 @@ TEST(ExpeditionRenderer, TheParrotEasesFasterWhileFightingAndSnapsFromAfar) {
     bird.state = k.state;
     const auto calls = rig.frame();
     const std::string at = "translate(" + std::to_string(static_cast<int>(k.drawnX)) + ", ";
-    EXPECT_GE(findCall(calls, at), 0) << at;
+    EXPECT_GE(findDrawnCall(calls, at), 0) << at;
   }
 }
 
@@ -165,12 +165,12 @@ TEST(ExpeditionRenderer, SecretRoomPortalsCarryTheirRoomsTitleAndFadeInTheirProm
     rig.context.expeditionRunView->portals = {{"secret_room_enter", 300, 300, 40, 0, 1}};
     rig.context.mouseX = 900;  // away from the portal
     auto calls = rig.frame();
-    EXPECT_GE(findCall(calls, k.title), 0) << k.floor;
-    EXPECT_LT(findCall(calls, "misc.portalClickToEnter"), 0);
+    EXPECT_GE(findDrawnCall(calls, k.title), 0) << k.floor;
+    EXPECT_LT(findDrawnCall(calls, "misc.portalClickToEnter"), 0);
     rig.context.mouseX = 300;
     rig.context.mouseY = 310;
     for (int i = 0; i < 10; ++i) calls = rig.frame();
-    EXPECT_GE(findCall(calls, "misc.portalClickToEnter"), 0) << k.floor;
+    EXPECT_GE(findDrawnCall(calls, "misc.portalClickToEnter"), 0) << k.floor;
   }
 }
 
@@ -199,9 +199,9 @@ TEST(ExpeditionRenderer, HeadsUpDisplayShowsTheGoalHintOnlyOnTheGlowingTagAndPoi
     rig.context.mouseX = 760;
     rig.context.mouseY = 40;
     const auto calls = rig.frame();
-    EXPECT_EQ(findCall(calls, "misc.goalVisitPyramidFloor3") >= 0, k.hint) << k.reqwibs << k.floorSeven;
-    EXPECT_EQ(findCall(calls, "misc.expeditionHudPoints") >= 0, k.points) << k.pointsBonus;
-    EXPECT_GE(findCall(calls, "\"2:05\""), 0);
+    EXPECT_EQ(findDrawnCall(calls, "misc.goalVisitPyramidFloor3") >= 0, k.hint) << k.reqwibs << k.floorSeven;
+    EXPECT_EQ(findDrawnCall(calls, "misc.expeditionHudPoints") >= 0, k.points) << k.pointsBonus;
+    EXPECT_GE(findDrawnCall(calls, "\"2:05\""), 0);
   }
 }
 
@@ -237,9 +237,9 @@ TEST(ExpeditionRenderer, ANumberWithoutDepthIsDrawnAtTheNearestEnemysDepth) {
   rig.context.expeditionRunView->numbers = &numbers;
   rig.context.expeditionRunView->hideHealthNumbers = true;
   const auto calls = rig.frame();
-  const int firstBar = findCall(calls, "fillStyle = \"#22c55e\"");
-  const int number = findCall(calls, "fillText(\"77\"");
-  const int secondBar = findCall(calls, "fillStyle = \"#22c55e\"", firstBar + 1);
+  const int firstBar = findDrawnCall(calls, "fillStyle = \"#22c55e\"");
+  const int number = findDrawnCall(calls, "fillText(\"77\"");
+  const int secondBar = findDrawnCall(calls, "fillStyle = \"#22c55e\"", firstBar + 1);
   ASSERT_GE(firstBar, 0);
   ASSERT_GE(secondBar, 0);
   EXPECT_GT(number, firstBar);   // over its own enemy's bar
@@ -248,8 +248,8 @@ TEST(ExpeditionRenderer, ANumberWithoutDepthIsDrawnAtTheNearestEnemysDepth) {
   numbers[0].anchorX = 505;  // now raised on the lower one: drawn after both bars
   numbers[0].anchorY = 690;
   const auto again = rig.frame();
-  const int first = findCall(again, "fillStyle = \"#22c55e\"");
-  EXPECT_GT(findCall(again, "fillText(\"77\""), findCall(again, "fillStyle = \"#22c55e\"", first + 1));
+  const int first = findDrawnCall(again, "fillStyle = \"#22c55e\"");
+  EXPECT_GT(findDrawnCall(again, "fillText(\"77\""), findDrawnCall(again, "fillStyle = \"#22c55e\"", first + 1));
 }
 
 }  // namespace
