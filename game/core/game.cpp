@@ -71,6 +71,9 @@
 #include "game/ui/game_messages.h"
 #include "game/ui/hud/companions_menu.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/hud/parrot_hud.h"
+#include "game/ui/parrot_menu/parrot_menu.h"
+#include "game/ui/parrot_menu/parrot_menu_host.h"
 #include "game/ui/settings/settings_window.h"
 #include "game/ui/settings/ui_scale_refresh.h"
 #include "game/ui/settings_state.h"
@@ -226,8 +229,11 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double x, double y) { return pressSunflowerStation(x, y); },
                      [this](bool dragged) { releaseSunflowerStation(dragged); },
                      [this](double x, double y) { return hoversSunflowerStation(x, y); },
-                     [this](double x, double y) { return handleCastlePointerDown(x, y); },
+                     [this](double x, double y) {
+                       return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y);
+                     },
                      [this] { releaseHeldActions(); },
+                     [this](double x, double y) { return expeditionCursorAt(x, y); },
                  }),
       browser_(browser),
       options_(std::move(options)),
@@ -407,6 +413,8 @@ Game::Game(Browser& browser, GameOptions options)
   createSunflowerField();
   createEchoSpawnEffects();
   createCompanions();
+  createParrotMenu();
+  createExpeditionFlow();
 
   if (report.saveImmediately) save();
 
@@ -492,13 +500,11 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
         requestSave();
       };
       host.currentMap = [this] { return currentMap; };
-      host.onMapChange = [this](int mapId) { travel_.startMapTransition(1, mapId); };
-      // The descend slides to the next floor's map; the floor fills once the slide has begun.
-      host.onFloorChange = [this](int, int mapId) {
-        travel_.startMapTransition(1, mapId);
-        browser_.timers->setTimeout(0, [this] {
-          if (expedition_) expedition_->finalizeFloorTransition();
-        });
+      host.onMapChange = [this](int mapId) { onExpeditionMapChange(mapId); };
+      // The descend's overlay, then the next floor's map; the floor fills once the slide has begun.
+      host.onFloorChange = [this](int floor, int mapId) { runFloorTransition(floor, mapId); };
+      host.onEnemyDefeated = [this](int floor, std::string_view type, bool isBoss) {
+        onExpeditionEnemyDefeated(floor, type, isBoss);
       };
       host.getEvolutionCount = [this] { return state_.evolutionCount; };
       host.getParrotReqwibCount = [this] { return state_.parrot.reqwibCount; };

@@ -24,9 +24,11 @@
 #include "game/core/main_loop.h"
 #include "game/core/update_steps_throttles.h"
 #include "game/economy/currency_rates.h"
+#include "game/expedition/expedition_flow_state.h"
 #include "game/input/input_mobile_joystick.h"
 #include "game/input/input_system.h"
 #include "game/input/page_input_listeners.h"
+#include "game/parrot/equipment_stats.h"
 #include "game/persistence/save_throttle.h"
 #include "game/render/render_context.h"
 #include "game/state/saved_state.h"
@@ -37,6 +39,7 @@
 #include "game/world/map_travel.h"
 #include "game/world/player_render_track.h"
 #include "game/world/player_step.h"
+#include "game/ui/hud/floor_reset_hold.h"
 
 namespace qwib {
 
@@ -72,6 +75,13 @@ class ExpeditionManager;
 class ExpeditionCombat;
 class GameParrotHost;
 class ParrotManager;
+struct ParrotLoadoutInputs;
+struct ChestReward;
+struct ChestCounts;
+class ParrotMenu;
+class ParrotMenuHost;
+class ParrotHud;
+struct ArtifactDefinition;
 class CollaredDove;
 class DaveWindow;
 class SunflowerField;
@@ -110,6 +120,15 @@ struct ConfirmationOptions;
 struct FlyIconOptions;
 struct LoadOptions;
 enum class LoadEntry;
+
+// How an expedition starts: by night, straight into the mine room or the floor's secret room,
+// or without the overlay (fast travel).
+struct ExpeditionStartTransitionOptions {
+  bool nightMode = false;
+  bool enterMineRoom = false;
+  bool enterSecretRoom = false;
+  bool skipIntroOverlay = false;
+};
 
 // What a game needs besides the browser record.
 struct GameOptions {
@@ -374,6 +393,19 @@ class Game final : public LoopHost {
   bool handleCastlePointerDown(double worldX, double worldY);
   void releaseHeldActions();
 
+  // --- the parrot's menu and HUD: forwards (game/ui/parrot_menu, game/ui/hud/parrot_hud.h) ---
+  void toggleParrotMenu();
+  // Opens the menu on the tab; the "skills" tab marks the spend-points prompt seen.
+  void openParrotMenuTab(std::string_view tab);
+  void refreshParrotMenu();
+  // Forced: at once; else with the step's interface refresh.
+  void requestParrotMenuRefresh(bool force);
+  void updateParrotHUD();
+  void updateParrotSkillPointBadge(bool pulse);
+  void showArtifactCatchPopup(const ArtifactDefinition& item);
+  // Skill points an expedition awarded: the prompt to spend them, once the tutorial was seen.
+  void triggerExpeditionSpendPointsPrompt();
+
   // --- managers ---
   AchievementManager& achievementManager() { return *achievementManager_; }
   // Owns `state.expedition` and the run in progress (game/expedition/expedition_manager.h).
@@ -502,11 +534,92 @@ class Game final : public LoopHost {
   double fieldNotesRate() const;
   // Skill points for the parrot's wallet, as its XP too; no flight, no interface refresh.
   void grantExpeditionSkillPointsDirect(double points);
+  // game_parrot_gear.cpp: the parrot's equipment slots and fighting totals (parseEquipmentSlot
+  // reads "beak", "armor", "aura").
+  // The slot's saved step, normalised (unknown rarity: common; level floored and clamped to 1..5).
+  EquipmentStep getEquipmentUpgradeState(EquipmentSlot slot) const;
+  // Writes a slot's step, normalised, and refreshes the fight's bonuses.
+  void setEquipmentUpgradeState(EquipmentSlot slot, std::string_view rarity, double level);
+  // The three slot multipliers with the mine's refinements.
+  EquipmentMultipliers getEquipmentMultipliers() const;
+  // "x<now> >> x<next>" for the slot's next forge step; nullopt when it is maxed.
+  std::optional<std::string> getEquipmentUpgradeHoverPreviewText(EquipmentSlot slot) const;
+  // Id, translated name, rarity, level, its label and multiplier of a starter slot.
+  StarterEquipmentDisplayState getStarterEquipmentDisplayState(EquipmentSlot slot) const;
+  bool areStarterEquipmentUpgradesMaxed() const;
+  // The invested points and the progression bonuses.
+  ParrotSkillAdditions getParrotSkillAdditions() const;
+  // The parrot menu's totals: hp, lifeRegen, damage, inventorySpace.
+  ParrotTotalStats getParrotTotalStats() const;
+  // What the fight composes the run parrot from (equipment, artifacts, bonuses).
+  ParrotLoadoutInputs parrotLoadoutInputs() const;
+  // The equipped artifacts' skill point multiplier (1 + their bonuses), for the passive points.
+  double parrotArtifactSkillPointMultiplier() const;
+
+  // --- the expedition's flow (game_expedition_flow.cpp) ---
+  // The hub portal's wheel: toggled (or opened/closed as asked) on the hub with an active portal.
+  void tryStartExpedition();
+  bool toggleExpeditionFloorWheel(std::optional<bool> open = std::nullopt);
+  void closeExpeditionFloorWheel(bool immediate = false);
+  void setExpeditionFloorWheelMode(FloorWheelMode mode);
+  const FloorWheelState& getExpeditionFloorWheelState() const { return flow_.wheel; }
+  bool isExpeditionFloorWheelOpen() const;
+  FloorWheelLayout expeditionFloorWheelLayout() const;
+  FloorWheelFacts expeditionFloorWheelFacts() const;
+  bool isInExpeditionHub() const;
+  // A floor from the wheel (night: the wheel's mode unless given); refusals show as red text.
+  bool tryStartExpeditionFloor(int floor, std::optional<bool> night = std::nullopt);
+  // One start at a time: the overlay, the run after 500 ms, the arrival once it fades.
+  bool startExpeditionWithTransition(int floor = 1, ExpeditionStartTransitionOptions options = {});
+  void runFloorTransition(int floor, int mapId);
+  void endExpeditionWithTransition();
+  void handleExpeditionFloorArrival(int floor, int mapId);
+  void showExpeditionIntroDialogue();
+  void queueExpeditionSkillPointFlights(double points, double worldX, double worldY);
+  void updateExpeditionSkillPointFlights(double dt);
+  void flushPendingExpeditionSkillPointFlights();
+  void recoverInvalidExpeditionRunState();
+  void placePlayerAtExpeditionSpawn(int mapId, std::string_view portalType, double below = 50);
+  Vec2 getExpeditionSpawnFromPortal(int mapId, std::string_view portalType, double below = 50) const;
+  const ExpeditionFlowState& expeditionFlow() const { return flow_; }
+  // The expedition's world clicks (the wheel, portals, secret rooms); true: taken.
+  bool handleExpeditionPointerDown(double worldX, double worldY);
+  // At once, except on a run's maps, where the step runs it at most every 0.12 s.
+  void requestExpeditionUiRefresh(bool force = false);
+  // Quick: the currency display only; else the parrot's level from the progress first.
+  void updateExpeditionUI(bool quick);
+  void updateExpeditionUiRefreshQueue(double dt);
+ private:
+  bool isOnExpeditionRunMap() const;
+  // "pointer" over startable cards, usable buttons and portals; "not-allowed" over the others.
+  std::optional<std::string> expeditionCursorAt(double worldX, double worldY) const;
+  void onExpeditionEnemyDefeated(int floor, std::string_view type, bool isBoss);
+  void createExpeditionFlow();
+  FloorResetHoldHost expeditionFloorResetHoldHost();
+  bool mayShowExpeditionFloorResetButton() const;
+  void updateExpeditionFlow(double dt);
+  void onExpeditionFlowMapEntered(int from);
+  void onExpeditionMapChange(int mapId);
+  void updateExpeditionIntroMonster(double dt);
+  void chooseExpeditionFloorWheelMode(FloorWheelMode mode);
+  std::string showExpeditionFlowOverlay(std::string_view id, std::string_view title, std::string_view titleColor,
+                                        std::string_view line, std::string_view lineColor);
+  void fadeExpeditionFlowOverlay(const std::string& id, double afterMs, std::function<void()> done);
+  bool isFloorNineIntroBlocked();
+  void tryFloorNineIntro();
+  void runFloorNineIntro();
+  void finishFloorNineIntro();
+  void bankExpeditionSkillPoints(double points);
+  void runExpeditionPortalFlash(std::function<bool()> change);
+  Json expeditionFloorWheelText() const;
+  void renderExpeditionFlowOverlay();
+  ExpeditionFlowState flow_;
  private:
   void createEchoField();
   void fillCollaredDoveView(RenderContext& c);
   void createSunflowerField();
   void createCompanions();
+  void createParrotMenu();
   void createEchoSpawnEffects();
   void fillEchoFieldView(RenderContext& c);
   // The echo field's part of render_game_to_text: its collectors, grove trees and effects.
@@ -620,6 +733,39 @@ class Game final : public LoopHost {
     double worldWidth = -1, worldHeight = -1;
     int map = -1;
   } applied_;
+
+ public:
+  // --- chests and selling (game_chests.cpp) ---
+  // Opens the chest window on the artifact chests held (the run's included), showing `rarity`
+  // ("common" .. "legendary"; "" keeps the window's choice). False with no chest to open.
+  bool openChestWindow(std::string_view rarity = "");
+  bool isChestWindowOpen();
+  void closeChestWindow();
+  // Sells a gear item for its aura value (shift-click); false when refused, with "INVENTORY
+  // FULL" when the aura finds no room.
+  bool sellArtifact(std::string_view instanceId);
+  // The chest batch's commit (game/parrot/chest_apply.h): all or nothing.
+  std::vector<ChestReward> applyChestRewardsBatch(const std::vector<ChestReward>& rewards,
+                                                  bool deferUiRefresh = false);
+  // Chests per type, the active run's included by default.
+  ChestCounts getChestOpeningCounts(bool includeRun = true);
+  double getTotalOpenableChestCount();
+  // Floats merged by colour and label, shown 80 ms after the first.
+  void queueChestRewardFloat(std::string_view label, double amount, std::string_view color);
+  void flushChestRewardFloats();
+
+ private:
+  struct GameChests;
+  struct GameChestsDeleter {
+    void operator()(GameChests* chests) const;
+  };
+  GameChests& chests();
+  // Near the end: it goes early, before the managers it reads.
+  std::unique_ptr<GameChests, GameChestsDeleter> chests_;
+  // The parrot's menu and HUD (game_parrot_menu.cpp); first to go, before what they read (the chests too).
+  std::unique_ptr<ParrotMenuHost> parrotMenuHost_;
+  std::unique_ptr<ParrotMenu> parrotMenu_;
+  std::unique_ptr<ParrotHud> parrotHud_;
 };
 
 }  // namespace qwib

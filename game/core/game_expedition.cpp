@@ -8,6 +8,7 @@
 #include "game/browser/browser.h"
 #include "game/core/function_step.h"
 #include "game/core/game.h"
+#include "game/parrot/parrot_gear.h"
 #include "game/core/game_parrot_host.h"
 #include "game/core/update_step_table.h"
 #include "game/economy/prestige/offline_earnings.h"
@@ -36,6 +37,7 @@ void Game::createExpeditionCombat() {
   };
   h.translate = [](std::string_view key) { return translateText(key); };
   h.parrotRecord = [this] { return &state_.parrot; };
+  h.parrotLoadout = [this] { return parrotLoadoutInputs(); };
   h.currentMap = [this] { return currentMap; };
   h.hasLegendaryKeyOrDesertUnlock = [this] {
     return state_.hasUnlockedDesertMap || (parrotManager_ && parrotManager_->getStrangeKeyCount() > 0);
@@ -55,8 +57,10 @@ void Game::createExpeditionCombat() {
     const bool node = hasSunflowerUpgrade("d_desert_shiny_enemies") || hasSunflowerUpgrade("d_desert_mineral_tracker");
     return expeditionShinyEnemyChance(node, 0);
   };
-  // Points go straight to the wallet until the flights to the level bar exist.
-  h.onParrotSkillPointsAwarded = [this](double points, double, double) { grantExpeditionSkillPointsDirect(points); };
+  h.onParrotSkillPointsAwarded = [this](double points, double x, double y) {
+    queueExpeditionSkillPointFlights(points, x, y);
+  };
+  h.onParrotDeath = [this] { endExpeditionWithTransition(); };
   h.showWorldText = [this](std::string_view text, double x, double y, std::string_view color, double) {
     showFloatText(text, x, y, color);
   };
@@ -73,9 +77,10 @@ void Game::grantExpeditionSkillPointsDirect(double points) {
 }
 
 double Game::fieldNotesRate() const {
-  // The passive multiplier's artifact, sacrifice, skill and quest terms are neutral until they exist.
+  // The passive multiplier's sacrifice, skill and quest terms are neutral until they exist.
   const double progressLevel = expedition_ ? expedition_->getProgress().level : 1;
-  return qwib::fieldNotesSkillPointsPerSecond(hasSunflowerUpgrade("d_desert_field_notes"), 1,
+  return qwib::fieldNotesSkillPointsPerSecond(hasSunflowerUpgrade("d_desert_field_notes"),
+                                               parrotArtifactSkillPointMultiplier(),
                                                parrotReqwibSkillPointMultiplier(state_.parrot, progressLevel));
 }
 
@@ -126,8 +131,9 @@ Json Game::expeditionText() const {
         if (floor != stored->end() && floor->is_number()) savedFloor = floor->get<double>();
       }
     }
-    return {{"inRun", false},  {"currentFloor", savedFloor}, {"enemyCount", 0},
-            {"enemies", Json::array()}, {"lootDropCount", 0}, {"parrotHealth", nullptr}};
+    return {{"inRun", false},        {"currentFloor", savedFloor}, {"enemyCount", 0},
+            {"enemies", Json::array()}, {"lootDropCount", 0},        {"parrotHealth", nullptr},
+            {"floorWheel", expeditionFloorWheelText()}};
   }
   const std::vector<DungeonEnemy>& enemies = expeditionCombat_->floorEnemies();
   Json living = Json::array();
@@ -149,7 +155,8 @@ Json Game::expeditionText() const {
           {"enemyCount", enemies.size()},
           {"enemies", std::move(living)},
           {"lootDropCount", expeditionCombat_->rewards().lootDrops().size()},
-          {"parrotHealth", parrot ? Json(js::mathRound(parrot->health)) : Json(nullptr)}};
+          {"parrotHealth", parrot ? Json(js::mathRound(parrot->health)) : Json(nullptr)},
+          {"floorWheel", expeditionFloorWheelText()}};
 }
 
 }  // namespace qwib

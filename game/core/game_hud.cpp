@@ -117,6 +117,7 @@ void Game::createHud() {
   c.inFishMarket = [this] { return currentMap == map_id::kFishMarket; };
 
   host.floating.facts = [this] { return floatingButtonFacts(); };
+  host.floorReset = expeditionFloorResetHoldHost();
   host.floating.viewportWidth = [this] { return screenWidth; };
 
   ShopPanelFrameHost& shop = host.shop;

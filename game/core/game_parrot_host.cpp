@@ -27,7 +27,7 @@ Random& GameParrotHost::random() { return game_.random(); }
 double GameParrotHost::nowMs() const { return game_.browser().timers->wallClockMs(); }
 
 void GameParrotHost::refreshParrotBonuses(const std::vector<std::optional<std::string>>&, const Json&) {
-  // Until gear counts, the bonuses follow the invested skills alone.
+  // The fight reads the loadout back through the game (parrotLoadoutInputs).
   if (ExpeditionCombat* combat = game_.expeditionCombat()) combat->refreshParrotBonuses();
 }
 

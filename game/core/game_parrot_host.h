@@ -22,10 +22,10 @@ class GameParrotHost final : public ParrotHost {
   bool useExpeditionPotion(std::string_view effectId) override;
   std::optional<ParrotRunView> runParrot() const override;
   void requestSave() override;
-  // The parrot's HUD and menu come with the expedition's interface.
-  void updateParrotHUD() override {}
-  void refreshParrotMenu() override {}
-  void showArtifactCatchPopup(const ArtifactDefinition&, double) override {}
+  // The parrot's HUD, menu and catch popup (game_parrot_menu.cpp).
+  void updateParrotHUD() override;
+  void refreshParrotMenu() override;
+  void showArtifactCatchPopup(const ArtifactDefinition& item, double amount) override;
   void showParrotNotice(std::string_view text) override;
   void showFloatText(std::string_view text, double x, double y, std::string_view color) override;
   bool confirm(std::string_view question) override;

@@ -149,6 +149,7 @@ void Game::render() {
   }
   profiler_.beginSection("Canvas");
   renderer->render(renderContextScratch_);
+  renderExpeditionFlowOverlay();
   profiler_.endSection("Canvas");
 
   CanvasContext ctx = canvas2d_->context(canvasId_);

@@ -5,6 +5,7 @@
 
 #include "game/base/random.h"
 #include "game/data/artifact_catalogue.h"
+#include "game/expedition/artifact_effects.h"
 #include "game/expedition/combat_numbers.h"
 #include "game/expedition/enemy_combat_ranges.h"
 #include "game/expedition/parrot_afflictions.h"
@@ -43,6 +44,7 @@ ExpeditionCombat::ExpeditionCombat(ExpeditionManager& manager, ExpeditionCombatH
   const auto hit = [this](double x, double y) { onParrotHit(x, y); };
   dummy_ = std::make_unique<TrainingDummy>(hit);
   mineEntrance_ = std::make_unique<FloorOneMineEntranceBreak>(hit);
+  manager_.setFlockRewardSources(this);
 }
 
 ExpeditionCombat::~ExpeditionCombat() = default;
@@ -84,6 +86,7 @@ void ExpeditionCombat::onRunStart(ExpeditionRun& run) {
 
 void ExpeditionCombat::onRunEnd() {
   run_ = nullptr;
+  bonusesComposed_ = false;  // the hub's training parrot fights without the run's artifacts
   parrot_.reset();
   enemies_.clear();
   numbers_.clear();
@@ -98,7 +101,10 @@ void ExpeditionCombat::onRunEnd() {
 }
 
 void ExpeditionCombat::ensureParrot(ExpeditionRun& run, int mapId) {
-  if (parrot_) return;
+  if (parrot_) {
+    refreshParrotBonuses();  // a new floor: the scaling artifacts follow its key
+    return;
+  }
   parrot_.emplace();
   refreshParrotBonuses();
   parrot_->health = parrot_->maxHealth;
@@ -111,19 +117,37 @@ void ExpeditionCombat::ensureParrot(ExpeditionRun& run, int mapId) {
 }
 
 void ExpeditionCombat::refreshParrotBonuses() {
-  // Until gear and artifacts count, the parrot's bonuses are its invested skills.
   const ParrotState* record = host_.parrotRecord ? host_.parrotRecord() : nullptr;
-  const double hp = record ? std::max(0.0, record->skills.hp) : 0;
-  const double damage = record ? std::max(0.0, record->skills.damage) : 0;
-  const double regen = record ? std::max(0.0, record->skills.lifeRegen) : 0;
+  const ParrotLoadoutInputs inputs = host_.parrotLoadout ? host_.parrotLoadout() : ParrotLoadoutInputs();
+  std::vector<const ArtifactDefinition*> runArtifacts;
+  std::optional<ArtifactRunContext> runContext;
+  if (run_) {
+    for (const std::string& picked : run_->artifacts) {
+      const ArtifactDefinition* item = findArtifactByName(canonicalArtifactName(picked));
+      if (!item) item = findArtifactById(picked);
+      if (item) runArtifacts.push_back(item);
+    }
+    runContext = ArtifactRunContext{floor_ > 0 ? runFloorKey() : 1, run_->enemiesDefeated};
+  }
+  bonuses_ = composeParrotFightBonuses(inputs, record ? record->skills : ParrotSkills(), runArtifacts, runContext);
+  bonusesComposed_ = true;
+  const ParrotComposedStats& composed = bonuses_.stats;
   stats_ = ParrotCombatStats();
-  stats_.lifeRegen = regen;
+  stats_.lifeRegen = composed.lifeRegen;
+  stats_.attackSpeedMult = composed.attackSpeedMultiplier - 1;
+  stats_.moveSpeedMult = composed.moveSpeedMultiplier - 1;
+  stats_.rangeMult = bonuses_.skills.rangeMult;
+  stats_.combatRegenPenaltyReduction = bonuses_.combatRegenPenaltyReduction;
+  stats_.copies.splitterHaste = bonuses_.splitterHasteCopies;
+  stats_.copies.hunterMomentum = bonuses_.hunterMomentumCopies;
+  stats_.copies.openingStrike = bonuses_.powers.openingStrike.copies;
+  stats_.copies.focusedAssault = bonuses_.powers.focusedAssault.copies;
   if (!parrot_) return;
   const double fraction = parrot_->maxHealth > 0 ? parrot_->health / parrot_->maxHealth : 1;
-  parrot_->maxHealth = 100 + hp;
-  parrot_->damage = 100 + damage;
-  parrot_->lifeRegen = regen;
-  parrot_->health = std::clamp(fraction, 0.0, 1.0) * parrot_->maxHealth;
+  parrot_->maxHealth = composed.maxHealth;
+  parrot_->damage = composed.damage;
+  parrot_->lifeRegen = composed.lifeRegen;
+  parrot_->health = std::clamp(std::isfinite(fraction) ? fraction : 1.0, 0.0, 1.0) * parrot_->maxHealth;
 }
 
 void ExpeditionCombat::onParrotLevelUp(ExpeditionRun&) {
@@ -460,10 +484,7 @@ void ExpeditionCombat::applyContactDamage(RunParrot& parrot, double) {
   applyGiantFlyContactDamage(parrot, enemies_, parrotDamageTakenMultiplier(), numbers_);
 }
 
-double ExpeditionCombat::parrotDamageTakenMultiplier() const {
-  // Artifacts that reduce damage come with the run's loadout.
-  return 1;
-}
+double ExpeditionCombat::parrotDamageTakenMultiplier() const { return bonuses_.damageTakenMultiplier; }
 
 bool ExpeditionCombat::parrotTargets(EnemyId id) const { return parrot_ && parrot_->targetEnemyId == id; }
 
@@ -536,10 +557,9 @@ void ExpeditionCombat::updateTrainingDummy(double dt, Vec2 player) {
     portal = TrainingDummyPortal{trigger->x, trigger->y, trigger->radius};
   }
   dummy_->setPortal(portal);
+  if (!bonusesComposed_) refreshParrotBonuses();
   ParrotTrainingStats stats;
-  if (const ParrotState* record = host_.parrotRecord ? host_.parrotRecord() : nullptr) {
-    stats.damage = 100 + std::max(0.0, record->skills.damage);
-  }
+  stats.damage = bonuses_.stats.damage;
   stats.attackSpeedMult = stats_.attackSpeedMult;
   stats.moveSpeedMult = stats_.moveSpeedMult;
   dummy_->update(dt, player, stats);
@@ -638,6 +658,86 @@ double ExpeditionCombat::commonKillsWithoutShiny() const {
 
 void ExpeditionCombat::setCommonKillsWithoutShiny(double count) {
   if (host_.setCommonKillsWithoutShiny) host_.setCommonKillsWithoutShiny(count);
+}
+
+// --- the loadout's effects ---
+
+ParrotRewardModifiers ExpeditionCombat::rewardModifiers() const {
+  ParrotRewardModifiers m;
+  m.artifactAuraChance = bonuses_.lootAuraChance;
+  return m;
+}
+
+namespace {
+
+AcceptedArtifactLoadout flockLoadoutOf(std::span<const std::string> equippedNames) {
+  EquippedArtifactNames names(equippedNames.begin(), equippedNames.end());
+  return limitEquippedArtifactCopies({}, names);
+}
+
+}  // namespace
+
+double ExpeditionCombat::skillPointMult() const {
+  if (bonusesComposed_) return bonuses_.skills.skillPointMult;
+  // Not composed yet (the hub before any loadout change): from the records directly.
+  const ParrotState* record = host_.parrotRecord ? host_.parrotRecord() : nullptr;
+  const ParrotLoadoutInputs inputs = host_.parrotLoadout ? host_.parrotLoadout() : ParrotLoadoutInputs();
+  return parrotSkillAdditions(record ? record->skills : ParrotSkills(), inputs.progression).skillPointMult;
+}
+
+double ExpeditionCombat::artifactSkillPointMultiplier(std::span<const std::string> equippedNames) const {
+  return qwib::artifactSkillPointMultiplier(flockLoadoutOf(equippedNames));
+}
+
+double ExpeditionCombat::expectedArtifactSkillPointMultiplier(std::span<const std::string> equippedNames) const {
+  return qwib::expectedArtifactSkillPointMultiplier(flockLoadoutOf(equippedNames));
+}
+
+ParrotSkillPointRoll ExpeditionCombat::rollSkillPointArtifacts() {
+  const ArtifactSkillPointRoll roll =
+      rollArtifactSkillPointMultiplier(bonuses_.loadout, [this] { return random_.next(); });
+  return {roll.multiplier, roll.pointHoardTriggered, roll.pointHoardCopies};
+}
+
+void ExpeditionCombat::startPointHoardJackpotBuff(double attackSpeedBonus, double rangeBonus, double seconds) {
+  combatRun_.pointHoardJackpotBuffTimer = seconds;
+  combatRun_.pointHoardJackpotAttackSpeedBonus = attackSpeedBonus;
+  combatRun_.pointHoardJackpotRangeBonus = rangeBonus;
+}
+
+double ExpeditionCombat::conditionalDamageMultiplier(const ParrotStrikeConditions& c) {
+  return conditionalArtifactDamageMultiplier(
+      bonuses_.powers,
+      {c.parrotHealth, c.parrotMaxHealth, c.targetHealth, c.targetMaxHealth, c.openingStrike, c.focusHits});
+}
+
+double ExpeditionCombat::resonantRecoveryFactor(double healthFraction) {
+  return qwib::resonantRecoveryFactor(bonuses_.powers.resonantRecovery, healthFraction);
+}
+
+int ExpeditionCombat::applyStormChainPulse(RunParrot&, ParrotCombatRun& run, DungeonEnemy& struck, double damage) {
+  const StormChainPulse pulse = stormChainPulse(bonuses_.powers.stormChain, run.parrotHitCounter);
+  if (!pulse.active) return 0;
+  int kills = 0;
+  for (const StormChainHit& hit : applyStormChainPulseTo(pulse, enemies_, struck, damage)) {
+    DungeonEnemy& e = *hit.enemy;
+    CombatNumber n;
+    n.x = n.anchorX = e.x;
+    n.y = n.anchorY = e.y - 20;
+    n.sortY = e.y;
+    n.amount = hit.damage;
+    n.format = CombatNumberFormat::Damage;
+    n.color = "#67e8f9";
+    n.timer = n.duration = 0.75;
+    n.kind = CombatNumberKind::Damage;
+    n.priority = 1;
+    pushCombatNumber(n);
+    if (hit.lethal) {
+      ++kills;
+      onEnemyKilledByParrot(e);
+    }
+  }
+  return kills;
 }
 
 // --- the player's clicks, potions, the hub ---

@@ -17,6 +17,7 @@
 #include "game/expedition/dungeon_enemy.h"
 #include "game/expedition/dungeon_enemy_runtime.h"
 #include "game/expedition/expedition_host.h"
+#include "game/expedition/flock_order_reward.h"
 #include "game/expedition/floor_population.h"
 #include "game/expedition/mine_entrance_break.h"
 #include "game/expedition/parrot_combat.h"
@@ -26,6 +27,7 @@
 #include "game/expedition/run_parrot.h"
 #include "game/expedition/spawn_geometry.h"
 #include "game/expedition/training_dummy.h"
+#include "game/parrot/parrot_gear.h"
 #include "game/world/map_object.h"
 
 namespace qwib {
@@ -42,6 +44,8 @@ struct ExpeditionCombatHost {
   std::function<std::string(std::string_view key)> translate;
   // The saved parrot record: its invested skills make the run parrot's stats. Null: none.
   std::function<ParrotState*()> parrotRecord;
+  // The parrot's equipment, equipped artifacts and outside bonuses. Null: nothing equipped.
+  std::function<ParrotLoadoutInputs()> parrotLoadout;
   // The map the player is on.
   std::function<int()> currentMap;
   // The parrot's items, for what kills drop. Null: every offer is refused.
@@ -64,6 +68,7 @@ struct ExpeditionCombatHost {
 };
 
 class ExpeditionCombat final : public ExpeditionRunContent,
+                               public FlockRewardSources,
                                private FloorPopulationHost,
                                private DungeonEnemyRuntimeHost,
                                private ParrotCombatHost,
@@ -86,8 +91,14 @@ class ExpeditionCombat final : public ExpeditionRunContent,
   void resetFloorOneMineEntranceBreakSequence();
   bool useExpeditionPotion(std::string_view effectId);
   const ParrotCombatStats& parrotStats() const { return stats_; }
+  // What the loadout gives the run parrot, as of the last refresh.
+  const ParrotFightBonuses& parrotFightBonuses() const { return bonuses_; }
   // The parrot's bonuses changed (skills invested, a level-up): the run parrot follows.
   void refreshParrotBonuses();
+
+  // --- FlockRewardSources (registered with the manager on construction) ---
+  double artifactSkillPointMultiplier(std::span<const std::string> equippedNames) const override;
+  double expectedArtifactSkillPointMultiplier(std::span<const std::string> equippedNames) const override;
 
   // --- ExpeditionRunContent ---
   void onRunStart(ExpeditionRun& run) override;
@@ -159,6 +170,9 @@ class ExpeditionCombat final : public ExpeditionRunContent,
   bool isMineEntranceActive() const override { return mineEntrance_->isActive(); }
   void updateMineEntrance(RunParrot& parrot, double dt, Vec2 player) override;
   bool handleTrainingDummyCommand(double x, double y) override;
+  int applyStormChainPulse(RunParrot& parrot, ParrotCombatRun& run, DungeonEnemy& struck, double damage) override;
+  double conditionalDamageMultiplier(const ParrotStrikeConditions& conditions) override;
+  double resonantRecoveryFactor(double healthFraction) override;
 
   // ParrotRewardHost
   void showFloatText(std::string_view text, double x, double y, std::string_view color, double seconds) override;
@@ -169,12 +183,15 @@ class ExpeditionCombat final : public ExpeditionRunContent,
   void onChestAwarded() override;
   void onParrotSkillPointsAwarded(double points, double x, double y) override;
   bool ownsDesertUpgrade(std::string_view id) const override;
-  double skillPointMult() const override { return 0; }
+  double skillPointMult() const override;
   bool hasLegendaryKeyOrDesertUnlock() const override;
   ExpeditionResourceTotals* collectedResources() override;
   ExpeditionLootCarry& lootQuantityCarry() override;
   double commonKillsWithoutShiny() const override;
   void setCommonKillsWithoutShiny(double count) override;
+  ParrotRewardModifiers rewardModifiers() const override;
+  ParrotSkillPointRoll rollSkillPointArtifacts() override;
+  void startPointHoardJackpotBuff(double attackSpeedBonus, double rangeBonus, double seconds) override;
 
   DungeonEnemy makeEnemy(const PlannedEnemy& planned, const std::vector<EnemyId>& idsBySerial);
   void ensureParrot(ExpeditionRun& run, int mapId);
@@ -198,6 +215,8 @@ class ExpeditionCombat final : public ExpeditionRunContent,
   std::optional<RunParrot> parrot_;
   ParrotCombatRun combatRun_;
   ParrotCombatStats stats_;
+  ParrotFightBonuses bonuses_;
+  bool bonusesComposed_ = false;
   std::vector<CombatNumber> numbers_;
   ExpeditionRun* run_ = nullptr;  // while a run lives
   int mapId_ = 0;

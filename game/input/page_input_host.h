@@ -3,6 +3,7 @@
 // view the pointer maps through, the settings the modes live in, the bird's
 // position, and the game's resize, save and hidden-tab clock. The Game fills it.
 #include <functional>
+#include <string>
 #include <optional>
 
 #include "game/base/json_fwd.h"
@@ -53,6 +54,8 @@ struct PageInputHost {
   std::function<bool(double worldX, double worldY)> featurePointerDown;
   // Pointer up, blur, hidden page: what a held press does stops.
   std::function<void()> releaseHeldActions;
+  // A feature's cursor over a world point ("pointer", "not-allowed"); nullopt: none. Unset: none.
+  std::function<std::optional<std::string>(double worldX, double worldY)> featureCursor;
 };
 
 }  // namespace qwib

@@ -315,6 +315,9 @@ void PageInputListeners::onHover(double clientX, double clientY) {
     if (!camera_.sunflowerCameraDragging && host_.hoversWorldTarget && host_.hoversWorldTarget(p->world.x, p->world.y))
       cursor = "pointer";
   }
+  std::optional<std::string> feature;
+  if (host_.featureCursor) feature = host_.featureCursor(p->world.x, p->world.y);
+  if (feature) cursor = *feature;
   if (cursor != cursor_) {
     cursor_ = std::string(cursor);
     browser_.dom->setStyle(InputSystem::kCanvasId, "cursor", cursor_);
@@ -357,6 +360,10 @@ void PageInputListeners::addShortcut(KeyShortcut shortcut) {
   shortcuts_.push_back(std::move(shortcut));
 }
 
+void PageInputListeners::addPriorityShortcut(KeyShortcut shortcut) {
+  priorityShortcuts_.push_back(std::move(shortcut));
+}
+
 void PageInputListeners::addEscapeCloser(EscapeOrder order, std::function<bool()> close) {
   auto at = std::find_if(escapeClosers_.begin(), escapeClosers_.end(),
                          [order](const auto& entry) { return entry.first > order; });
@@ -393,6 +400,12 @@ void PageInputListeners::onShortcutKeyDown(DomEvent& e) {
     return;
   }
   if (browser_.dom->exists("settings-modal") || e.repeat) return;
+  for (const KeyShortcut& shortcut : priorityShortcuts_) {
+    if (shortcut.key != key || (shortcut.when && !shortcut.when())) continue;
+    shortcut.run();
+    e.preventDefault();
+    return;
+  }
   for (const KeyShortcut& shortcut : shortcuts_) {
     if (shortcut.key != key || (shortcut.when && !shortcut.when())) continue;
     shortcut.run();

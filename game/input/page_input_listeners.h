@@ -23,6 +23,7 @@ class Profiler;
 // Where a feature's Escape closer stands: Escape closes the first open one, in
 // this order; with none open it toggles the settings.
 enum class EscapeOrder {
+  FloorWheel = 5,  // the hub's floor wheel and the floor-9 introduction
   SparrowMenu = 10,
   DoveMenu = 20,
   SparrowMenuOverlay = 30,
@@ -71,6 +72,9 @@ class PageInputListeners {
   // something) the way they connect HUD buttons; a key taken twice keeps the first.
   void addShortcut(KeyShortcut shortcut);
   void addEscapeCloser(EscapeOrder order, std::function<bool()> close);
+  // A key that goes before the others while its `when` holds (the floor wheel's numbers);
+  // when it does not, the key's ordinary shortcut runs.
+  void addPriorityShortcut(KeyShortcut shortcut);
 
   // What losing focus does: held keys, the pointer state, the joystick and the
   // camera pan go (the click target stays during a run in click mode).
@@ -111,6 +115,7 @@ class PageInputListeners {
   bool worldTargetPressed_ = false;
   std::vector<int> domListeners_;
   std::vector<KeyShortcut> shortcuts_;
+  std::vector<KeyShortcut> priorityShortcuts_;  // asked first
   std::vector<std::pair<EscapeOrder, std::function<bool()>>> escapeClosers_;  // in their order
   std::vector<int> windowListeners_;
   int visibilityWatch_ = 0;

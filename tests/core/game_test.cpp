@@ -313,7 +313,8 @@ TEST(GameText, HoldsEverySchemaFieldWithItsRounding) {
         "parrotSkillPoints", "daveXpGainMultiplier", "daveXpPerSecond", "davePickupsPerSecond", "daveSpeedMultiplier",
         "daveGoldenPopcornMultiplier"}},
       {"matchmaking", {"windowVisible", "windowFocused", "windowBounds"}},
-      {"expedition", {"inRun", "currentFloor", "enemyCount", "enemies", "lootDropCount", "parrotHealth"}},
+      {"expedition",
+       {"inRun", "currentFloor", "enemyCount", "enemies", "lootDropCount", "parrotHealth", "floorWheel"}},
   };
   for (const auto& b : blocks) {
     const Json& block = text[b.block];
@@ -337,8 +338,11 @@ TEST(GameText, HoldsEverySchemaFieldWithItsRounding) {
   EXPECT_EQ(text["companions"]["daveGoldenPopcornMultiplier"], 1.01);
   EXPECT_EQ(text["matchmaking"]["windowBounds"], (Json{{"left", 0}, {"top", 0}, {"width", 900}, {"height", 676}}));
   EXPECT_EQ(text["multiplayer"], nullptr);
-  // An unfinished run in the save is no run: only its floor shows.
-  EXPECT_EQ(text["expedition"], (Json{{"inRun", false},
+  // An unfinished run in the save is no run: only its floor shows (and the closed floor wheel).
+  Json expedition = text["expedition"];
+  EXPECT_EQ(expedition["floorWheel"]["phase"], "closed");
+  expedition.erase("floorWheel");
+  EXPECT_EQ(expedition, (Json{{"inRun", false},
                                       {"currentFloor", 4},
                                       {"enemyCount", 0},
                                       {"enemies", Json::array()},

@@ -80,7 +80,10 @@ TEST(ExpeditionRunScenario, AFloorIsFoughtDescendedBankedAndItsBossStaysDownAcro
   EXPECT_GE(first.manager().getEquipmentChestCounts(true).total - first.manager().getEquipmentChestCounts(false).total,
             1);  // the boss's equipment chest, still the run's
   EXPECT_GT(run->enemiesDefeated, 0);
-  EXPECT_GT(readAmount(first.game->state().parrot.skillPoints).toNumber(), 0);
+  // The kill's skill points are banked or still flying to the level bar.
+  EXPECT_GT(readAmount(first.game->state().parrot.skillPoints).toNumber() +
+                first.game->expeditionFlow().flights.pendingPoints(),
+            0);
   const std::string bossKey = primaryBossRespawnKey(6, 1);
   const double bossDeadline = first.manager().record().enemyRespawnCooldowns.get(bossKey);
   EXPECT_GT(bossDeadline, kScenarioNow + 400000);
@@ -100,6 +103,7 @@ TEST(ExpeditionRunScenario, AFloorIsFoughtDescendedBankedAndItsBossStaysDownAcro
 
   // 3. Through the open exit the run descends to floor 2, then ends with its chests banked.
   ASSERT_TRUE(first.manager().tryAdvanceToNextFloor());
+  first.page.timers.advance(500);  // the descend's overlay covers the map change
   EXPECT_EQ(first.game->currentMap, 7);
   first.slide();
   ASSERT_FALSE(first.manager().getActiveRun()->isPaused);

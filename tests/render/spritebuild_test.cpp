@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/data/artifact_catalogue.h"
+#include "game/data/parrot_item_icons.h"
 #include "game/render/game_assets.h"
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_sheet_frames.h"
@@ -355,9 +357,129 @@ TEST(SpritebuildAssets, TheParrotDummyAndNightKindsFillTheirRows) {
   }
 }
 
-// Lays every creature list (and the parrot's and dummy's rows) out on one picture for review:
-// test-results/sprites/expedition_contact_sheet.png, each kind a block of its lists, one list a line,
-// on the floor's green, near game scale; the blocks fill columns left to right.
+// The expedition's effect sheets at the sizes and grids the renderer slices them by: the first
+// `frames` cells (row by row) are drawn, the rest of the grid is empty.
+struct FxSheet {
+  const char* path;
+  int width, height, columns, rows, frames;
+};
+constexpr FxSheet kFxSheets[] = {
+    {"sprites/expedition/boss-feet-ring.png", 512, 256, 8, 8, 61},
+    {"sprites/expedition/intro-monster-appear.png", 288, 48, 6, 1, 6},
+    {"sprites/expedition/intro-monster-idle.png", 384, 96, 8, 2, 15},
+    {"sprites/expedition/intro-monster-disappear.png", 288, 48, 6, 1, 6},
+    {"sprites/expedition/loot-chest.png", 32, 32, 1, 1, 1},
+    {"sprites/expedition/point-hoard-coin.png", 128, 16, 8, 1, 8},
+    {"sprites/expedition/skill-point-coins.png", 64, 16, 4, 1, 4},
+    {"sprites/expedition/witch-hex.png", 128, 32, 4, 1, 4},
+    {"sprites/expedition/wooden-sign.png", 48, 24, 1, 1, 1},
+};
+
+Image fxCell(const BuiltSheet& s, const FxSheet& fx, int i) {
+  const int w = fx.width / fx.columns, h = fx.height / fx.rows;
+  return s.image.crop(i % fx.columns * w, i / fx.columns * h, w, h);
+}
+
+// The lowest row holding a pixel (the feet line the renderer finds), -1 for an empty picture.
+int lowestRow(const Image& img) {
+  for (int y = img.height() - 1; y >= 0; --y)
+    for (int x = 0; x < img.width(); ++x)
+      if (!img.at(x, y).transparent()) return y;
+  return -1;
+}
+
+TEST(SpritebuildAssets, ExpeditionEffectSheetsFillTheirGrids) {
+  for (const FxSheet& fx : kFxSheets) {
+    const BuiltSheet* s = builtSheet(fx.path);
+    ASSERT_NE(s, nullptr) << fx.path;
+    EXPECT_EQ(s->image.width(), fx.width) << fx.path;
+    EXPECT_EQ(s->image.height(), fx.height) << fx.path;
+    for (int i = 0; i < fx.columns * fx.rows; ++i) {
+      const Image cell = fxCell(*s, fx, i);
+      EXPECT_EQ(cell.empty(), i >= fx.frames) << fx.path << " cell " << i;
+      // An animation moves: no frame repeats the one before it.
+      if (i > 0 && i < fx.frames) {
+        EXPECT_NE(cell.pixels(), fxCell(*s, fx, i - 1).pixels()) << fx.path << " cell " << i;
+      }
+    }
+  }
+  // The status sheet: the rows in use hold 8 frames each.
+  const BuiltSheet* status = builtSheet("sprites/expedition/status-effects.png");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->image.width(), 8 * 32);
+  EXPECT_EQ(status->image.height(), 21 * 32);
+  for (int row : {3, 4, 5, 17})
+    for (int f = 0; f < 8; ++f)
+      EXPECT_FALSE(status->image.crop(f * 32, row * 32, 32, 32).empty()) << "row " << row << " frame " << f;
+  // The intro monster stands on one ground row once it is out, from the rise through the idle loop
+  // to the start of the sink, so it does not hop between the sheets.
+  const BuiltSheet* appear = builtSheet("sprites/expedition/intro-monster-appear.png");
+  const BuiltSheet* idle = builtSheet("sprites/expedition/intro-monster-idle.png");
+  const BuiltSheet* disappear = builtSheet("sprites/expedition/intro-monster-disappear.png");
+  ASSERT_TRUE(appear && idle && disappear);
+  const int ground = lowestRow(appear->image.crop(5 * 48, 0, 48, 48));
+  EXPECT_GT(ground, 40);
+  for (int f = 0; f < 15; ++f) EXPECT_EQ(lowestRow(idle->image.crop(f % 8 * 48, f / 8 * 48, 48, 48)), ground) << f;
+  EXPECT_EQ(lowestRow(disappear->image.crop(0, 0, 48, 48)), ground);
+  // The sign stretches by its middle: the 24 columns between its 12-pixel ends are all alike.
+  const BuiltSheet* sign = builtSheet("sprites/expedition/wooden-sign.png");
+  ASSERT_NE(sign, nullptr);
+  const Image middle = sign->image.crop(12, 0, 1, 24);
+  for (int x = 13; x < 36; ++x) EXPECT_EQ(sign->image.crop(x, 0, 1, 24).pixels(), middle.pixels()) << "column " << x;
+  EXPECT_NE(sign->image.crop(0, 0, 12, 24).pixels(), sign->image.crop(12, 0, 12, 24).pixels());
+}
+
+// The item windows cut the sheet by the game's own layout: every key they can ask for (each
+// catalogue record's icon, the gear and chests of every rarity) has a drawn cell inside the sheet,
+// the gear and chests wear their own rarity's colours, and a glow is a halo, never a solid block.
+TEST(SpritebuildAssets, EveryParrotItemIconIsDrawnWhereTheGameCutsIt) {
+  const BuiltSheet* s = sheetAt(qwib::kParrotItemIconSheetUrl);
+  ASSERT_NE(s, nullptr) << qwib::kParrotItemIconSheetUrl << " is not drawn";
+  auto drawn = [&](const std::string& key) {
+    const auto cell = qwib::parrotItemIconCell(key);
+    if (!cell) return ::testing::AssertionFailure() << key << " has no cell";
+    if (cell->x + cell->size > s->image.width() || cell->y + cell->size > s->image.height())
+      return ::testing::AssertionFailure() << key << " lies outside the sheet";
+    if (s->image.crop(cell->x, cell->y, cell->size, cell->size).empty())
+      return ::testing::AssertionFailure() << key << " is empty";
+    return ::testing::AssertionSuccess();
+  };
+  for (const std::string& key : qwib::parrotItemIconKeys()) EXPECT_TRUE(drawn(key));
+  for (const qwib::ArtifactDefinition& record : qwib::ARTIFACT_CATALOGUE) EXPECT_TRUE(drawn(record.icon)) << record.id;
+  const Palette palette = Palette::parse(readText(std::string(QWIB_SOURCE_DIR) + "/assets/sprites/palette.txt"));
+  for (std::string_view rarity : qwib::kParrotGearRarities) {
+    const std::string r(rarity);
+    const std::string keys[] = {qwib::equipmentIconKey("beak", rarity), qwib::equipmentIconKey("armor", rarity),
+                                qwib::chestIconKey(rarity), qwib::chestGlowIconKey(rarity)};
+    for (const std::string& key : keys) {
+      ASSERT_TRUE(drawn(key));
+      const auto cell = qwib::parrotItemIconCell(key);
+      const Image pic = s->image.crop(cell->x, cell->y, cell->size, cell->size);
+      const bool glow = key == qwib::chestGlowIconKey(rarity);
+      bool ownColour = false, opaque = false;
+      for (const Rgba& px : pic.pixels()) {
+        for (int i = 0; i < 4; ++i)
+          ownColour = ownColour || px == palette["rarity_" + r + (glow ? "_glow" : "") + std::to_string(i)];
+        opaque = opaque || px.a == 255;
+      }
+      EXPECT_TRUE(ownColour) << key << " shows none of its rarity's colours";
+      if (glow) EXPECT_FALSE(opaque) << key << " is not a soft halo";
+    }
+  }
+}
+
+TEST(SpritebuildSource, TheParrotItemSheetMustFitTheGamesLayout) {
+  const Palette p = Palette::parse(kPalette);
+  const SpriteSource src = parseSpriteSource("sheet items.png 256 32\ngenerate parrot_items\n", "x.sprite", p);
+  const int rows = (static_cast<int>(qwib::parrotItemIconKeys().size()) + 7) / 8;
+  EXPECT_EQ(errorOf([&] { buildSheet(src, src.sheets[0], p); }),
+            "x.sprite:2: generator parrot_items: the parrot item sheet must be 256 x " + std::to_string(rows * 32) +
+                " for its " + std::to_string(qwib::parrotItemIconKeys().size()) + " icons");
+}
+
+// Lays every creature list (and the parrot's and dummy's rows, then the effect sheets) out on one
+// picture for review: test-results/sprites/expedition_contact_sheet.png, each kind a block of its lists, one list a
+// line, on the floor's green, near game scale; the blocks fill columns left to right.
 TEST(SpritebuildAssets, ExpeditionContactSheet) {
   const Palette palette = Palette::parse(readText(std::string(QWIB_SOURCE_DIR) + "/assets/sprites/palette.txt"));
   struct Strip {
@@ -390,6 +512,28 @@ TEST(SpritebuildAssets, ExpeditionContactSheet) {
       for (int x = 0; x + cell <= s->image.width(); x += cell)
         if (!s->image.crop(x, r * cell, cell, cell).empty()) frames.push_back({x, r * cell, cell, cell, 100});
       blocks.back().push_back({s, frames, cell <= 32 ? 3 : 2});
+    }
+  }
+  // The effect sheets: a grid row a line, at game scale.
+  for (const FxSheet& fx : kFxSheets) {
+    const BuiltSheet* s = builtSheet(fx.path);
+    if (!s) continue;
+    blocks.emplace_back();
+    const int w = fx.width / fx.columns, h = fx.height / fx.rows;
+    for (int r = 0; r < fx.rows; ++r) {
+      FrameList frames;
+      for (int c = 0; c < fx.columns && r * fx.columns + c < fx.frames; ++c)
+        frames.push_back({c * w, r * h, w, h, 100});
+      blocks.back().push_back({s, frames, 3});
+    }
+  }
+  if (const BuiltSheet* s = builtSheet("sprites/expedition/status-effects.png")) {
+    blocks.emplace_back();
+    for (int r = 0; r < 21; ++r) {
+      FrameList frames;
+      for (int c = 0; c < 8; ++c)
+        if (!s->image.crop(c * 32, r * 32, 32, 32).empty()) frames.push_back({c * 32, r * 32, 32, 32, 100});
+      if (!frames.empty()) blocks.back().push_back({s, frames, 3});
     }
   }
   // Block sizes, then columns of at most kColumn pixels.

@@ -30,6 +30,9 @@ void generateVeilArch(GenContext& ctx);          // tileset9.png: floor 9's retu
 // The expedition's effect sheets; argument: torch, mausoleum_portal, cage_fire, lava_bubbles,
 // lava_lines, falling_lava or portal_rift.
 void generateExpeditionEffect(GenContext& ctx);
+// The expedition's small sheets under sprites/expedition/; argument: the sheet's file name without
+// .png (boss-feet-ring, status-effects, intro-monster-appear ... wooden-sign).
+void generateExpeditionFx(GenContext& ctx);
 void generatePigeon(GenContext& ctx);
 void generateSparrow(GenContext& ctx);  // 64-pixel cells: rows 0, 3 and 4
 void generateCollaredDove(GenContext& ctx);
@@ -46,5 +49,7 @@ void generateEchoSpawnFrame(GenContext& ctx);  // argument: the frame 0..5
 void generateEnemySheet(GenContext& ctx);      // argument: the sheet's id (enemies.h)
 void generateParrot(GenContext& ctx);          // 32-pixel cells, rows 0-8
 void generateTrainingDummy(GenContext& ctx);   // 32-pixel cells, rows 0-2
+// The parrot's item icons, in the game's own cell order (game/data/parrot_item_icons.h).
+void generateParrotItems(GenContext& ctx);
 
 }  // namespace qwib::spritebuild

@@ -28,6 +28,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"hell_tiles", generateHellTiles},
     {"veil_arch", generateVeilArch},
     {"expedition_effect", generateExpeditionEffect},
+    {"expedition_fx", generateExpeditionFx},
     {"pigeon", generatePigeon},
     {"sparrow", generateSparrow},
     {"collared_dove", generateCollaredDove},
@@ -44,6 +45,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"enemy", generateEnemySheet},
     {"parrot", generateParrot},
     {"training_dummy", generateTrainingDummy},
+    {"parrot_items", generateParrotItems},
 };
 
 }  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// The player's side of an expedition as the game keeps it between steps: the floor wheel, the
+// skill-point flights, the floor-9 introduction's gate, the start overlay and the intro monster.
+#include <string>
+
+#include "game/expedition/floor_nine_intro.h"
+#include "game/expedition/floor_wheel.h"
+#include "game/expedition/skill_point_flights.h"
+
+namespace qwib {
+
+struct ExpeditionIntroMonster {
+  bool visible = false;
+  std::string phase = "hidden";  // "hidden", "appear", "disappear"
+  int frame = 0;
+  double timer = 0;
+};
+
+struct ExpeditionFlowState {
+  FloorWheelState wheel;
+  SkillPointFlights flights;
+  FloorNineIntroGate floorNine;
+  ExpeditionIntroMonster introMonster;
+  bool startOverlayRunning = false;  // one start at a time
+  bool wasShopMinimizedBeforeExpedition = false;
+  bool shopRemembered = false;
+  bool floorNineIntroRunning = false;
+  bool floorNinePausedBefore = false;  // the run's pause state to restore
+  int floorNineGeneration = 0;         // timers of an ended introduction do nothing
+  int floorNineSkipListener = 0;
+  bool arrivalPending = false;  // a start without its overlay: the arrival runs on the next step
+  int overlayCount = 0;         // ids of the descend and leave overlays
+  int lastMap = -1;
+  bool uiRefreshPending = false;
+  double uiRefreshTimer = 0;
+  int endOfContentListener = 0;
+  std::string hoverCursor;
+};
+
+}  // namespace qwib
