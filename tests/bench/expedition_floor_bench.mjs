@@ -153,6 +153,8 @@ try {
   await pressArrow(page, 'map-arrow-left');
   await pressArrow(page, 'map-arrow-left');
   if ((await text(page)).map.id !== 5) throw new Error('the road did not lead to the expedition hub');
+  // The hub's frames in the same page and the same way: what any frame of this canvas costs here.
+  const hub = await framesIn(page, frames);
   await openFloorWheel(page);
   await page.keyboard.press(String(floor));
   await page.waitForFunction((f) => {
@@ -167,7 +169,7 @@ try {
   await page.evaluate(() => { for (let i = 0; i < 600; i++) window.game.update(1 / 60); });
 
   const { frame, render } = await framesIn(page, frames);
-  const m = await page.evaluate(([frameTimes, renderTimes, steps, single]) => {
+  const m = await page.evaluate(([frameTimes, renderTimes, hubTimes, steps, single]) => {
     const game = window.game;
     const at = (v, q) => [...v].sort((a, b) => a - b)[Math.floor(q * (v.length - 1))];
     // One step at a time on the isolated page's fine clock, else in groups of 20.
@@ -201,10 +203,11 @@ try {
     }
     return {
       frameP95: at(frameTimes, 0.95), frameP50: at(frameTimes, 0.5), renderP95: at(renderTimes, 0.95),
-      renderP50: at(renderTimes, 0.5), stepP95: at(step, 0.95), stepP50: at(step, 0.5),
+      renderP50: at(renderTimes, 0.5), hubP95: at(hubTimes.frame, 0.95), hubP50: at(hubTimes.frame, 0.5),
+      hubRenderP50: at(hubTimes.render, 0.5), stepP95: at(step, 0.95), stepP50: at(step, 0.5),
       calls: counts.calls, sets: counts.sets, group,
     };
-  }, [frame, render, STEPS, isolated]);
+  }, [frame, render, hub, STEPS, isolated]);
   const end = await text(page);
   if (!end.expedition.inRun || end.expedition.currentFloor !== floor) throw new Error('the run ended under the bench');
   const frameProfile = profile ? await profiled(page, () => framesIn(page, frames)) : null;
@@ -221,7 +224,10 @@ try {
     `update step p95 ${m.stepP95.toFixed(4)} (median ${m.stepP50.toFixed(4)}) over ${STEPS}` +
     `${m.group > 1 ? ` in groups of ${m.group}` : ''}   canvas commands ${m.calls + m.sets} ` +
     `(${m.calls} calls, ${m.sets} state sets)`);
-  goalRow({ name: `expedition floor ${floor} frame p95`, value: m.frameP95, max: GOAL_FRAME_P95_MS });
+  console.log(`hub frame p95 ${m.hubP95.toFixed(3)} (median ${m.hubP50.toFixed(3)}; render call median ` +
+    `${m.hubRenderP50.toFixed(3)}) over ${frames}, before the run`);
+  goalRow({ name: `expedition floor ${floor} frame p95`, value: m.frameP95, max: GOAL_FRAME_P95_MS,
+    floor: { name: "the hub's p95", value: m.hubP95 } });
   goalRow({ name: `expedition floor ${floor} update step p95`, value: m.stepP95, max: GOAL_STEP_P95_MS });
   if (frameProfile) printProfile("the floor's frames", frameProfile);
   if (stepProfile) printProfile(`${STEPS} update steps`, stepProfile);
