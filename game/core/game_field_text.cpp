@@ -1,5 +1,5 @@
-// The sunflower field in the game's text dump: its stations, pipes and platform. Read by the page's
-// tests, never by a frame: built for size.
+// The fields in the game's text dump: the sunflower field's stations, pipes and platform, the echo
+// field's scenery. Read by the page's tests, never by a frame: built for size.
 #include <algorithm>
 #include <cstdio>
 
@@ -13,6 +13,8 @@
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/economy/prestige/prestige_manager.h"
 #include "game/economy/upgrades/upgrade_manager.h"
+#include "game/field/echo_field_scene.h"
+#include "game/field/echo_spawn_effects.h"
 #include "game/field/field_arrival.h"
 #include "game/field/station_families.h"
 #include "game/field/station_pipes.h"
@@ -67,6 +69,20 @@ Json Game::sunflowerFieldText() {
           {"platform", {{"x", p.x}, {"y", p.y}, {"width", p.width}, {"height", p.height}}},
           {"stations", stations},
           {"pipes", pipes}};
+}
+
+Json Game::echoFieldSceneText() {
+  if (currentMap != map_id::kEchoField) return nullptr;
+  Json mushrooms = Json::array();
+  for (const Vec2& m : echoMushroomSpots(hasSunflowerUpgrade("d_archivist_echo_mycelium"),
+                                         hasSunflowerUpgrade("d_archivist_echo_network")))
+    mushrooms.push_back({m.x, m.y});
+  Json spawns = Json::array();
+  if (echoSpawns_)
+    for (const EchoSpawn& e : echoSpawns_->playing()) spawns.push_back({{"x", e.x}, {"y", e.y}, {"frame", e.frame}});
+  return {{"mushrooms", mushrooms},
+          {"groveTrees", hasSunflowerUpgrade("d_archivist_echo_resonant_grove")},
+          {"spawnEffects", spawns}};
 }
 
 }  // namespace qwib
