@@ -121,6 +121,14 @@ void Game::fillExpeditionDrawing(RenderContext& c) {
     h.dummyNumbers = &dummy.numbers();
     refreshPortals(*combat, currentMap, c.frame, h.portals, h.portalsMapId);
     h.parrotShown = state_.parrot.unlocked;
+    const ExpeditionIntroMonster& m = flow_.introMonster;
+    if (m.visible) {
+      using Phase = ExpeditionIntroMonsterView::Phase;
+      const Phase phase = m.phase == "idle" ? Phase::Idle : m.phase == "disappear" ? Phase::Disappear : Phase::Appear;
+      h.introMonster = ExpeditionIntroMonsterView{phase, m.frame, m.x, m.y};
+    } else {
+      h.introMonster.reset();
+    }
   } else {
     c.expeditionHubView.reset();
   }

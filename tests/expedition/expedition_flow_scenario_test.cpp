@@ -215,6 +215,23 @@ TEST(ExpeditionFlowScenario, TheFirstHubVisitPlaysTheIntroAndOpensThePortal) {
   // The portal does not open the wheel while it is hidden.
   r.game->toggleExpeditionFloorWheel(true);
   EXPECT_EQ(r.wheel()["phase"], "closed");
+
+  // The monster rises (6 frames of 0.09 s), then idles through the dialogue.
+  r.game->advanceTime(600);
+  EXPECT_EQ(r.game->expeditionFlow().introMonster.phase, "idle");
+  for (int guard = 0; guard < 20 && r.game->dialogueManager().active(); ++guard) {
+    r.page.dom.click("dialogue-next-btn");  // completes the line
+    r.page.dom.click("dialogue-next-btn");  // moves on
+    r.page.timers.runDue();
+  }
+  ASSERT_FALSE(r.game->dialogueManager().active());
+  // It sinks before the portal appears; then the visit is saved.
+  EXPECT_EQ(r.game->expeditionFlow().introMonster.phase, "disappear");
+  EXPECT_FALSE(r.manager().isPortalActive());
+  r.game->advanceTime(600);
+  EXPECT_FALSE(r.game->expeditionFlow().introMonster.visible);
+  EXPECT_TRUE(r.manager().isPortalActive());
+  EXPECT_EQ(r.storedSave()["hasMetMonsterInExpedition"], true);
 }
 
 TEST(ExpeditionFlowScenario, TheFloorNineIntroWaitsForADialogueThenGivesUpUntilTheNextArrival) {
