@@ -238,14 +238,27 @@ describe('an expedition played through', () => {
       await shot(page, '4a-parrot-menu-gear');
       await page.click('#parrot-gear-chest-btn');
       await page.waitForSelector('#chest-opening-window [data-action="chest-open-1"]', { timeout: PATIENCE_MS });
-      await page.click('#chest-opening-window [data-action="chest-open-1"]');
-      await page.clock.runFor(1200);  // the shake, then the reveal
-      await page.waitForSelector('#chest-opening-window .chest-gain-card', { timeout: PATIENCE_MS });
-      const card = await page.evaluate(() => {
-        const c = document.querySelector('#chest-opening-window .chest-gain-card');
-        return { rarity: c.dataset.rarity, name: c.querySelector('.chest-gain-label').textContent,
-          description: c.querySelector('.chest-gain-description').textContent };
-      });
+      // One chest at a time, each to its card. Floor 1's common items give health, damage or the
+      // parrot's speed; the next chest is opened while one gives neither total and chests are left.
+      const openedCard = async (button) => {
+        await page.click(`#chest-opening-window [data-action="${button}"]`);
+        await page.waitForFunction(() => !document.querySelector('#chest-opening-window .chest-gain-card'), null,
+          { timeout: PATIENCE_MS });
+        await page.clock.runFor(1200);  // the shake, then the reveal
+        await page.waitForSelector('#chest-opening-window .chest-gain-card', { timeout: PATIENCE_MS });
+        return page.evaluate(() => {
+          const c = document.querySelector('#chest-opening-window .chest-gain-card');
+          return { rarity: c.dataset.rarity, name: c.querySelector('.chest-gain-label').textContent,
+            description: c.querySelector('.chest-gain-description').textContent };
+        });
+      };
+      const givesTotals = (c) => /health|damage/i.test(c.description);
+      let card = await openedCard('chest-open-1');
+      let opened = 1;
+      while (!givesTotals(card) && await page.$('#chest-opening-window [data-action="chest-next"]')) {
+        card = await openedCard('chest-next');
+        opened += 1;
+      }
       assert.equal(card.rarity, 'common', "floor 1's chests are common");
       await shot(page, '4b-chest-reward-card');
       // Done goes back to the chests; the cross closes the window.
@@ -276,7 +289,7 @@ describe('an expedition played through', () => {
 
       // 6. Floor 2's return portal, beside where the bird arrived, ends the run behind its overlay.
       s = await advance(page, 100);
-      const chestsLeft = chests - 1;
+      const chestsLeft = chests - opened;
       const points = Number(s.companions.parrotSkillPoints);
       await clickWorld(page, FLOOR_TWO_RETURN.x, FLOOR_TWO_RETURN.y);
       await page.waitForSelector('.expedition-transition-overlay', { timeout: PATIENCE_MS });
