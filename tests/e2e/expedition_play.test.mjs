@@ -190,6 +190,7 @@ describe('an expedition played through', () => {
       // the floor's order, which holds the boss only when few stand before it: its wounds are checked
       // whenever it is listed.
       const bossOf = (snap) => snap.expedition.enemies.find((e) => e.isBoss);
+      await shot(page, '2c-floor-1-at-the-boss');
       assert.notEqual(await cursorOver(page, FLOOR_ONE_EXIT.x, FLOOR_ONE_EXIT.y), 'pointer', 'no exit while it stands');
       let bossListed = false, bossWounded = false, exitOpen = false;
       for (let i = 0; i < 600 && !exitOpen; i++) {
@@ -199,7 +200,7 @@ describe('an expedition played through', () => {
         bossListed ||= Boolean(boss);
         if (boss && boss.health < boss.maxHealth && !bossWounded) {
           bossWounded = true;
-          await shot(page, '2b-floor-1-boss-fight');
+          await shot(page, '2d-floor-1-boss-wounded');
         }
         if (!boss) exitOpen = await cursorOver(page, FLOOR_ONE_EXIT.x, FLOOR_ONE_EXIT.y) === 'pointer';
       }
