@@ -94,6 +94,7 @@ bench: native $(BUILD)/bench/CMakeCache.txt
 	node tests/bench/economy_page_bench.mjs
 	node tests/bench/companions_page_bench.mjs
 	node tests/bench/expedition_page_bench.mjs
+	node tests/bench/expedition_floor_bench.mjs
 
 clean:
 	rm -rf $(BUILD)

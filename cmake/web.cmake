@@ -26,8 +26,10 @@ set(QWIB_WEB_LINK_FLAGS
   -sALLOW_MEMORY_GROWTH=1
   -sWASM_BIGINT
   -sDYNAMIC_EXECUTION=0
-  # One body for the many functions that differ only in a constant (std::function thunks, json accessors).
-  -sBINARYEN_EXTRA_PASSES=--merge-similar-functions
+  # One body for the many functions that differ only in a constant (std::function thunks, json accessors);
+  # then what -O2 leaves for -Os/-O3 alone, none of which trades speed: a repeated expression kept in a
+  # local, identical code tails folded, and the arguments the merged bodies no longer read dropped.
+  -sBINARYEN_EXTRA_PASSES=--merge-similar-functions,--local-cse,--code-folding,--dae-optimizing
   -sEXPORTED_FUNCTIONS=['_main','_malloc','_free']
 )
 

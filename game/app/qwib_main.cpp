@@ -179,7 +179,7 @@ val jsonToJs(const qwib::Json& value) {
 qwib::Json jsToJson(const val& value) {
   std::optional<std::string> text = qwib::takeText(qwib_json_text(value.as_handle()));
   if (!text) return nullptr;
-  qwib::Json json = qwib::Json::parse(*text, nullptr, false);
+  qwib::Json json = qwib::readJsonText(*text);
   return json.is_discarded() ? qwib::Json(nullptr) : json;
 }
 

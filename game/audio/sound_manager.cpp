@@ -43,7 +43,7 @@ SoundManager::SoundManager(Audio* audio, Timers& timers, Storage* storage, Media
   if (storage_) {
     StorageRead read = storage_->getItem(StorageArea::Local, kSettingsKey);
     if (read.ok && read.value && jsonNestingWithin(*read.value, kSettingsNestingLimit)) {
-      Json stored = Json::parse(*read.value, nullptr, false);
+      Json stored = readJsonText(*read.value);
       if (!stored.is_discarded()) settings_.merge(stored);
     }
   }

@@ -47,7 +47,7 @@ struct OverflowingLiteral {
 }  // namespace
 
 Json parseJsonReadingOverflow(std::string_view text) {
-  Json value = Json::parse(text.begin(), text.end(), nullptr, false);
+  Json value = readJsonText(text);
   if (!value.is_discarded()) return value;
 
   std::vector<OverflowingLiteral> overflows;
@@ -94,7 +94,9 @@ Json parseJsonReadingOverflow(std::string_view text) {
 
   Json out;
   OverflowReadingSax sax(out, positive, negative);
-  if (!Json::sax_parse(rewritten.begin(), rewritten.end(), &sax) || sax.is_errored())
+  // Read through the same input type as readJsonText, so the two share the library's lexer.
+  const std::string_view rewrittenText = rewritten;
+  if (!Json::sax_parse(rewrittenText.begin(), rewrittenText.end(), &sax) || sax.is_errored())
     return Json(Json::value_t::discarded);
   return out;
 }

@@ -370,6 +370,8 @@ class Game final : public LoopHost {
   PigeonSpeech& pigeonSpeech() { return pigeonSpeech_; }
   // The castle panels' part of the frame's render context.
   void fillCastlePanels(RenderContext& context);
+  // The expedition's views for the renderer: the run floor, the hub, the heads-up display.
+  void fillExpeditionDrawing(RenderContext& c);
   // A feed button pressed at full progress: the evolution's cinematic (false: refused).
   bool startEvolution();
   // What an evolution resets (after the manager's counter step).

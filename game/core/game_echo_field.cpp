@@ -34,18 +34,4 @@ void Game::fillEchoFieldView(RenderContext& c) {
   c.echoField = &v;
 }
 
-Json Game::echoFieldSceneText() {
-  if (currentMap != map_id::kEchoField) return nullptr;
-  Json mushrooms = Json::array();
-  for (const Vec2& m : echoMushroomSpots(hasSunflowerUpgrade("d_archivist_echo_mycelium"),
-                                         hasSunflowerUpgrade("d_archivist_echo_network")))
-    mushrooms.push_back({m.x, m.y});
-  Json spawns = Json::array();
-  if (echoSpawns_)
-    for (const EchoSpawn& e : echoSpawns_->playing()) spawns.push_back({{"x", e.x}, {"y", e.y}, {"frame", e.frame}});
-  return {{"mushrooms", mushrooms},
-          {"groveTrees", hasSunflowerUpgrade("d_archivist_echo_resonant_grove")},
-          {"spawnEffects", spawns}};
-}
-
 }  // namespace qwib

@@ -227,7 +227,7 @@ void Game::showExpeditionIntroDialogue() {
   if (state_.hasMetMonsterInExpedition || !dialogue_ || dialogue_->active()) return;
   state_.hasMetMonsterInExpedition = true;
   expedition_->setPortalActive(false);
-  flow_.introMonster = {true, "appear", 0, 0};
+  flow_.introMonster = {true, "appear", 0, 0, state_.player.x + 110, state_.player.y};
   std::vector<std::string> lines;
   const Json& value = translateKey("expedition.intro");
   if (value.is_array()) {
@@ -238,24 +238,33 @@ void Game::showExpeditionIntroDialogue() {
     flow_.introMonster.phase = "disappear";
     flow_.introMonster.frame = 0;
     flow_.introMonster.timer = 0;
-    if (expedition_) {
-      expedition_->setPortalActive(true);
-      expedition_->startPortalAppearance();
-    }
-    save();
   });
 }
 
 void Game::updateExpeditionIntroMonster(double dt) {
   ExpeditionIntroMonster& m = flow_.introMonster;
   if (!m.visible) return;
+  const bool idle = m.phase == "idle";
+  const double frameSeconds = idle ? 0.1 : 0.09;
   m.timer += dt;
-  while (m.timer >= 0.1) {
-    m.timer -= 0.1;
-    m.frame += 1;
+  while (m.visible && m.timer >= frameSeconds) {
+    m.timer -= frameSeconds;
+    if (idle) {
+      m.frame = (m.frame + 1) % 15;
+    } else if (++m.frame >= 6) {
+      if (m.phase == "appear") {
+        m = {true, "idle", 0, m.timer, m.x, m.y};
+        return;
+      }
+      // Gone: the portal appears and the visit is saved.
+      m = ExpeditionIntroMonster{};
+      if (expedition_) {
+        expedition_->setPortalActive(true);
+        expedition_->startPortalAppearance();
+      }
+      save();
+    }
   }
-  if (m.phase == "appear" && m.frame > 7) m.frame = 7;
-  if (m.phase == "disappear" && m.frame > 7) m = ExpeditionIntroMonster{};
 }
 
 // --- the floor wheel ---

@@ -313,45 +313,4 @@ void Game::fillSunflowerFieldContext(RenderContext& c) {
       state_.hasSatOnSunflowerMachine.value_or(false) ? "" : fieldText("monster.sitHere", "Sit here!");
 }
 
-Json Game::sunflowerFieldText() {
-  if (!field_ || currentMap != map_id::kSunflowerField) return nullptr;
-  Json stations = Json::array();
-  const std::string& view = state_.sunflowerTreeView;
-  for (const UpgradeStation& s : field_->stations().stations()) {
-    if (sunflowerStationView(s.id) != view || !upgradeManager_->isSunflowerUpgradeVisible(s.id)) continue;
-    stations.push_back({{"id", s.id},
-                        {"x", s.x},
-                        {"y", s.y},
-                        {"width", s.width},
-                        {"height", s.height},
-                        {"level", upgradeManager_->getSunflowerUpgradeLevel(s.id)},
-                        {"unlocked", upgradeManager_->isSunflowerUpgradeUnlocked(s.id)}});
-  }
-  // The pipes drawn in this view: both ends belong to it and are shown.
-  Json pipes = Json::array();
-  const auto shownHere = [&](std::string_view id) {
-    return sunflowerStationView(id) == view && upgradeManager_->isSunflowerUpgradeVisible(id);
-  };
-  for (const PipeConnection& c : buildPipeConnections(
-           field_->stations().stations(), [](std::string_view id) { return findSunflowerUpgrade(id) != nullptr; },
-           [this](std::string_view id) { return upgradeManager_->getSunflowerParentIds(id); })) {
-    if (!shownHere(c.parentId) || !shownHere(c.childId)) continue;
-    Json points = Json::array();
-    for (const Vec2& v : c.points) points.push_back({v.x, v.y});
-    pipes.push_back({{"parent", c.parentId}, {"child", c.childId}, {"points", points}});
-  }
-  const PlatformRect p = SunflowerStations::sunflowerPlatform(worldWidth);
-  Json arrival = nullptr;
-  if (const std::optional<Vec2> spot = sunflowerFieldArrivalSpot()) arrival = {{"x", spot->x}, {"y", spot->y}};
-  return {{"view", view},
-          {"arrivalSpot", arrival},
-          {"screen", {{"width", screenWidth}, {"height", screenHeight}}},
-          {"onPlatform", isPlayerOnSunflowerPlatform()},
-          {"seedsPerSecond", getEstimatedSeedGenPerSecond(false)},
-          {"activeStationId", field_->clicks().activeStationId()},
-          {"platform", {{"x", p.x}, {"y", p.y}, {"width", p.width}, {"height", p.height}}},
-          {"stations", stations},
-          {"pipes", pipes}};
-}
-
 }  // namespace qwib

@@ -80,7 +80,7 @@ class GameParrotMenuHost final : public ParrotMenuHost {
     if (!combat || !expedition() || !expedition()->isInRun()) return out;
     for (const CombatNumber& n : combat->damageNumbers()) {
       if (n.displayTarget != kParrotHealthBarTarget || !(n.duration > 0)) continue;
-      out.push_back({n.value, n.color, std::clamp(1 - n.timer / n.duration, 0.0, 1.0)});
+      out.push_back({n.value, n.color, std::clamp(1 - n.timer / n.duration, 0.0, 1.0), n.duration});
     }
     return out;
   }

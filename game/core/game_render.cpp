@@ -125,6 +125,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillSunflowerFieldContext(c);
   fillEchoFieldView(c);
   fillCastlePanels(c);
+  fillExpeditionDrawing(c);
 }
 
 void Game::render() {

@@ -14,7 +14,7 @@ void AnalyticsLog::load() {
   events_ = Json::array();
   const auto text = storage_.get(StorageArea::Local, kStorageKey);
   if (!text) return;
-  Json parsed = Json::parse(*text, nullptr, false);
+  Json parsed = readJsonText(*text);
   if (parsed.is_array()) events_ = std::move(parsed);
 }
 

@@ -9,11 +9,14 @@
 
 namespace qwib {
 
+// The hub's intro monster: it rises beside the player (6 frames of 0.09 s), idles (15 of 0.1 s,
+// looping) through the dialogue, then sinks (6 of 0.09 s) before the portal appears.
 struct ExpeditionIntroMonster {
   bool visible = false;
-  std::string phase = "hidden";  // "hidden", "appear", "disappear"
+  std::string phase = "hidden";  // "hidden", "appear", "idle", "disappear"
   int frame = 0;
   double timer = 0;
+  double x = 0, y = 0;
 };
 
 struct ExpeditionFlowState {

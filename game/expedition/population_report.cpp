@@ -154,7 +154,7 @@ int runPopulateCommand(const std::vector<std::string>& args, std::ostream& out, 
       err << "qwib-headless: the map data " << mapDataFile << " nests too deep\n";
       return 1;
     }
-    const Json file = Json::parse(text, nullptr, false);
+    const Json file = readJsonText(text);
     if (file.is_discarded() || !file.is_object()) {
       err << "qwib-headless: the map data " << mapDataFile << " is not a JSON object\n";
       return 1;

@@ -44,7 +44,7 @@ bool isSupportedLanguage(std::string_view code) {
 }
 
 std::optional<TranslationBundle> parseTranslationBundle(std::string_view text) {
-  Json json = Json::parse(text.begin(), text.end(), nullptr, false);
+  Json json = readJsonText(text);
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
   TranslationBundle bundle;
   auto texts = json.find("texts");

@@ -86,6 +86,10 @@ class InputSystem {
   double mouseY() const { return mouseY_; }
   bool mouseDown() const { return mouseDown_; }
   void setMouseWorldPosition(double x, double y);
+  // The pointer rests on page interface over the world (a window, a control): the world shows no
+  // hover label. Set by the page's pointer listener on every move.
+  bool pointerOverPageInterface() const { return pointerOverPageInterface_; }
+  void setPointerOverPageInterface(bool over) { pointerOverPageInterface_ = over; }
   const std::optional<double>& clickTargetX() const { return clickTargetX_; }
   const std::optional<double>& clickTargetY() const { return clickTargetY_; }
   void setClickTarget(double x, double y);
@@ -104,6 +108,7 @@ class InputSystem {
   void onCanvasEvent(DomEvent& event);
 
   std::set<std::string> keys_;
+  bool pointerOverPageInterface_ = false;
   double mouseX_ = 0;
   double mouseY_ = 0;
   bool mouseDown_ = false;

@@ -223,6 +223,17 @@ void PageInputListeners::installPointerListeners() {
   domListeners_.push_back(dom.addEventListener("mousedown", [this](DomEvent& e) { onWorldMouseDown(e); }));
   domListeners_.push_back(dom.addEventListener("mouseup", [this](DomEvent& e) { onWorldMouseUp(e); }));
   domListeners_.push_back(dom.addEventListener("mousemove", [this](DomEvent& e) {
+    // What lies under the pointer: a window, a control or marked interface blocks the world's hover
+    // labels, and so does anything inside the game area that is neither the canvas nor the area.
+    static constexpr std::string_view kBlocksWorldHover =
+        ".qwib-hud-container, .chest-opening-window, .quest-merchant-window, .parrot-forge-window, "
+        ".parrot-reqwib-window, #admin-interface, #settings-modal, #game-tooltip, button, input, select, textarea, "
+        "[role=\"dialog\"], [data-block-world-hover]";
+    Dom& d = *browser_.dom;
+    input_.setPointerOverPageInterface(
+        d.eventTargetClosest(kBlocksWorldHover) ||
+        (d.eventTargetClosest("#game-area") && e.targetId != InputSystem::kCanvasId &&
+         e.targetId != InputSystem::kGameAreaId));
     if (isMouseDown || camera_.sunflowerCameraDragging || camera_.hasSunflowerCameraDragCandidate()) {
       onHover(e.clientX, e.clientY);
       return;

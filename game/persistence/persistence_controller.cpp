@@ -58,7 +58,7 @@ std::string backupNamespace(std::string_view key) {
 double capturedAtOf(Storage& storage, const std::string& key) {
   StorageRead r = storage.getItem(StorageArea::Local, key);
   if (!r.ok || !r.value) return 0;
-  Json j = Json::parse(*r.value, nullptr, false);
+  Json j = readJsonText(*r.value);
   if (!j.is_object() || !j.contains("capturedAt") || !j["capturedAt"].is_number()) return 0;
   double v = j["capturedAt"].get<double>();
   return std::isfinite(v) ? v : 0;
@@ -134,7 +134,7 @@ std::optional<PersistenceIdentity> PersistenceController::resolveIdentity() {
   if (signOut.ok && signOut.value) return std::nullopt;
   StorageRead stored = ports_.storage->getItem(StorageArea::Local, kActiveIdentityKey);
   if (!stored.ok || !stored.value || stored.value->size() > 4096) return std::nullopt;
-  Json j = Json::parse(*stored.value, nullptr, false);
+  Json j = readJsonText(*stored.value);
   if (!j.is_object()) return std::nullopt;
   auto type = j.find("accountType");
   auto user = j.find("userId");
@@ -329,7 +329,7 @@ bool PersistenceController::isCurrentInstance() {
 std::optional<TabLease> PersistenceController::readLease(const std::string& key) {
   StorageRead r = ports_.storage->getItem(StorageArea::Local, key);
   if (!r.ok || !r.value || r.value->size() > 4096) return std::nullopt;
-  Json j = Json::parse(*r.value, nullptr, false);
+  Json j = readJsonText(*r.value);
   if (!j.is_object()) return std::nullopt;
   auto owner = j.find("ownerId");
   auto expires = j.find("expiresAt");

@@ -33,7 +33,7 @@ std::optional<std::string> getLocal(Storage& s, std::string_view key) {
 
 Json parseSmall(const std::optional<std::string>& text) {
   if (!text || text->size() > 65536) return Json(Json::value_t::discarded);
-  return Json::parse(*text, nullptr, false);
+  return readJsonText(*text);
 }
 
 std::optional<std::string> identityRecordType(Storage& s, const std::string& u) {

@@ -32,7 +32,7 @@ bool isNumeric(const Json& value) {
   if (value.is_string()) {
     const std::string_view text = trim(value.get_ref<const std::string&>());
     if (text.empty()) return false;
-    const Json parsed = Json::parse(text, nullptr, false);
+    const Json parsed = readJsonText(text);
     return parsed.is_number() && std::isfinite(parsed.get<double>());
   }
   return false;

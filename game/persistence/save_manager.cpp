@@ -61,13 +61,13 @@ std::string derivedKeySuffix(const std::string& key) {
 }
 
 double parseStamp(const std::string& text) {
-  const Json parsed = Json::parse(text, nullptr, false);
+  const Json parsed = readJsonText(text);
   return parsed.is_number() ? parsed.get<double>() : 0;
 }
 
 double recordAge(const std::optional<std::string>& text) {
   if (!text) return 0;
-  const Json parsed = Json::parse(*text, nullptr, false);
+  const Json parsed = readJsonText(*text);
   if (parsed.is_number()) return parsed.get<double>();
   if (parsed.is_object() && parsed.contains("capturedAt") && parsed["capturedAt"].is_number())
     return parsed["capturedAt"].get<double>();

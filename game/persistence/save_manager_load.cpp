@@ -90,7 +90,7 @@ Json SaveManager::enterRecovery(const std::string& reason, std::optional<int> so
       const std::optional<std::string> text =
           env_.storage->get(recoveryKey(std::string(kSafeBackupKey) + suffix, context));
       if (!text) continue;
-      const Json record = Json::parse(*text, nullptr, false);
+      const Json record = readJsonText(*text);
       if (!record.is_object() || !record.contains("state") || !record["state"].is_object()) continue;
       SaveParseResult parsed = parseSave(js::stringify(record["state"]), createDefaultState_());
       if (!parsed.state) continue;
@@ -121,12 +121,12 @@ std::optional<std::string> SaveManager::storeUnreadableCopy(const RecoveryState&
   // One copy per distinct text: a page reloaded over the same unreadable save must not fill the storage.
   const std::string fingerprint = recovery.unreadableText ? saveFingerprint(*recovery.unreadableText) : recovery.reason;
   const std::optional<std::string> indexText = storage.get(kUnreadableCopyIndexKey);
-  Json index = indexText ? Json::parse(*indexText, nullptr, false) : Json::object();
+  Json index = indexText ? readJsonText(*indexText) : Json::object();
   if (!index.is_object()) index = Json::object();
   if (auto entry = index.find(fingerprint); entry != index.end() && entry->is_string()) {
     const std::string key = entry->get<std::string>();
     if (const std::optional<std::string> kept = storage.get(key)) {
-      const Json copy = Json::parse(*kept, nullptr, false);
+      const Json copy = readJsonText(*kept);
       if (copy.is_object() && copy.contains("raw") && copy["raw"] == raw) return key;
     }
   }

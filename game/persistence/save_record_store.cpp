@@ -54,7 +54,7 @@ std::optional<double> newestUpdatedAt(const Json& list) {
 
 Json parseLoose(std::string_view text) {
   if (text.size() > (8u << 20)) return Json(Json::value_t::discarded);
-  return Json::parse(text.begin(), text.end(), nullptr, false);
+  return readJsonText(text);
 }
 
 // Metadata and archives: the newer by their own clocks, else the database copy.

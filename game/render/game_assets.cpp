@@ -89,6 +89,16 @@ constexpr SheetAsset kSheetAssets[] = {
     {"shardsoulSlayerSprite", "assets/sprites/enemies/shardsoul-slayer.png", nullptr, nullptr, true},
     {"parrotSprite", "assets/sprites/parrot.png", nullptr, nullptr, true},
     {"trainingDummySprite", "assets/sprites/training_dummy.png", nullptr, nullptr, true},
+    {"expeditionBossFootEffectSprite", kBossFeetRingUrl, nullptr, nullptr, true},
+    {"expeditionStatusEffectSprite", kStatusEffectsUrl, nullptr, nullptr, true},
+    {"expeditionIntroMonsterAppearSprite", kIntroMonsterAppearUrl, nullptr, nullptr, true},
+    {"expeditionIntroMonsterIdleSprite", kIntroMonsterIdleUrl, nullptr, nullptr, true},
+    {"expeditionIntroMonsterDisappearSprite", kIntroMonsterDisappearUrl, nullptr, nullptr, true},
+    {"lootChestIcon", kLootChestIconUrl, nullptr, nullptr, true},
+    {"pointHoardCoinSprite", kPointHoardCoinUrl, nullptr, nullptr, true},
+    {"expeditionSkillPointCoinSprite", kSkillPointCoinsUrl, nullptr, nullptr, true},
+    {"witchHexSprite", kWitchHexUrl, nullptr, nullptr, true},
+    {"woodenSignSprite", kWoodenSignUrl, nullptr, nullptr, true},
 };
 
 constexpr int kPigeonRows = 4;

@@ -23,6 +23,7 @@
 #include "game/browser/canvas_types.h"
 #include "game/input/movement_mode.h"
 #include "game/render/ambient_records.h"
+#include "game/render/expedition_run_view.h"
 #include "game/render/sprite_frame.h"
 #include "game/render/sprite_sheet_frames.h"
 
@@ -440,11 +441,22 @@ struct RenderContext {
   ImageId trainingDummySprite;
   // The enemy sheets copied from the game by field name ("maskedForestSpiritSprite",
   // "anubisFrames", ...): images by their ...Sprite name, frame lists by their ...Frames name.
-  std::map<std::string, ImageId> enemySprites;
-  std::map<std::string, FrameList> enemyFrames;
+  std::map<std::string, ImageId, std::less<>> enemySprites;
+  std::map<std::string, const SheetFrameLists*, std::less<>> enemyFrames;
   ImageId witchHexSprite;
   ImageId expeditionBossFootEffectSprite;
   ImageId expeditionStatusEffectSprite;
+  ImageId lootChestIcon;        // 32 x 32; a gold square until it has loaded
+  ImageId pointHoardCoinSprite;  // frames in a row
+  // Typed views of the expedition: the run floor shown, the hub, the heads-up display (unset
+  // outside their scenes).
+  std::optional<ExpeditionRunView> expeditionRunView;
+  std::optional<ExpeditionHubView> expeditionHubView;
+  std::optional<ExpeditionHudView> expeditionHudView;
+  // The pointer is over page interface (a window, a control): the world shows no hover label.
+  bool pointerOverPageInterface = false;
+  // A translation key's text; unset: the key itself.
+  std::function<std::string(std::string_view key)> translate;
 
   // Sacrifice room.
   ImageId sacrificeMageSprite;

@@ -176,7 +176,10 @@ void RenderSystem::invalidateBackgroundCache() {
   chunks_.releaseChunkCanvases(canvas_);
 }
 
-void RenderSystem::invalidateUiCaches() { text_.invalidate(); }
+void RenderSystem::invalidateUiCaches() {
+  text_.invalidate();
+  expedition_.invalidateTexts();
+}
 
 double RenderSystem::getSampledBridgeTime(const std::string& kind, int64_t frame, double time, int stride) {
   double& stored = sampledTimes_[kind];
@@ -263,6 +266,7 @@ void RenderSystem::render(RenderContext& c) {
     players_.renderOtherPlayers(ctx, c, "back", c.otherPlayersLocal, actualRenderDt_);
   }
   renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "background", c);
+  if (c.currentMap == map_id::kExpeditionHub) expedition_.renderHub(ctx, c, actualRenderDt_);
   if (c.currentMap == map_id::kSunflowerField) {
     beginSection(c, "Sunflowers");
     renderSunflowerField(ctx, c);
@@ -274,6 +278,7 @@ void RenderSystem::render(RenderContext& c) {
     beginSection(c, "WorldActors");
     renderWorldActors(ctx, c);
     endSection(c, "WorldActors");
+    if (c.expeditionRunView || c.expeditionHubView) expedition_.renderPortalTexts(ctx, c);
   }
   if (c.currentMap == map_id::kCastle) {
     if (c.evolutionShake > 0) {
@@ -298,7 +303,9 @@ void RenderSystem::render(RenderContext& c) {
   renderLightingPass(ctx, c);
   endSection(c, "MapLighting");
   renderInterfacePass(ctx, c);
+  renderExpeditionHud(ctx, c);
   renderWeather(ctx, c);
+  expedition_.renderInspection(ctx, c);
   ctx.restore();
   ctx.resetTransform();
 }
@@ -315,8 +322,12 @@ void RenderSystem::renderObservation(RenderContext& c) {
   renderBackgroundPass(ctx, c);
   renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "background", c);
   players_.renderOtherPlayers(ctx, c, "all", c.otherPlayersLocal, actualRenderDt_);
-  renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "ysort", c);
-  renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "foreground", c);
+  if (isDepthSortedRun(c)) {
+    renderExpeditionActors(ctx, c);  // the foreground objects with it
+  } else {
+    renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "ysort", c);
+    renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "foreground", c);
+  }
   enforceChunkBudget();
   ctx.restore();
   if (c.currentMap == map_id::kEdenNight) {
@@ -631,6 +642,10 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
     }
     players_.renderOtherPlayers(ctx, c, "all", c.otherPlayersLocal, actualRenderDt_);
   }
+  if (isDepthSortedRun(c)) {
+    renderExpeditionActors(ctx, c);
+    return;
+  }
   const bool deepDepth = map == map_id::kNest || map == map_id::kNestWorkshop || map == map_id::kMineRoom;
   const double depth = c.playerY + (deepDepth ? 12.8 : 0);
   renderMapObjects(ctx, -INFINITY, depth, map, "ysort", c);
@@ -641,6 +656,9 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   }
   players_.drawSparrows(ctx, c);
   players_.drawPigeon(ctx, c);
+  if (c.expeditionRunView && !c.hideExpeditionPlayerActorsAndCombatUi) {
+    expedition_.renderRunParrot(ctx, c, actualRenderDt_);
+  }
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, depth, INFINITY);
   renderMapObjects(ctx, depth, INFINITY, map, "ysort", c);
   if (map != map_id::kCastle) renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
@@ -1148,6 +1166,35 @@ void RenderSystem::renderWeather(CanvasContext ctx, const RenderContext& c) {
   weather_.renderSandstorm(ctx, c);
   weather_.renderSnow(ctx, c);
   weather_.renderRain(ctx, c);
+}
+
+// --- Expedition ---
+
+bool RenderSystem::isDepthSortedRun(const RenderContext& c) const {
+  return c.expeditionRunView && isExpeditionFloorMap(c.currentMap) && !isSecretRoomMap(c.currentMap) &&
+         !c.hideExpeditionPlayerActorsAndCombatUi;
+}
+
+void RenderSystem::renderExpeditionActors(CanvasContext ctx, RenderContext& c) {
+  const int map = c.currentMap;
+  const double zoom = c.zoom > 0 ? c.zoom : 1;
+  expedition_.prepare(c, actualRenderDt_, {camX_, camY_, camX_ + c.width / zoom, camY_ + c.height / zoom});
+  expedition_.renderAggroCircle(ctx, c);
+  beginSection(c, "Expedition.Actors");
+  ExpeditionRenderer::WorldHooks hooks;
+  hooks.drawScenery = [&](double minY, double maxY) { renderMapObjects(ctx, minY, maxY, map, "ysort", c); };
+  hooks.drawPlayer = [&] { players_.drawPigeon(ctx, c); };
+  expedition_.renderDepthSortedWorld(ctx, c, hooks);
+  endSection(c, "Expedition.Actors");
+  renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
+}
+
+void RenderSystem::renderExpeditionHud(CanvasContext ctx, RenderContext& c) {
+  if (!c.expeditionHudView) return;
+  beginSection(c, "Expedition.HUD");
+  expedition_.renderHud(ctx, c);
+  // The floor wheel and the skill-point flights are drawn here, by their own renderers.
+  endSection(c, "Expedition.HUD");
 }
 
 }  // namespace qwib

@@ -23,6 +23,7 @@
 #include "game/render/background_chunk_cache.h"
 #include "game/render/canvas_caches.h"
 #include "game/render/castle_panel_renderer.h"
+#include "game/render/expedition_renderer.h"
 #include "game/render/map_background_renderer.h"
 #include "game/render/map_lighting.h"
 #include "game/render/map_sprite_cache.h"
@@ -127,6 +128,7 @@ class RenderSystem {
   SpriteSliceCache& customMapSpriteSlices() { return slices_; }
   const MapLighting& lighting() const { return lighting_; }
   WeatherOverlays& weather() { return weather_; }
+  ExpeditionRenderer& expedition() { return expedition_; }
   double actualRenderDt() const { return actualRenderDt_; }
   // Whether the echo field's ground sheet or spawn frames are still on their way.
   bool echoImagesLoading() const { return echo_ && echo_->loading(); }
@@ -184,6 +186,10 @@ class RenderSystem {
   void renderPopcornPointer(CanvasContext ctx, const RenderContext& c);
   void renderZoomBar(CanvasContext ctx, const RenderContext& c);
   void renderWeather(CanvasContext ctx, const RenderContext& c);
+  // The expedition's passes: a floor scene with a run is drawn in one depth order.
+  bool isDepthSortedRun(const RenderContext& c) const;
+  void renderExpeditionActors(CanvasContext ctx, RenderContext& c);
+  void renderExpeditionHud(CanvasContext ctx, RenderContext& c);
 
   // Layer "background", "ysort" (objects with sortY in [minY, maxY)) or "foreground".
   void renderMapObjects(CanvasContext ctx, double minY, double maxY, int mapId, std::string_view layer,
@@ -236,6 +242,7 @@ class RenderSystem {
   SunflowerSwayRenderer sunflowerSway_;
   ImageId platformSprite_;  // loaded on the first platform drawn
   CastlePanelRenderer castlePanels_{canvas_, &images_};
+  ExpeditionRenderer expedition_{canvas_, images_, text_};
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;
 

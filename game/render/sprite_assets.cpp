@@ -37,4 +37,11 @@ std::vector<std::string> seaweedSpritePaths() {
   return paths;
 }
 
+std::optional<SpriteFrame> gridCell(int imageWidth, int imageHeight, int columns, int rows, int f) {
+  if (columns <= 0 || rows <= 0 || f < 0) return std::nullopt;
+  const int w = imageWidth / columns, h = imageHeight / rows;
+  if (w <= 0 || h <= 0) return std::nullopt;
+  return SpriteFrame{(f % columns) * w, (f / columns % rows) * h, w, h, 0};
+}
+
 }  // namespace qwib

@@ -65,6 +65,24 @@ inline constexpr const char* kSnowSheetUrl = "assets/weather/snow.png";
 inline constexpr const char* kRainSheetUrl = "assets/weather/rain.png";
 inline constexpr int kWeatherFrameSize = 64;
 
+// The expedition's effect sheets (assets/sprites/expedition_fx.sprite): grids whose cell size is the
+// image size over the grid, so a redrawn sheet at another cell size needs no change here.
+inline constexpr const char* kBossFeetRingUrl = "assets/sprites/expedition/boss-feet-ring.png";  // 8 x 8, 61 frames
+inline constexpr const char* kStatusEffectsUrl = "assets/sprites/expedition/status-effects.png";  // 8 x 21
+inline constexpr const char* kIntroMonsterAppearUrl = "assets/sprites/expedition/intro-monster-appear.png";  // 6 x 1
+inline constexpr const char* kIntroMonsterIdleUrl = "assets/sprites/expedition/intro-monster-idle.png";  // 8 x 2, 15
+inline constexpr const char* kIntroMonsterDisappearUrl = "assets/sprites/expedition/intro-monster-disappear.png";
+inline constexpr const char* kLootChestIconUrl = "assets/sprites/expedition/loot-chest.png";  // one 32 x 32 icon
+inline constexpr const char* kPointHoardCoinUrl = "assets/sprites/expedition/point-hoard-coin.png";  // one row
+inline constexpr const char* kSkillPointCoinsUrl = "assets/sprites/expedition/skill-point-coins.png";  // 4 x 1
+inline constexpr const char* kWitchHexUrl = "assets/sprites/expedition/witch-hex.png";  // 4 x 1
+inline constexpr const char* kWoodenSignUrl = "assets/sprites/expedition/wooden-sign.png";  // cut in three
+inline constexpr int kBossFeetRingColumns = 8, kBossFeetRingRows = 8, kBossFeetRingFrames = 61;
+inline constexpr int kStatusEffectColumns = 8, kStatusEffectRows = 21;
+
+// Cell f of a columns x rows grid over an image; nothing for an empty image or grid.
+std::optional<SpriteFrame> gridCell(int imageWidth, int imageHeight, int columns, int rows, int f);
+
 // The bridge backdrop: two parallax layers of 437 × 224 (repeated every 436 pixels) and the river
 // strip, drawn at half the world's width.
 inline constexpr const char* kBridgeParallaxBackUrl = "assets/bridge/parallax-back.png";

@@ -24,7 +24,7 @@ std::optional<int> wholeNumber(const Json& v) {
 
 std::optional<SpriteAtlas> decode(std::string_view text) {
   if (text.size() > kMaxAtlasBytes || !jsonNestingWithin(text, kMaxAtlasDepth)) return std::nullopt;
-  const Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
+  const Json doc = readJsonText(text);
   if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
   const auto frames = doc.find("frames");
   if (frames == doc.end() || !frames->is_object()) return std::nullopt;

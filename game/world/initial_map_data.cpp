@@ -14,7 +14,7 @@ namespace {
 
 MapObjectTable decodeText(std::string_view text) {
   // The raw JSON lives only until it is decoded.
-  Json raw = Json::parse(text, nullptr, false);
+  Json raw = readJsonText(text);
   if (raw.is_discarded()) throw std::runtime_error("Failed to parse map data: the file is not valid JSON");
   return decodeMapDataFile(raw);
 }

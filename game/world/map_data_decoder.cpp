@@ -129,7 +129,7 @@ class PaletteDecoder {
     if (const double v = number(row, 10); v != 0) o.animSpeed = v;
     o.enemyType = textOrAbsent(row, 11);
     if (auto statsText = textOrAbsent(row, 12)) {
-      Json stats = Json::parse(*statsText, nullptr, false);
+      Json stats = readJsonText(*statsText);
       if (stats.is_discarded()) fail("enemyStats of palette row " + std::to_string(at) + " is not JSON");
       o.enemyStats = std::make_shared<const Json>(std::move(stats));
     }

@@ -133,5 +133,11 @@ BENCHMARK_CAPTURE(BM_RenderFrame, bridge, std::string("bridge"))->UseManualTime(
 BENCHMARK_CAPTURE(BM_RenderFrame, desert_sandstorm, std::string("desert-sandstorm"))
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, fight_floor_1, std::string("fight-floor-1"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, fight_night, std::string("fight-night"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -51,15 +51,9 @@ struct DaveWindowRig {
   FakeDom::Node& node(std::string_view id) { return *dom.find(id); }
   // The first element of the window with data-action `action` and, when given, the attribute `name` = `value`.
   FakeDom::Node* button(const std::string& action, const char* name = nullptr, const std::string& value = "") {
-    std::vector<FakeDom::Node*> stack{&node(DaveWindow::kWindowId)};
-    while (!stack.empty()) {
-      FakeDom::Node* n = stack.back();
-      stack.pop_back();
-      if (n->attribute("data-action") == action && (!name || n->attribute(name) == value)) return n;
-      const std::vector<FakeDom::Node*> children = n->elementChildren();
-      stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
-    return nullptr;
+    return FakeDom::findFirst(node(DaveWindow::kWindowId), [&](FakeDom::Node& n) {
+      return n.attribute("data-action") == action && (!name || n.attribute(name) == value);
+    });
   }
   void press(const std::string& action, const char* name = nullptr, const std::string& value = "") {
     FakeDom::Node* b = button(action, name, value);

@@ -24,13 +24,6 @@ namespace {
 
 struct CompanionsRig : SavedGameRig {
   explicit CompanionsRig(const Json& save) : SavedGameRig(save, {true, 1000}) {}
-  void key(const char* code, const char* key) {
-    DomEvent e;
-    e.type = "keydown";
-    e.key = key;
-    e.code = code;
-    page.dom.dispatch(page.dom.body(), e);
-  }
   bool windowOpen() { return page.dom.exists(SparrowWindow::kId); }
   bool settingsOpen() { return page.dom.exists("settings-modal"); }
 };

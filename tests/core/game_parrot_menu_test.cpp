@@ -15,13 +15,6 @@ namespace {
 
 struct ParrotMenuGameRig : SavedGameRig {
   explicit ParrotMenuGameRig(const Json& save) : SavedGameRig(save, {true, 1000}) {}
-  void key(const char* code, const char* key) {
-    DomEvent e;
-    e.type = "keydown";
-    e.key = key;
-    e.code = code;
-    page.dom.dispatch(page.dom.body(), e);
-  }
   bool menuOpen() { return page.dom.exists(ParrotMenu::kWindowId); }
 };
 

@@ -351,5 +351,25 @@ TEST(InputInit, TwoFingersPinchTheZoomOnMobile) {
   EXPECT_DOUBLE_EQ(game.zoom, limits.max);
 }
 
+TEST(InputInit, ThePointerOverPageInterfaceBlocksTheWorldsHover) {
+  InputRig rig;
+  Dom& dom = rig.page.dom;
+  ASSERT_TRUE(dom.createElement("game-area", "div", "chest-window"));
+  dom.setClass("chest-window", "chest-opening-window", true);
+  ASSERT_TRUE(dom.createElement("chest-window", "span", "chest-label"));
+  ASSERT_TRUE(dom.createElement("game-area", "div", "area-note"));
+  ASSERT_TRUE(dom.createElement(Dom::kBody, "button", "side-button"));
+  ASSERT_TRUE(dom.createElement(Dom::kBody, "div", "side-panel"));
+  struct Case {
+    const char* target;
+    bool blocked;
+  } cases[] = {{"game-canvas", false}, {"chest-label", true}, {"area-note", true},
+               {"game-area", false},   {"side-button", true}, {"side-panel", false}};
+  for (const Case& c : cases) {
+    rig.mouse("mousemove", 300, 300, c.target);
+    EXPECT_EQ(rig.g().input().pointerOverPageInterface(), c.blocked) << c.target;
+  }
+}
+
 }  // namespace
 }  // namespace qwib

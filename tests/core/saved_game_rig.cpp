@@ -42,6 +42,14 @@ void SavedGameRig::press(std::string_view id) {
   page.dom.userEvent(id, e);
 }
 
+void SavedGameRig::key(std::string_view code, std::string_view name) {
+  DomEvent e;
+  e.type = "keydown";
+  e.code = std::string(code);
+  e.key = std::string(name);
+  page.dom.dispatch(page.dom.body(), e);
+}
+
 void SavedGameRig::animationEvent(std::string_view type, std::string_view id) {
   DomEvent e;
   e.type = std::string(type);

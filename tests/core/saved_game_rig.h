@@ -36,6 +36,8 @@ struct SavedGameRig {
   Json storedSave();
   // A pointer press on an element.
   void press(std::string_view id);
+  // A key press on the page's body (code "KeyA", "Digit3", "Escape" …; key its character or name).
+  void key(std::string_view code, std::string_view name);
   // What the browser does with a slide: its styles start the canvas's animation.
   void animationEvent(std::string_view type, std::string_view id);
   void animationStart() { animationEvent("animationstart", "game-canvas"); }

@@ -85,6 +85,8 @@ const scenes = [
   ['nest-silo', 10, 0],
   ['hub-wall', 20, 3],
   ['field-desert', 10, 0],
+  ['fight-floor-1', 10, 0],
+  ['fight-night', 10, 0],
 ];
 
 test('every scene draws from the real map data and art', async () => {

@@ -37,13 +37,6 @@ struct FlowRig : SavedGameRig {
   Json text() { return Json::parse(game->renderGameToText()); }
   Json wheel() { return text()["expedition"]["floorWheel"]; }
   DomEvent send(std::string_view target, DomEvent e) { return page.dom.dispatch(*page.dom.find(target), std::move(e)); }
-  void key(const char* code, const char* name) {
-    DomEvent e;
-    e.type = "keydown";
-    e.code = code;
-    e.key = name;
-    send(Dom::kBody, e);
-  }
   // A primary click on a world point, through the canvas.
   void clickWorld(double x, double y) {
     game->advanceTime(16);  // the camera of the frame on screen
@@ -222,6 +215,23 @@ TEST(ExpeditionFlowScenario, TheFirstHubVisitPlaysTheIntroAndOpensThePortal) {
   // The portal does not open the wheel while it is hidden.
   r.game->toggleExpeditionFloorWheel(true);
   EXPECT_EQ(r.wheel()["phase"], "closed");
+
+  // The monster rises (6 frames of 0.09 s), then idles through the dialogue.
+  r.game->advanceTime(600);
+  EXPECT_EQ(r.game->expeditionFlow().introMonster.phase, "idle");
+  for (int guard = 0; guard < 20 && r.game->dialogueManager().active(); ++guard) {
+    r.page.dom.click("dialogue-next-btn");  // completes the line
+    r.page.dom.click("dialogue-next-btn");  // moves on
+    r.page.timers.runDue();
+  }
+  ASSERT_FALSE(r.game->dialogueManager().active());
+  // It sinks before the portal appears; then the visit is saved.
+  EXPECT_EQ(r.game->expeditionFlow().introMonster.phase, "disappear");
+  EXPECT_FALSE(r.manager().isPortalActive());
+  r.game->advanceTime(600);
+  EXPECT_FALSE(r.game->expeditionFlow().introMonster.visible);
+  EXPECT_TRUE(r.manager().isPortalActive());
+  EXPECT_EQ(r.storedSave()["hasMetMonsterInExpedition"], true);
 }
 
 TEST(ExpeditionFlowScenario, TheFloorNineIntroWaitsForADialogueThenGivesUpUntilTheNextArrival) {

@@ -10,7 +10,8 @@ import { DEADLINE, RENDER_HOST, RESULTS, TEST_TIMEOUT, eventually, windowGeometr
 import { PATIENCE_MS, distDir, drawUntilLoaded, launchBrowser, startServer } from "../e2e/harness.mjs";
 
 const fixtureDir = path.resolve(distDir, "../e2e/render");
-const scenes = ["meadow", "castle", "bridge", "desert-sandstorm", "night", "field-stations"];
+const scenes = ["meadow", "castle", "bridge", "desert-sandstorm", "night", "field-stations", "fight-floor-1",
+                "fight-night"];
 let server;
 let browser;
 

@@ -268,6 +268,18 @@ FakeDom::Node* FakeDom::find(std::string_view id) {
   return findById(*root_, id);
 }
 
+FakeDom::Node* FakeDom::findFirst(Node& root, const std::function<bool(Node&)>& match) {
+  std::vector<Node*> stack{&root};
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    if (match(*n)) return n;
+    const std::vector<Node*> children = n->elementChildren();
+    stack.insert(stack.end(), children.rbegin(), children.rend());
+  }
+  return nullptr;
+}
+
 void FakeDom::appendHtml(Node& parent, std::string_view html) { MarkupReader(html, parent).run(); }
 
 FakeDom::Node& FakeDom::appendText(Node& parent, std::string_view text) {

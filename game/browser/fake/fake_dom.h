@@ -96,6 +96,8 @@ class FakeDom final : public Dom {
 
   // Scripting the document.
   Node* find(std::string_view id);  // by id, or kDocumentElement / kBody
+  // The first element at or below `root`, in document order, that `match` accepts.
+  static Node* findFirst(Node& root, const std::function<bool(Node&)>& match);
   Node& body() { return *body_; }
   Node& head() { return *head_; }
   Node& documentElement() { return *root_; }

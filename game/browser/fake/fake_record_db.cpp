@@ -97,7 +97,7 @@ Pending<Done> FakeRecordDb::mutate(Handle db, std::function<void()> apply) {
 
 Pending<Done> FakeRecordDb::put(Handle db, std::string_view store, std::string_view valueJson) {
   std::string text(valueJson);
-  Json value = Json::parse(text, nullptr, false);
+  Json value = readJsonText(text);
   std::string key = value.is_object() && value.contains("key") && value["key"].is_string()
                         ? value["key"].get<std::string>()
                         : std::string();
@@ -106,7 +106,7 @@ Pending<Done> FakeRecordDb::put(Handle db, std::string_view store, std::string_v
 
 Pending<Done> FakeRecordDb::putWithText(Handle db, std::string_view store, std::string_view valueJson,
                                         std::string_view member, std::string_view text) {
-  Json value = Json::parse(std::string(valueJson), nullptr, false);
+  Json value = readJsonText(valueJson);
   if (value.is_object()) value[std::string(member)] = std::string(text);
   return put(db, store, value.is_discarded() ? std::string(valueJson) : js::stringify(value));
 }

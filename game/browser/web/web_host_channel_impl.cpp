@@ -51,7 +51,7 @@ void WebHostChannelImpl::settle(int id, bool ok, std::string text) {
   pending_.erase(it);
   if (ok) {
     Json reply = text.size() <= kMaxReplyBytes && jsonNestingWithin(text, kMaxReplyDepth)
-                     ? Json::parse(text, nullptr, false)
+                     ? readJsonText(text)
                      : Json(Json::value_t::discarded);
     if (reply.is_discarded()) {
       if (p.onError) p.onError("host_reply_unreadable");

@@ -75,7 +75,7 @@ Pending<std::vector<std::string>> WebRecordDbImpl::getAll(Handle db, std::string
       result.reject(failure(status, text));
       return;
     }
-    Json values = text.size() <= kMaxValuesBytes ? Json::parse(text, nullptr, false) : Json();
+    Json values = text.size() <= kMaxValuesBytes ? readJsonText(text) : Json();
     if (!values.is_array()) {
       result.reject(failure(1, "indexeddb_read_failed"));
       return;

@@ -159,15 +159,4 @@ bool PopcornCollector::collectPopcornForEcho(int id) {
   return true;
 }
 
-Json PopcornCollector::debugState() {
-  const int map = host_.currentMap();
-  Json kernels = Json::array();
-  for (const Popcorn& p : system_.getPopcorns(map)) kernels.push_back({{"id", p.id}, {"x", p.x}, {"y", p.y}});
-  return {{"map", map},
-          {"pickupX", host_.playerX()},
-          {"pickupY", host_.playerY() - host_.flyHeight()},
-          {"collectRadius", rules_.getPickupProfile().collectRadius},
-          {"kernels", std::move(kernels)}};
-}
-
 }  // namespace qwib

@@ -372,6 +372,11 @@ void ParrotHud::updateSkillPointBadge(bool pulse) {
 void ParrotHud::drawDamageNumbers() {
   const std::vector<ParrotHudNumber> numbers = host_.healthBarNumbers();
   if (numbers.empty() && numbersShown_.empty()) return;
+  // The layer is rewritten only when a number comes, goes or changes its text: the style sheet's
+  // animation moves each one, started part-way by a negative delay where it already is.
+  std::string key;
+  for (const ParrotHudNumber& n : numbers) key += n.text + '\x1f' + n.color + '\x1e';
+  if (key == numbersShown_) return;
   ensureWrapper();
   if (!created_) return;
   // They fade where they are when the player prefers less motion.
@@ -379,17 +384,15 @@ void ParrotHud::drawDamageNumbers() {
   MarkupBuilder b;
   for (size_t i = 0; i < numbers.size(); ++i) {
     const ParrotHudNumber& n = numbers[i];
-    const double rise = still ? 0 : 36 * n.progress;
-    b.open("span").attr("class", "parrot-hud-damage-number");
+    const double duration = n.duration > 0 ? n.duration : 0.8;
+    b.open("span").attr("class", still ? "parrot-hud-damage-number still" : "parrot-hud-damage-number");
     b.attr("style", "left:" + js::numberToString(kParrotDamageLanes[i % std::size(kParrotDamageLanes)]) + "%;color:" +
-                        n.color + ";transform:translate(-50%," + js::toFixed(-rise, 1) + "px);opacity:" +
-                        js::toFixed(1 - n.progress, 2));
+                        n.color + ";animation-duration:" + js::toFixed(duration, 2) + "s;animation-delay:" +
+                        js::toFixed(-std::clamp(n.progress, 0.0, 1.0) * duration, 2) + "s");
     b.text(n.text).close();
   }
-  const Markup layer = b.build();
-  if (layer.html() == numbersShown_) return;
-  dom_.setMarkup(kDamageLayerId, layer);
-  numbersShown_ = layer.html();
+  dom_.setMarkup(kDamageLayerId, b.build());
+  numbersShown_ = std::move(key);
 }
 
 void ParrotHud::showArtifactCatchPopup(const ArtifactDefinition& item) {

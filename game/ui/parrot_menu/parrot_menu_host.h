@@ -40,6 +40,7 @@ struct ParrotHudNumber {
   std::string text;
   std::string color;
   double progress = 0;  // 0 when raised .. 1 when gone
+  double duration = 0.8;  // s from raised to gone
 };
 
 class ParrotMenuHost {

@@ -49,7 +49,7 @@ std::string withOverflowsAsNull(std::string_view text) {
 std::optional<Json> parseUiStoreObject(std::string_view text) {
   if (text.size() > kUiStoreMaxBytes || !jsonNestingWithin(text, kUiStoreMaxDepth)) return std::nullopt;
   const std::string safe = withOverflowsAsNull(text);
-  Json value = Json::parse(safe.begin(), safe.end(), nullptr, false);
+  Json value = readJsonText(safe);
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
   return value;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,9 @@ struct Fixture {
     std::optional<SpriteAtlas> atlas;
   };
   std::vector<ReviewSheet> reviewSheets;
+  // The fight scenes' creature lists by frames field, built once their sheets arrived.
+  std::map<std::string, SheetFrameLists> fightLists;
+  int fightSheetsPending = 0;
   std::string error;
   Json report = Json::object();
 };
@@ -108,6 +112,45 @@ void arrived() {
   if (--g->waiting == 0) g->report["ready"] = g->error.empty();
 }
 
+void loadReviewSheets();
+
+// The creature, parrot and effect sheets of the asset table into the context (the fight scenes);
+// counts those still on their way.
+void fillFightSheets() {
+  loadReviewSheets();
+  g->fightSheetsPending = 0;
+  for (Fixture::ReviewSheet& s : g->reviewSheets) {
+    const std::string_view url = s.asset->url;
+    const std::string_view field = s.asset->field;
+    const bool creature = url.find("/enemies/") != std::string_view::npos;
+    if (!creature && field != "parrotSprite" && url.find("/expedition/") == std::string_view::npos) continue;
+    if (!s.done || !s.atlasDone) {
+      ++g->fightSheetsPending;
+      continue;
+    }
+    if (!s.ok) continue;  // a sheet this build lacks is drawn without
+    if (field == "parrotSprite") g->context.parrotSprite = s.image;
+    else if (field == "lootChestIcon") g->context.lootChestIcon = s.image;
+    else if (field == "expeditionBossFootEffectSprite") g->context.expeditionBossFootEffectSprite = s.image;
+    else if (field == "expeditionStatusEffectSprite") g->context.expeditionStatusEffectSprite = s.image;
+    if (!creature) continue;
+    g->context.enemySprites[std::string(field)] = s.image;
+    if (!s.asset->frames) continue;
+    const SheetFramesSpec* spec = findSheetFrameSpec(s.asset->frames);
+    if (!spec) continue;
+    auto it = g->fightLists.find(s.asset->frames);
+    if (it == g->fightLists.end()) {
+      const ImageInfo info = g->images.info(s.image);
+      it = g->fightLists
+               .emplace(s.asset->frames, spec->slicing == FrameSlicing::Atlas
+                                             ? buildAtlasFrameLists(*spec, s.atlas ? &*s.atlas : nullptr, false)
+                                             : buildSlicedFrameLists(*spec, info.width, info.height))
+               .first;
+    }
+    g->context.enemyFrames[s.asset->frames] = &it->second;
+  }
+}
+
 void setScene(const std::string& name) {
   if (name == "lights" && !g->lightSceneSet) {
     g->mapData->set(test::kLightSceneMap, test::lightSceneObjects());
@@ -116,6 +159,11 @@ void setScene(const std::string& name) {
   MapSize& world = g->world;
   const int map = test::fillRenderScene(name, g->context, g->lists, world);
   g->lists.echo.sprites = g->echoSprites;
+  g->fightSheetsPending = 0;
+  if (name.starts_with("fight-")) {
+    fillFightSheets();
+    g->renderer->expedition().reset();  // each drawing is the fight's first frame, however many came before
+  }
   g->renderer->generateBackground(map, 1280, 720, world.width, world.height);
 }
 
@@ -137,7 +185,8 @@ std::string drawScene(const std::string& name, bool chunking) {
               {"commands", g->backend.lastCommands},
               {"sparrowsDrawn", g->backend.drawsOfA},
               {"dovesDrawn", g->backend.drawsOfB},
-              {"imagesLoading", g->renderer->customMapImages().loading() + (g->renderer->echoImagesLoading() ? 1 : 0)},
+              {"imagesLoading", g->renderer->customMapImages().loading() + (g->renderer->echoImagesLoading() ? 1 : 0) +
+                                    g->fightSheetsPending},
               {"player",
                {(g->context.playerX - g->context.cameraX) * g->context.zoom,
                 (g->context.playerY - g->context.cameraY) * g->context.zoom}}};

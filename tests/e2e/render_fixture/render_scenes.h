@@ -5,6 +5,7 @@
 // and calls generateBackground.
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,11 @@ struct SceneLists {
   std::vector<UpgradeStation> stations;
   EchoFieldView echo;
   std::vector<EchoSpawn> echoSpawns;
+  // The fight scenes' run.
+  std::vector<DungeonEnemy> enemies;
+  std::vector<ExpeditionLootDrop> loot;
+  std::vector<CombatNumber> numbers;
+  RunParrot parrot;
 };
 
 inline const std::vector<std::string>& renderSceneNames() {
@@ -34,7 +40,7 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "desert",      "night",       "nest",         "sunflower-field",
                                                  "meadow-zoom", "castle-zoom", "pigeon",       "pigeon-hidden",
                                                  "nest-silo",   "hub-wall",    "field-desert", "lights",
-                                                 "echo-field"};
+                                                 "echo-field",  "fight-floor-1", "fight-night"};
   return names;
 }
 
@@ -79,7 +85,17 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
   const ImageId sheet = c.spriteSheet, monster = c.monsterSprite;
   const ImageId sparrow = c.sparrowSprite, dove = c.collaredDoveSprite;
   const SheetFrameLists* doveFrames = c.collaredDoveFrames;
+  auto enemySprites = std::move(c.enemySprites);
+  auto enemyFrames = std::move(c.enemyFrames);
+  const ImageId parrot = c.parrotSprite, chest = c.lootChestIcon, ring = c.expeditionBossFootEffectSprite;
+  const ImageId status = c.expeditionStatusEffectSprite;
   c = RenderContext{};
+  c.enemySprites = std::move(enemySprites);
+  c.enemyFrames = std::move(enemyFrames);
+  c.parrotSprite = parrot;
+  c.lootChestIcon = chest;
+  c.expeditionBossFootEffectSprite = ring;
+  c.expeditionStatusEffectSprite = status;
   c.width = 1280;
   c.height = 720;
   RenderStateView& state = c.state.emplace();
@@ -286,6 +302,94 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     for (int i = 0; i < 12; ++i)
       c.popcorns.push_back({i + 1, 300 + 1000 * sceneHash(i, 11), 260 + 760 * sceneHash(i, 12), i % 3 ? "plain" : "echo",
                             false});
+  } else if (name == "fight-floor-1" || name == "fight-night") {
+    // A fight in the middle of a floor: the boss and an elite among ordinary enemies, loot on the
+    // ground, numbers rising, the parrot striking and the pointer on the boss.
+    const bool night = name == "fight-night";
+    map = night ? map_id::kEdenNight : map_id::kFloor1;
+    world = getMapWorldSize(map, c.width, c.height).value_or(MapSize{2000, 4000});
+    c.cameraX = std::floor(world.width / 2 - 640);
+    c.cameraY = std::floor(world.height / 2 - 360);
+    const double cx = c.cameraX + 640, cy = c.cameraY + 360;
+    c.playerX = cx - 120;
+    c.playerY = cy + 150;
+    struct Spawn {
+      const char* type;
+      double dx, dy;
+      bool boss, elite, shiny;
+    };
+    const Spawn day[] = {{"cobra", 60, -150, true, false, false},
+                         {"twig-blight", 300, 40, false, true, false},
+                         {"masked-forest-spirit", -300, -60, false, false, false},
+                         {"masked-forest-spirit", -420, 120, false, false, true},
+                         {"masked-forest-spirit", 420, -200, false, false, false},
+                         {"flower-monster", 200, 190, false, false, false}};
+    const Spawn dark[] = {{"ice-fire-guardian", 80, -170, true, false, false},
+                          {"elven-assassin", 320, 30, false, true, false},
+                          {"zombie-cultist", -320, -40, false, false, false},
+                          {"zombie-cultist", -440, 140, false, false, true},
+                          {"shardsoul-slayer", 420, -210, false, false, false},
+                          {"shardsoul-slayer", 210, 200, false, false, false}};
+    EnemyId id = 1;
+    for (const Spawn& s : night ? std::span<const Spawn>(dark) : std::span<const Spawn>(day)) {
+      DungeonEnemy e;
+      e.id = id;
+      e.type = s.type;
+      e.family = enemyFamilyOf(e.type);
+      e.x = e.renderX = cx + s.dx;
+      e.y = e.renderY = cy + s.dy;
+      e.originalY = e.y;
+      e.isBoss = s.boss;
+      e.isElite = s.elite;
+      e.isShiny = s.shiny;
+      e.maxHealth = s.boss ? 4200 : s.elite ? 900 : 60 + 40 * id;
+      e.health = e.maxHealth * (0.35 + 0.6 * sceneHash(static_cast<int>(id), 21));
+      e.attack = s.boss ? 48 : 8 + 2 * id;
+      e.facingRight = s.dx < 0;
+      e.flowerEmerged = true;
+      e.name = s.boss ? (night ? "Frostfire Guardian" : "Sand Cobra") : "";
+      lists.enemies.push_back(e);
+      ++id;
+    }
+    lists.loot = {{LootDropKind::Resource, "chests", 1, cx - 40, cy + 80, 10},
+                  {LootDropKind::Artifact, "lucky_feather", 1, cx + 40, cy + 96, 10},
+                  {LootDropKind::Resource, "twigs", 3, cx - 200, cy + 40, 10}};
+    CombatNumber hit;
+    hit.x = cx + 60;
+    hit.y = cy - 250;
+    hit.value = "1.2K";
+    hit.color = "#ffe066";
+    hit.emphasis = true;
+    CombatNumber hurt = hit;
+    hurt.x = cx - 20;
+    hurt.y = cy + 20;
+    hurt.value = "-12";
+    hurt.color = "#ff6b6b";
+    hurt.emphasis = false;
+    lists.numbers = {hit, hurt};
+    lists.parrot.x = cx + 10;
+    lists.parrot.y = cy - 60;
+    lists.parrot.state = ParrotCombatState::Attacking;
+    lists.parrot.facingRight = true;
+    ExpeditionRunView& run = c.expeditionRunView.emplace();
+    run.enemies = &lists.enemies;
+    run.lootDrops = &lists.loot;
+    run.numbers = &lists.numbers;
+    run.parrot = &lists.parrot;
+    run.currentFloor = 1;
+    run.nightMode = night;
+    run.floorBounds = {0, 0, world.width, world.height};
+    run.artifactRarity = [](std::string_view) { return std::string_view("rare"); };
+    ExpeditionHudView& hud = c.expeditionHudView.emplace();
+    hud.parrotLevel = 12;
+    hud.xp = 340;
+    hud.xpNeeded = 900;
+    hud.reqwibCount = 1;
+    hud.runSeconds = 95;
+    c.mouseX = cx + 60;
+    c.mouseY = cy - 150;
+    c.currentMap = map;
+    return map;
   } else if (name.starts_with("floor-") || name.starts_with("room-")) {
     // "floor-<n>-top", "-middle" or "-bottom"; "room-<id>".
     for (const auto& [prefix, id] : expeditionSceneMaps()) {

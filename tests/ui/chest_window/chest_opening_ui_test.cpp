@@ -57,15 +57,8 @@ struct ChestWindowRig {
     window = std::make_unique<ChestOpeningUI>(browser, std::move(host));
   }
   FakeDom::Node* find(const std::string& action) {
-    std::vector<FakeDom::Node*> stack{dom.find(ChestOpeningUI::kWindowId)};
-    while (!stack.empty() && stack.back()) {
-      FakeDom::Node* n = stack.back();
-      stack.pop_back();
-      if (n->attribute("data-action") == action) return n;
-      const auto children = n->elementChildren();
-      stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
-    return nullptr;
+    FakeDom::Node* top = dom.find(ChestOpeningUI::kWindowId);
+    return top ? FakeDom::findFirst(*top, [&](FakeDom::Node& n) { return n.attribute("data-action") == action; }) : nullptr;
   }
   void press(const std::string& action) {
     FakeDom::Node* b = find(action);

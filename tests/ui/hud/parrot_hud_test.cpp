@@ -33,17 +33,7 @@ struct ParrotHudRig {
     host.run = ParrotHudRunView{40.2, 120, 0, 10};
     hud = std::make_unique<ParrotHud>(browser, host, [this] { ++skillsOpened; });
   }
-  FakeDom::Node* find(const std::function<bool(FakeDom::Node&)>& match) {
-    std::vector<FakeDom::Node*> stack{&dom.body()};
-    while (!stack.empty()) {
-      FakeDom::Node* n = stack.back();
-      stack.pop_back();
-      if (match(*n)) return n;
-      const std::vector<FakeDom::Node*> children = n->elementChildren();
-      stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
-    return nullptr;
-  }
+  FakeDom::Node* find(const std::function<bool(FakeDom::Node&)>& match) { return FakeDom::findFirst(dom.body(), match); }
   FakeDom::Node* action(const std::string& name, const std::string& id = "") {
     return find([&](FakeDom::Node& n) {
       return n.attribute("data-action") == name && (id.empty() || n.attribute("data-item-id") == id);
@@ -165,27 +155,30 @@ TEST(ParrotHud, SkillBadgeOpensTheSkillsAndItsPromptShowsUntilSeen) {
 }
 
 TEST(ParrotHud, DamageNumbersRiseAndFadeInTheirLanesOrFadeInPlace) {
-  struct Case {
-    bool reducedMotion;
-    const char* secondTransform;
-  };
-  for (const Case c : {Case{false, "translate(-50%,-18.0px)"}, Case{true, "translate(-50%,0.0px)"}}) {
+  for (const bool reducedMotion : {false, true}) {
     ParrotHudRig r;
-    r.media.setMatches(Media::kReducedMotion, c.reducedMotion);
-    r.host.numbers = {{"7", "#fb7185", 0}, {"12", "#fb7185", 0.5}};
+    r.media.setMatches(Media::kReducedMotion, reducedMotion);
+    r.host.numbers = {{"7", "#fb7185", 0, 0.8}, {"12", "#fb7185", 0.5, 0.8}};
     r.hud->advance(0.016);
     const std::vector<FakeDom::Node*> spans = r.dom.find(ParrotHud::kDamageLayerId)->elementChildren();
     ASSERT_EQ(spans.size(), 2u);
     EXPECT_EQ(spans[0]->textContent(), "7");
+    EXPECT_EQ(spans[1]->attribute("class"), reducedMotion ? "parrot-hud-damage-number still" : "parrot-hud-damage-number");
     const std::string first = spans[0]->attribute("style").value_or("");
     const std::string second = spans[1]->attribute("style").value_or("");
     EXPECT_NE(first.find("left:50%"), std::string::npos) << first;
     EXPECT_NE(second.find("left:34%"), std::string::npos) << second;
-    EXPECT_NE(second.find(std::string("transform:") + c.secondTransform), std::string::npos) << second;
-    EXPECT_NE(second.find("opacity:0.50"), std::string::npos) << second;
+    // Half-way through its 0.8 s, the second starts its animation 0.4 s in.
+    EXPECT_NE(second.find("animation-duration:0.80s;animation-delay:-0.40s"), std::string::npos) << second;
+    // The numbers moving on is the style sheet's work: no write until one comes or goes.
     const int writes = r.dom.writeCount();
+    r.host.numbers[0].progress = 0.2;
+    r.host.numbers[1].progress = 0.7;
     r.hud->advance(0.016);
-    EXPECT_EQ(r.dom.writeCount(), writes) << "an unchanged layer was rewritten";
+    EXPECT_EQ(r.dom.writeCount(), writes) << "a layer whose numbers only moved was rewritten";
+    r.host.numbers.push_back({"3", "#fb7185", 0, 0.8});
+    r.hud->advance(0.016);
+    EXPECT_EQ(r.dom.find(ParrotHud::kDamageLayerId)->elementChildren().size(), 3u);
     r.host.numbers.clear();
     r.hud->advance(0.016);
     EXPECT_TRUE(r.dom.find(ParrotHud::kDamageLayerId)->elementChildren().empty());

@@ -33,16 +33,8 @@ struct ParrotMenuRig {
     menu = std::make_unique<ParrotMenu>(browser, host);
   }
   FakeDom::Node* find(const std::function<bool(FakeDom::Node&)>& match, std::string_view root = ParrotMenu::kWindowId) {
-    std::vector<FakeDom::Node*> stack{dom.find(root)};
-    while (!stack.empty()) {
-      FakeDom::Node* n = stack.back();
-      stack.pop_back();
-      if (!n) continue;
-      if (match(*n)) return n;
-      const std::vector<FakeDom::Node*> children = n->elementChildren();
-      stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
-    return nullptr;
+    FakeDom::Node* top = dom.find(root);
+    return top ? FakeDom::findFirst(*top, match) : nullptr;
   }
   FakeDom::Node* cell(const std::string& id) {
     return find([&](FakeDom::Node& n) { return n.attribute("data-item-id") == id && n.attribute("data-slot-kind") == "grid"; });
