@@ -36,7 +36,11 @@ const PLAYER_SAVE = {
 };
 
 const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
-const shot = (page, name) => page.screenshot({ path: `${SHOTS}/${name}.png` });
+// The canvas shows what the last animation frame drew: one frame first, then the screenshot.
+async function shot(page, name) {
+  await page.clock.runFor(20);
+  await page.screenshot({ path: `${SHOTS}/${name}.png` });
+}
 
 // The client point over a world point: through the canvas box, the interface scale and the camera.
 async function clientAt(page, x, y) {
