@@ -124,6 +124,23 @@ void Game::createExpeditionFlow() {
     if (expedition_) expedition_->toggleAutoAttack();
   };
   hud_->floatingButtons().connect("parrot-auto-btn", std::move(autoAttack));
+  // The floating stack only places and shows its buttons: this one is made here, hidden until a run.
+  Dom& dom = *browser_.dom;
+  if (dom.exists("game-area") && !dom.exists("parrot-auto-btn")) {
+    dom.createElement("game-area", "button", "parrot-auto-btn");
+    dom.setAttribute("parrot-auto-btn", "type", "button");
+    dom.setAttribute("parrot-auto-btn", "class", "qwib-btn pixel-floating-btn parrot-auto-btn");
+    dom.setStyle("parrot-auto-btn", "display", "none");
+    dom.setText("parrot-auto-btn", translateText("ui.auto"));
+    dom.addEventListener("click", [this](DomEvent& e) {
+      if (e.targetId != "parrot-auto-btn" || !expedition_ || !expedition_->isInRun()) return;
+      if (soundManager_) soundManager_->playClick();
+      expedition_->toggleAutoAttack();
+      const bool on = expedition_->isAutoAttackEnabled();  // its colour follows at once
+      browser_.dom->setClass("parrot-auto-btn", "is-on", on);
+      browser_.dom->setClass("parrot-auto-btn", "is-off", !on);
+    });
+  }
 
   HudButtonRule leave;
   leave.show = [this] { return expedition_ && expedition_->isInRun() && !isTransitioning; };
