@@ -117,7 +117,11 @@ TEST(InputInit, ClicksOnInterfaceElementsDoNotMoveTheBird) {
   rig.page.dom.appendHtml(*rig.page.dom.find("game-area"),
                           "<div class=\"qwib-hud-overlay\"><span>x</span></div><button id=\"hud-btn\"></button>");
   // The overlay has no id of its own: the event reaches the game area.
-  FakeDom::Node* span = rig.page.dom.find("game-area")->elementChildren()[1]->elementChildren()[0];
+  FakeDom::Node* overlay = FakeDom::findFirst(*rig.page.dom.find("game-area"), [](FakeDom::Node& n) {
+    return n.attribute("class") == "qwib-hud-overlay";
+  });
+  ASSERT_NE(overlay, nullptr);
+  FakeDom::Node* span = overlay->elementChildren()[0];
   DomEvent down;
   down.type = "mousedown";
   down.clientX = 900;
