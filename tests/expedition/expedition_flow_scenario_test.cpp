@@ -231,7 +231,7 @@ TEST(ExpeditionFlowScenario, TheFirstHubVisitPlaysTheIntroAndOpensThePortal) {
   r.game->advanceTime(600);
   EXPECT_FALSE(r.game->expeditionFlow().introMonster.visible);
   EXPECT_TRUE(r.manager().isPortalActive());
-  r.page.timers.advance(10000);  // an unforced save waits for the save manager's cadence
+  r.page.timers.advance(61000);  // an unforced save waits out the minute since the last write
   EXPECT_EQ(r.storedSave()["hasMetMonsterInExpedition"], true);
 }
 
