@@ -81,6 +81,7 @@ TEST(ExpeditionFlowScenario, HubPortalWheelStartsFloorOneDescendsAndReturns) {
   ASSERT_EQ(view["inRun"], true);
   EXPECT_EQ(view["currentFloor"], 1);
   EXPECT_EQ(r.game->currentMap, 6);
+  EXPECT_TRUE(r.page.dom.hasClass(Dom::kBody, "shop-minimized")) << "a run keeps the shop out of the way";
   r.page.timers.advance(2600);  // the overlay fades and goes
   EXPECT_FALSE(r.page.dom.exists("expedition-transition-overlay"));
 
@@ -104,6 +105,7 @@ TEST(ExpeditionFlowScenario, HubPortalWheelStartsFloorOneDescendsAndReturns) {
   EXPECT_FALSE(r.manager().isInRun());
   EXPECT_EQ(r.game->currentMap, ExpeditionManager::HUB_MAP_ID);
   EXPECT_EQ(r.text()["expedition"]["inRun"], false);
+  EXPECT_FALSE(r.page.dom.hasClass(Dom::kBody, "shop-minimized")) << "the hub gives the shop back as it was";
 }
 
 TEST(ExpeditionFlowScenario, TheCursorTellsStartableCardsFromLockedOnes) {

@@ -204,6 +204,8 @@ void ShopPanelFrame::toggleShopMinimized() {
 }
 
 void ShopPanelFrame::applyShopMinimized() {
+  // The stored choice is the truth: the expedition minimises the shop for a run and restores it.
+  if (host_.isShopMinimized) minimized_ = host_.isShopMinimized();
   dom_.setClass("ui-panel", "minimized", minimized_);
   dom_.setClass(Dom::kBody, "shop-minimized", minimized_);
   dom_.setAttribute(kToggleId, "aria-expanded", minimized_ ? "false" : "true");
