@@ -1,4 +1,5 @@
 #include "game/render/expedition_enemy_visuals.h"
+#include "game/base/stable_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,7 +220,7 @@ double enemyDrawScale(const DungeonEnemy& e, double powerScale) {
 }
 
 void sortDepthEntries(std::vector<DepthEntry>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const DepthEntry& a, const DepthEntry& b) {
+  stableSortBy(entries, [](const DepthEntry& a, const DepthEntry& b) {
     if (a.sortY != b.sortY) return a.sortY < b.sortY;
     return a.layerOrder < b.layerOrder;
   });
