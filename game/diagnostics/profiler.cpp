@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/base/js_text.h"
+#include "game/base/stable_order.h"
 
 namespace qwib {
 namespace {
@@ -180,9 +181,7 @@ void Profiler::recordSpike(double at, double durationMs) {
     spike.sections.push_back({name, self});
   }
   spike.sections.push_back({"Uninstrumented", std::max(0.0, durationMs - selfSum)});
-  std::stable_sort(
-      spike.sections.begin(), spike.sections.end(),
-      [](const ProfilerSpike::Section& a, const ProfilerSpike::Section& b) { return a.selfMs > b.selfMs; });
+  stableSortBy(spike.sections, [](const ProfilerSpike::Section& a, const ProfilerSpike::Section& b) { return a.selfMs > b.selfMs; });
   if (spike.sections.size() > kSpikeSections) spike.sections.resize(kSpikeSections);
   logicSpikes_.push_back(std::move(spike));
   if (logicSpikes_.size() > kMaxSpikes) logicSpikes_.erase(logicSpikes_.begin());
