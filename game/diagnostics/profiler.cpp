@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 #include "game/base/js_text.h"
 #include "game/base/stable_order.h"
@@ -54,7 +55,7 @@ SampleSummary SampleWindow::summary(double now, double budget) const {
   }
   SampleSummary s;
   if (values.empty()) return s;
-  std::sort(values.begin(), values.end());
+  stableSortBy(values, std::less<>());
   double sum = 0;
   for (double v : values) {
     sum += v;

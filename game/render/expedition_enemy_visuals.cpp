@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace qwib {
@@ -193,7 +194,7 @@ void buildEnemyPowerVisualMap(std::span<const DungeonEnemy> enemies, std::unorde
       if (e.family != EnemyFamily::Projectile) scores.push_back(enemyPowerScore(e));
     }
   }
-  std::sort(scores.begin(), scores.end());
+  stableSortBy(scores, std::less<>());
   const double p15 = sortedPercentile(scores, 0.15), p85 = sortedPercentile(scores, 0.85);
   const double spread = std::max(0.08, p85 - p15);
   for (const DungeonEnemy& e : enemies) {
