@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/base/stable_order.h"
 #include "game/base/utf8.h"
 
 namespace qwib::js {
@@ -704,7 +705,7 @@ class Writer {
     if (indexed.empty()) {
       for (const auto& m : members) member(m.first, m.second, first);
     } else {
-      std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      stableSortBy(indexed, [](const auto& a, const auto& b) { return a.first < b.first; });
       for (const auto& [index, m] : indexed) member(m->first, m->second, first);
       for (const auto& m : members) {
         if (!isArrayIndexKey(m.first)) member(m.first, m.second, first);

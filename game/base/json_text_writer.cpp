@@ -7,6 +7,7 @@
 
 #include "game/base/js_text.h"
 #include "game/base/json_tape.h"
+#include "game/base/stable_order.h"
 
 namespace qwib {
 namespace {
@@ -230,7 +231,7 @@ void JsonTextWriter::jsonObject(const Json::object_t& members) {
   std::vector<std::pair<std::uint32_t, const Json::object_t::value_type*>> indexed;
   for (const auto& m : members)
     if (isIndex(m)) indexed.emplace_back(arrayIndexValue(m.first), &m);
-  std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  stableSortBy(indexed, [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [index, m] : indexed) {
     key(m->first);
     json(m->second);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/base/amounts.h"
+#include "game/base/stable_order.h"
 
 namespace qwib {
 
@@ -127,7 +128,7 @@ void writeArrayIndexExtras(JsonTextWriter& w, const RecordKeys& keys) {
   std::vector<std::pair<uint64_t, const std::pair<std::string, Json>*>> indexed;
   for (const auto& extra : keys.extras())
     if (js::isArrayIndexKey(extra.first)) indexed.emplace_back(std::stoull(extra.first), &extra);
-  std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  stableSortBy(indexed, [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [index, extra] : indexed) {
     w.key(extra->first);
     w.json(extra->second);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/base/random.h"
+#include "game/base/stable_order.h"
 #include "game/companions/collared_dove.h"
 #include "game/companions/collared_dove_state.h"
 
@@ -137,7 +138,7 @@ std::vector<int> CollaredDove::burstAround(const Popcorn& kernel) {
   std::vector<const Popcorn*> near;
   for (size_t i : scratch_)
     if (list[i].id != kernel.id && usable(list[i])) near.push_back(&list[i]);
-  std::sort(near.begin(), near.end(), [&](const Popcorn* a, const Popcorn* b) {
+  stableSortBy(near, [&](const Popcorn* a, const Popcorn* b) {
     const double ga = goldenValue(*a), gb = goldenValue(*b);
     if (ga != gb) return ga > gb;
     return distanceSq(a->x, a->y, kernel.x, kernel.y) < distanceSq(b->x, b->y, kernel.x, kernel.y);

@@ -4,8 +4,10 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 #include "game/base/js_text.h"
+#include "game/base/stable_order.h"
 
 namespace qwib {
 namespace {
@@ -53,7 +55,7 @@ SampleSummary SampleWindow::summary(double now, double budget) const {
   }
   SampleSummary s;
   if (values.empty()) return s;
-  std::sort(values.begin(), values.end());
+  stableSortBy(values, std::less<>());
   double sum = 0;
   for (double v : values) {
     sum += v;
@@ -180,9 +182,7 @@ void Profiler::recordSpike(double at, double durationMs) {
     spike.sections.push_back({name, self});
   }
   spike.sections.push_back({"Uninstrumented", std::max(0.0, durationMs - selfSum)});
-  std::stable_sort(
-      spike.sections.begin(), spike.sections.end(),
-      [](const ProfilerSpike::Section& a, const ProfilerSpike::Section& b) { return a.selfMs > b.selfMs; });
+  stableSortBy(spike.sections, [](const ProfilerSpike::Section& a, const ProfilerSpike::Section& b) { return a.selfMs > b.selfMs; });
   if (spike.sections.size() > kSpikeSections) spike.sections.resize(kSpikeSections);
   logicSpikes_.push_back(std::move(spike));
   if (logicSpikes_.size() > kMaxSpikes) logicSpikes_.erase(logicSpikes_.begin());

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "game/base/js_text.h"
+#include "game/base/stable_order.h"
 #include "game/browser/canvas2d.h"
 #include "game/i18n/localization.h"
 
@@ -100,7 +101,7 @@ const ProfilerSnapshot& Profiler::getSnapshot() {
       if (summary.max >= 0.05) s.sections.push_back({phase->name, name, summary});
     }
   }
-  std::stable_sort(s.sections.begin(), s.sections.end(), [](const ProfilerSectionRow& a, const ProfilerSectionRow& b) {
+  stableSortBy(s.sections, [](const ProfilerSectionRow& a, const ProfilerSectionRow& b) {
     if (a.summary.p95 != b.summary.p95) return a.summary.p95 > b.summary.p95;
     return a.summary.avg > b.summary.avg;
   });

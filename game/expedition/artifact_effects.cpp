@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/base/numbers.h"
+#include "game/base/stable_order.h"
 #include "game/expedition/parrot_tactics.h"
 
 namespace qwib {
@@ -75,8 +76,7 @@ std::vector<StormChainHit> applyStormChainPulseTo(const StormChainPulse& pulse, 
     const double d = std::hypot(e.x - struck.x, e.y - struck.y);
     if (d <= pulse.radius) candidates.push_back({&e, d});
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+  stableSortBy(candidates, [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
   if (candidates.size() > static_cast<size_t>(pulse.maxTargets)) candidates.resize(pulse.maxTargets);
   for (const Candidate& c : candidates) {
     DungeonEnemy& e = *c.enemy;

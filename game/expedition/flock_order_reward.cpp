@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "game/base/random.h"
+#include "game/base/stable_order.h"
 #include "game/base/utf8.h"
 #include "game/expedition/drop_tables.h"
 #include "game/expedition/enemy_depth_balance.h"
@@ -20,7 +22,7 @@ constexpr uint32_t kFlockFnvPrime = 16777619u;
 constexpr double kFlockAuraRewardSoftCap = 0.25;
 
 double flockMedian(std::vector<double>& values) {
-  std::sort(values.begin(), values.end());
+  stableSortBy(values, std::less<>());
   const size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }

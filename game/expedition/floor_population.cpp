@@ -8,6 +8,7 @@
 
 #include "game/base/js_text.h"
 #include "game/base/random.h"
+#include "game/base/stable_order.h"
 #include "game/expedition/enemy_catalog.h"
 #include "game/expedition/floor_plans.h"
 #include "game/world/map_registry.h"
@@ -807,7 +808,7 @@ void FloorPopulationPlanner::Run::enforceDepthPopulationCap() {
       if (enemies[i].type != kMiniFlyType && bandOf(enemies[i]) == band) inBand.push_back(i);
     }
     if (static_cast<int>(inBand.size()) <= cap) continue;
-    std::stable_sort(inBand.begin(), inBand.end(), [&](size_t a, size_t b) {
+    stableSortBy(inBand, [&](size_t a, size_t b) {
       return floor_population_impl::capPriority(enemies[a]) > floor_population_impl::capPriority(enemies[b]);
     });
     for (size_t k = static_cast<size_t>(std::max(0, cap)); k < inBand.size(); ++k) drop.push_back(enemies[inBand[k]].serial);

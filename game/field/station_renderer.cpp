@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "game/base/stable_order.h"
 #include "game/field/station_families.h"
 #include "game/field/station_table.h"
 #include "game/render/render_text.h"
@@ -171,7 +172,7 @@ void StationRenderer::rebuildLayout(const StationFrame& f) {
   for (size_t i = 0; i < f.stations->size(); ++i)
     if (hasRow((*f.stations)[i].id)) depthOrder_.push_back(i);
   const auto& list = *f.stations;
-  std::stable_sort(depthOrder_.begin(), depthOrder_.end(), [&](size_t a, size_t b) {
+  stableSortBy(depthOrder_, [&](size_t a, size_t b) {
     const double ba = list[a].y + list[a].height, bb = list[b].y + list[b].height;
     return ba != bb ? ba < bb : list[a].x < list[b].x;
   });

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 #include "game/base/numbers.h"
+#include "game/base/stable_order.h"
 #include "game/data/artifact_catalogue.h"
 
 namespace qwib {
@@ -129,7 +131,7 @@ ArtifactEffectPower artifactEffectPower(std::string_view effect, const AcceptedA
     if (!loadoutHasEffect(record, effect)) return;
     contributions.push_back(run ? 1 : 1 + 0.04 * equippedArtifactInfusionLevel(infusionLevels, slot, name));
   });
-  std::sort(contributions.begin(), contributions.end(), std::greater<>());
+  stableSortBy(contributions, std::greater<>());
   ArtifactEffectPower power;
   power.copies = static_cast<int>(std::min<size_t>(2, contributions.size()));
   power.primaryPower = contributions.size() > 0 ? contributions[0] : 0;

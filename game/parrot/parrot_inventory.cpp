@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "game/base/ascii.h"
+#include "game/base/stable_order.h"
 #include "game/data/artifact_catalogue.h"
 
 namespace qwib {
@@ -305,7 +306,7 @@ void quickSortParrotArtifactInventory(ParrotState& parrot, const ParrotItemName&
     entries.push_back({&item, record ? artifactRarityRank(record->rarity) : 0,
                        record && displayName ? displayName(*record) : item.name});
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+  stableSortBy(entries, [](const Entry& a, const Entry& b) {
     if (a.rank != b.rank) return a.rank > b.rank;
     if (const int byName = compareParrotItemNames(a.name, b.name)) return byName < 0;
     const bool lockedA = a.item->locked.value_or(false), lockedB = b.item->locked.value_or(false);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <utility>
 
 #include "game/base/js_text.h"
 #include "game/base/json.h"
+#include "game/base/stable_order.h"
 #include "game/browser/page_events.h"
 #include "game/browser/random_ids.h"
 #include "game/browser/storage.h"
@@ -587,7 +589,7 @@ bool PersistenceController::pruneDerivedBackups(int stage) {
     for (const std::string& k : keys) newest = std::max(newest, capturedAtOf(*ports_.storage, k));
     others.emplace_back(newest, ns);
   }
-  std::sort(others.begin(), others.end());
+  stableSortBy(others, std::less<>());
   for (const auto& [t, ns] : others) order.push_back(ns);
   // Each call removes the first namespace still holding backups, so the stages follow whatever is left.
   if (stage < 0 || order.empty()) return false;

@@ -8,6 +8,7 @@
 
 #include "game/base/js_text.h"
 #include "game/base/json.h"
+#include "game/base/stable_order.h"
 #include "game/browser/random_ids.h"
 #include "game/browser/storage.h"
 #include "game/browser/timers.h"
@@ -233,7 +234,7 @@ std::vector<OrphanedLocalSave> PersistenceController::listOrphanedLocalSaves() {
     entry.saveVersion = saveVersionOf(*text);
     out.push_back(std::move(entry));
   }
-  std::stable_sort(out.begin(), out.end(), [](const OrphanedLocalSave& a, const OrphanedLocalSave& b) {
+  stableSortBy(out, [](const OrphanedLocalSave& a, const OrphanedLocalSave& b) {
     return a.lastActiveAt > b.lastActiveAt;
   });
   return out;
@@ -376,7 +377,7 @@ Pending<Done> PersistenceController::pruneArchives(const std::string& slotKey, i
   for (auto& [group, entries] : groups) {
     std::vector<Entry> ordered;
     for (auto& [id, e] : entries) ordered.push_back(e);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Entry& a, const Entry& b) { return a.time > b.time; });
+    stableSortBy(ordered, [](const Entry& a, const Entry& b) { return a.time > b.time; });
     Json index = Json::array();
     for (size_t i = 0; i < ordered.size(); ++i) {
       if (static_cast<int>(i) < keep) continue;

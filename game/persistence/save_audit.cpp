@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/base/js_text.h"
+#include "game/base/stable_order.h"
 #include "game/persistence/save_error.h"
 #include "game/persistence/save_text.h"
 
@@ -113,7 +114,7 @@ class Auditor {
         for (const auto& m : members) {
           if (js::isArrayIndexKey(m.first)) indexed.emplace_back(std::stoull(m.first), &m);
         }
-        std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        stableSortBy(indexed, [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [index, m] : indexed) member(m->first, m->second, depth);
         for (const auto& m : members) {
           if (indexed.empty() || !js::isArrayIndexKey(m.first)) member(m.first, m.second, depth);

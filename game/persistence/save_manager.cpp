@@ -6,6 +6,7 @@
 
 #include "game/base/js_text.h"
 #include "game/base/json_text_writer.h"
+#include "game/base/stable_order.h"
 #include "game/persistence/persistable_state.h"
 #include "game/persistence/save_backup_storage.h"
 #include "game/persistence/save_error.h"
@@ -764,7 +765,7 @@ std::vector<std::vector<std::string>> SaveManager::derivedBackupStages(const Wri
     for (const std::string& key : keys) newest = std::max(newest, recordAge(env_.storage->get(key)));
     aged.emplace_back(newest, std::move(keys));
   }
-  std::stable_sort(aged.begin(), aged.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  stableSortBy(aged, [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [age, keys] : aged) stages.push_back(std::move(keys));
   return stages;
 }

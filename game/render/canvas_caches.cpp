@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/base/stable_order.h"
 #include "game/browser/canvas2d.h"
 #include "game/world/map_object.h"
 
@@ -36,7 +37,7 @@ size_t CanvasChunkBudget::enforce(Canvas2D& canvas) {
   for (CanvasBudgetEntry* e : tracked_) {
     if (!std::binary_search(protected_.begin(), protected_.end(), e)) candidates.push_back(e);
   }
-  std::stable_sort(candidates.begin(), candidates.end(), [](const CanvasBudgetEntry* a, const CanvasBudgetEntry* b) {
+  stableSortBy(candidates, [](const CanvasBudgetEntry* a, const CanvasBudgetEntry* b) {
     return a->lastTouchedAt < b->lastTouchedAt;
   });
   size_t released = 0;

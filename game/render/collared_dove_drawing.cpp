@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/browser/images.h"
+#include "game/base/stable_order.h"
 #include "game/render/player_renderer.h"
 #include "game/render/render_context.h"
 #include "game/render/sprite_assets.h"
@@ -38,7 +39,7 @@ void PlayerRenderer::drawCollaredDove(CanvasContext ctx, const RenderContext& c)
   if (info.state != ImageState::Loaded) return;
   std::vector<const RenderDove*> order;
   for (const RenderDove& d : c.collaredDoves) order.push_back(&d);
-  std::stable_sort(order.begin(), order.end(), [](const RenderDove* a, const RenderDove* b) { return a->y < b->y; });
+  stableSortBy(order, [](const RenderDove* a, const RenderDove* b) { return a->y < b->y; });
   const CanvasId black = tinter_.silhouette(c.collaredDoveSprite, info.width, info.height);
   for (const RenderDove* d : order) {
     const DoveAnimation anim = doveAnimation(*d);

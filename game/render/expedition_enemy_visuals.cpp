@@ -1,7 +1,9 @@
 #include "game/render/expedition_enemy_visuals.h"
+#include "game/base/stable_order.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace qwib {
@@ -192,7 +194,7 @@ void buildEnemyPowerVisualMap(std::span<const DungeonEnemy> enemies, std::unorde
       if (e.family != EnemyFamily::Projectile) scores.push_back(enemyPowerScore(e));
     }
   }
-  std::sort(scores.begin(), scores.end());
+  stableSortBy(scores, std::less<>());
   const double p15 = sortedPercentile(scores, 0.15), p85 = sortedPercentile(scores, 0.85);
   const double spread = std::max(0.08, p85 - p15);
   for (const DungeonEnemy& e : enemies) {
@@ -219,7 +221,7 @@ double enemyDrawScale(const DungeonEnemy& e, double powerScale) {
 }
 
 void sortDepthEntries(std::vector<DepthEntry>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const DepthEntry& a, const DepthEntry& b) {
+  stableSortBy(entries, [](const DepthEntry& a, const DepthEntry& b) {
     if (a.sortY != b.sortY) return a.sortY < b.sortY;
     return a.layerOrder < b.layerOrder;
   });

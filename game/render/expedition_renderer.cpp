@@ -6,6 +6,7 @@
 
 #include "game/base/amounts.h"
 #include "game/base/js_text.h"
+#include "game/base/stable_order.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/map_registry.h"
 
@@ -350,8 +351,7 @@ void ExpeditionRenderer::prepare(const RenderContext& c, double dt, const Rect& 
     p.sortY = p.feetY;
     prepared_.push_back(p);
   }
-  std::stable_sort(prepared_.begin(), prepared_.end(),
-                   [](const PreparedEnemy& a, const PreparedEnemy& b) { return a.sortY < b.sortY; });
+  stableSortBy(prepared_, [](const PreparedEnemy& a, const PreparedEnemy& b) { return a.sortY < b.sortY; });
 
   // Records of enemies that left the run go every half second of drawing.
   sweepClock_ += dt;

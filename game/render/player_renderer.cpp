@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/base/js_text.h"
+#include "game/base/stable_order.h"
 #include "game/render/render_text.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/map_registry.h"
@@ -135,8 +136,7 @@ void PlayerRenderer::drawSparrows(CanvasContext ctx, const RenderContext& c) {
   sparrowOrder_.clear();
   for (const RenderSparrow& s : c.sparrows)
     if (s.x >= left && s.x <= right && s.y >= top && s.y <= bottom) sparrowOrder_.push_back(&s);
-  std::stable_sort(sparrowOrder_.begin(), sparrowOrder_.end(),
-                   [](const RenderSparrow* a, const RenderSparrow* b) { return a->y < b->y; });
+  stableSortBy(sparrowOrder_, [](const RenderSparrow* a, const RenderSparrow* b) { return a->y < b->y; });
   for (const RenderSparrow* s : sparrowOrder_) {
     // Each bird runs its own clock offset, so that a flock does not move as one.
     const double t = c.time + static_cast<double>(s - c.sparrows.data()) * 0.37;

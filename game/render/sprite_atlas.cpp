@@ -6,6 +6,7 @@
 
 #include "game/base/json.h"
 #include "game/base/json_nesting.h"
+#include "game/base/stable_order.h"
 
 namespace qwib {
 
@@ -92,7 +93,7 @@ std::vector<const AtlasFrame*> sortedBy(const SpriteAtlas& atlas, double (*key)(
     }
     keyed.emplace_back(key(f.name), &f);
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  stableSortBy(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<const AtlasFrame*> out;
   for (const auto& k : keyed) out.push_back(k.second);
   return out;

@@ -7,6 +7,7 @@
 #include "game/base/js_text.h"
 #include "game/base/numbers.h"
 #include "game/base/random.h"
+#include "game/base/stable_order.h"
 #include "game/persistence/persistable_state.h"
 
 namespace qwib {
@@ -206,7 +207,7 @@ void writeJsonText(JsonTextWriter& w, const LevelMap& value) {
     std::vector<std::pair<uint64_t, const std::pair<std::string, double>*>> indexed;
     for (const auto& entry : entries)
       if (isIndex(entry)) indexed.emplace_back(std::stoull(entry.first), &entry);
-    std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    stableSortBy(indexed, [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [index, entry] : indexed) {
       w.key(entry->first);
       w.number(entry->second);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "game/base/stable_order.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -50,9 +51,9 @@ void MapObjectStore::buildBucket(int mapId, const MapObjectList& objects, MapObj
   auto byOrder = [](const MapObject& a, const MapObject& b) {
     return a.layerOrder.value_or(0) < b.layerOrder.value_or(0);
   };
-  std::stable_sort(background.begin(), background.end(), byOrder);
-  std::stable_sort(foreground.begin(), foreground.end(), byOrder);
-  std::stable_sort(ysort.begin(), ysort.end(), [](const MapObject& a, const MapObject& b) {
+  stableSortBy(background, byOrder);
+  stableSortBy(foreground, byOrder);
+  stableSortBy(ysort, [](const MapObject& a, const MapObject& b) {
     const double sa = mapObjectSortY(a), sb = mapObjectSortY(b);
     if (sa != sb) return sa < sb;
     return a.layerOrder.value_or(0) < b.layerOrder.value_or(0);

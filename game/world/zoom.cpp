@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "game/base/js_text.h"
+#include "game/base/stable_order.h"
 #include "game/world/castle_stage.h"
 #include "game/world/map_registry.h"
 
@@ -123,7 +125,7 @@ std::vector<double> wheelZoomLevels(int mapId, const ZoomLimits& limits) {
   levels.push_back(limits.max);
   for (double& level : levels) level = js::mathRoundTo(level, 3);
   std::erase_if(levels, [&](double z) { return z < limits.min - kEpsilon || z > limits.max + kEpsilon; });
-  std::sort(levels.begin(), levels.end());
+  stableSortBy(levels, std::less<>());
   levels.erase(std::unique(levels.begin(), levels.end(), [](double a, double b) { return std::abs(a - b) < kEpsilon; }),
                levels.end());
   return levels;

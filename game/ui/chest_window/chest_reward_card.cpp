@@ -4,6 +4,7 @@
 
 #include "game/base/amounts.h"
 #include "game/base/js_text.h"
+#include "game/base/stable_order.h"
 #include "game/data/artifact_catalogue.h"
 #include "game/data/parrot_item_icons.h"
 #include "game/i18n/localization.h"
@@ -74,7 +75,7 @@ Markup renderChestBatchSummary(const std::vector<ChestReward>& rewards, const Ch
     else
       it->amount += reward.amount;
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.amount > b.amount; });
+  stableSortBy(rows, [](const Row& a, const Row& b) { return a.amount > b.amount; });
   MarkupBuilder b;
   b.open("div").attr("class", "chest-summary");
   b.open("div").attr("class", "chest-summary-title").text(translateText("chestUI.summaryTitle")).close();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/base/js_text.h"
+#include "game/base/stable_order.h"
 #include "game/browser/dom.h"
 #include "game/browser/markup.h"
 #include "game/i18n/localization.h"
@@ -55,9 +56,8 @@ ActiveBuffsPanel::ActiveBuffsPanel(Dom& dom, std::function<void(int)> setBadge)
 
 void ActiveBuffsPanel::render(std::string_view containerId, std::vector<ActiveFishBuff> fish,
                               std::vector<ActiveContractBuff> contracts, std::string_view accent) {
-  std::stable_sort(fish.begin(), fish.end(),
-                   [](const ActiveFishBuff& a, const ActiveFishBuff& b) { return a.startedAt > b.startedAt; });
-  std::stable_sort(contracts.begin(), contracts.end(), [](const ActiveContractBuff& a, const ActiveContractBuff& b) {
+  stableSortBy(fish, [](const ActiveFishBuff& a, const ActiveFishBuff& b) { return a.startedAt > b.startedAt; });
+  stableSortBy(contracts, [](const ActiveContractBuff& a, const ActiveContractBuff& b) {
     return a.type != b.type ? a.type < b.type : a.expiresAt < b.expiresAt;
   });
   struct Line {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "game/base/js_text.h"
+#include "game/base/stable_order.h"
 #include "game/browser/dom.h"
 #include "game/browser/markup.h"
 #include "game/i18n/localization.h"
@@ -24,7 +25,7 @@ std::vector<Goal> rankGoals(const std::vector<Goal>& candidates) {
     out.push_back(required[i]);
     out.back().horizon = i == 0 ? "short" : "medium";
   }
-  std::stable_sort(others.begin(), others.end(), [](const Goal& a, const Goal& b) { return a.progress > b.progress; });
+  stableSortBy(others, [](const Goal& a, const Goal& b) { return a.progress > b.progress; });
   if (others.empty()) return out;
   std::vector<bool> taken(others.size(), false);
   const auto take = [&](size_t i, const char* horizon) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/base/js_text.h"
+#include "game/base/stable_order.h"
 #include "game/browser/browser.h"
 #include "game/browser/media.h"
 #include "game/browser/storage.h"
@@ -84,7 +85,7 @@ int ManagedWindows::normalizeManagedWindowZIndices(std::string_view id) {
   for (auto& other : displayedManagedWindows()) {
     if (other != id) others.emplace_back(getManagedWindowZIndex(other), std::move(other));
   }
-  std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  stableSortBy(others, [](const auto& a, const auto& b) { return a.first < b.first; });
   int z = kFirstZIndex;
   for (const auto& [_, other] : others) setZ(other, z++);
   setZ(id, z);
