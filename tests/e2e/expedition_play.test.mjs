@@ -396,7 +396,7 @@ describe('an expedition played through', () => {
   test('a shiny from the mineral tracker, its label on hover and none under the parrot menu', async () => {
     const own = await launchBrowser();
     try {
-      // The tracker's count is full: the next step marks the enemy nearest the parrot shiny.
+      // The tracker's count is full: the first fighting step marks the enemy nearest the parrot shiny.
       const page = await openGame(own, {
         ...PLAYER_SAVE,
         sunflowerUpgrades: { d_desert_mineral_tracker: 1 },
@@ -416,25 +416,49 @@ describe('an expedition played through', () => {
       assert.equal(await page.evaluate(() => document.getElementById('parrot-auto-btn').classList.contains('is-on')),
         false);
       s = await advance(page, 100);
-      assert.equal(s.expedition.shinyEnemies.length, 1, JSON.stringify(s.expedition.shinyEnemies));
-      const shiny = s.expedition.shinyEnemies[0];
+      // The tracker's is the one nearest the bird; the node's own 1% may have made others at the start.
+      assert.ok(s.expedition.shinyEnemies.length >= 1, 'the tracker marked one');
+      const away = (e) => Math.hypot(e.x - s.player.x, e.y - s.player.y);
+      const shiny = s.expedition.shinyEnemies.reduce((a, b) => (away(b) < away(a) ? b : a));
       // Near it.
       s = await walk(page, [[shiny.x, shiny.y + 120]]);
       let target = s.expedition.shinyEnemies.find((e) => e.id === shiny.id);
       assert.ok(target, 'the shiny still stands');
+      // Its sprite trails its place while it runs and the camera while the bird glides: both are let
+      // come to rest (half a second unmoved), each step drawn.
+      let still = 0;
+      for (let i = 0; i < 150 && still < 5; i++) {
+        const before = target;
+        s = await advance(page, 100);
+        await page.clock.runFor(20);
+        target = s.expedition.shinyEnemies.find((e) => e.id === shiny.id);
+        assert.ok(target, 'the shiny still stands');
+        const resting = target.x === before.x && target.y === before.y && s.player.vx === 0 && s.player.vy === 0;
+        still = resting ? still + 1 : 0;
+      }
       await shot(page, '8a-shiny-enemy');
 
-      // The real mouse over it: the label names it (the text says which enemy the label is for).
-      const hover = async () => {
+      // The real mouse over it: the label names it (the text says which enemy the label is for). A
+      // neighbour may stand over part of it: points over its body are tried until one is its alone.
+      const hover = async ([ox, oy]) => {
         s = await advance(page, 0);
         target = s.expedition.shinyEnemies.find((e) => e.id === shiny.id);
-        const p = await clientAt(page, target.x, target.y - 24);
-        await page.mouse.move(p.x, p.y);
+        const at = await clientAt(page, target.x + ox, target.y + oy);
+        await page.mouse.move(at.x, at.y);
         await page.clock.runFor(20);
-        return { p, hovered: (await advance(page, 0)).expedition.hoveredEnemy };
+        return { at, hovered: (await advance(page, 0)).expedition.hoveredEnemy };
       };
-      const { p, hovered } = await hover();
-      assert.equal(hovered, shiny.id);
+      let p = null;
+      const tried = [];
+      for (const offset of [[0, -24], [0, -8], [0, -40], [-16, -24], [16, -24], [-16, -8], [16, -8]]) {
+        const { at, hovered } = await hover(offset);
+        tried.push(hovered);
+        if (hovered === shiny.id) {
+          p = at;
+          break;
+        }
+      }
+      assert.ok(p, `the shiny was hovered (${tried.join(', ')})`);
       await shot(page, '8b-shiny-inspection-label');
 
       // Key 3's menu over the same spot: the pointer is on the window, the world shows no label.
