@@ -439,26 +439,36 @@ describe('an expedition played through', () => {
       await shot(page, '8a-shiny-enemy');
 
       // The real mouse over it: the label names it (the text says which enemy the label is for). A
-      // neighbour may stand over part of it: points over its body are tried until one is its alone.
+      // neighbour may stand over part of it: points over its body are tried until one is its alone,
+      // and while another covers it all, the game goes on a second for them to part.
       const hover = async ([ox, oy]) => {
         s = await advance(page, 0);
         target = s.expedition.shinyEnemies.find((e) => e.id === shiny.id);
+        assert.ok(target, 'the shiny still stands');
         const at = await clientAt(page, target.x + ox, target.y + oy);
         await page.mouse.move(at.x, at.y);
         await page.clock.runFor(20);
         return { at, hovered: (await advance(page, 0)).expedition.hoveredEnemy };
       };
+      const offsets = [];
+      for (const oy of [-24, -8, -40, -56, -72]) for (const ox of [0, -16, 16, -28, 28]) offsets.push([ox, oy]);
       let p = null;
-      const tried = [];
-      for (const offset of [[0, -24], [0, -8], [0, -40], [-16, -24], [16, -24], [-16, -8], [16, -8]]) {
-        const { at, hovered } = await hover(offset);
-        tried.push(hovered);
-        if (hovered === shiny.id) {
-          p = at;
-          break;
+      const tried = new Set();
+      for (let round = 0; round < 10 && !p; round++) {
+        for (const offset of offsets) {
+          const { at, hovered } = await hover(offset);
+          tried.add(hovered);
+          if (hovered === shiny.id) {
+            p = at;
+            break;
+          }
+        }
+        for (let i = 0; i < 10 && !p; i++) {
+          await advance(page, 100);
+          await page.clock.runFor(20);
         }
       }
-      assert.ok(p, `the shiny was hovered (${tried.join(', ')})`);
+      assert.ok(p, `the shiny was hovered (${[...tried].join(', ')})`);
       await shot(page, '8b-shiny-inspection-label');
 
       // Key 3's menu over the same spot: the pointer is on the window, the world shows no label.
