@@ -147,13 +147,34 @@ Json Game::expeditionText() const {
                       {"health", js::mathRound(e.health)},
                       {"maxHealth", js::mathRound(e.maxHealth)},
                       {"state", std::string(enemyStateName(e.state))},
-                      {"isBoss", e.isBoss}});
+                      {"isBoss", e.isBoss},
+                      {"isShiny", e.isShiny}});
+  }
+  // The living boss and shinies wherever they stand in the floor's order.
+  Json boss = nullptr;
+  Json shinies = Json::array();
+  for (const DungeonEnemy& e : enemies) {
+    if (!e.isAlive() || (!e.isBoss && !e.isShiny)) continue;
+    Json entry = {{"id", e.textId}, {"type", e.type}, {"x", js::mathRound(e.x)}, {"y", js::mathRound(e.y)}};
+    if (e.isBoss && boss.is_null()) boss = entry;
+    if (e.isShiny) shinies.push_back(std::move(entry));
+  }
+  // The enemy under the pointer on the last frame: the one its inspection label names.
+  Json hovered = nullptr;
+  if (const RenderSystem* render = existingRenderSystem()) {
+    const EnemyId id = render->expedition().hoveredEnemy();
+    for (const DungeonEnemy& e : enemies)
+      if (id != 0 && e.id == id) hovered = e.textId;
   }
   const RunParrot* parrot = expeditionCombat_->runParrot();
   return {{"inRun", true},
           {"currentFloor", run->currentFloor},
+          {"nightMode", run->nightMode},
           {"enemyCount", enemies.size()},
           {"enemies", std::move(living)},
+          {"boss", std::move(boss)},
+          {"shinyEnemies", std::move(shinies)},
+          {"hoveredEnemy", std::move(hovered)},
           {"lootDropCount", expeditionCombat_->rewards().lootDrops().size()},
           {"parrotHealth", parrot ? Json(js::mathRound(parrot->health)) : Json(nullptr)},
           {"floorWheel", expeditionFloorWheelText()}};

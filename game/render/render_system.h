@@ -129,6 +129,7 @@ class RenderSystem {
   const MapLighting& lighting() const { return lighting_; }
   WeatherOverlays& weather() { return weather_; }
   ExpeditionRenderer& expedition() { return expedition_; }
+  const ExpeditionRenderer& expedition() const { return expedition_; }
   double actualRenderDt() const { return actualRenderDt_; }
   // Whether the echo field's ground sheet or spawn frames are still on their way.
   bool echoImagesLoading() const { return echo_ && echo_->loading(); }

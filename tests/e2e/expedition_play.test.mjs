@@ -116,6 +116,48 @@ async function walk(page, points, each = () => {}) {
   return s;
 }
 
+// A page on `save`'s meadow with the game's clock paused: steps go by advanceTime alone.
+async function openGame(own, save) {
+  const page = await own.context.newPage();
+  await page.clock.install();
+  await stageStorage(page, { qwib_save: save });
+  await page.goto(server.url);
+  await waitForGame(page);
+  return page;
+}
+
+// From the meadow to the hub, its portal's floor wheel opened with a click.
+async function openFloorWheel(page) {
+  await pressArrow(page, 'map-arrow-left');
+  await pressArrow(page, 'map-arrow-left');
+  await pauseClock(page);
+  assert.equal((await advance(page, 100)).map.id, 5);
+  await clickWorld(page, 620, 400);
+  await page.clock.runFor(600);
+  const s = await advance(page, 16);
+  assert.equal(s.expedition.floorWheel.open, true, JSON.stringify(s.expedition.floorWheel));
+  return s;
+}
+
+// Key `key` on the open wheel, then the overlay until the floor is up.
+async function startFloorWithKey(page, key) {
+  await page.keyboard.press(key);
+  await page.waitForSelector('#expedition-transition-overlay', { timeout: PATIENCE_MS });
+  await page.clock.runFor(3600);
+  await page.waitForFunction(() => !document.getElementById('expedition-transition-overlay'), null,
+    { timeout: PATIENCE_MS });
+  const s = await advance(page, 100);
+  assert.equal(s.expedition.inRun, true);
+  return s;
+}
+
+// The parrot's menu by key 3, on the tab `tab`.
+async function openParrotMenu(page, tab) {
+  await page.keyboard.press('3');
+  await page.waitForSelector('#parrot-menu-container', { timeout: PATIENCE_MS });
+  await page.click(`#parrot-menu-tab-${tab}`);
+}
+
 // Floor 1's way down: round the four bands of forest at their open ends, to the exit at the bottom.
 const FLOOR_ONE_WAY = [[1570, 780], [1570, 1120], [420, 1500], [420, 1800], [1570, 2100], [1570, 2500],
   [420, 2900], [420, 3250], [1000, 3540]];
@@ -315,6 +357,187 @@ describe('an expedition played through', () => {
       assert.ok(Number(saved.parrot.skillPoints) >= points, `${saved.parrot.skillPoints} vs ${points}`);
       assert.ok(saved.parrot.artifactInventory.some((item) => item.name === card.name), 'the item is kept');
       assert.equal(saved.expedition.activeRun ?? null, null);
+    } finally {
+      await own.close();
+    }
+  });
+
+  test('the night floor: three Reqwibs unlock it, arrow right picks it, its actors are tinted, its guardian named', async () => {
+    const own = await launchBrowser();
+    try {
+      const page = await openGame(own, { ...PLAYER_SAVE, parrot: { ...PLAYER_SAVE.parrot, reqwibCount: 3 } });
+      let s = await openFloorWheel(page);
+      assert.equal(s.expedition.floorWheel.nightUnlocked, true);
+      await page.keyboard.press('ArrowRight');
+      await page.clock.runFor(600);  // the cards' cross-fade
+      s = await advance(page, 16);
+      assert.equal(s.expedition.floorWheel.mode, 'night');
+      await shot(page, '7a-night-wheel');
+      s = await startFloorWithKey(page, '1');
+      assert.equal(s.expedition.nightMode, true);
+      assert.equal(s.expedition.currentFloor, 1);
+      assert.notEqual(s.map.id, 6, 'the night floor has a map of its own');
+      // Its guardian waits at the far end: the text names it wherever it stands.
+      assert.equal(s.expedition.boss?.type, 'ice-fire-guardian', JSON.stringify(s.expedition.boss));
+      assert.ok(['elven-assassin', 'zombie-cultist', 'shardsoul-slayer'].some(
+        (type) => s.expedition.enemies.some((e) => e.type === type)), JSON.stringify(s.expedition.enemies));
+      // A second of the floor: the first pack comes into view, drawn with the night's tint like the
+      // parrot; the zombie cultists still wait under the ground (their bars show where).
+      for (let i = 0; i < 10; i++) {
+        await advance(page, 100);
+        await page.clock.runFor(20);
+      }
+      await shot(page, '7b-night-floor');
+    } finally {
+      await own.close();
+    }
+  });
+
+  test('a shiny from the mineral tracker, its label on hover and none under the parrot menu', async () => {
+    const own = await launchBrowser();
+    try {
+      // The tracker's count is full: the first fighting step marks the enemy nearest the parrot shiny.
+      const page = await openGame(own, {
+        ...PLAYER_SAVE,
+        sunflowerUpgrades: { d_desert_mineral_tracker: 1 },
+        desertMineProgress: { commonKillsWithoutShiny: 19 },
+      });
+      await openFloorWheel(page);
+      let s = await startFloorWithKey(page, '1');
+      // The fights start with the first combat action: AUTO on and off again leaves the parrot idle, so
+      // the shiny stays standing.
+      await page.waitForFunction(() => {
+        const b = document.getElementById('parrot-auto-btn');
+        return b && getComputedStyle(b).display !== 'none';
+      }, null, { timeout: PATIENCE_MS, polling: 100 });
+      await page.clock.runFor(300);
+      await page.click('#parrot-auto-btn');
+      await page.click('#parrot-auto-btn');
+      assert.equal(await page.evaluate(() => document.getElementById('parrot-auto-btn').classList.contains('is-on')),
+        false);
+      s = await advance(page, 100);
+      // The tracker's is the one nearest the bird; the node's own 1% may have made others at the start.
+      assert.ok(s.expedition.shinyEnemies.length >= 1, 'the tracker marked one');
+      const away = (e) => Math.hypot(e.x - s.player.x, e.y - s.player.y);
+      const shiny = s.expedition.shinyEnemies.reduce((a, b) => (away(b) < away(a) ? b : a));
+      // Near it.
+      s = await walk(page, [[shiny.x, shiny.y + 120]]);
+      let target = s.expedition.shinyEnemies.find((e) => e.id === shiny.id);
+      assert.ok(target, 'the shiny still stands');
+      // Its sprite trails its place while it runs and the camera while the bird glides: both are let
+      // come to rest (half a second unmoved), each step drawn.
+      let still = 0;
+      for (let i = 0; i < 150 && still < 5; i++) {
+        const before = target;
+        s = await advance(page, 100);
+        await page.clock.runFor(20);
+        target = s.expedition.shinyEnemies.find((e) => e.id === shiny.id);
+        assert.ok(target, 'the shiny still stands');
+        const resting = target.x === before.x && target.y === before.y && s.player.vx === 0 && s.player.vy === 0;
+        still = resting ? still + 1 : 0;
+      }
+      await shot(page, '8a-shiny-enemy');
+
+      // The real mouse over it: the label names it (the text says which enemy the label is for). A
+      // neighbour may stand over part of it: points over its body are tried until one is its alone,
+      // and while another covers it all, the game goes on a second for them to part.
+      const hover = async ([ox, oy]) => {
+        s = await advance(page, 0);
+        target = s.expedition.shinyEnemies.find((e) => e.id === shiny.id);
+        assert.ok(target, 'the shiny still stands');
+        const at = await clientAt(page, target.x + ox, target.y + oy);
+        await page.mouse.move(at.x, at.y);
+        await page.clock.runFor(20);
+        return { at, hovered: (await advance(page, 0)).expedition.hoveredEnemy };
+      };
+      const offsets = [];
+      for (const oy of [-24, -8, -40, -56, -72]) for (const ox of [0, -16, 16, -28, 28]) offsets.push([ox, oy]);
+      let p = null;
+      const tried = new Set();
+      for (let round = 0; round < 10 && !p; round++) {
+        for (const offset of offsets) {
+          const { at, hovered } = await hover(offset);
+          tried.add(hovered);
+          if (hovered === shiny.id) {
+            p = at;
+            break;
+          }
+        }
+        for (let i = 0; i < 10 && !p; i++) {
+          await advance(page, 100);
+          await page.clock.runFor(20);
+        }
+      }
+      assert.ok(p, `the shiny was hovered (${[...tried].join(', ')})`);
+      await shot(page, '8b-shiny-inspection-label');
+
+      // Key 3's menu over the same spot: the pointer is on the window, the world shows no label.
+      await openParrotMenu(page, 'stats');
+      await page.clock.runFor(300);
+      assert.equal(await page.evaluate(([x, y]) => Boolean(document.elementFromPoint(x, y)
+        ?.closest('#parrot-menu-container')), [p.x, p.y]), true, 'the menu covers the spot');
+      await page.mouse.move(p.x + 1, p.y);
+      await page.clock.runFor(20);
+      assert.equal((await advance(page, 0)).expedition.hoveredEnemy, null);
+      await shot(page, '8c-no-label-under-the-menu');
+    } finally {
+      await own.close();
+    }
+  });
+
+  test("the parrot menu's enemy index, and a batch of chests opened to its summary", async () => {
+    const own = await launchBrowser();
+    try {
+      // Floor 2 reached: floors 1 and 2's kinds are met, deeper ones not. Twelve common chests.
+      const page = await openGame(own, {
+        ...PLAYER_SAVE,
+        expedition: { ...PLAYER_SAVE.expedition, highestFloorReached: 2, totalEnemiesDefeated: 40,
+          equipmentChests: { common: 12 } },
+      });
+      await pauseClock(page);
+      await openParrotMenu(page, 'index');
+      await framesUntil(page, '[data-action="parrot-index-tab"][data-index-tab="enemies"]');
+      await page.click('[data-action="parrot-index-tab"][data-index-tab="enemies"]');
+      await framesUntil(page, '[data-index-tab="enemies"].is-active');
+      const cards = await page.$$eval('#parrot-menu-index-grid .parrot-menu-index-card', (all) => all.map((c) => ({
+        id: c.dataset.entryId,
+        met: !c.classList.contains('is-undiscovered'),
+        name: c.querySelector('span:not(.parrot-menu-index-portrait)')?.textContent,
+        portrait: getComputedStyle(c.querySelector('.parrot-menu-index-portrait') ?? c).backgroundImage,
+      })));
+      const met = cards.filter((c) => c.met);
+      assert.ok(met.length > 0 && met.length < cards.length, JSON.stringify(cards));
+      for (const c of met) {
+        assert.notEqual(c.name, '???', c.id);
+        assert.match(c.portrait, /url\(/, c.id);
+      }
+      for (const c of cards.filter((x) => !x.met)) assert.equal(c.name, '???', c.id);
+      // A met kind's details.
+      await page.click(`#parrot-menu-index-grid [data-entry-id="${met[0].id}"]`);
+      await framesUntil(page, '.parrot-menu-index-details h3');
+      assert.equal(await page.textContent('.parrot-menu-index-details h3'), met[0].name);
+      await shot(page, '9a-enemy-index');
+
+      // The gear tab's chest button; "open ×N" on the stack of twelve shows the summary.
+      await page.click('#parrot-menu-tab-gear');
+      await page.waitForSelector('#parrot-gear-chest-btn', { timeout: PATIENCE_MS });
+      assert.equal(Number(await page.textContent('#parrot-gear-chest-count')), 12);
+      await page.click('#parrot-gear-chest-btn');
+      await page.waitForSelector('#chest-opening-window [data-action="chest-open-batch"]', { timeout: PATIENCE_MS });
+      assert.match(await page.textContent('#chest-opening-window [data-action="chest-open-batch"]'), /12/);
+      await page.click('#chest-opening-window [data-action="chest-open-batch"]');
+      await page.clock.runFor(1200);  // the shake, then the reveal
+      await page.waitForSelector('#chest-opening-window .chest-summary', { timeout: PATIENCE_MS });
+      const rows = await page.$$eval('#chest-opening-window .chest-summary-row', (all) => all.map((r) => ({
+        rarity: r.dataset.rarity,
+        label: r.querySelector('.chest-summary-label').textContent,
+        amount: Number(r.querySelector('.chest-summary-amount').textContent.replace(/[^0-9]/g, '')),
+      })));
+      assert.ok(rows.length > 0, 'the summary lists what came out');
+      assert.ok(rows.every((r) => r.label && r.amount >= 1), JSON.stringify(rows));
+      assert.equal(new Set(rows.map((r) => `${r.rarity}|${r.label}`)).size, rows.length, 'like rewards are merged');
+      assert.equal(await page.$('#chest-opening-window [data-action="chest-next"]'), null, 'no chest is left');
+      await shot(page, '9b-batch-summary');
     } finally {
       await own.close();
     }
