@@ -164,7 +164,18 @@ describe('two tabs', () => {
       await second.waitForFunction(() => navigator.locks.query().then((q) => q.held.length === 0), null,
         { timeout: PATIENCE_MS });
       const reloaded = second.waitForEvent('framenavigated', { timeout: PATIENCE_MS });
+      let navigated = false;
+      reloaded.then(() => { navigated = true; }, () => {});
       await second.clock.runFor(21000);
+      // On a busy machine the maintenance's own asynchronous steps may settle after that run and wait
+      // on the page's clock again: move it on a second at a time until the page reloads.
+      for (let i = 0; i < 60 && !navigated; i++) {
+        try {
+          await second.clock.runFor(1000);
+        } catch {
+          break;  // the page is navigating away
+        }
+      }
       await reloaded;
       await waitForGame(second);
       await ready(second);
