@@ -51,3 +51,33 @@ export function lateFieldSave(extra = {}) {
     ...extra,
   };
 }
+
+// Puts `window.qwibCountCanvasCommands(draw)` into the page: every method call and property set of the
+// 2D context made while `draw` runs, counted, the context put back after.
+export function installCanvasCommandCounter(page) {
+  return page.evaluate(() => {
+    window.qwibCountCanvasCommands = (draw) => {
+      const counts = { calls: 0, sets: 0 };
+      const proto = CanvasRenderingContext2D.prototype;
+      const originals = [];
+      for (const name of Object.getOwnPropertyNames(proto)) {
+        const d = Object.getOwnPropertyDescriptor(proto, name);
+        if (name === 'constructor') continue;
+        originals.push([name, d]);
+        if (typeof d.value === 'function') {
+          const f = d.value;
+          Object.defineProperty(proto, name, { ...d, value(...a) { counts.calls++; return f.apply(this, a); } });
+        } else if (d.set) {
+          const set = d.set;
+          Object.defineProperty(proto, name, { ...d, set(v) { counts.sets++; set.call(this, v); } });
+        }
+      }
+      try {
+        draw();
+      } finally {
+        for (const [name, d] of originals) Object.defineProperty(proto, name, d);
+      }
+      return counts;
+    };
+  });
+}

@@ -10,7 +10,7 @@
 // wasm functions named from QWIB_SYMBOLS (an --emit-symbol-map file of the same link) when it is given.
 import { existsSync, readFileSync } from 'node:fs';
 import { launchBrowser, PATIENCE_MS, pressArrow, stageStorage, startServer } from '../e2e/harness.mjs';
-import { topSelfTime } from './cdp.mjs';
+import { installCanvasCommandCounter, topSelfTime } from './cdp.mjs';
 import { goalRow } from './goal.mjs';
 
 const args = process.argv.slice(2);
@@ -169,6 +169,7 @@ try {
   await page.evaluate(() => { for (let i = 0; i < 600; i++) window.game.update(1 / 60); });
 
   const { frame, render } = await framesIn(page, frames);
+  await installCanvasCommandCounter(page);
   const m = await page.evaluate(([frameTimes, renderTimes, hubTimes, steps, single]) => {
     const game = window.game;
     const at = (v, q) => [...v].sort((a, b) => a - b)[Math.floor(q * (v.length - 1))];
@@ -180,27 +181,7 @@ try {
       for (let k = 0; k < group; k++) game.update(1 / 60);
       step.push((performance.now() - t0) / group);
     }
-    // Every method and property setter of the 2D context counted through one frame, then put back.
-    const counts = { calls: 0, sets: 0 };
-    const proto = CanvasRenderingContext2D.prototype;
-    const originals = [];
-    for (const name of Object.getOwnPropertyNames(proto)) {
-      const d = Object.getOwnPropertyDescriptor(proto, name);
-      if (name === 'constructor') continue;
-      originals.push([name, d]);
-      if (typeof d.value === 'function') {
-        const f = d.value;
-        Object.defineProperty(proto, name, { ...d, value(...a) { counts.calls++; return f.apply(this, a); } });
-      } else if (d.set) {
-        const set = d.set;
-        Object.defineProperty(proto, name, { ...d, set(v) { counts.sets++; set.call(this, v); } });
-      }
-    }
-    try {
-      game.render();
-    } finally {
-      for (const [name, d] of originals) Object.defineProperty(proto, name, d);
-    }
+    const counts = window.qwibCountCanvasCommands(() => game.render());
     return {
       frameP95: at(frameTimes, 0.95), frameP50: at(frameTimes, 0.5), renderP95: at(renderTimes, 0.95),
       renderP50: at(renderTimes, 0.5), hubP95: at(hubTimes.frame, 0.95), hubP50: at(hubTimes.frame, 0.5),

@@ -7,7 +7,7 @@
 //   node tests/bench/field_bench.mjs [frames] [--profile]
 // --profile adds a CPU profile of the field's frames: the functions of most self time.
 import { launchBrowser, PATIENCE_MS, startServer } from '../e2e/harness.mjs';
-import { lateFieldSave, topSelfTime } from './cdp.mjs';
+import { installCanvasCommandCounter, lateFieldSave, topSelfTime } from './cdp.mjs';
 import { goalRow } from './goal.mjs';
 
 const args = process.argv.slice(2);
@@ -40,6 +40,7 @@ const framesIn = (page, n) => page.evaluate((count) => {
 // Frame and step times, then the commands of one frame.
 async function measure(page, n) {
   const frame = await framesIn(page, n);
+  await installCanvasCommandCounter(page);
   return page.evaluate((frameTimes) => {
     const game = window.game;
     const at = (v, q) => [...v].sort((a, b) => a - b)[Math.floor(q * (v.length - 1))];
@@ -51,27 +52,7 @@ async function measure(page, n) {
       for (let k = 0; k < 20; k++) game.update(0.016);
       step.push((performance.now() - t0) / 20);
     }
-    // Every method and property setter of the 2D context counted through one frame, then put back.
-    const counts = { calls: 0, sets: 0 };
-    const proto = CanvasRenderingContext2D.prototype;
-    const originals = [];
-    for (const name of Object.getOwnPropertyNames(proto)) {
-      const d = Object.getOwnPropertyDescriptor(proto, name);
-      if (name === 'constructor') continue;
-      originals.push([name, d]);
-      if (typeof d.value === 'function') {
-        const f = d.value;
-        Object.defineProperty(proto, name, { ...d, value(...a) { counts.calls++; return f.apply(this, a); } });
-      } else if (d.set) {
-        const set = d.set;
-        Object.defineProperty(proto, name, { ...d, set(v) { counts.sets++; set.call(this, v); } });
-      }
-    }
-    try {
-      game.render();
-    } finally {
-      for (const [name, d] of originals) Object.defineProperty(proto, name, d);
-    }
+    const counts = window.qwibCountCanvasCommands(() => game.render());
     // The median beside the p95: on a shared machine the p95 mostly measures the other load.
     return {
       frameP95: at(frameTimes, 0.95), frameP50: at(frameTimes, 0.5), stepP95: at(step, 0.95), stepP50: at(step, 0.5),
