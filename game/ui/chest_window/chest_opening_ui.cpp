@@ -18,8 +18,7 @@ namespace {
 
 void chestWindowButton(MarkupBuilder& b, std::string_view action, std::string_view cls, std::string_view label,
                        bool disabled) {
-  // The windows' shared button look, with the window's own class for its place.
-  b.open("button").attr("type", "button").attr("class", "qwib-btn " + std::string(cls)).attr("data-action", action);
+  b.open("button").attr("type", "button").attr("class", cls).attr("data-action", action);
   if (disabled) b.attr("disabled");
   b.text(label).close();
 }
