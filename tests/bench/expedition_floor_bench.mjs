@@ -38,6 +38,8 @@ const SAVE = {
 };
 
 const text = (page) => page.evaluate(() => JSON.parse(window.render_game_to_text()));
+// Game time moved by the game itself, so the walk and the clicks land the same on a busy machine.
+const advance = (page, ms) => page.evaluate((t) => window.advanceTime(t), ms);
 
 // The hub portal clicked where the camera shows it, until its floor wheel stands open.
 async function openFloorWheel(page) {
@@ -47,7 +49,7 @@ async function openFloorWheel(page) {
     const box = await page.locator('#game-canvas').boundingBox();
     const z = s.camera.zoom;
     await page.mouse.click(box.x + (620 - s.camera.x) * z, box.y + (430 - s.camera.y) * z);
-    await page.waitForTimeout(500);
+    await advance(page, 500);
   }
   throw new Error('the hub portal opened no floor wheel');
 }
@@ -67,14 +69,14 @@ async function walkIntoTheFight(page) {
       // Near enough: the enemy clicked, the parrot's command.
       const box = await page.locator('#game-canvas').boundingBox();
       await page.mouse.click(box.x + (near.x - camera.x) * camera.zoom, box.y + (near.y - 20 - camera.y) * camera.zoom);
-      await page.waitForTimeout(300);
+      await advance(page, 300);
       continue;
     }
     const keys = [];
     if (Math.abs(dx) > 40) keys.push(dx > 0 ? 'd' : 'a');
     if (Math.abs(dy) > 40) keys.push(dy > 0 ? 's' : 'w');
     for (const k of keys) await page.keyboard.down(k);
-    await page.waitForTimeout(keys.length ? 200 : 300);
+    await advance(page, keys.length ? 200 : 300);
     for (const k of keys) await page.keyboard.up(k);
   }
   throw new Error('the parrot landed no blow on the floor');
