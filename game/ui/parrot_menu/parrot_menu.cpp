@@ -10,6 +10,7 @@
 #include "game/data/artifact_catalogue.h"
 #include "game/data/parrot_item_icons.h"
 #include "game/i18n/localization.h"
+#include "game/parrot/equipment_stats.h"
 #include "game/parrot/parrot_inventory.h"
 #include "game/parrot/parrot_skills.h"
 #include "game/parrot/parrot_state.h"
@@ -479,7 +480,8 @@ void ParrotMenu::renderStats(MarkupBuilder& b) const {
   b.close();
   b.close();
   const ParrotTotalStatsView total = host_.totalStats();
-  const ParrotSkills skills = parrot ? parrot->skills : ParrotSkills{};
+  // The base is the parrot before gear and bonuses: the starting stats plus the invested points.
+  const ParrotTotalStats base = parrotTotalStatsWithoutExpedition(parrot ? parrot->skills : ParrotSkills{});
   struct Row {
     const char* label;
     const char* cls;
@@ -488,9 +490,9 @@ void ParrotMenu::renderStats(MarkupBuilder& b) const {
     const char* helpKey;
   };
   const Row rows[] = {
-      {"misc.parrotMenuMaxHealth", "health", total.maxHealth, 100 + skills.hp, nullptr},
-      {"misc.parrotMenuDamage", "damage", total.damage, 100 + skills.damage, "misc.parrotMenuDamageHelp"},
-      {"misc.parrotMenuRegen", "regen", total.lifeRegen, skills.lifeRegen, "misc.parrotMenuRegenHelp"},
+      {"misc.parrotMenuMaxHealth", "health", total.maxHealth, base.hp, nullptr},
+      {"misc.parrotMenuDamage", "damage", total.damage, base.damage, "misc.parrotMenuDamageHelp"},
+      {"misc.parrotMenuRegen", "regen", total.lifeRegen, base.lifeRegen, "misc.parrotMenuRegenHelp"},
   };
   for (const Row& r : rows) {
     b.open("div").attr("class", std::string("parrot-overview-stat parrot-overview-") + r.cls);
