@@ -881,6 +881,7 @@ Json Game::expeditionFloorWheelText() const {
 
 #include "game/browser/canvas2d.h"
 #include "game/render/expedition_floor_wheel_renderer.h"
+#include "game/render/game_assets.h"
 
 namespace qwib {
 
@@ -918,7 +919,8 @@ void Game::renderExpeditionFlowOverlay() {
   }
   if (!flow_.flights.flights().empty()) {
     ctx.setTransform(canvasRenderScale, 0, 0, canvasRenderScale, 0, 0);
-    drawExpeditionSkillPointFlights(ctx, flow_.flights, screenWidth);
+    drawExpeditionSkillPointFlights(ctx, flow_.flights, screenWidth,
+                                    assets_ ? assets_->sheet("expeditionSkillPointCoinSprite") : ImageId{});
   }
   ctx.setTransform(1, 0, 0, 1, 0, 0);
 }

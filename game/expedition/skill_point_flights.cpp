@@ -81,11 +81,12 @@ SkillPointFlightPoint SkillPointFlights::pointOf(const SkillPointFlight& f, doub
     return p;
   }
   const double s = std::clamp(t / f.duration, 0.0, 1.0);
-  const double eased = 1 - (1 - s) * (1 - s);
   const Target to = target(screenWidth);
-  const double arc = 4 * s * (1 - s);
-  p.x = f.startX + (to.x - f.startX) * eased + f.lateralBend * arc;
-  p.y = f.startY + (to.y - f.startY) * eased - f.arcHeight * arc;
+  const double cx = (f.startX + to.x) / 2 + f.lateralBend, cy = (f.startY + to.y) / 2 - f.arcHeight;
+  const double a = (1 - s) * (1 - s), b = 2 * s * (1 - s), c = s * s;
+  p.x = a * f.startX + b * cx + c * to.x;
+  p.y = a * f.startY + b * cy + c * to.y;
+  p.progress = s;
   p.visible = true;
   return p;
 }

@@ -22,6 +22,7 @@ struct SkillPointFlight {
 // A flight's drawn place.
 struct SkillPointFlightPoint {
   double x = 0, y = 0;
+  double progress = 0;   // 0 at the start, 1 on the bar
   bool visible = false;  // false while its delay runs
 };
 
@@ -52,6 +53,8 @@ class SkillPointFlights {
   const std::vector<SkillPointFlight>& flights() const { return flights_; }
   double pendingPoints() const;
   double levelBarPulseTimer() const { return pulseTimer_; }
+  // On the quadratic curve from the start to the bar whose control point is the midpoint moved
+  // sideways by the lateral bend and raised by the arc height.
   SkillPointFlightPoint pointOf(const SkillPointFlight& flight, double screenWidth) const;
 
  private:

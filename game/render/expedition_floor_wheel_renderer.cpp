@@ -127,21 +127,39 @@ void drawExpeditionFloorWheel(CanvasContext& ctx, const FloorWheelDrawInput& in)
   ctx.restore();
 }
 
-void drawExpeditionSkillPointFlights(CanvasContext& ctx, const SkillPointFlights& flights, double screenWidth) {
+SkillPointCoinLook skillPointCoinLook(const SkillPointFlight& flight, double progress) {
+  SkillPointCoinLook look;
+  const double p = std::clamp(progress, 0.0, 1.0);
+  look.size = kSkillPointCoinBaseSize * (0.7 + 0.35 * (1 - p));
+  look.alpha = p > 1 - kSkillPointCoinFadeShare ? (1 - p) / kSkillPointCoinFadeShare : 1;
+  const double t = std::max(0.0, flight.elapsed);
+  look.frame = static_cast<int>(std::floor(t / SkillPointFlights::FRAME_SECONDS)) % SkillPointFlights::COIN_FRAMES;
+  return look;
+}
+
+void drawExpeditionSkillPointFlights(CanvasContext& ctx, const SkillPointFlights& flights, double screenWidth,
+                                     ImageId coinSheet) {
   if (flights.flights().empty()) return;
   ctx.save();
+  ctx.setImageSmoothingEnabled(false);
   for (const SkillPointFlight& f : flights.flights()) {
     const SkillPointFlightPoint p = flights.pointOf(f, screenWidth);
     if (!p.visible) continue;
-    // A spinning coin: its width follows the frame.
-    static constexpr double kCoinWidths[SkillPointFlights::COIN_FRAMES] = {10, 7, 3, 7};
-    const double w = kCoinWidths[f.frameIndex % SkillPointFlights::COIN_FRAMES];
+    const SkillPointCoinLook look = skillPointCoinLook(f, p.progress);
+    if (look.alpha <= 0) continue;
+    ctx.setGlobalAlpha(look.alpha);
+    const double left = std::round(p.x - look.size / 2), top = std::round(p.y - look.size / 2);
+    if (coinSheet) {
+      constexpr double kCell = 16;
+      ctx.drawImage(coinSheet, look.frame * kCell, 0, kCell, kCell, left, top, look.size, look.size);
+      continue;
+    }
+    // The sheet has not loaded: a plain coin of the same size.
+    const double inset = std::round(look.size * 0.1);
     ctx.setFillStyle("#7a4f12");
-    ctx.fillRect(std::round(p.x - w / 2) - 1, std::round(p.y - 6), w + 2, 12);
+    ctx.fillRect(left + inset, top + inset, look.size - 2 * inset, look.size - 2 * inset);
     ctx.setFillStyle("#f5c542");
-    ctx.fillRect(std::round(p.x - w / 2), std::round(p.y - 5), w, 10);
-    ctx.setFillStyle("#fff2b0");
-    ctx.fillRect(std::round(p.x - w / 2), std::round(p.y - 5), std::max(1.0, w / 3), 3);
+    ctx.fillRect(left + inset + 1, top + inset + 1, look.size - 2 * inset - 2, look.size - 2 * inset - 2);
   }
   ctx.restore();
 }

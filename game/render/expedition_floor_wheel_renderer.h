@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "game/browser/canvas_types.h"
 #include "game/expedition/floor_wheel.h"
 #include "game/expedition/skill_point_flights.h"
 
@@ -24,8 +25,21 @@ struct FloorWheelDrawInput {
 };
 
 void drawExpeditionFloorWheel(CanvasContext& ctx, const FloorWheelDrawInput& input);
-// The coins at screen positions; the caller's transform maps screen pixels.
-void drawExpeditionSkillPointFlights(CanvasContext& ctx, const SkillPointFlights& flights, double screenWidth);
+// How a flying coin looks at a progress of its flight (0..1): it shrinks from 1.05 to 0.7 of
+// its base size, fades out over the last 12 % and spins through the sheet's frames, a frame
+// every 0.08 s of its flight.
+inline constexpr double kSkillPointCoinBaseSize = 1.2 * 16;
+inline constexpr double kSkillPointCoinFadeShare = 0.12;
+struct SkillPointCoinLook {
+  double size = kSkillPointCoinBaseSize;
+  double alpha = 1;
+  int frame = 0;
+};
+SkillPointCoinLook skillPointCoinLook(const SkillPointFlight& flight, double progress);
+// The coins at screen positions, from the coin sheet (four 16-pixel frames in a row; none: it has
+// not loaded, plain coins); the caller's transform maps screen pixels.
+void drawExpeditionSkillPointFlights(CanvasContext& ctx, const SkillPointFlights& flights, double screenWidth,
+                                     ImageId coinSheet);
 
 // A title in at most two lines of at most `maxWidth`, its font shrunk 2 px at a time (not below
 // 10 px) until it fits; `measure(text, fontPx)` answers a width.

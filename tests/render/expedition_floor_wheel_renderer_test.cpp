@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "game/base/random.h"
 #include "tests/render/render_test_rig.h"
 
 namespace qwib {
@@ -61,6 +64,87 @@ TEST(FloorWheelDrawing, StartableAndLockedCardsWearTheirColours) {
   EXPECT_EQ(test::countCalls(calls, "#383343"), 8 + 1);  // and the unselected night button
   EXPECT_EQ(test::countCalls(calls, "#d0d4d6"), 8);
   EXPECT_GE(test::findCall(calls, "0.82"), 0);
+}
+
+// The numbers of a recorded call, in order.
+std::vector<double> callNumbers(const std::string& call) {
+  std::vector<double> out;
+  const char* p = call.c_str();
+  while (*p) {
+    if ((*p >= '0' && *p <= '9') || (*p == '-' && p[1] >= '0' && p[1] <= '9')) {
+      char* end = nullptr;
+      out.push_back(std::strtod(p, &end));
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+  return out;
+}
+
+// One coin flown to a share of its flight, drawn with the sheet (or without, while it loads).
+std::vector<std::string> coinAt(double progress, bool sheetLoaded) {
+  test::RenderRig rig;
+  rig.serve("coins.png", 64, 16);
+  const ImageId sheet = rig.images.load("coins.png", nullptr);
+  rig.finishLoads();
+  SkillPointFlights flights;
+  Random random(3);
+  flights.queue(1, 300, 500, 1280, 720, random);
+  const SkillPointFlight& f = flights.flights().front();
+  flights.update(f.delay + f.duration * progress, 1280);
+  CanvasContext ctx = rig.canvas.context(rig.main);
+  rig.backend.clearCommands();
+  drawExpeditionSkillPointFlights(ctx, flights, 1280, sheetLoaded ? sheet : ImageId{});
+  rig.canvas.flush();
+  return rig.backend.calls(rig.main);
+}
+
+TEST(SkillPointFlightDrawing, CoinsShrinkFadeOverTheLastTwelfthAndSpinThroughTheSheet) {
+  struct Case {
+    double progress;
+    double size;   // 1.2 x 16 x (0.7 + 0.35 (1 - p))
+    double alpha;  // 1 until 88 %, then down to 0
+  };
+  for (const Case& k : {Case{0.5, 16.8, 1}, Case{0.87, 14.3136, 1}, Case{0.94, 13.8432, 0.5}}) {
+    const std::vector<std::string> calls = coinAt(k.progress, true);
+    const int draw = test::findCall(calls, "drawImage");
+    ASSERT_GE(draw, 0) << k.progress;
+    const std::vector<double> n = callNumbers(calls[draw]);
+    ASSERT_GE(n.size(), 4u) << calls[draw];
+    EXPECT_NEAR(n[n.size() - 1], k.size, 1e-6) << calls[draw];
+    EXPECT_NEAR(n[n.size() - 2], k.size, 1e-6) << calls[draw];
+    double alpha = 1;  // the canvas's own until set
+    for (int i = 0; i < draw; ++i)
+      if (calls[i].starts_with("globalAlpha")) alpha = callNumbers(calls[i]).back();
+    EXPECT_NEAR(alpha, k.alpha, 1e-6) << k.progress;
+  }
+  // The frame follows the flight's own clock.
+  SkillPointFlight f;
+  for (const auto& [t, frame] : {std::pair{0.0, 0}, {0.079, 0}, {0.08, 1}, {0.25, 3}, {0.33, 0}}) {
+    f.elapsed = t;
+    EXPECT_EQ(skillPointCoinLook(f, 0.5).frame, frame) << t;
+  }
+  // Before the sheet has loaded the coin is plain, of the same size.
+  const std::vector<std::string> plain = coinAt(0.5, false);
+  EXPECT_LT(test::findCall(plain, "drawImage"), 0);
+  EXPECT_GE(test::findCall(plain, "#f5c542"), 0);
+}
+
+// The coins follow the curve through the midpoint moved by the bend and raised by the arc: halfway
+// they are halfway between the start, the control point and the bar.
+TEST(SkillPointFlightDrawing, HalfwayACoinIsOnTheQuadraticCurve) {
+  SkillPointFlights flights;
+  Random random(5);
+  flights.queue(1, 300, 500, 1280, 720, random);
+  const SkillPointFlight f = flights.flights().front();
+  flights.update(f.delay + f.duration / 2, 1280);
+  const SkillPointFlightPoint p = flights.pointOf(flights.flights().front(), 1280);
+  const SkillPointFlights::Target to = flights.target(1280);
+  const double cx = (300 + to.x) / 2 + f.lateralBend, cy = (500 + to.y) / 2 - f.arcHeight;
+  EXPECT_NEAR(p.x, 0.25 * 300 + 0.5 * cx + 0.25 * to.x, 1e-9);
+  EXPECT_NEAR(p.y, 0.25 * 500 + 0.5 * cy + 0.25 * to.y, 1e-9);
+  EXPECT_NEAR(p.progress, 0.5, 1e-9);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <map>
+#include <set>
 #include <tuple>
 #include <filesystem>
 #include <fstream>
@@ -370,7 +372,7 @@ constexpr FxSheet kFxSheets[] = {
     {"sprites/expedition/intro-monster-disappear.png", 288, 48, 6, 1, 6},
     {"sprites/expedition/loot-chest.png", 32, 32, 1, 1, 1},
     {"sprites/expedition/point-hoard-coin.png", 128, 16, 8, 1, 8},
-    {"sprites/expedition/skill-point-coins.png", 64, 16, 4, 1, 4},
+    {"sprites/expedition/skill-point-coins.png", 64, 16, 4, 1, 4},  // one coin's spin
     {"sprites/expedition/witch-hex.png", 128, 32, 4, 1, 4},
     {"sprites/expedition/wooden-sign.png", 48, 24, 1, 1, 1},
 };
@@ -421,6 +423,35 @@ TEST(SpritebuildAssets, ExpeditionEffectSheetsFillTheirGrids) {
   EXPECT_GT(ground, 40);
   for (int f = 0; f < 15; ++f) EXPECT_EQ(lowestRow(idle->image.crop(f % 8 * 48, f / 8 * 48, 48, 48)), ground) << f;
   EXPECT_EQ(lowestRow(disappear->image.crop(0, 0, 48, 48)), ground);
+  // The skill-point coin is one coin spinning, not four coins: every frame is painted from the
+  // first one's gold, and it narrows from face-on to edge-on and widens again.
+  const BuiltSheet* coins = builtSheet("sprites/expedition/skill-point-coins.png");
+  ASSERT_NE(coins, nullptr);
+  auto colours = [](const Image& img) {
+    std::set<uint32_t> out;
+    for (const Rgba& px : img.pixels())
+      if (!px.transparent()) out.insert(uint32_t(px.r) << 16 | uint32_t(px.g) << 8 | px.b);
+    return out;
+  };
+  auto drawnWidth = [](const Image& img) {
+    int lo = img.width(), hi = -1;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (!img.at(x, y).transparent()) lo = std::min(lo, x), hi = std::max(hi, x);
+    return hi - lo + 1;
+  };
+  const std::set<uint32_t> face = colours(coins->image.crop(0, 0, 16, 16));
+  int widths[4];
+  for (int f = 0; f < 4; ++f) {
+    const Image frame = coins->image.crop(f * 16, 0, 16, 16);
+    int shared = 0;
+    for (uint32_t c : colours(frame)) shared += face.count(c);
+    EXPECT_GE(shared, 4) << "frame " << f;
+    widths[f] = drawnWidth(frame);
+  }
+  EXPECT_GT(widths[0], widths[1]);
+  EXPECT_GT(widths[1], widths[2]);
+  EXPECT_LT(widths[2], widths[3]);
   // The sign stretches by its middle: the 24 columns between its 12-pixel ends are all alike.
   const BuiltSheet* sign = builtSheet("sprites/expedition/wooden-sign.png");
   ASSERT_NE(sign, nullptr);

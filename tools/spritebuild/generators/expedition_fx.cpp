@@ -660,26 +660,21 @@ void fxPointHoardCoin(GenContext& ctx) {
   ctx.addTile("point_hoard_coin", 0, 0, strip, kFrames, 90, "a gold coin spinning over the parrot's head");
 }
 
+// One gold coin spinning about its upright axis in four steps: face on, turning, edge on, the back
+// turning in (its rim on the other side). Its arrow tells it from the jackpot coin's star.
 void fxSkillPointCoins(GenContext& ctx) {
   const Palette& p = ctx.palette();
-  struct Kind {
-    const char* name;
-    Ramp face;
-    const char* edge;
-  };
-  const Kind kinds[] = {
-      {"skill_coin_gold", ramp(p, {"sand0", "yellow0", "yellow1", "yellow2", "yellow3", "white"}), "sand1"},
-      {"skill_coin_silver", ramp(p, {"stone1", "stone2", "stone3", "stone4", "stone5", "white"}), "stone2"},
-      {"skill_coin_copper", ramp(p, {"red0", "orange0", "orange1", "orange2", "orange3", "flame4"}), "orange0"},
-      {"skill_coin_azure", ramp(p, {"cyan0", "water2", "cyan1", "cyan2", "cyan3", "white"}), "water1"},
-  };
-  int x = 0;
-  for (const Kind& k : kinds) {
+  const Ramp gold = ramp(p, {"sand0", "yellow0", "yellow1", "yellow2", "yellow3", "white"});
+  constexpr double kTurn[] = {1.0, 0.55, 0.14, -0.55};
+  constexpr int kFrames = 4;
+  Image strip(16 * kFrames, 16);
+  for (int f = 0; f < kFrames; ++f) {
     Image c(16, 16);
-    fxCoin(c, 8, 8, 6.5, x == 16 ? 0.8 : 1, k.face, p[k.edge], &kGlyphStar);
-    ctx.addTile(k.name, x, 0, c, 1, 0, x ? "" : "skill point coins flying to the level bar");
-    x += 16;
+    fxCoin(c, 8, 8, 6.5, kTurn[f], gold, p["sand1"], &kGlyphArrowUp);
+    if (f == 0) fxTwinkle(c, 12, 3, p["white"], p["yellow3"], false);
+    strip.draw(c, f * 16, 0);
   }
+  ctx.addTile("skill_point_coin", 0, 0, strip, kFrames, 80, "a skill point coin spinning on its way to the level bar");
 }
 
 void fxWitchHex(GenContext& ctx) {
