@@ -83,6 +83,7 @@ void Game::fillExpeditionDrawing(RenderContext& c) {
     c.witchHexSprite = assets_->sheet("witchHexSprite");
     c.lootChestIcon = assets_->sheet("lootChestIcon");
     c.pointHoardCoinSprite = assets_->sheet("pointHoardCoinSprite");
+    c.woodenSignSprite = assets_->sheet("woodenSignSprite");
     c.expeditionIntroMonsterAppearSprite = assets_->sheet("expeditionIntroMonsterAppearSprite");
     c.expeditionIntroMonsterIdleSprite = assets_->sheet("expeditionIntroMonsterIdleSprite");
     c.expeditionIntroMonsterDisappearSprite = assets_->sheet("expeditionIntroMonsterDisappearSprite");

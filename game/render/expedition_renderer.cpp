@@ -8,6 +8,7 @@
 #include "game/base/js_text.h"
 #include "game/base/stable_order.h"
 #include "game/render/sprite_assets.h"
+#include "game/render/wooden_sign.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -944,12 +945,18 @@ void ExpeditionRenderer::renderPortalTexts(CanvasContext ctx, const RenderContex
     const bool entry = secretPortal->portalType == "secret_room_enter";
     if (entry) {
       const int floor = run ? run->currentFloor : 0;
-      const char* title = c.currentMap == map_id::kMineRoom ? "misc.dungeonTitle"
-                          : floor == 2                        ? "misc.witchHouseTitle"
-                          : floor == 3                        ? "misc.reqwibRoomTitle"
-                                                              : "misc.secretRoomTitle";
       ctx.setGlobalAlpha(1);
-      drawTitlePlate(ctx, secretPortal->x, secretPortal->y - radius - 36 - 26, text(c, title), {});
+      const double bottom = secretPortal->y - radius - 36;
+      if (c.currentMap == map_id::kMineRoom) {
+        // The mine's entrance hangs a wooden sign instead of a plate.
+        drawWoodenSign(ctx, text_, c.woodenSignSprite, text(c, "misc.dungeonTitle"),
+                       {secretPortal->x, bottom - kWoodenSignHeight, kWoodenSignMinWidth});
+      } else {
+        const char* title = floor == 2 ? "misc.witchHouseTitle"
+                            : floor == 3 ? "misc.reqwibRoomTitle"
+                                         : "misc.secretRoomTitle";
+        drawTitlePlate(ctx, secretPortal->x, bottom - 26, text(c, title), {});
+      }
       text_.setCanvasFont(ctx, "26px Pixel Operator Mono");
       ctx.setTextAlign(TextAlign::Center);
       ctx.setTextBaseline(TextBaseline::Middle);

@@ -448,6 +448,7 @@ struct RenderContext {
   ImageId expeditionStatusEffectSprite;
   ImageId lootChestIcon;        // 32 x 32; a gold square until it has loaded
   ImageId pointHoardCoinSprite;  // frames in a row
+  ImageId woodenSignSprite;      // the plank the mine's entrance sign is cut from
   // Typed views of the expedition: the run floor shown, the hub, the heads-up display (unset
   // outside their scenes).
   std::optional<ExpeditionRunView> expeditionRunView;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/render/sprite_assets.h"
+#include "game/render/wooden_sign.h"
 #include "game/world/map_registry.h"
 #include "tests/render/render_test_rig.h"
 
@@ -171,6 +172,51 @@ TEST(ExpeditionRenderer, SecretRoomPortalsCarryTheirRoomsTitleAndFadeInTheirProm
     rig.context.mouseY = 310;
     for (int i = 0; i < 10; ++i) calls = rig.frame();
     EXPECT_GE(findDrawnCall(calls, "misc.portalClickToEnter"), 0) << k.floor;
+  }
+}
+
+// The mine's entrance hangs the wooden sign: the plank's ends kept at twice their size, its middle
+// stretched to fill 96 pixels, the title at 18 px when it fits.
+TEST(ExpeditionRenderer, TheMinesEntranceHangsAWoodenSignStretchedByItsMiddle) {
+  RunRig rig;
+  rig.serve(kWoodenSignUrl, 48, 24);
+  rig.context.woodenSignSprite = rig.images.load(kWoodenSignUrl, nullptr);
+  rig.finishLoads();
+  rig.context.translate = [](std::string_view key) {
+    return std::string(key == "misc.dungeonTitle" ? "MINE" : key);
+  };
+  rig.show(map_id::kMineRoom, 1056, 792);
+  rig.context.expeditionRunView->portals = {{"secret_room_enter", 300, 300, 40, 0, 1}};
+  rig.context.mouseX = 900;
+  const auto calls = rig.frame();
+  EXPECT_LT(findDrawnCall(calls, "misc.secretRoomTitle"), 0);
+  // Sign 96 wide centred on x 300, its bottom 36 above the radius: top 300 - 40 - 36 - 48.
+  const char* slices[] = {"0, 0, 12, 24, 252, 176, 24, 48", "12, 0, 24, 24, 276, 176, 48, 48",
+                          "36, 0, 12, 24, 324, 176, 24, 48"};
+  int at = 0;
+  for (const char* slice : slices) {
+    at = findDrawnCall(calls, slice, at);
+    EXPECT_GE(at, 0) << slice;
+  }
+  const int title = findDrawnCall(calls, "fillText(\"MINE\"");
+  ASSERT_GE(title, 0);
+  int font = -1;
+  for (int i = 0; i < title; ++i)
+    if (calls[i].starts_with("font")) font = i;
+  ASSERT_GE(font, 0);
+  EXPECT_NE(calls[font].find("18px"), std::string::npos) << calls[font];
+}
+
+TEST(WoodenSign, TheTitleShrinksAPixelAtATimeFrom18DownTo10) {
+  // 0.5 px of width per character and font pixel.
+  struct Case {
+    const char* label;
+    double room;
+    double px;
+  } cases[] = {{"MINE", 80, 18}, {"GRAND MINE", 80, 16}, {"A VERY LONG MINE NAME", 80, 10}};
+  for (const Case& k : cases) {
+    const double chars = std::string_view(k.label).size();
+    EXPECT_EQ(woodenSignFontPx(k.room, [&](double px) { return chars * px / 2; }), k.px) << k.label;
   }
 }
 
