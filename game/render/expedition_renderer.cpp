@@ -986,6 +986,25 @@ void ExpeditionRenderer::renderHub(CanvasContext ctx, const RenderContext& c, do
   if (!c.expeditionHubView) return;
   const ExpeditionHubView& hub = *c.expeditionHubView;
   if (hub.introMonster) drawIntroMonster(ctx, c, *hub.introMonster);
+  // The parrot at the player's heel; while it trains it is drawn with the dummy.
+  if (hub.parrotShown && !c.hideExpeditionPlayerActorsAndCombatUi && !trainingParrotShown(c)) {
+    drawParrotPose(ctx, c, ParrotPose{});
+  }
+}
+
+bool ExpeditionRenderer::trainingParrotShown(const RenderContext& c) const {
+  const ExpeditionHubView* hub = c.expeditionHubView ? &*c.expeditionHubView : nullptr;
+  return hub && hub->parrotShown && !c.hideExpeditionPlayerActorsAndCombatUi && hub->trainingParrot &&
+         hub->trainingParrot->training;
+}
+
+bool ExpeditionRenderer::trainingDummyAbove(const RenderContext& c, double playerDepth) const {
+  return c.expeditionHubView && c.expeditionHubView->dummy && c.expeditionHubView->dummy->y < playerDepth;
+}
+
+void ExpeditionRenderer::renderTrainingDummy(CanvasContext ctx, const RenderContext& c) {
+  if (!c.expeditionHubView) return;
+  const ExpeditionHubView& hub = *c.expeditionHubView;
   if (hub.dummy && c.trainingDummySprite) {
     const TrainingDummyRenderState& d = *hub.dummy;
     const ImageInfo info = images_.info(c.trainingDummySprite);
@@ -1023,13 +1042,10 @@ void ExpeditionRenderer::renderHub(CanvasContext ctx, const RenderContext& c, do
       ctx.restore();
     }
   }
-  if (hub.parrotShown && !c.hideExpeditionPlayerActorsAndCombatUi) {
-    ParrotPose pose;
-    if (hub.trainingParrot && hub.trainingParrot->training) {
-      const TrainingParrotRenderState& t = *hub.trainingParrot;
-      pose = {t.x, t.y, t.state, t.facingRight, t.animFrame, false, true};
-    }
-    drawParrotPose(ctx, c, pose);
+  // The parrot striking the dummy stays in front of it, on whichever side of the player.
+  if (trainingParrotShown(c)) {
+    const TrainingParrotRenderState& t = *hub.trainingParrot;
+    drawParrotPose(ctx, c, {t.x, t.y, t.state, t.facingRight, t.animFrame, false, true});
   }
   if (hub.dummyNumbers) {
     for (const CombatNumber& n : *hub.dummyNumbers) drawNumber(ctx, n);

@@ -47,7 +47,12 @@ class ExpeditionRenderer {
   void renderRunParrot(CanvasContext ctx, const RenderContext& c, double dt);
   // The portals' texts and the hub's scene (world space).
   void renderPortalTexts(CanvasContext ctx, const RenderContext& c);
+  // The hub's scene under the actors: the intro monster and the parrot at the player's heel.
   void renderHub(CanvasContext ctx, const RenderContext& c, double dt);
+  // The training dummy, its numbers and stats and the parrot training on it, drawn among the
+  // actors: before the player when the dummy stands above (`trainingDummyAbove`), else after.
+  void renderTrainingDummy(CanvasContext ctx, const RenderContext& c);
+  bool trainingDummyAbove(const RenderContext& c, double playerDepth) const;
   // Screen space: the heads-up display, and the inspection labels last of all.
   void renderHud(CanvasContext ctx, const RenderContext& c);
   void renderInspection(CanvasContext ctx, const RenderContext& c);
@@ -104,6 +109,7 @@ class ExpeditionRenderer {
     bool inRun = false;  // else it follows the bird
   };
   void drawParrot(CanvasContext ctx, const RenderContext& c);
+  bool trainingParrotShown(const RenderContext& c) const;
   void drawParrotPose(CanvasContext ctx, const RenderContext& c, const ParrotPose& pose);
   void drawParrotMarks(CanvasContext ctx, const RenderContext& c, const RunParrot* bird);
   void drawNumber(CanvasContext ctx, const CombatNumber& n);

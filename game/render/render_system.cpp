@@ -655,7 +655,11 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
     players_.renderOtherPlayers(ctx, c, "front", c.otherPlayersLocal, actualRenderDt_);
   }
   players_.drawSparrows(ctx, c);
+  // The hub's training dummy: behind the bird when it stands above it, else in front.
+  const bool dummyFirst = map == map_id::kExpeditionHub && expedition_.trainingDummyAbove(c, depth);
+  if (dummyFirst) expedition_.renderTrainingDummy(ctx, c);
   players_.drawPigeon(ctx, c);
+  if (map == map_id::kExpeditionHub && !dummyFirst) expedition_.renderTrainingDummy(ctx, c);
   if (c.expeditionRunView && !c.hideExpeditionPlayerActorsAndCombatUi) {
     expedition_.renderRunParrot(ctx, c, actualRenderDt_);
   }

@@ -207,6 +207,40 @@ TEST(ExpeditionRenderer, TheMinesEntranceHangsAWoodenSignStretchedByItsMiddle) {
   EXPECT_NE(calls[font].find("18px"), std::string::npos) << calls[font];
 }
 
+// The hub's dummy is drawn behind the bird when it stands above it and in front when below; the
+// parrot training on it stays in front of the dummy either way.
+TEST(ExpeditionRenderer, TheTrainingDummyIsDrawnOnTheBirdsSideByDepth) {
+  for (const bool dummyAbove : {true, false}) {
+    RunRig rig;
+    rig.serve("assets/sprites/training_dummy.png", 256, 96);
+    rig.serve("assets/sprites/parrot.png", 288, 288);
+    rig.context.trainingDummySprite = rig.images.load("assets/sprites/training_dummy.png", nullptr);
+    rig.context.parrotSprite = rig.images.load("assets/sprites/parrot.png", nullptr);
+    rig.finishLoads();
+    rig.context.expeditionRunView.reset();
+    rig.show(map_id::kExpeditionHub, 1056, 792);
+    ExpeditionHubView& hub = rig.context.expeditionHubView.emplace();
+    hub.parrotShown = true;
+    TrainingDummyRenderState& dummy = hub.dummy.emplace();
+    dummy.x = 600;
+    dummy.y = 400;
+    TrainingParrotRenderState& parrot = hub.trainingParrot.emplace();
+    parrot.training = true;
+    parrot.x = 632;
+    parrot.y = 400;
+    rig.context.playerX = 500;
+    rig.context.playerY = dummyAbove ? 450 : 350;
+    const auto calls = rig.frame();
+    const int drawnDummy = findDrawnCall(calls, ", 0, 0, 32, 32, 548, 296, 104, 104)");
+    const int pigeon = findDrawnCall(calls, "scale(1, 0.4)");
+    const int bird = findDrawnCall(calls, ", 0, 0, 34, 34, ", drawnDummy);  // a padded cell, drawn at 3.3 x 34
+    ASSERT_GE(drawnDummy, 0);
+    ASSERT_GE(pigeon, 0);
+    EXPECT_EQ(drawnDummy < pigeon, dummyAbove);
+    EXPECT_GT(bird, drawnDummy) << dummyAbove;
+  }
+}
+
 TEST(WoodenSign, TheTitleShrinksAPixelAtATimeFrom18DownTo10) {
   // 0.5 px of width per character and font pixel.
   struct Case {
