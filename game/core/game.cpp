@@ -198,6 +198,7 @@ Game::Game(Browser& browser, GameOptions options)
                              soundManager_->playMusic(choice.track);
                            },
                            [this] { return sunflowerFieldArrivalSpot(); },
+                           [this] { pageInput_.clearAttackCursor(); },
                        }),
       pageInput_(browser, input_, camera_, options.profiler ? *options.profiler : Profiler::getInstance(),
                  PageInputHost{
@@ -234,6 +235,7 @@ Game::Game(Browser& browser, GameOptions options)
                      },
                      [this] { releaseHeldActions(); },
                      [this](double x, double y) { return expeditionCursorAt(x, y); },
+                     [this](double x, double y) { return isOverHubParrotCommandTarget(x, y); },
                  }),
       browser_(browser),
       options_(std::move(options)),

@@ -593,6 +593,8 @@ class Game final : public LoopHost {
   bool isOnExpeditionRunMap() const;
   // "pointer" over startable cards, usable buttons and portals; "not-allowed" over the others.
   std::optional<std::string> expeditionCursorAt(double worldX, double worldY) const;
+  // The hub's training dummy under the pointer, with nothing of the wheel's over it.
+  bool isOverHubParrotCommandTarget(double worldX, double worldY) const;
   void onExpeditionEnemyDefeated(int floor, std::string_view type, bool isBoss);
   void createExpeditionFlow();
   FloorResetHoldHost expeditionFloorResetHoldHost();

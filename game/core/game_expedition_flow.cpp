@@ -864,6 +864,12 @@ std::optional<std::string> Game::expeditionCursorAt(double worldX, double worldY
   return std::nullopt;
 }
 
+bool Game::isOverHubParrotCommandTarget(double worldX, double worldY) const {
+  if (currentMap != ExpeditionManager::HUB_MAP_ID || !expeditionCombat_) return false;
+  if (isExpeditionFloorWheelOpen() && expeditionCursorAt(worldX, worldY)) return false;
+  return expeditionCombat_->trainingDummy().isCommandTargetAt(worldX, worldY);
+}
+
 // --- the text view ---
 
 Json Game::expeditionFloorWheelText() const {

@@ -86,8 +86,12 @@ TrainingDummy::TrainingDummy(std::function<void(double x, double y)> onParrotHit
 
 void TrainingDummy::setPortal(const std::optional<TrainingDummyPortal>& portal) { position_ = positionFor(portal); }
 
+bool TrainingDummy::isCommandTargetAt(double x, double y) const {
+  return std::hypot(x - position_.x, y - position_.y) <= kClickRadius;
+}
+
 bool TrainingDummy::toggleTraining(double x, double y) {
-  if (std::hypot(x - position_.x, y - position_.y) > kClickRadius) return false;
+  if (!isCommandTargetAt(x, y)) return false;
   if (training_) {
     clearTarget();
   } else {

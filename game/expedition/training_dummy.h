@@ -78,6 +78,8 @@ class TrainingDummy {
   void setPortal(const std::optional<TrainingDummyPortal>& portal);
   Vec2 position() const { return position_; }
 
+  // Whether (x, y) is within 48 px of the dummy: a click there commands the parrot.
+  bool isCommandTargetAt(double x, double y) const;
   // A click within 48 px of the dummy starts or stops the training; answers whether it was consumed.
   bool toggleTraining(double x, double y);
   bool isTraining() const { return training_; }

@@ -56,6 +56,9 @@ struct PageInputHost {
   std::function<void()> releaseHeldActions;
   // A feature's cursor over a world point ("pointer", "not-allowed"); nullopt: none. Unset: none.
   std::function<std::optional<std::string>(double worldX, double worldY)> featureCursor;
+  // Whether a world point is over something the parrot can be sent at (the hub's training
+  // dummy): the canvas then wears the attack cursor. Unset: never.
+  std::function<bool(double worldX, double worldY)> overParrotCommandTarget;
 };
 
 }  // namespace qwib

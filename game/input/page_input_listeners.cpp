@@ -322,6 +322,21 @@ void PageInputListeners::onHover(double clientX, double clientY) {
     cursor_ = std::string(cursor);
     browser_.dom->setStyle(InputSystem::kCanvasId, "cursor", cursor_);
   }
+  const bool attack = host_.overParrotCommandTarget && host_.overParrotCommandTarget(p->world.x, p->world.y);
+  if (attack != attackCursor_) {
+    attackCursor_ = attack;
+    if (attack) {
+      browser_.dom->setAttribute(InputSystem::kCanvasId, kGameCursorAttribute, "attack");
+    } else {
+      browser_.dom->removeAttribute(InputSystem::kCanvasId, kGameCursorAttribute);
+    }
+  }
+}
+
+void PageInputListeners::clearAttackCursor() {
+  if (!attackCursor_) return;
+  attackCursor_ = false;
+  browser_.dom->removeAttribute(InputSystem::kCanvasId, kGameCursorAttribute);
 }
 
 void PageInputListeners::cancelWorldTargetPress() {

@@ -88,6 +88,11 @@ class PageInputListeners {
 
   MobileJoystick& joystick() { return mobile_.joystick; }
 
+  // The canvas's data attribute "data-game-cursor" is "attack" while the pointer is over a parrot
+  // command target; a map switch clears it until the pointer is over one again.
+  static constexpr std::string_view kGameCursorAttribute = "data-game-cursor";
+  void clearAttackCursor();
+
   bool isMouseDown = false;
   bool isMobile = false;
 
@@ -112,6 +117,7 @@ class PageInputListeners {
   double hiddenAtMs_ = 0;
   bool hiddenPending_ = false;
   std::string cursor_;  // the canvas's cursor as last set
+  bool attackCursor_ = false;
   bool worldTargetPressed_ = false;
   std::vector<int> domListeners_;
   std::vector<KeyShortcut> shortcuts_;

@@ -255,6 +255,7 @@ bool MapTravel::startMapTransition(int direction, int target) {
   // 3.-4. The slide, and the switch.
   const MapSlide slide = mapSlideFor(from, target, direction);
   before.currentMap = target;
+  if (host_.clearAttackCursor) host_.clearAttackCursor();
   if (hasDefaultEntryZoom(target)) before.zoom = 1;
   dom.setStyle(kGameArea, "background-color", getMapTransitionColor(target));
 

@@ -66,6 +66,8 @@ class MapTravel {
     std::function<void(const MusicChoice& choice)> playMusic;
     // The field's arrival spot in its base view (beside the stations left to buy); none: the edge.
     std::function<std::optional<Vec2>()> fieldArrivalSpot;
+    // The map switches: the canvas's attack cursor goes. Unset: nothing to clear.
+    std::function<void()> clearAttackCursor;
   };
 
   MapTravel(Browser& browser, Host host);

@@ -127,6 +127,27 @@ TEST(ExpeditionFlowScenario, TheCursorTellsStartableCardsFromLockedOnes) {
   EXPECT_EQ(hover(layout.cards[2]), "pointer");
 }
 
+// Over the hub's training dummy the canvas wears the attack cursor; away from it, and after a
+// map switch, it does not.
+TEST(ExpeditionFlowScenario, TheTrainingDummyShowsTheAttackCursorUntilTheMapChanges) {
+  FlowRig r;
+  const Vec2 dummy = r.game->expeditionCombat()->trainingDummy().position();
+  const auto hover = [&](double x, double y) {
+    DomEvent e;
+    e.type = "mousemove";
+    e.clientX = (x - r.game->cameraX) * r.game->zoom;
+    e.clientY = (y - r.game->cameraY) * r.game->zoom;
+    r.send("game-area", e);
+    r.page.timers.runFrame();
+    return r.page.dom.getAttribute("game-canvas", "data-game-cursor");
+  };
+  EXPECT_EQ(hover(dummy.x + 10, dummy.y - 20), "attack");
+  EXPECT_EQ(hover(dummy.x + 200, dummy.y), std::nullopt);
+  EXPECT_EQ(hover(dummy.x, dummy.y), "attack");
+  r.game->startMapTransition(-1, 0);
+  EXPECT_EQ(r.page.dom.getAttribute("game-canvas", "data-game-cursor"), std::nullopt);
+}
+
 TEST(ExpeditionFlowScenario, WheelKeysRefuseWhatMayNotStart) {
   struct Case {
     const char* name;
