@@ -1,10 +1,8 @@
 #pragma once
 // What the renderer knows of a frame. The Game fills one reused record every
 // animation frame and hands it to RenderSystem::render; fields a frame does not
-// set keep their previous value. World pixels unless said otherwise.
-//
-// Records of systems that do not draw through the renderer yet are carried as
-// JSON views (null: absent) until those systems bring their own types.
+// set keep their previous value. World pixels unless said otherwise. A system that
+// starts drawing through the renderer brings its own typed view here.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/base/json.h"
+#include "game/base/json_fwd.h"
 #include "game/field/echo_field_scene.h"
 #include "game/field/popcorn_counter.h"
 #include "game/field/station_card.h"
@@ -28,8 +26,6 @@
 #include "game/render/sprite_sheet_frames.h"
 
 namespace qwib {
-
-class NestManager;
 
 struct RenderRect {
   double x = 0;
@@ -174,7 +170,6 @@ struct OtherPlayerVisual {
 struct MonsterAnim {
   int row = 0;
   int frame = 0;
-  const Json* config = nullptr;  // per-row layout of the monster sheet
 };
 
 struct RenderContext {
@@ -231,10 +226,7 @@ struct RenderContext {
   const std::vector<Particle>* particles = nullptr;
   const std::vector<Butterfly>* butterflies = nullptr;
   const std::vector<DustMote>* dustMotes = nullptr;
-  const std::vector<GrassBlade>* grassBlades = nullptr;
   const std::vector<FieldSunflower>* sunflowers = nullptr;
-  const Json* spiders = nullptr;
-  const Json* cherryTrees = nullptr;
   ImageId cherryTreeImage;
 
   // The echo field (map 30): its collectors, grove trees and spawn effects; null elsewhere.
@@ -252,46 +244,32 @@ struct RenderContext {
   bool isArcadeUnlocked = false;
   bool isArcadeOpenNow = false;
   std::vector<RoomMessage> qwiboutKillFeed;
-  const Json* qwiboutSnapshot = nullptr;
   std::string qwiboutLocalPlayerId;
   std::string qwiboutLocalRole;
-  const Json* qwiboutPreview = nullptr;
   double qwiboutLocalAlpha = 1;
-  const Json* qwiboutSimulatedPlayers = nullptr;
 
   // Companions.
-  const Json* seagull = nullptr;
   double seagullX = 0;
   double seagullY = 0;
   std::string seagullState;
   bool seagullFacingRight = true;
   ImageId seagullSprite;
-  const Json* assignedExpeditionSeagulls = nullptr;
   std::vector<RenderSparrow> sparrows;  // the meadow's flock, when the sparrow is unlocked
   ImageId sparrowSprite;
   std::vector<RenderDove> collaredDoves;  // the desert meadow's, when Dave is unlocked
   ImageId collaredDoveSprite;
   const SheetFrameLists* collaredDoveFrames = nullptr;
-  const Json* redPanda = nullptr;
   ImageId redPandaSprite;
 
   // Qwibsmith and mine.
-  const Json* qwibsmith = nullptr;
-  const Json* mineJourney = nullptr;
-  const Json* minePlayerPickaxeStrike = nullptr;
-  const Json* mineOres = nullptr;  // the mine room only
   double mineOreCap = 0;
   ImageId toolsOresSprite;
 
   // Fish market.
-  const Json* fishMarketPenguins = nullptr;
 
   // Sunflower field.
-  const Json* sunflowerUpgradeStations = nullptr;
   std::string activeStationId;
-  const Json* sunflowerPlatform = nullptr;
   bool isPlayerOnSunflowerPlatform = false;
-  const Json* disabledSunflowerUpgrades = nullptr;
   bool debugRevealSunflowerUpgradeTree = false;
   std::function<bool(std::string_view)> hasSunflowerUpgrade;
   std::function<bool(std::string_view)> isSunflowerUpgradeUnlocked;
@@ -337,9 +315,6 @@ struct RenderContext {
   bool hasTalkedToMonster = false;
   const std::vector<FeedingParticle>* feedingParticles = nullptr;
   bool isHoldingFeed = false;
-  const Json* monsterPopcornFed = nullptr;
-  const Json* monsterFeathersFed = nullptr;
-  const Json* monsterSeedsFed = nullptr;
   bool hideEvolutionUI = false;
   double evolutionUIAlpha = 1;
   bool feedButtonHovered = false;
@@ -366,17 +341,12 @@ struct RenderContext {
   double fishingProgress = 0;
   double fishingCooldown = 0;
   double fishCatchUITimer = 0;
-  const Json* fishingRewardTexts = nullptr;
-  const Json* caughtFish = nullptr;
-  const Json* caughtFish2 = nullptr;
-  const Json* bridgeFishJumpEvents = nullptr;
   double lastCaughtFishWeight = 0;
   double lastCaughtFishWeight2 = 0;
   bool lastCaughtFishIsRecord = false;
   bool lastCaughtFishIsRecord2 = false;
   bool showFishCatchUI = false;
   bool showDoubleCatchUI = false;
-  const Json* fishInventory = nullptr;
   std::string activeFishId;
   bool showFishInventory = false;
   int hoveredFishIndex = -1;
@@ -392,11 +362,7 @@ struct RenderContext {
   std::string equippedRodId = "rod_simple";
 
   // Nest.
-  const Json* nest = nullptr;
-  const NestManager* nestManager = nullptr;
-  const Json* nestResourceFlights = nullptr;
   ImageId nestTwigFlightImage;
-  const Json* nestTreeSmokeEffects = nullptr;
   double nestWeatherGustElapsed = -1;
   double nestWeatherGustDuration = 0;
   double nestWeatherGustDirection = 1;
@@ -409,35 +375,23 @@ struct RenderContext {
   bool nestTreeHealthBarsVisible = false;  // Shift held
 
   // Expedition.
-  const Json* expedition = nullptr;
-  const Json* expeditionFloorWheelState = nullptr;
-  const Json* expeditionRun = nullptr;  // null while the totem fights in the background
-  const Json* parrotTotem = nullptr;
   std::optional<int> parrotGuardMapId;
-  const Json* expeditionTrainingDummy = nullptr;
-  const Json* expeditionTrainingParrot = nullptr;
-  const Json* expeditionProgress = nullptr;
   double parrotRangeMultiplier = 1;
   bool parrotAggroRadiusVisible = true;
   bool expeditionEnemyInspectAll = false;  // Shift held
   bool floorOneMineEntranceBreakAvailable = false;
   bool floorOneMineEntranceBreakActive = false;
-  const Json* expeditionSkillPointFlights = nullptr;
   FrameList expeditionSkillPointCoinFrames;
   double pointHoardJackpotBuffRemainingSeconds = 0;
   double expeditionLevelBarPulse = 0;
   ImageId portalSprite;
   ImageId portalExitSprite;
-  const Json* portalAnim = nullptr;
-  const Json* expeditionIntroMonster = nullptr;
   ImageId expeditionIntroMonsterAppearSprite;
   ImageId expeditionIntroMonsterIdleSprite;
   ImageId expeditionIntroMonsterDisappearSprite;
   bool hideExpeditionPlayerActorsAndCombatUi = false;  // the floor nine intro is playing
-  const Json* parrotState = nullptr;
   double parrotLevelSkillPointBonusMultiplier = 1;
   ImageId parrotSprite;
-  const Json* parrotReqwibCinematic = nullptr;
   ImageId trainingDummySprite;
   // The enemy sheets copied from the game by field name ("maskedForestSpiritSprite",
   // "anubisFrames", ...): images by their ...Sprite name, frame lists by their ...Frames name.
@@ -466,10 +420,8 @@ struct RenderContext {
   double sacrificeCastTimer = 0;
   bool sacrificeFlowActive = false;
   double sacrificeCastDuration = 0;
-  const Json* sacrificePointFlights = nullptr;
   double sacrificeMilestoneUnlockTimer = 0;
   double sacrificeMilestoneUnlockDuration = 0;
-  const Json* sacrificeMilestoneUnlockTarget = nullptr;
   double sacrificeMilestonePage = 0;
   double sacrificeMilestonePreviousPage = 0;
   double sacrificeMilestonePageTransitionTimer = 0;
@@ -483,7 +435,6 @@ struct RenderContext {
   double sacrificeCommonMilestoneTarget = 0;
   bool sacrificeCommonMilestoneExpansionUnlocked = false;
   double sacrificeCommonMilestoneExpansionUnlockCost = 0;
-  const Json* sacrificeMilestoneProfiles = nullptr;
 
   // Control.
   bool disableProfiler = false;  // set by callers that draw a second view

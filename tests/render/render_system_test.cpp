@@ -402,7 +402,7 @@ TEST(RenderSystem, TheCastleMonsterDrawsEachLookFromItsSheetLayout) {
     rig.finishLoads();
     rig.show(map_id::kCastle);
     rig.context.monsterSprite = sheet;
-    rig.context.monsterAnim = {c.row, c.frame, nullptr};
+    rig.context.monsterAnim = {c.row, c.frame};
     rig.context.isMonsterEvolving = c.evolving;
     const std::string call =
         "drawImage(image " + std::to_string(sheet.value) + ", " + c.source + ", " + c.destination + ")";

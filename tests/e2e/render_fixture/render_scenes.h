@@ -165,7 +165,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.cameraY = 220;
     c.playerX = 880;
     c.playerY = 690;
-    c.monsterAnim = {0, 3, nullptr};
+    c.monsterAnim = {0, 3};
     if (name == "castle-zoom") {
       c.zoom = 2;
       c.cameraX = 700;
