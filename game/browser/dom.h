@@ -185,7 +185,9 @@ class Dom {
   // Whether `id` is `ancestorId` or inside it.
   virtual bool containsElement(std::string_view /*ancestorId*/, std::string_view /*id*/) { return false; }
 
-  // el.scrollTop = top (a scrolled list back to its start).
+  // el.scrollTop: how far the element is scrolled; nullopt when it is missing.
+  virtual std::optional<double> scrollTop(std::string_view /*id*/) { return std::nullopt; }
+  // el.scrollTop = top (a scrolled list back to its start, or back where it was).
   virtual void setScrollTop(std::string_view /*id*/, double /*top*/) {}
 
   // A form control's current value (el.value); nullopt when missing.

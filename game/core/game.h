@@ -610,6 +610,8 @@ class Game final : public LoopHost {
   bool isFloorNineIntroBlocked();
   void tryFloorNineIntro();
   void runFloorNineIntro();
+  // One step of the introduction's timeline: its text, the camera, its end.
+  void advanceFloorNineIntro(double dt);
   void finishFloorNineIntro();
   void bankExpeditionSkillPoints(double points);
   void runExpeditionPortalFlash(std::function<bool()> change);

@@ -2,11 +2,13 @@
 // the full-screen overlays of starting, descending and leaving, the arrivals, the skill-point
 // flights to the level bar, the hold-to-reroll button, the expedition clicks and keys.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
 #include "game/audio/sound_manager.h"
 #include "game/base/js_text.h"
+#include "game/base/utf8.h"
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
 #include "game/browser/markup.h"
@@ -66,6 +68,21 @@ std::string flowStartTitle(int floor, const ExpeditionStartTransitionOptions& o)
 }
 
 bool flowIsRunMap(int mapId) { return ExpeditionManager::getFloorForRunMap(mapId) > 0; }
+
+size_t floorNineCharCount(std::string_view text) {
+  size_t count = 0;
+  uint32_t cp = 0;
+  for (size_t i = 0; i < text.size(); ++count) i += decodeUtf8Scalar(text, i, cp);
+  return count;
+}
+
+// The first `chars` characters, never a split one.
+std::string floorNineTypedPrefix(std::string_view text, size_t chars) {
+  size_t i = 0;
+  uint32_t cp = 0;
+  for (size_t n = 0; n < chars && i < text.size(); ++n) i += decodeUtf8Scalar(text, i, cp);
+  return std::string(text.substr(0, i));
+}
 
 }  // namespace
 
@@ -187,6 +204,7 @@ void Game::updateExpeditionFlow(double dt) {
   }
   updateExpeditionSkillPointFlights(dt);
   updateExpeditionIntroMonster(dt);
+  advanceFloorNineIntro(dt);
   if (flow_.arrivalPending && !isTransitioning) {
     flow_.arrivalPending = false;
     if (const ExpeditionRun* run = expedition_->getActiveRun()) handleExpeditionFloorArrival(run->currentFloor, currentMap);
@@ -593,31 +611,56 @@ void Game::runFloorNineIntro() {
       if (e.targetId == "expedition-floor-nine-intro-skip") finishFloorNineIntro();
     });
   }
-  // The lines, each typed then held; the run stays paused until the last one has gone.
-  const FloorNineIntroTimings t = floorNineIntroTimings(browser_.media->prefersReducedMotion());
+  // The lines and the look at the archivist run on game time; the run stays paused throughout.
   const char* keys[] = {"expedition.flow.floorNineLine1", "expedition.flow.floorNineLine2",
                         "expedition.flow.floorNineLine3"};
-  double at = 0;
-  const int generation = ++flow_.floorNineGeneration;
-  for (int i = 0; i < 3; ++i) {
-    const std::string text = translateText(keys[i]);
-    browser_.timers->setTimeout(at, [this, text, generation] {
-      if (generation == flow_.floorNineGeneration && browser_.dom->exists("expedition-floor-nine-intro-text"))
-        browser_.dom->setText("expedition-floor-nine-intro-text", text);
-    });
-    at += t.charMs * double(text.size()) + (i == 2 ? t.finalHoldMs : t.holdMs) + (i == 0 ? t.gapMs : 0);
-    if (i == 1) at = std::max(at, t.panMs);
+  std::array<size_t, FloorNineIntroSequence::kLines> chars{};
+  for (int i = 0; i < FloorNineIntroSequence::kLines; ++i) {
+    flow_.floorNineLines[i] = translateText(keys[i]);
+    chars[i] = floorNineCharCount(flow_.floorNineLines[i]);
   }
-  at += t.panBackMs;
-  browser_.timers->setTimeout(at, [this, generation] {
-    if (generation == flow_.floorNineGeneration) finishFloorNineIntro();
-  });
+  flow_.floorNineIntro.emplace(floorNineIntroTimings(browser_.media->prefersReducedMotion()), chars);
+  flow_.floorNineShown.clear();
+  flow_.floorNinePanTarget.reset();
+  // A run without a living archivist gets the lines alone.
+  if (expeditionCombat_)
+    for (const DungeonEnemy& e : expeditionCombat_->floorEnemies())
+      if (e.type == "the-archivist" && e.isAlive()) flow_.floorNinePanTarget = Vec2{e.x, e.y};
+  advanceFloorNineIntro(0);
+}
+
+void Game::advanceFloorNineIntro(double dt) {
+  if (!flow_.floorNineIntroRunning || !flow_.floorNineIntro) return;
+  try {
+    // Leaving the floor or the run ends it where it stands.
+    const ExpeditionRun* run = expedition_ ? expedition_->getActiveRun() : nullptr;
+    if (!run || run->currentFloor != 9 || !flowIsRunMap(currentMap)) {
+      finishFloorNineIntro();
+      return;
+    }
+    FloorNineIntroSequence& sequence = *flow_.floorNineIntro;
+    sequence.advance(dt * 1000);
+    const std::string& line = flow_.floorNineLines[sequence.line()];
+    std::string text = floorNineTypedPrefix(line, sequence.typedChars());
+    if (text != flow_.floorNineShown && browser_.dom->exists("expedition-floor-nine-intro-text")) {
+      browser_.dom->setText("expedition-floor-nine-intro-text", text);
+      flow_.floorNineShown = std::move(text);
+    }
+    if (flow_.floorNinePanTarget) camera_.setCinematicFocus(*flow_.floorNinePanTarget, sequence.panWeight());
+    if (sequence.done()) finishFloorNineIntro();
+  } catch (...) {
+    // The sequence is only a look around: whatever fails in it, the clean-up still runs.
+    finishFloorNineIntro();
+  }
 }
 
 void Game::finishFloorNineIntro() {
   if (!flow_.floorNineIntroRunning) return;
   flow_.floorNineIntroRunning = false;
-  ++flow_.floorNineGeneration;
+  flow_.floorNineIntro.reset();
+  flow_.floorNinePanTarget.reset();
+  flow_.floorNineShown.clear();
+  camera_.releaseCinematicFocus();
   if (browser_.dom->exists(kFloorNineIntroId)) browser_.dom->removeElement(kFloorNineIntroId);
   if (ExpeditionRun* run = expedition_ ? expedition_->getActiveRun() : nullptr) run->isPaused = flow_.floorNinePausedBefore;
   save();

@@ -1,7 +1,11 @@
 #pragma once
 // The player's side of an expedition as the game keeps it between steps: the floor wheel, the
 // skill-point flights, the floor-9 introduction's gate, the start overlay and the intro monster.
+#include <array>
+#include <optional>
 #include <string>
+
+#include "game/base/vec2.h"
 
 #include "game/expedition/floor_nine_intro.h"
 #include "game/expedition/floor_wheel.h"
@@ -29,7 +33,10 @@ struct ExpeditionFlowState {
   bool shopRemembered = false;
   bool floorNineIntroRunning = false;
   bool floorNinePausedBefore = false;  // the run's pause state to restore
-  int floorNineGeneration = 0;         // timers of an ended introduction do nothing
+  std::optional<FloorNineIntroSequence> floorNineIntro;  // its timeline, in game time
+  std::optional<Vec2> floorNinePanTarget;  // the living archivist the view goes to; none: no pan
+  std::array<std::string, FloorNineIntroSequence::kLines> floorNineLines;
+  std::string floorNineShown;  // the text on screen
   int floorNineSkipListener = 0;
   bool arrivalPending = false;  // a start without its overlay: the arrival runs on the next step
   int overlayCount = 0;         // ids of the descend and leave overlays

@@ -77,6 +77,10 @@ Vec2 CameraController::updateCameraForFrame() {
   in.worldHeight = v.worldHeight;
   in.playerX = drawn.x;
   in.playerY = drawn.y;
+  if (cinematicFocus_) {
+    in.playerX += (cinematicFocus_->target.x - drawn.x) * cinematicFocus_->weight;
+    in.playerY += (cinematicFocus_->target.y - drawn.y) * cinematicFocus_->weight;
+  }
   in.manualX = sunflowerCameraManualX;
   in.manualY = sunflowerCameraManualY;
   in.mobile = host_.mobileLayoutAtResize();
@@ -95,6 +99,16 @@ Vec2 CameraController::updateCameraForFrame() {
   zoomBarTimer = bar.timer;
   zoomBarAlpha = bar.alpha;
   return drawn;
+}
+
+void CameraController::setCinematicFocus(Vec2 target, double weight) {
+  if (!std::isfinite(target.x) || !std::isfinite(target.y)) return;
+  cinematicFocus_ = CinematicFocus{target, std::isfinite(weight) ? std::clamp(weight, 0.0, 1.0) : 0.0};
+}
+
+void CameraController::releaseCinematicFocus() {
+  cinematicFocus_.reset();
+  resetSunflowerCameraPan();
 }
 
 // --- manual pan ---

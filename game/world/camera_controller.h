@@ -71,6 +71,16 @@ class CameraController {
   bool updateSunflowerCameraDrag(double screenX, double screenY);
   SunflowerDragResult finishSunflowerCameraDrag();
   bool hasSunflowerCameraDragCandidate() const { return sunflowerCameraDragCandidate.has_value(); }
+  // A scripted look at a world point: the view is placed as for a bird drawn `weight` (0 .. 1) of
+  // the way from the bird to `target`, within the map's own bounds. It holds until released.
+  void setCinematicFocus(Vec2 target, double weight);
+  // Back to the bird; a manual pan from before is dropped as well.
+  void releaseCinematicFocus();
+  struct CinematicFocus {
+    Vec2 target;
+    double weight = 0;
+  };
+  const std::optional<CinematicFocus>& cinematicFocus() const { return cinematicFocus_; }
 
   double zoomBarTimer = 0;  // s
   double zoomBarAlpha = 0;  // 0..1
@@ -95,6 +105,7 @@ class CameraController {
   Browser& browser_;
   Host host_;
   bool zoomArrival_ = true;
+  std::optional<CinematicFocus> cinematicFocus_;
 };
 
 }  // namespace qwib

@@ -485,7 +485,7 @@ describe('an expedition played through', () => {
     }
   });
 
-  test("the parrot menu's enemy index, and a batch of chests opened to its summary", async () => {
+  test("the parrot menu's enemy index, its scroll kept per sub-tab, and a batch of chests opened to its summary", async () => {
     const own = await launchBrowser();
     try {
       // Floor 2 reached: floors 1 and 2's kinds are met, deeper ones not. Twelve common chests.
@@ -517,6 +517,17 @@ describe('an expedition played through', () => {
       await framesUntil(page, '.parrot-menu-index-details h3');
       assert.equal(await page.textContent('.parrot-menu-index-details h3'), met[0].name);
       await shot(page, '9a-enemy-index');
+      // Each sub-tab's grid keeps its own scroll offset when the tabs rewrite it.
+      const gridTop = () => page.$eval('#parrot-menu-index-grid', (g) => g.scrollTop);
+      await page.$eval('#parrot-menu-index-grid', (g) => { g.scrollTop = 120; });
+      const scrolled = await gridTop();
+      assert.ok(scrolled > 0, 'the enemy grid scrolls');
+      await page.click('[data-action="parrot-index-tab"][data-index-tab="drops"]');
+      await framesUntil(page, '[data-index-tab="drops"].is-active');
+      assert.equal(await gridTop(), 0);
+      await page.click('[data-action="parrot-index-tab"][data-index-tab="enemies"]');
+      await framesUntil(page, '[data-index-tab="enemies"].is-active');
+      assert.equal(await gridTop(), scrolled);
 
       // The gear tab's chest button; "open ×N" on the stack of twelve shows the summary.
       await page.click('#parrot-menu-tab-gear');

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "game/core/game.h"
 #include "game/expedition/expedition_combat.h"
 #include "game/expedition/expedition_manager.h"
+#include "game/i18n/localization.h"
 #include "game/story/dialogue_manager.h"
+#include "game/world/camera.h"
 #include "game/ui/hud/hud.h"
 #include "tests/core/saved_game_rig.h"
 #include "tests/render/render_test_rig.h"
@@ -298,6 +302,112 @@ TEST(ExpeditionFlowScenario, AFloorNineIntroBlockedThroughEveryRetryIsTriedOnThe
   r.game->handleExpeditionFloorArrival(9, r.game->currentMap);
   EXPECT_TRUE(r.game->state().hasSeenExpeditionFloor9Intro);
   EXPECT_TRUE(r.page.dom.exists("expedition-floor-nine-intro"));
+}
+
+const char* kFloorNineSave = R"({"evolutionCount": 5, "hasMetMonsterInExpedition": true,
+  "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 9}})";
+
+// Floor 9 entered without its overlay; the arrival, and so the introduction, runs on the next step.
+void enterFloorNine(FlowRig& r, bool archivistAlive = true) {
+  ASSERT_TRUE(r.game->startExpeditionWithTransition(9, {.skipIntroOverlay = true}));
+  r.slide();
+  const ExpeditionCombat* combat = r.game->expeditionCombat();
+  ASSERT_NE(combat, nullptr);
+  for (const DungeonEnemy& e : combat->floorEnemies())
+    // The test's hand on the floor: an archivist already fallen.
+    if (e.type == "the-archivist" && !archivistAlive) const_cast<DungeonEnemy&>(e).health = 0;
+  r.game->advanceTime(16);
+  ASSERT_EQ(r.text()["expedition"]["currentFloor"], 9);
+  ASSERT_TRUE(r.game->expeditionFlow().floorNineIntroRunning);
+}
+
+std::optional<Vec2> livingArchivist(FlowRig& r) {
+  for (const DungeonEnemy& e : r.game->expeditionCombat()->floorEnemies())
+    if (e.type == "the-archivist" && e.isAlive()) return Vec2{e.x, e.y};
+  return std::nullopt;
+}
+
+// Where the view of this frame would stand for a bird at `at`.
+Vec2 viewFor(FlowRig& r, Vec2 at) {
+  CameraInput in;
+  in.mapId = r.game->currentMap;
+  in.zoom = r.game->zoom;
+  in.screenWidth = r.game->screenWidth;
+  in.screenHeight = r.game->screenHeight;
+  in.worldWidth = r.game->worldWidth;
+  in.worldHeight = r.game->worldHeight;
+  in.playerX = at.x;
+  in.playerY = at.y;
+  const CameraPlacement placed = placeCamera(in);
+  return {placed.x, placed.y};
+}
+
+Vec2 cameraOf(FlowRig& r) { return {r.game->cameraX, r.game->cameraY}; }
+
+TEST(ExpeditionFlowScenario, TheFloorNineIntroLooksAtTheArchivistAndComesBackOnGameTime) {
+  FlowRig r(kFloorNineSave);
+  enterFloorNine(r);
+  const std::optional<Vec2> archivist = livingArchivist(r);
+  ASSERT_TRUE(archivist) << "floor 9 holds its dormant archivist";
+  const Vec2 home = cameraOf(r);
+  const Vec2 there = viewFor(r, *archivist);
+  ASSERT_GT(std::hypot(there.x - home.x, there.y - home.y), 100) << "the archivist stands out of the first view";
+
+  // Halfway through the 5.6 s way (eased: half the way) the view stands as for a bird halfway
+  // there; then on the archivist, held there.
+  r.game->advanceTime(2800);
+  const Vec2 bird{r.game->state().player.x, r.game->state().player.y};
+  const Vec2 half = viewFor(r, {(bird.x + archivist->x) / 2, (bird.y + archivist->y) / 2});
+  EXPECT_NEAR(r.game->cameraX, half.x, 2);
+  EXPECT_NEAR(r.game->cameraY, half.y, 2);
+  r.game->advanceTime(2900);
+  EXPECT_NEAR(r.game->cameraX, there.x, 0.5);
+  EXPECT_NEAR(r.game->cameraY, there.y, 0.5);
+  const std::string typed = r.page.dom.find("expedition-floor-nine-intro-text")->textContent();
+  EXPECT_FALSE(typed.empty());
+  EXPECT_EQ(translateText("expedition.flow.floorNineLine3").rfind(typed, 0), 0u) << "the last line is being typed";
+  EXPECT_TRUE(r.manager().getActiveRun()->isPaused);
+
+  // After the last line's hold the view comes back; the end releases it and unpauses the run.
+  const double left = r.game->expeditionFlow().floorNineIntro->durationMs() - 5700;
+  r.game->advanceTime(left - 200);
+  EXPECT_TRUE(r.game->expeditionFlow().floorNineIntroRunning);
+  r.game->advanceTime(250);
+  EXPECT_FALSE(r.game->expeditionFlow().floorNineIntroRunning);
+  EXPECT_FALSE(r.page.dom.exists("expedition-floor-nine-intro"));
+  EXPECT_FALSE(r.manager().getActiveRun()->isPaused);
+  EXPECT_NEAR(r.game->cameraX, home.x, 0.5);
+  EXPECT_NEAR(r.game->cameraY, home.y, 0.5);
+}
+
+TEST(ExpeditionFlowScenario, TheFloorNineIntroWithoutALivingArchivistKeepsTheViewAndSkipReleasesIt) {
+  {
+    FlowRig r(kFloorNineSave);
+    enterFloorNine(r, false);
+    const Vec2 home = cameraOf(r);
+    for (int i = 0; i < 4; ++i) {
+      r.game->advanceTime(1500);
+      EXPECT_NEAR(r.game->cameraX, home.x, 0.5) << i;
+      EXPECT_NEAR(r.game->cameraY, home.y, 0.5) << i;
+    }
+    EXPECT_FALSE(r.page.dom.find("expedition-floor-nine-intro-text")->textContent().empty()) << "the lines still show";
+  }
+  // Skipped halfway to the archivist, the next frame is the bird's own view again.
+  FlowRig r(kFloorNineSave);
+  enterFloorNine(r);
+  const Vec2 home = cameraOf(r);
+  r.game->advanceTime(3000);
+  ASSERT_GT(std::hypot(r.game->cameraX - home.x, r.game->cameraY - home.y), 50);
+  r.send("expedition-floor-nine-intro-skip", [] {
+    DomEvent e;
+    e.type = "click";
+    return e;
+  }());
+  EXPECT_FALSE(r.game->expeditionFlow().floorNineIntroRunning);
+  r.game->advanceTime(16);
+  EXPECT_NEAR(r.game->cameraX, home.x, 0.5);
+  EXPECT_NEAR(r.game->cameraY, home.y, 0.5);
+  EXPECT_FALSE(r.manager().getActiveRun()->isPaused);
 }
 
 TEST(ExpeditionFlowScenario, TheNightBossShowsTheEndOfTheFloorsOnce) {

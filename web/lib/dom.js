@@ -138,6 +138,12 @@ mergeInto(LibraryManager.library, {
     return document.activeElement === el ? 1 : 0;
   },
 
+  qwib_dom_scroll_top__deps: ['$qwibDomElement'],
+  qwib_dom_scroll_top: function (idPtr) {
+    var el = qwibDomElement(idPtr);
+    return el ? el.scrollTop : NaN;
+  },
+
   qwib_dom_set_scroll_top__deps: ['$qwibDomElement'],
   qwib_dom_set_scroll_top: function (idPtr, top) {
     var el = qwibDomElement(idPtr);

@@ -326,6 +326,16 @@ void FakeDom::detachChildren(Node& node) {
   while (!node.children.empty()) detach(node.children, node.children.begin());
 }
 
+std::optional<double> FakeDom::scrollTop(std::string_view id) {
+  const Node* node = find(id);
+  if (!node) return std::nullopt;
+  return node->scrollTop;
+}
+
+void FakeDom::setScrollTop(std::string_view id, double top) {
+  if (Node* node = find(id)) node->scrollTop = std::max(0.0, top);
+}
+
 bool FakeDom::setMarkup(std::string_view id, const Markup& markup) {
   ++writeCount_;
   Node* node = find(id);

@@ -23,6 +23,7 @@ class FakeDom final : public Dom {
     bool html = true;  // false inside <svg> and <math>
     std::vector<std::pair<std::string, std::string>> attributes;
     std::map<std::string, std::string> style;
+    double scrollTop = 0;
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
 
@@ -51,12 +52,10 @@ class FakeDom final : public Dom {
   bool hasClass(std::string_view id, std::string_view name) override;
   bool setStyle(std::string_view id, std::string_view property, std::string_view value) override;
   bool focus(std::string_view id) override;
-  void setScrollTop(std::string_view id, double top) override { scrollTops_[std::string(id)] = top; }
-  // What setScrollTop last set (a test may set a scrolled state the same way).
-  std::optional<double> scrollTop(std::string_view id) const {
-    auto it = scrollTops_.find(id);
-    return it == scrollTops_.end() ? std::nullopt : std::optional<double>(it->second);
-  }
+  // The offset lives on the element, as in a browser: one written anew starts at the top. No
+  // layout here, so nothing caps it above; a test scrolls an element the same way.
+  std::optional<double> scrollTop(std::string_view id) override;
+  void setScrollTop(std::string_view id, double top) override;
   std::string activeElementId() override;
   bool setInert(std::string_view id, bool inert) override;
   int makeBodyChildrenInert() override;
@@ -179,7 +178,6 @@ class FakeDom final : public Dom {
   void detach(std::vector<std::unique_ptr<Node>>& from, std::vector<std::unique_ptr<Node>>::iterator at);
   void detachChildren(Node& node);
   std::map<std::string, DomRect, std::less<>> rects_;
-  std::map<std::string, double, std::less<>> scrollTops_;
   std::map<ListenerId, Listener> listeners_;
   ListenerId nextId_ = 1;
   bool hasDocument_ = true;

@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -22,6 +23,7 @@ int qwib_dom_class(const char* id, const char* name, int mode);
 int qwib_dom_set_style(const char* id, const char* property, const char* value);
 int qwib_dom_update(const char* id, const uint32_t* parts, int count);
 int qwib_dom_focus(const char* id);
+double qwib_dom_scroll_top(const char* id);  // NaN: no such element
 void qwib_dom_set_scroll_top(const char* id, double top);
 char* qwib_dom_active_id();
 int qwib_dom_set_inert(const char* id, int on);
@@ -130,6 +132,11 @@ bool WebDomImpl::setTextClassAndStyles(std::string_view id, std::string_view tex
 }
 
 bool WebDomImpl::focus(std::string_view id) { return qwib_dom_focus(std::string(id).c_str()) != 0; }
+std::optional<double> WebDomImpl::scrollTop(std::string_view id) {
+  const double top = qwib_dom_scroll_top(std::string(id).c_str());
+  if (std::isnan(top)) return std::nullopt;
+  return top;
+}
 void WebDomImpl::setScrollTop(std::string_view id, double top) {
   qwib_dom_set_scroll_top(std::string(id).c_str(), top);
 }

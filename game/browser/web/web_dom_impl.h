@@ -29,6 +29,7 @@ class WebDomImpl final : public Dom {
   bool setTextClassAndStyles(std::string_view id, std::string_view text, std::string_view className,
                              const StyleWrites& styles) override;
   bool focus(std::string_view id) override;
+  std::optional<double> scrollTop(std::string_view id) override;
   void setScrollTop(std::string_view id, double top) override;
   std::string activeElementId() override;
   bool setInert(std::string_view id, bool inert) override;

@@ -18,7 +18,8 @@ namespace {
 
 void chestWindowButton(MarkupBuilder& b, std::string_view action, std::string_view cls, std::string_view label,
                        bool disabled) {
-  b.open("button").attr("type", "button").attr("class", cls).attr("data-action", action);
+  // The windows' shared button look; the window's own class places it in its row.
+  b.open("button").attr("type", "button").attr("class", "qwib-btn " + std::string(cls)).attr("data-action", action);
   if (disabled) b.attr("disabled");
   b.text(label).close();
 }
@@ -354,11 +355,11 @@ Markup ChestOpeningUI::render() const {
   MarkupBuilder b;
   b.open("div").attr("class", "chest-window-header").attr("id", kHeaderId);
   b.open("span").attr("class", "chest-window-title").text(translateText("chestUI.windowTitle")).close();
-  b.open("button").attr("type", "button").attr("class", "chest-help-btn").attr("data-action", "chest-help");
+  b.open("button").attr("type", "button").attr("class", "qwib-btn chest-help-btn").attr("data-action", "chest-help");
   b.attr("title", translateText("chestUI.helpTitle") + "\n" + translateText("chestUI.helpBody") + "\n" +
                       translateText("chestUI.helpDiscard"));
   b.text("?").close();
-  b.open("button").attr("type", "button").attr("class", "chest-close-btn").attr("data-action", "chest-close");
+  b.open("button").attr("type", "button").attr("class", "qwib-btn chest-close-btn").attr("data-action", "chest-close");
   b.attr("title", translateText("chestUI.close")).text("\u00d7").close();
   b.close();
   if (showResult_)
@@ -379,9 +380,9 @@ void ChestOpeningUI::renderSpin(MarkupBuilder& b) const {
 
   b.open("div").attr("class", "chest-spin-view");
   b.open("div").attr("class", "chest-group-selector");
-  b.open("button").attr("type", "button").attr("class", "chest-group-btn").attr("data-action", "chest-group");
+  b.open("button").attr("type", "button").attr("class", "qwib-btn chest-group-btn").attr("data-action", "chest-group");
   b.attr("data-group", "material").attr("hidden").text(translateText("chestUI.selectorExpedition")).close();
-  b.open("button").attr("type", "button").attr("class", "chest-group-btn active").attr("data-action", "chest-group");
+  b.open("button").attr("type", "button").attr("class", "qwib-btn chest-group-btn active").attr("data-action", "chest-group");
   b.attr("data-group", "equipment");
   if (busy) b.attr("disabled");
   b.text(translateText("chestUI.selectorEquipment") + " " + chestWindowCount(equipmentTotal)).close();
@@ -391,7 +392,7 @@ void ChestOpeningUI::renderSpin(MarkupBuilder& b) const {
   for (std::string_view rarity : kParrotGearRarities) {
     const std::string type = chestTypeId(ChestGroup::Equipment, rarity);
     b.open("button").attr("type", "button");
-    b.attr("class", type == selected.type ? "chest-rarity-btn active" : "chest-rarity-btn");
+    b.attr("class", type == selected.type ? "qwib-btn chest-rarity-btn active" : "qwib-btn chest-rarity-btn");
     b.attr("data-action", "chest-rarity").attr("data-rarity", rarity).attr("title", chestRarityName(rarity));
     if (busy) b.attr("disabled");
     b.open("span").attr("class", "chest-rarity-icon").attr("style", chestIconStyle(chestIconKey(rarity))).close();

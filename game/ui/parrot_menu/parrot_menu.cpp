@@ -98,6 +98,8 @@ void ParrotMenu::open() {
 
 void ParrotMenu::close() {
   if (!isOpen()) return;
+  keepIndexScroll();
+  shownIndexTab_.reset();
   drag_.reset();
   unlisten();
   dom_.removeElement(kWindowId);
@@ -169,8 +171,20 @@ void ParrotMenu::writeBody() {
   const std::string signature = tab_ + "|" + body.html();
   pending_ = false;
   if (signature == shown_) return;
+  keepIndexScroll();
   dom_.setMarkup(kBodyId, body);
   shown_ = signature;
+  shownIndexTab_.reset();
+  if (tab_ != "index") return;
+  shownIndexTab_ = parseParrotIndexTab(indexTab_).value_or(ParrotIndexTab::Drops);
+  // A rewritten grid starts at its top: put it back where this sub-tab was left.
+  const double top = indexScrollTops_[static_cast<size_t>(*shownIndexTab_)];
+  if (top > 0) dom_.setScrollTop(kIndexGridId, top);
+}
+
+void ParrotMenu::keepIndexScroll() {
+  if (!shownIndexTab_) return;
+  if (const auto top = dom_.scrollTop(kIndexGridId)) indexScrollTops_[static_cast<size_t>(*shownIndexTab_)] = *top;
 }
 
 std::string ParrotMenu::buildSignature() const { return tab_ + "|" + renderBody().html(); }
@@ -762,7 +776,7 @@ void ParrotMenu::renderIndex(MarkupBuilder& b) const {
                                                                    {"total", std::to_string(entries.size())}}));
   const std::string& selected = selectedIndexIds_[static_cast<size_t>(tab)];
   const ParrotIndexEntry* chosen = nullptr;
-  b.open("div").attr("id", "parrot-menu-index-grid").attr("class", "parrot-menu-index-grid");
+  b.open("div").attr("id", kIndexGridId).attr("class", "parrot-menu-index-grid");
   for (const ParrotIndexEntry& e : entries) {
     if (e.id == selected) chosen = &e;
     std::string cls = "parrot-menu-index-card";

@@ -6,6 +6,7 @@
 // the gear tab (only the counts of its buttons follow then).
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,7 @@ class ParrotMenu {
   static constexpr std::string_view kSpendInputId = "parrot-skill-spend-input";
   static constexpr std::string_view kSpendSliderId = "parrot-skill-spend-slider";
   static constexpr std::string_view kThresholdInputId = "parrot-auto-potion-threshold";
+  static constexpr std::string_view kIndexGridId = "parrot-menu-index-grid";
   static constexpr double kRefreshSeconds = 0.25;  // COMPANION_MENU_REFRESH_INTERVAL
   static constexpr std::array<std::string_view, 4> kTabs{"stats", "skills", "gear", "index"};
 
@@ -92,6 +94,8 @@ class ParrotMenu {
   bool passesFilters(const ParrotItem& item) const;
   void lightGearUpdate();
   void writeBody();
+  // The index grid on screen keeps its sub-tab's offset before a rewrite takes the grid away.
+  void keepIndexScroll();
   void setTabClasses();
   void toggleConfig();
   void applyOpacity(double opacity);
@@ -115,6 +119,8 @@ class ParrotMenu {
   std::string tab_ = "stats";
   std::string indexTab_ = "drops";
   std::array<std::string, 5> selectedIndexIds_;  // per index tab
+  std::array<double, 5> indexScrollTops_{};       // parrotIndexScrollTop, per index tab
+  std::optional<ParrotIndexTab> shownIndexTab_;   // the sub-tab whose grid is on screen
   std::string rarityFilter_ = "all";
   std::string statusFilter_ = "all";
   std::string typeFilter_ = "all";

@@ -310,5 +310,37 @@ TEST(ParrotMenu, IndexSelectionShowsTheEntryAndUndiscoveredOnesHideTheirName) {
   EXPECT_NE(details->textContent().find(translateText("misc.enemyWitchDesc")), std::string::npos);
 }
 
+TEST(ParrotMenu, EachIndexSubTabKeepsItsOwnScrollOffsetAcrossRewrites) {
+  ParrotMenuRig r;
+  r.host.highestFloor = 9;
+  r.menu->openTab("index");
+  const auto grid = [&] { return r.dom.find(ParrotMenu::kIndexGridId); };
+  const auto subTab = [&](const char* name) { r.dispatch(r.action("parrot-index-tab", "data-index-tab", name), "click"); };
+  subTab("enemies");
+  r.dom.setScrollTop(ParrotMenu::kIndexGridId, 300);
+  subTab("drops");
+  EXPECT_EQ(r.dom.scrollTop(ParrotMenu::kIndexGridId), 0) << "a sub-tab never scrolled starts at its top";
+  r.dom.setScrollTop(ParrotMenu::kIndexGridId, 40);
+
+  subTab("enemies");
+  const FakeDom::Node* rewritten = grid();
+  EXPECT_EQ(r.dom.scrollTop(ParrotMenu::kIndexGridId), 300);
+  // A selection rewrites the grid: the offset, moved meanwhile, follows it.
+  r.dom.setScrollTop(ParrotMenu::kIndexGridId, 120);
+  r.dispatch(r.action("parrot-index-entry", "data-entry-id", "imp"), "click");
+  ASSERT_NE(grid(), rewritten);
+  EXPECT_EQ(r.dom.scrollTop(ParrotMenu::kIndexGridId), 120);
+
+  // Another main tab and back, and a closed and reopened window, keep both sub-tabs' offsets.
+  r.menu->openTab("gear");
+  r.menu->openTab("index");
+  EXPECT_EQ(r.dom.scrollTop(ParrotMenu::kIndexGridId), 120);
+  r.menu->close();
+  r.menu->open();
+  EXPECT_EQ(r.dom.scrollTop(ParrotMenu::kIndexGridId), 120);
+  subTab("drops");
+  EXPECT_EQ(r.dom.scrollTop(ParrotMenu::kIndexGridId), 40);
+}
+
 }  // namespace
 }  // namespace qwib
