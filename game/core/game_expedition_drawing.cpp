@@ -64,7 +64,7 @@ std::string_view artifactRarityOf(std::string_view itemId) {
 }  // namespace
 
 void Game::fillExpeditionDrawing(RenderContext& c) {
-  c.hideExpeditionPlayerActorsAndCombatUi = false;
+  c.hideExpeditionPlayerActorsAndCombatUi = flow_.floorNineIntroRunning;
   c.expeditionEnemyInspectAll = input_.isKeyDown("shift");
   c.pointerOverPageInterface = input_.pointerOverPageInterface();
   if (!c.translate) c.translate = [](std::string_view key) { return translateText(key); };

@@ -16,6 +16,7 @@
 #include "game/browser/timers.h"
 #include "game/core/function_step.h"
 #include "game/core/game.h"
+#include "game/ui/settings/settings_window.h"
 #include "game/core/update_step_table.h"
 #include "game/expedition/expedition_combat.h"
 #include "game/expedition/expedition_manager.h"
@@ -587,6 +588,10 @@ void Game::tryFloorNineIntro() {
 void Game::runFloorNineIntro() {
   ExpeditionRun* run = expedition_->getActiveRun();
   if (!run) return;
+  // The introduction takes the screen: every open window closes first.
+  pageInput_.closeWindowsAfter(EscapeOrder::FloorWheel);
+  closeChestWindow();
+  if (settingsWindow_ && settingsWindow_->isOpen()) settingsWindow_->close();
   flow_.floorNineIntroRunning = true;
   flow_.floorNinePausedBefore = run->isPaused;
   run->isPaused = true;

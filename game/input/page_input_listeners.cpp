@@ -385,6 +385,11 @@ void PageInputListeners::addEscapeCloser(EscapeOrder order, std::function<bool()
   escapeClosers_.insert(at, {order, std::move(close)});
 }
 
+void PageInputListeners::closeWindowsAfter(EscapeOrder order) {
+  for (const auto& [at, close] : escapeClosers_)
+    if (at > order) close();
+}
+
 void PageInputListeners::onShortcutKeyDown(DomEvent& e) {
   const std::string key = normalizeKeyName(e.code, e.key);
   // Escape applies while typing too (it leaves the settings' join field with the window).

@@ -72,6 +72,8 @@ class PageInputListeners {
   // something) the way they connect HUD buttons; a key taken twice keeps the first.
   void addShortcut(KeyShortcut shortcut);
   void addEscapeCloser(EscapeOrder order, std::function<bool()> close);
+  // Closes every window whose closer stands after `order` (a sequence that takes the screen).
+  void closeWindowsAfter(EscapeOrder order);
   // A key that goes before the others while its `when` holds (the floor wheel's numbers);
   // when it does not, the key's ordinary shortcut runs.
   void addPriorityShortcut(KeyShortcut shortcut);

@@ -9,6 +9,8 @@
 #include "game/expedition/expedition_manager.h"
 #include "game/i18n/localization.h"
 #include "game/story/dialogue_manager.h"
+#include "game/ui/parrot_menu/parrot_menu.h"
+#include "game/ui/settings/settings_window.h"
 #include "game/world/camera.h"
 #include "game/ui/hud/hud.h"
 #include "tests/core/saved_game_rig.h"
@@ -378,6 +380,20 @@ TEST(ExpeditionFlowScenario, TheFloorNineIntroLooksAtTheArchivistAndComesBackOnG
   EXPECT_FALSE(r.manager().getActiveRun()->isPaused);
   EXPECT_NEAR(r.game->cameraX, home.x, 0.5);
   EXPECT_NEAR(r.game->cameraY, home.y, 0.5);
+}
+
+TEST(ExpeditionFlowScenario, TheFloorNineIntroClosesTheOpenWindowsFirst) {
+  FlowRig r(kFloorNineSave);
+  ASSERT_TRUE(r.game->startExpeditionWithTransition(9, {.skipIntroOverlay = true}));
+  r.slide();
+  r.game->toggleParrotMenu();
+  r.game->settingsWindow().toggleSettings();
+  ASSERT_TRUE(r.page.dom.exists(ParrotMenu::kWindowId));
+  ASSERT_TRUE(r.game->settingsWindow().isOpen());
+  r.game->advanceTime(16);
+  ASSERT_TRUE(r.game->expeditionFlow().floorNineIntroRunning);
+  EXPECT_FALSE(r.page.dom.exists(ParrotMenu::kWindowId));
+  EXPECT_FALSE(r.game->settingsWindow().isOpen());
 }
 
 TEST(ExpeditionFlowScenario, TheFloorNineIntroWithoutALivingArchivistKeepsTheViewAndSkipReleasesIt) {
