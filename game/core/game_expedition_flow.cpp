@@ -16,7 +16,6 @@
 #include "game/browser/timers.h"
 #include "game/core/function_step.h"
 #include "game/core/game.h"
-#include "game/ui/settings/settings_window.h"
 #include "game/core/update_step_table.h"
 #include "game/expedition/expedition_combat.h"
 #include "game/expedition/expedition_manager.h"
@@ -26,6 +25,7 @@
 #include "game/parrot/parrot_manager.h"
 #include "game/story/dialogue_manager.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/settings/settings_window.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
