@@ -1,0 +1,58 @@
+#pragma once
+// A game stand-in for the fish inventory, sale and buffs: a saved state, a clock, the
+// sunflower nodes owned, and a log of what the game was asked to do.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/fishing/fish_inventory_host.h"
+#include "game/fishing/fishing_state.h"
+#include "game/state/saved_state.h"
+
+namespace qwib {
+
+inline constexpr double kFishNow = 1700000000000;
+inline constexpr double kFishHour = 3600000;
+
+class FishTestHost : public virtual FishInventoryHost {
+ public:
+  GameState state;
+  double now = kFishNow;
+  std::set<std::string> sunflowers;
+  std::vector<std::vector<std::string>> inventoryRefreshes;
+  int rollCacheClears = 0;
+  int saveRequests = 0;
+  std::vector<std::pair<std::string, std::string>> floats;  // text, colour
+
+  FishInventoryRecords records() override {
+    GameState& s = state;
+    return {s.fishInventory,
+            s.discoveredFish,
+            s.discoveredShinyFish,
+            s.lockedFish,
+            s.lastShinyFishCaughtAt,
+            s.lastPlayerShinyFishCaughtAt,
+            s.lastShinyFishCaughtId,
+            s.lastPlayerShinyFishCaughtId,
+            {s.activeFishIds, s.activeFishBuffs, s.activeFishId},
+            s.fishBuffThirdSlotUnlocked};
+  }
+  double nowMs() const override { return now; }
+  void requestSave() override { ++saveRequests; }
+  FishingState* fishingState() override { return &state.fishing; }
+  bool ownsSunflower(std::string_view id) const override { return sunflowers.count(std::string(id)) > 0; }
+  std::string translate(std::string_view key, std::string_view fallback) const override {
+    return fallback.empty() ? std::string(key) : std::string(fallback);
+  }
+  void floatTextAtPlayer(std::string_view text, std::string_view color) override {
+    floats.emplace_back(std::string(text), std::string(color));
+  }
+  void onFishInventoryChanged(const std::vector<std::string>& species) override {
+    inventoryRefreshes.push_back(species);
+  }
+  void clearFishRollCaches() override { ++rollCacheClears; }
+
+  void setInventory(const char* json) { state.fishInventory = Json::parse(json); }
+};
+
+}  // namespace qwib
