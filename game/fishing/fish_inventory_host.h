@@ -60,3 +60,40 @@ class FishInventoryHost : public virtual FishRecordsHost {
 };
 
 }  // namespace qwib
+
+namespace qwib {
+
+class FishBuffsHost : public virtual FishRecordsHost {
+ public:
+  static constexpr double kDefaultShinyBuffDurationMs = 24 * 3600000.0;
+
+  // The aquarium: the shiny buff's duration (24 h; 36 h after "glass_tide"), the normal
+  // buffs' factor (1; 1.25 after "aquarium_harmony"), extra buff slots (1 after
+  // "third_buff_slot"), and its modifier multiplier of an effect type.
+  virtual double shinyBuffDurationMs() const { return kDefaultShinyBuffDurationMs; }
+  virtual double normalFishBuffMultiplier() const { return 1; }
+  virtual double fishBuffSlotBonus() const { return 0; }
+  virtual double aquariumModifierMultiplier(std::string_view /*type*/) const { return 1; }
+  // The nest's active hybrid multiplier of an effect type (1 when none).
+  virtual double hybridMultiplier(std::string_view /*type*/) const { return 1; }
+  // The fish market's contract fishing bonus of an effect type (0 when none).
+  virtual double contractFishingBonus(std::string_view /*type*/) const { return 0; }
+  // Moves the market's parrot and contract buffs whose `expiresAt` is later than
+  // `sinceMs` by `elapsedMs` (the time the game was closed).
+  virtual void shiftMarketTimedBuffs(double /*sinceMs*/, double /*elapsedMs*/) {}
+  // The hat progress: shiny buffs running at once, a legendary popcorn fish eaten.
+  virtual void recordSimultaneousShinyBuffs(int /*count*/) {}
+  virtual void recordLegendaryPopcornFishEaten() {}
+
+  virtual double evolutionCount() const = 0;
+  // "click", "purchase".
+  virtual void playSound(std::string_view name) = 0;
+  // The parrot's bonuses follow the fish buffs.
+  virtual void refreshParrotBonuses() {}
+  // A forced save.
+  virtual void saveNow() = 0;
+  // The fishing interface and the HUD after the buffs changed.
+  virtual void refreshFishBuffViews() = 0;
+};
+
+}  // namespace qwib

@@ -14,7 +14,7 @@ namespace qwib {
 inline constexpr double kFishNow = 1700000000000;
 inline constexpr double kFishHour = 3600000;
 
-class FishTestHost : public virtual FishInventoryHost {
+class FishTestHost : public virtual FishInventoryHost, public virtual FishBuffsHost {
  public:
   GameState state;
   double now = kFishNow;
@@ -51,6 +51,28 @@ class FishTestHost : public virtual FishInventoryHost {
     inventoryRefreshes.push_back(species);
   }
   void clearFishRollCaches() override { ++rollCacheClears; }
+
+  // FishBuffsHost
+  double shinyDurationMs = kDefaultShinyBuffDurationMs;
+  double normalBuffMultiplier = 1;
+  double slotBonus = 0;
+  double evolutions = 0;
+  std::vector<std::string> sounds;
+  int forcedSaves = 0, viewRefreshes = 0, parrotRefreshes = 0;
+  std::vector<int> simultaneousShiny;
+  int legendaryPopcornEaten = 0;
+  std::vector<std::pair<double, double>> marketShifts;
+  double shinyBuffDurationMs() const override { return shinyDurationMs; }
+  double normalFishBuffMultiplier() const override { return normalBuffMultiplier; }
+  double fishBuffSlotBonus() const override { return slotBonus; }
+  double evolutionCount() const override { return evolutions; }
+  void playSound(std::string_view name) override { sounds.emplace_back(name); }
+  void refreshParrotBonuses() override { ++parrotRefreshes; }
+  void saveNow() override { ++forcedSaves; }
+  void refreshFishBuffViews() override { ++viewRefreshes; }
+  void recordSimultaneousShinyBuffs(int count) override { simultaneousShiny.push_back(count); }
+  void recordLegendaryPopcornFishEaten() override { ++legendaryPopcornEaten; }
+  void shiftMarketTimedBuffs(double since, double elapsed) override { marketShifts.emplace_back(since, elapsed); }
 
   void setInventory(const char* json) { state.fishInventory = Json::parse(json); }
 };
