@@ -47,6 +47,8 @@ class FishRecordsHost {
   virtual std::string translate(std::string_view key, std::string_view fallback) const = 0;
   // A float text at the player.
   virtual void floatTextAtPlayer(std::string_view text, std::string_view color) = 0;
+  // "click", "purchase".
+  virtual void playSound(std::string_view name) = 0;
 };
 
 class FishInventoryHost : public virtual FishRecordsHost {
@@ -86,14 +88,42 @@ class FishBuffsHost : public virtual FishRecordsHost {
   virtual void recordLegendaryPopcornFishEaten() {}
 
   virtual double evolutionCount() const = 0;
-  // "click", "purchase".
-  virtual void playSound(std::string_view name) = 0;
   // The parrot's bonuses follow the fish buffs.
   virtual void refreshParrotBonuses() {}
   // A forced save.
   virtual void saveNow() = 0;
   // The fishing interface and the HUD after the buffs changed.
   virtual void refreshFishBuffViews() = 0;
+};
+
+}  // namespace qwib
+
+namespace qwib {
+
+class FishSellingHost : public virtual FishRecordsHost {
+ public:
+  // `fishWeightRecords` ([{fishId, weightKg, caughtAt}]); null when the state has none.
+  virtual const Json* fishWeightRecords() = 0;
+  // The moneta balance now (the wealth peak follows it).
+  virtual Decimal monetaBalance() const = 0;
+  // Adds sunflower seeds and reports them as a "seeds" gain.
+  virtual void grantSeeds(const Decimal& amount) = 0;
+  virtual Random& random() = 0;
+  // The number text of an amount, as the HUD writes it.
+  virtual std::string formatAmount(const Decimal& amount) const = 0;
+  // Fish of a species the sunflower upgrades still ask for: over the nodes priced in it
+  // that are not at their maximum, whose evolution is reached and whose prerequisite is
+  // bought, ceil(cost) x max(1, levels left).
+  virtual double sunflowerFishReserved(std::string_view /*species*/) const { return 0; }
+  // Changes whenever the sunflower levels change (the safe total's cache follows it).
+  virtual uint64_t sunflowerLevelsRevision() const { return 0; }
+  // Whether an accepted market contract asks for the species without fixing the variant to shiny.
+  virtual bool acceptedContractNeedsSpecies(std::string_view /*species*/) const { return false; }
+  // The aquarium: unlocked, and whether a species is housed.
+  virtual bool aquariumUnlocked() const { return false; }
+  virtual bool isHoused(std::string_view /*species*/) const { return false; }
+  // The HUD and the fishing interface after a sale.
+  virtual void refreshAfterFishSale() = 0;
 };
 
 }  // namespace qwib

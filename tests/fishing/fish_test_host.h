@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/fishing/fish_inventory_host.h"
+#include "game/base/random.h"
 #include "game/fishing/fishing_state.h"
 #include "game/state/saved_state.h"
 
@@ -14,7 +15,7 @@ namespace qwib {
 inline constexpr double kFishNow = 1700000000000;
 inline constexpr double kFishHour = 3600000;
 
-class FishTestHost : public virtual FishInventoryHost, public virtual FishBuffsHost {
+class FishTestHost : public virtual FishInventoryHost, public virtual FishBuffsHost, public virtual FishSellingHost {
  public:
   GameState state;
   double now = kFishNow;
@@ -73,6 +74,28 @@ class FishTestHost : public virtual FishInventoryHost, public virtual FishBuffsH
   void recordSimultaneousShinyBuffs(int count) override { simultaneousShiny.push_back(count); }
   void recordLegendaryPopcornFishEaten() override { ++legendaryPopcornEaten; }
   void shiftMarketTimedBuffs(double since, double elapsed) override { marketShifts.emplace_back(since, elapsed); }
+
+  // FishSellingHost
+  Decimal moneta = 0;
+  Decimal seedsGranted = 0;
+  Random rng{7};
+  double sunflowerReserve = 0;
+  std::set<std::string> contractSpecies;
+  int saleRefreshes = 0;
+  const Json* fishWeightRecords() override { return state.fishWeightRecords ? &*state.fishWeightRecords : nullptr; }
+  Decimal monetaBalance() const override { return moneta; }
+  void grantSeeds(const Decimal& amount) override { seedsGranted = seedsGranted.add(amount); }
+  Random& random() override { return rng; }
+  std::string formatAmount(const Decimal& amount) const override { return amount.toString(); }
+  double sunflowerFishReserved(std::string_view) const override { return sunflowerReserve; }
+  bool acceptedContractNeedsSpecies(std::string_view species) const override {
+    return contractSpecies.count(std::string(species)) > 0;
+  }
+  void refreshAfterFishSale() override { ++saleRefreshes; }
+  bool aquariumOpen = false;
+  std::set<std::string> housed;
+  bool aquariumUnlocked() const override { return aquariumOpen; }
+  bool isHoused(std::string_view species) const override { return housed.count(std::string(species)) > 0; }
 
   void setInventory(const char* json) { state.fishInventory = Json::parse(json); }
 };
