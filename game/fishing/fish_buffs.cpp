@@ -229,7 +229,7 @@ const ActiveFishEffectSnapshot& FishBuffs::getActiveFishEffectSnapshot() {
   return *snapshot_;
 }
 
-std::optional<FishEffect> FishBuffs::getActiveFishEffect() {
+std::optional<FishBuffEffect> FishBuffs::getActiveFishEffect() {
   const auto& effects = getActiveFishEffectSnapshot().effects;
   if (effects.empty()) return std::nullopt;
   return effects.back();

@@ -26,14 +26,14 @@ enum class FishBuffResult {
   NeedsConfirmation, // a shiny not yet confirmed
 };
 
-struct FishEffect {
+struct FishBuffEffect {
   std::string type;
   double value = 1;
 };
 
 struct ActiveFishEffectSnapshot {
   std::string sourceSignature;
-  std::vector<FishEffect> effects;  // one per active fish, in slot order
+  std::vector<FishBuffEffect> effects;  // one per active fish, in slot order
   std::map<std::string, double, std::less<>> multipliers;
   double nextExpiryAt = 0;  // the earliest running shiny's end; infinity when none runs
 };
@@ -66,9 +66,9 @@ class FishBuffs {
   // 1 + (v - 1) x the aquarium's normal-buff factor. 1 for an unknown id.
   double getDisplayedActiveFishBuffValue(std::string_view inventoryId);
   const ActiveFishEffectSnapshot& getActiveFishEffectSnapshot();
-  std::vector<FishEffect> getActiveFishEffects() { return getActiveFishEffectSnapshot().effects; }
+  std::vector<FishBuffEffect> getActiveFishEffects() { return getActiveFishEffectSnapshot().effects; }
   // The newest active fish's effect.
-  std::optional<FishEffect> getActiveFishEffect();
+  std::optional<FishBuffEffect> getActiveFishEffect();
   // max(0, 1 + the sum of (value - 1)) over the active fish of the type.
   double getActiveFishEffectMultiplier(std::string_view type);
   // Every multiplier of the type the game reads from fish: the buffs, the nest's hybrids,

@@ -1,65 +1,57 @@
 #include "game/fishing/fish_species_facts.h"
 
-#include <iterator>
-
-#include "game/data/fish_ids.h"
+#include "game/fishing/fish_catalogue.h"
+#include "game/fishing/rod_catalogue.h"
+#include "game/fishing/tackle_catalogue.h"
 
 namespace qwib {
 namespace {
 
-// The rows the rules need until the full catalogue is linked in.
-constexpr FishSpeciesFacts kFishFactRows[] = {
-    {"fish_silver", "Silver Fish", "common", 10, "reel_speed_mult", 1.05},
-    {"dead_fish", "Dead Fish", "common", 1, "popcorn_mult", 0.5},
-    {"catfish_brown", "Brown Catfish", "uncommon", 80, "pickup_mult", 1.15},
-    {"perch_gold", "Gold Perch", "rare", 600, "popcorn_mult", 1.35},
-    {"perch_neon_green", "Neon Green Perch", "epic", 1500, "reel_speed_mult", 1.4},
-    {"huchen", "Huchen", "legendary", 15000, "feather_mult", 1.75},
-    {"golden_creature", "Golden Creature", "legendary", 50000, "popcorn_mult", 3.5},
-    {"sea_angel", "Sea Angel", "legendary", 28000, "xp_mult", 2.5},
-};
-
-struct RodFishPriceRow {
-  const char* rod;
-  const char* species;
-  double count;
-};
-constexpr RodFishPriceRow kRodFishPriceRows[] = {
-    {"rod_normal", "fish_silver", 10}, {"rod_normal", "fish_blue_grey", 10},
-    {"rod_reinforced", "fish_tan", 25}, {"rod_reinforced", "gudgeon", 25},
-};
-
-struct TackleFishPriceRow {
-  const char* item;
-  const char* kind;
-  const char* species;
-  double count;
-};
-constexpr TackleFishPriceRow kTackleFishPriceRows[] = {
-    {"hook_bronze", "hook", "catfish_albino", 5},
-    {"hook_iron", "hook", "bobbit_worm", 1},
-    {"hook_cursed", "hook", "dead_fish", 1},
-    {"lure_advanced", "lure", "cosmic_shard_blue", 5},
-};
+std::string_view tackleEffectId(TackleEffectType type) {
+  switch (type) {
+    case TackleEffectType::type_boost: return "type_boost";
+    case TackleEffectType::shiny_type_boost: return "shiny_type_boost";
+    case TackleEffectType::rarity_profile: return "rarity_profile";
+    case TackleEffectType::progression_objective: return "progression_objective";
+    case TackleEffectType::collection_objective: return "collection_objective";
+    case TackleEffectType::aquarium_objective: return "aquarium_objective";
+    case TackleEffectType::trophy_weight_mult: return "trophy_weight_mult";
+    case TackleEffectType::shiny_chance_mult: return "shiny_chance_mult";
+  }
+  return {};
+}
 
 }  // namespace
 
 std::optional<FishSpeciesFacts> findFishSpeciesFacts(std::string_view inventoryId) {
-  const std::string_view base = getBaseFishId(inventoryId);
-  for (const FishSpeciesFacts& row : kFishFactRows)
-    if (row.id == base) return row;
-  return std::nullopt;
+  const FishSpecies* species = findFishSpeciesOfInventoryId(inventoryId);
+  if (!species) return std::nullopt;
+  return FishSpeciesFacts{species->id,
+                          species->name,
+                          fishRarityId(species->rarity),
+                          species->sellValue,
+                          fishEffectTypeId(species->effect.type),
+                          species->effect.value};
 }
 
 void forEachRodFishPrice(const std::function<void(std::string_view, std::string_view, double)>& fn) {
-  for (const RodFishPriceRow& row : kRodFishPriceRows) fn(row.rod, row.species, row.count);
+  for (const RodDefinition& rod : ROD_CATALOGUE)
+    for (const FishPrice& price : rod.price()) fn(rod.id, price.fishId, price.count);
 }
 
 void forEachTackleFishPrice(
     const std::function<void(std::string_view, std::string_view, std::string_view, double)>& fn) {
-  for (const TackleFishPriceRow& row : kTackleFishPriceRows) fn(row.item, row.kind, row.species, row.count);
+  for (const TackleDefinition& item : TACKLE_CATALOGUE) {
+    if (!item.isHook() && !item.isLure()) continue;
+    for (const TacklePrice& price : item.price())
+      if (price.fish) fn(item.id, item.isHook() ? "hook" : "lure", price.id, price.count);
+  }
 }
 
-std::optional<TackleEffectFacts> findTackleEffect(std::string_view) { return std::nullopt; }
+std::optional<TackleEffectFacts> findTackleEffect(std::string_view tackleId) {
+  const TackleDefinition* item = findTackle(tackleId);
+  if (!item) return std::nullopt;
+  return TackleEffectFacts{tackleEffectId(item->effect), item->effectValue};
+}
 
 }  // namespace qwib

@@ -1,6 +1,6 @@
 #pragma once
 // What the inventory, the sale and the buffs read of the fish and tackle catalogues,
-// behind one small set of lookups.
+// over the catalogues (fish_catalogue.h, rod_catalogue.h, tackle_catalogue.h).
 #include <functional>
 #include <optional>
 #include <string_view>
