@@ -6,6 +6,7 @@
 
 #include "game/base/js_text.h"
 #include "game/data/fish_ids.h"
+#include "game/economy/prestige/offline_earnings.h"
 #include "game/fishing/fish_inventory.h"
 #include "game/fishing/fish_species_facts.h"
 #include "game/fishing/fishing_state.h"
@@ -279,23 +280,15 @@ double FishBuffs::getActiveFishShinyBuffTimeRemaining(std::string_view inventory
 
 void FishBuffs::applyTimedBuffOfflinePause(double lastActiveAt, uint64_t stateToken) {
   if (pause_ && pause_->state == stateToken && pause_->lastActiveAt == lastActiveAt) return;
-  TimedBuffOfflinePause done{stateToken, lastActiveAt, 0};
+  TimedBuffOfflinePause done{stateToken, lastActiveAt, false};
   const double now = host_.nowMs();
   if (std::isfinite(lastActiveAt) && lastActiveAt > 0 && lastActiveAt < now) {
-    const double elapsed = now - lastActiveAt;
-    const double duration = getActiveFishBuffDurationMs();
     FishInventoryRecords r = host_.records();
-    if (r.active.activeFishBuffs.is_object()) {
-      for (auto& [id, record] : r.active.activeFishBuffs.items()) {
-        (void)id;
-        if (!record.is_object() || !record.contains("activatedAt") || !record["activatedAt"].is_number()) continue;
-        const double at = record["activatedAt"].get<double>();
-        if (!std::isfinite(at) || at <= 0 || at + duration <= lastActiveAt) continue;
-        record["activatedAt"] = at + elapsed;
-        ++done.shinyBuffsPaused;
-      }
-    }
-    host_.shiftMarketTimedBuffs(lastActiveAt, elapsed);
+    // The market's buffs are the market's: they move through the host.
+    Json noMarket = Json::object();
+    done.shinyBuffsPaused =
+        shiftTimedBuffsForAbsence(r.active.activeFishBuffs, noMarket, lastActiveAt, now, getActiveFishBuffDurationMs());
+    host_.shiftMarketTimedBuffs(lastActiveAt, now - lastActiveAt);
     snapshot_.reset();
   }
   pause_ = done;

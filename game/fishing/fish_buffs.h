@@ -42,7 +42,7 @@ struct ActiveFishEffectSnapshot {
 struct TimedBuffOfflinePause {
   uint64_t state = 0;
   double lastActiveAt = 0;
-  int shinyBuffsPaused = 0;
+  bool shinyBuffsPaused = false;
 };
 
 class FishBuffs {
@@ -83,7 +83,8 @@ class FishBuffs {
   double getNormalFishBuffMultiplier() const;
 
   // Shifts the timed buffs by the time the game was closed since `lastActiveAt`, once
-  // per state (`stateToken`) and last-active time.
+  // per state (`stateToken`) and last-active time. (A load does this for the state it
+  // loads through its own hook, before offline earnings.)
   void applyTimedBuffOfflinePause(double lastActiveAt, uint64_t stateToken);
   const std::optional<TimedBuffOfflinePause>& timedBuffOfflinePause() const { return pause_; }
 

@@ -147,7 +147,7 @@ TEST_F(FishBuffsTest, TimedBuffsPauseWhileTheGameIsClosed) {
   buffs.applyTimedBuffOfflinePause(closedAt, 1);  // once per absence
   EXPECT_EQ(buffs.getActiveFishShinyBuffTimeRemaining("huchen__shiny"), 2 * kFishHour);
   EXPECT_EQ(host.marketShifts, (std::vector<std::pair<double, double>>{{closedAt, 10 * kFishHour}}));
-  EXPECT_EQ(buffs.timedBuffOfflinePause()->shinyBuffsPaused, 1);
+  EXPECT_TRUE(buffs.timedBuffOfflinePause()->shinyBuffsPaused);
   // The one that had run out before the game closed is not revived.
   buffs.normalizeExpiredActiveFishBuffs(host.now);
   EXPECT_EQ(host.state.activeFishIds, Json::array({"huchen__shiny", "loach", "bullhead"}));
