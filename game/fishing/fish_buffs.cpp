@@ -208,9 +208,20 @@ std::string FishBuffs::signature() {
   return key;
 }
 
+FishBuffs::SnapshotSource FishBuffs::snapshotSource() {
+  FishInventoryRecords r = host_.records();
+  return {r.active.activeFishIds, r.active.activeFishBuffs, getActiveFishBuffDurationMs(), getNormalFishBuffMultiplier()};
+}
+
 const ActiveFishEffectSnapshot& FishBuffs::getActiveFishEffectSnapshot() {
   const double now = host_.nowMs();
-  if (snapshot_ && now < snapshot_->nextExpiryAt && snapshot_->sourceSignature == signature()) return *snapshot_;
+  if (snapshot_ && now < snapshot_->nextExpiryAt) {
+    FishInventoryRecords r = host_.records();
+    if (r.active.activeFishIds == snapshotSource_.ids && r.active.activeFishBuffs == snapshotSource_.buffs &&
+        getActiveFishBuffDurationMs() == snapshotSource_.durationMs &&
+        getNormalFishBuffMultiplier() == snapshotSource_.normalFactor)
+      return *snapshot_;
+  }
   normalizeExpiredActiveFishBuffs(now);
   ActiveFishEffectSnapshot next;
   next.sourceSignature = signature();
@@ -227,6 +238,7 @@ const ActiveFishEffectSnapshot& FishBuffs::getActiveFishEffectSnapshot() {
   }
   for (const auto& [type, sum] : sums) next.multipliers[type] = std::isfinite(sum) ? std::max(0.0, 1 + sum) : 1;
   snapshot_ = std::move(next);
+  snapshotSource_ = snapshotSource();
   return *snapshot_;
 }
 

@@ -105,6 +105,14 @@ class FishBuffs {
   FishBuffsHost& host_;
   FishInventory& inventory_;
   std::optional<ActiveFishEffectSnapshot> snapshot_;
+  // What the snapshot was built from: compared on every read, cheaper than its signature text.
+  struct SnapshotSource {
+    Json ids, buffs;
+    double durationMs = 0, normalFactor = 0;
+    bool operator==(const SnapshotSource&) const = default;
+  };
+  SnapshotSource snapshotSource();
+  SnapshotSource snapshotSource_;
   std::optional<TimedBuffOfflinePause> pause_;
 };
 

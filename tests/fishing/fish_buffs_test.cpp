@@ -138,6 +138,18 @@ TEST_F(FishBuffsTest, TheMonetaMultiplierAddsTheLevelAndDoublesFromEvolutionSix)
   EXPECT_DOUBLE_EQ(buffs.getFishMultiplier("popcorn_mult"), 1);
 }
 
+TEST_F(FishBuffsTest, TheFishMultiplierGathersEverySource) {
+  host.state.activeFishIds = Json::array({"fish_silver"});  // reel speed x1.05
+  host.hybrid = {{"reel_speed_mult", 2}, {"expedition_mult", 3}};
+  host.aquariumModifier = {{"reel_speed_mult", 1.5}, {"expedition_mult", 5}};
+  host.contractBonus = {{"reel_speed_mult", 0.1}, {"seed_mult", 0.5}};
+  EXPECT_DOUBLE_EQ(buffs.getActiveFishEffectMultiplier("reel_speed_mult"), 1.05);
+  EXPECT_DOUBLE_EQ(buffs.getFishMultiplier("reel_speed_mult"), 1.05 * 2 * 1.5 * 1.1);
+  // The aquarium's modifiers leave the expedition alone; the contracts speak only to reel speed and moneta.
+  EXPECT_DOUBLE_EQ(buffs.getFishMultiplier("expedition_mult"), 3);
+  EXPECT_DOUBLE_EQ(buffs.getFishMultiplier("seed_mult"), 1);
+}
+
 TEST_F(FishBuffsTest, TimedBuffsPauseWhileTheGameIsClosed) {
   const double closedAt = kFishNow - 10 * kFishHour;
   host.state.activeFishIds = Json::array({"huchen__shiny", "loach__shiny", "bullhead"});

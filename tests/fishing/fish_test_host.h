@@ -1,6 +1,7 @@
 #pragma once
 // A game stand-in for the fish inventory, sale and buffs: a saved state, a clock, the
 // sunflower nodes owned, and a log of what the game was asked to do.
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +64,14 @@ class FishTestHost : public virtual FishInventoryHost, public virtual FishBuffsH
   std::vector<int> simultaneousShiny;
   int legendaryPopcornEaten = 0;
   std::vector<std::pair<double, double>> marketShifts;
+  std::map<std::string, double, std::less<>> hybrid, aquariumModifier, contractBonus;
+  static double lookup(const std::map<std::string, double, std::less<>>& m, std::string_view type, double fallback) {
+    auto it = m.find(type);
+    return it == m.end() ? fallback : it->second;
+  }
+  double hybridMultiplier(std::string_view type) const override { return lookup(hybrid, type, 1); }
+  double aquariumModifierMultiplier(std::string_view type) const override { return lookup(aquariumModifier, type, 1); }
+  double contractFishingBonus(std::string_view type) const override { return lookup(contractBonus, type, 0); }
   double shinyBuffDurationMs() const override { return shinyDurationMs; }
   double normalFishBuffMultiplier() const override { return normalBuffMultiplier; }
   double fishBuffSlotBonus() const override { return slotBonus; }
