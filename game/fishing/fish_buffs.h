@@ -109,7 +109,6 @@ class FishBuffs {
   struct SnapshotSource {
     Json ids, buffs;
     double durationMs = 0, normalFactor = 0;
-    bool operator==(const SnapshotSource&) const = default;
   };
   SnapshotSource snapshotSource();
   SnapshotSource snapshotSource_;
