@@ -173,7 +173,7 @@ void FishBuffs::finishActivation(const std::string& id) {
   int running = 0;
   for (const std::string& active : activeIdsOf(r))
     if (isRunningShiny(active, now)) ++running;
-  if (isShinyFishId(id)) host_.recordSimultaneousShinyBuffs(running);
+  host_.recordSimultaneousShinyBuffs(running);
   const auto facts = findFishSpeciesFacts(id);
   if (facts && facts->rarity == "legendary" && facts->effectType == "popcorn_mult") host_.recordLegendaryPopcornFishEaten();
 
@@ -267,10 +267,16 @@ double FishBuffs::getFishMultiplier(std::string_view type) {
       const auto effect = findTackleEffect(*id);
       if (effect && tackleEffectMatches(effect->type, type)) m *= factor(effect->value, 1);
     }
-    if (type == "xp_mult") m += 0.05 * (factor(fishing->level, 1) - 1);
+    if (type == "xp_mult") m += getFishingLevelMonetaBonus();
   }
   if (type == "xp_mult" && host_.evolutionCount() >= 6) m *= 2;
   return m;
+}
+
+double FishBuffs::getFishingLevelMonetaBonus() {
+  const FishingState* fishing = host_.fishingState();
+  if (!fishing || !std::isfinite(fishing->level)) return 0;
+  return 0.05 * (fishing->level - 1);
 }
 
 bool FishBuffs::isActiveFishShinyMultiplierActive(std::string_view inventoryId) {

@@ -75,6 +75,8 @@ class FishBuffs {
   // the aquarium's modifiers, the market's contracts, the equipped tackle, the fishing level.
   double getFishMultiplier(std::string_view type);
 
+  // 0.05 per fishing level above 1, added to the moneta multiplier.
+  double getFishingLevelMonetaBonus();
   bool isActiveFishShinyMultiplierActive(std::string_view inventoryId);
   // The end of a shiny buff (0 when it has none) and what is left of it.
   double getActiveFishShinyBuffExpiresAt(std::string_view inventoryId);

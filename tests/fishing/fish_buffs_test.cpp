@@ -70,7 +70,7 @@ TEST_F(FishBuffsTest, EatingAFish) {
   EXPECT_EQ(host.state.activeFishIds, Json::array({"huchen", "huchen__shiny"}));
   EXPECT_EQ(host.state.activeFishBuffs, Json::parse(R"({"huchen__shiny": {"activatedAt": 1700000000000}})"));
   EXPECT_EQ(toJson(*host.state.activeFishId), "huchen__shiny");
-  EXPECT_EQ(host.simultaneousShiny, std::vector<int>{1});
+  EXPECT_EQ(host.simultaneousShiny, (std::vector<int>{0, 1}));
   EXPECT_EQ(host.state.fishInventory, Json::parse(R"([{"fishId": "huchen", "count": 1},
       {"fishId": "golden_creature", "count": 1}, {"fishId": "loach", "count": 1}])"));
 
@@ -85,6 +85,7 @@ TEST_F(FishBuffsTest, EatingAFish) {
   EXPECT_EQ(host.state.activeFishBuffs, Json::object());  // the replaced shiny is gone, not returned
   EXPECT_EQ(inventory.getFishSpeciesCount("huchen"), 1);
   EXPECT_EQ(host.legendaryPopcornEaten, 1);
+  EXPECT_EQ(host.simultaneousShiny, (std::vector<int>{0, 1, 0}));
 }
 
 TEST_F(FishBuffsTest, AShinyAndItsNormalCopyUntilTheShinyExpires) {
