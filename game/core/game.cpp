@@ -32,6 +32,7 @@
 #include "game/core/game_echo_host.h"
 #include "game/core/game_economy_host.h"
 #include "game/core/game_field_host.h"
+#include "game/core/game_fish_host.h"
 #include "game/core/game_monster_host.h"
 #include "game/core/game_world_host.h"
 #include "game/core/update_step_table.h"
@@ -48,6 +49,9 @@
 #include "game/expedition/expedition_manager.h"
 #include "game/field/echo_spawn_effects.h"
 #include "game/field/sunflower_field.h"
+#include "game/fishing/fish_buffs.h"
+#include "game/fishing/fish_inventory.h"
+#include "game/fishing/fish_selling.h"
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
@@ -340,6 +344,7 @@ Game::Game(Browser& browser, GameOptions options)
   popcorn_ = std::make_unique<PopcornCollector>(*economyHost_);
   prestige_ = std::make_unique<PrestigeManager>(*economyHost_);
   offline_ = std::make_unique<OfflineEarnings>(*economyHost_);
+  createFishInventory();
   monsterHost_ = std::make_unique<GameMonsterHost>(*this);
   monsterManager_ = std::make_unique<MonsterManager>(*monsterHost_);
   monsterFeeding_ = std::make_unique<MonsterFeeding>(

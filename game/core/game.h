@@ -74,6 +74,11 @@ class EchoField;
 class ExpeditionManager;
 class ExpeditionCombat;
 class GameParrotHost;
+class GameFishHost;
+class FishInventory;
+class FishBuffs;
+class FishSelling;
+class ActiveBuffsPanel;
 class ParrotManager;
 struct ParrotLoadoutInputs;
 struct ChestReward;
@@ -737,6 +742,25 @@ class Game final : public LoopHost {
     double worldWidth = -1, worldHeight = -1;
     int map = -1;
   } applied_;
+
+ public:
+  // --- fish: the inventory, sales and buffs (game/fishing; glue in game_fish_inventory.cpp) ---
+  FishInventory& fishInventory() { return *fishInventory_; }
+  FishBuffs& fishBuffs() { return *fishBuffs_; }
+  FishSelling& fishSelling() { return *fishSelling_; }
+  // The one entry point for fish multipliers (buffs, aquarium, nest hybrids, market, tackle,
+  // fishing level); 1 before the fish exist.
+  double getFishMultiplier(std::string_view type);
+  // The heaviest specimen of `fishWeightRecords`, in kg (0 without records).
+  double getHighestFishWeight() const;
+
+ private:
+  void createFishInventory();
+  void renderActiveFishBuffs(ActiveBuffsPanel& panel);
+  std::unique_ptr<GameFishHost> fishHost_;
+  std::unique_ptr<FishInventory> fishInventory_;
+  std::unique_ptr<FishBuffs> fishBuffs_;
+  std::unique_ptr<FishSelling> fishSelling_;
 
  public:
   // --- chests and selling (game_chests.cpp) ---

@@ -38,7 +38,7 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   double parrotReqwibCount() const override;
   void requestSave() override;
   void saveNow() override;
-  double fishMultiplier(std::string_view) const override { return 1; }
+  double fishMultiplier(std::string_view key) const override;  // game_fish_inventory.cpp
   double questBonus(std::string_view) const override { return 0; }
   double roomMultiplier() const override { return 1; }
   void reportGain(std::string_view key, const Decimal& amount) override;
@@ -55,11 +55,14 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   double echoValueMultiplier() const override;
   void setEchoUpgradeLevelVersion(double version) override;
   double totalFishCaught() const override;
+  double fishCount(std::string_view fishId) const override;         // game_fish_inventory.cpp
+  bool consumeFish(std::string_view fishId, double count) override;  // game_fish_inventory.cpp
   void onSunflowerPurchased(std::string_view id, bool silent) override;
   void refreshShop() override;
 
   // PopcornHost
   Random& random() override;
+  double heaviestFishKg() const override;  // game_fish_inventory.cpp
   void addCurrency(std::string_view key, const Decimal& amount) override;
   void addTotalPopcornCollected(const Decimal& amount) override;
   double gameTime() const override;

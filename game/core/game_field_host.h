@@ -26,6 +26,7 @@ class GameFieldHost final : public SeedHost {
   void floatText(std::string_view text, double x, double y, std::string_view color) override;
   double roomMultiplier() const override;
   double sparrowDrainMultiplier() const override;
+  double fishMultiplier(std::string_view key) const override;  // game_fish_inventory.cpp
 
  private:
   Game& game_;

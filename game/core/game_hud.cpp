@@ -116,6 +116,7 @@ void Game::createHud() {
   c.ratePerSecond = [this](std::string_view key) { return rates_.rate(key); };
   c.inFishMarket = [this] { return currentMap == map_id::kFishMarket; };
 
+  host.renderActiveBuffs = [this](ActiveBuffsPanel& panel) { renderActiveFishBuffs(panel); };
   host.floating.facts = [this] { return floatingButtonFacts(); };
   host.floorReset = expeditionFloorResetHoldHost();
   host.floating.viewportWidth = [this] { return screenWidth; };

@@ -30,6 +30,36 @@ double storedActivatedAt(const Json& buffs, const std::string& id) {
   return std::isfinite(value) && value > 0 ? value : 0;
 }
 
+// The whole copies an entry holds: a finite count of at least one, floored; else 0.
+double storedFishCount(const Json& entry) {
+  auto it = entry.find("count");
+  if (it == entry.end() || !it->is_number()) return 0;
+  const double value = it->get<double>();
+  return std::isfinite(value) && value >= 1 ? std::min(std::floor(value), MAX_FISH_ENTRY_COUNT) : 0;
+}
+
+// One entry per id, in first-seen order, with whole positive counts.
+Json mergedFishEntries(const Json& entries) {
+  Json merged = Json::array();
+  std::vector<std::string> order;
+  for (const Json& entry : entries) {
+    const double count = storedFishCount(entry);
+    if (count <= 0) continue;
+    const std::string id = entry["fishId"].get<std::string>();
+    auto at = std::find(order.begin(), order.end(), id);
+    if (at == order.end()) {
+      order.push_back(id);
+      Json kept = entry;
+      kept["count"] = fishCountJson(count);
+      merged.push_back(std::move(kept));
+    } else {
+      Json& kept = merged[static_cast<size_t>(at - order.begin())];
+      kept["count"] = fishCountJson(std::min(kept["count"].get<double>() + count, MAX_FISH_ENTRY_COUNT));
+    }
+  }
+  return merged;
+}
+
 Json lastOrNull(const Json& ids) { return ids.empty() ? Json() : ids.back(); }
 
 IdRef toRef(const Json& id) { return id.is_string() ? IdRef(id.get<std::string>()) : IdRef(); }
@@ -51,7 +81,8 @@ bool normalizeExpiredActiveFishBuffs(const ActiveFishKeys& state, double nowMs, 
       if (!value.is_string() || value.get<std::string>().empty() || !isKnownIdValue(value)) continue;
       std::string id = value.get<std::string>();
       if (isShinyFishId(id)) {
-        const double at = storedActivatedAt(buffs, id);
+        // A start in the future (a clock set back, an edited save) starts now.
+        const double at = std::min(storedActivatedAt(buffs, id), nowMs);
         if (at > 0 && nowMs >= at + shinyBuffDurationMs) {
           id = std::string(getBaseFishId(id));
         } else if (!contains(id)) {
@@ -89,7 +120,7 @@ void cleanupFishInventory(const FishInventoryKeys& state, double nowMs, double s
     payload["inventory"] = std::move(unknownEntries);
     appendRecoverySnapshot(state.legacyRecoverySnapshots, "unsupported-fish-content", std::move(payload), nowMs);
   }
-  state.fishInventory = std::move(keptEntries);
+  state.fishInventory = mergedFishEntries(keptEntries);
 
   Json ids = Json::array();
   Json source = active;

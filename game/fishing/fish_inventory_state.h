@@ -1,6 +1,7 @@
 #pragma once
 // Load repairs of the fish inventory and the active fish buffs (`fishInventory`,
 // `activeFishIds`, `activeFishId`, `activeFishBuffs`, `fishBuffThirdSlotUnlocked`).
+#include <cstdint>
 #include <optional>
 
 #include "game/base/json.h"
@@ -8,6 +9,12 @@
 #include "game/base/state_record.h"
 
 namespace qwib {
+
+// The largest count one inventory entry holds (the largest whole number a double keeps exactly).
+inline constexpr double MAX_FISH_ENTRY_COUNT = 9007199254740991.0;
+
+// A whole count as the saved text writes it (an integer, as a browser would).
+inline Json fishCountJson(double count) { return Json(static_cast<int64_t>(count)); }
 
 // The active fish buffs of the saved state.
 struct ActiveFishKeys {
@@ -25,7 +32,8 @@ struct FishInventoryKeys {
 };
 
 // Once at construction: entries and active fish of species the catalogue no longer
-// knows go to an "unsupported-fish-content" snapshot; a legacy single active fish
+// knows go to an "unsupported-fish-content" snapshot; entries of one id merge, counts are
+// floored and entries without a whole positive count go; a legacy single active fish
 // becomes the list; running shiny buffs get their start time; expired ones are
 // normalised. `shinyBuffDurationMs` is the aquarium's shiny buff duration.
 void cleanupFishInventory(const FishInventoryKeys& state, double nowMs, double shinyBuffDurationMs);
