@@ -137,7 +137,7 @@ void drawRod(Image& img, const FishInk& k, std::string_view id) {
       x0 -= std::sin(t0 * kGearPi) * 2;
       x1 -= std::sin(t1 * kGearPi) * 2;
     }
-    const double r = 1.5 - t0 * 0.9;
+    const double r = 1.9 - t0 * 1.1;
     Ramp seg = shaft;
     if (art->trim == RodTrim::Prism) {
       static constexpr const char* kHues[] = {"red3", "orange3", "yellow2", "leaf5", "cyan1", "blue2", "purple3"};
@@ -149,7 +149,7 @@ void drawRod(Image& img, const FishInk& k, std::string_view id) {
   // The handle, its grip wraps and the butt cap.
   const auto [h0x, h0y] = at(0.0);
   const auto [h1x, h1y] = at(0.3);
-  pen.capsule(h0x, h0y, h1x, h1y, 2.2, 1.8, handle, 0.1);
+  pen.capsule(h0x, h0y, h1x, h1y, 2.7, 2.2, handle, 0.1);
   for (int i = 1; i < 5; ++i) {
     const auto [x, y] = at(i * 0.055);
     pen.line(x - 1.5, y - 1.5, x + 1.5, y + 1.5, handle[0]);

@@ -1110,10 +1110,13 @@ void drawShellThing(FishPen& pen, const FishInk& ink, const Look& look, Kind kin
   const Ramp& r = look.body;
   switch (kind) {
     case Kind::Oyster: {
-      pen.shadedPoly({{4, 20}, {9, 12}, {16, 10}, {24, 11}, {28, 18}, {24, 24}, {8, 25}}, r, 0.1);
-      for (int i = 0; i < 4; ++i) pen.line(8 + i * 5, 13, 6 + i * 6, 23, r[1]);
-      pen.ball(17, 20, 3, 3, ink.r({"stone3", "stone5", "pop_white", "white"}), 0.2);
-      pen.line(6, 22, 26, 22, r[0]);
+      // The lower shell, the pearl on its flesh, and the upper shell lifted open behind them.
+      pen.shadedPoly({{5, 13}, {9, 5}, {17, 3}, {25, 5}, {28, 11}, {26, 14}, {8, 15}}, r, 0.15);
+      for (int i = 0; i < 4; ++i) pen.line(9 + i * 5, 6, 8 + i * 5, 13, r[1]);
+      pen.shadedPoly({{4, 20}, {8, 26}, {16, 28}, {25, 27}, {29, 20}, {24, 17}, {8, 17}}, r, 0.05);
+      for (int i = 0; i < 4; ++i) pen.line(8 + i * 5, 21, 7 + i * 6, 26, r[1]);
+      pen.ellipse(16.5, 17.5, 9, 2.5, look.accent[3]);
+      pen.ball(17, 16, 3, 3, ink.r({"stone3", "stone5", "pop_white", "white"}), 0.25);
       break;
     }
     case Kind::Snail: {
@@ -1206,14 +1209,19 @@ void drawBlob(FishPen& pen, const FishInk& ink, const Look& look, bool nose) {
 }
 
 void drawOrb(FishPen& pen, const FishInk& ink, const Look& look, bool eyeball) {
-  pen.ball(16, 16, 10, 10, look.body, 0.15);
   if (eyeball) {
+    pen.ball(16, 16, 10, 10, look.body, 0.15);
     pen.ball(17, 16, 5.5, 5.5, look.accent, 0.1);
     pen.ellipse(17.5, 16, 2, 3, look.ink);
     pen.dot(15.5, 14, ink.c("white"));
     for (int i = 0; i < 3; ++i) pen.line(7 + i, 10 + i * 5, 11, 13 + i * 3, look.body[1]);
   } else {
-    pen.ball(13, 13, 4, 4, look.belly, 0.3);
+    // A spirit orb: a trailing wisp under it, a glowing heart, two hollow eyes.
+    pen.shadedPoly({{10, 20}, {14, 29}, {16, 24}, {19, 30}, {22, 20}}, look.body, 0.1);
+    pen.ball(16, 14, 9, 9, look.body, 0.15);
+    pen.ball(13, 11, 3.5, 3.5, look.belly, 0.3);
+    drawEye(pen, look, 12, 14);
+    drawEye(pen, look, 18, 14);
   }
 }
 
@@ -1613,6 +1621,18 @@ FishShape shapeFor(std::string_view id, const std::vector<std::string_view>& wor
   s.height *= 0.92 + 0.16 * hash01(2, 0, h);
   s.tailLen *= 0.9 + 0.2 * hash01(3, 0, h);
   s.dorsalH *= 0.85 + 0.3 * hash01(4, 0, h);
+  // Fill the icon: the fish's length to about 27 units (less for the small ones), its height and
+  // fins within the square.
+  const bool small = carries(id, words, "small") || carries(id, words, "tiny");
+  const double length = s.len + (s.tail == Tail::Point ? 0 : s.tailLen * 0.85);
+  const double height = s.height + s.dorsalH + 3;
+  const double fill = std::clamp(std::min((small ? 23.0 : 27.5) / length, 25.0 / height), 0.85, 1.35);
+  s.len *= fill;
+  s.height *= fill;
+  s.tailLen *= fill;
+  s.tailW *= fill;
+  s.dorsalH *= fill;
+  s.wave *= fill;
   return s;
 }
 
@@ -1696,6 +1716,12 @@ void drawSpecies(Image& img, const FishInk& ink, std::string_view id) {
       drawMouth(pen, look, fr.frame);
       headX = fr.frame.x(0.8);
       headY = fr.frame.top(0.8);
+      if (look.dead) {
+        // Belly up.
+        const Image upright = img;
+        for (int y = 0; y < img.height(); ++y)
+          for (int x = 0; x < img.width(); ++x) img.set(x, y, upright.at(x, img.height() - 1 - y));
+      }
       break;
     }
     case Kind::GardenEel: drawGardenEel(pen, ink, look); headX = 18; headY = 3; break;
