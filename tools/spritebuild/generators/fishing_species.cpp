@@ -271,7 +271,7 @@ constexpr FishShape kSwallow = shapeOf(17, 10, 1.3, 0.75, Tail::Swallow, 9, 7, D
 constexpr FishShape kVeil = shapeOf(15, 10, 1.25, 0.75, Tail::Veil, 11, 7, Dorsal::Tall, 5, Belly::Trailing);
 constexpr FishShape kTetra = shapeOf(18, 8, 1.3, 0.85, Tail::Fork, 6, 4.5, Dorsal::Low, 3, Belly::Long);
 constexpr FishShape kTrout = shapeOf(22, 8.5, 1.35, 0.85, Tail::Square, 6, 5, Dorsal::Low, 3, Belly::Small);
-constexpr FishShape kEelS = shapeOf(28, 5.5, 1.5, 0.9, Tail::Point, 2, 2, Dorsal::Long, 1.5, Belly::Long, 1, 1, 2.2);
+constexpr FishShape kEelS = shapeOf(28, 4.4, 1.1, 0.4, Tail::Point, 2, 2, Dorsal::Long, 0.9, Belly::None, 1, 1, 3.2);
 constexpr FishShape kShark = shapeOf(23, 8.5, 1.5, 0.9, Tail::Lunate, 7, 7, Dorsal::Shark, 6, Belly::Small);
 constexpr FishShape kWhale = shapeOf(23, 12, 1.7, 0.55, Tail::Fluke, 7, 5, Dorsal::None, 0, Belly::None, 1, 0.9);
 constexpr FishShape kPuffer = shapeOf(15, 15, 1.0, 0.5, Tail::Fan, 5, 4, Dorsal::Low, 2, Belly::Small);
@@ -299,6 +299,7 @@ constexpr Family kFamilies[] = {
     {"lake_guardian", Kind::Fish, kSturgeon, kCrown | kScutes | kWhiskers, Pattern::Scales},
     {"golden_creature", Kind::Fish, kRoundF, kCrown | kSparks, Pattern::Scales},
     {"dead_fish", Kind::Fish, kPlain, 0, Pattern::None},
+    {"lance_tetra", Kind::Fish, kTetra, kSnout, Pattern::HStripe},
     // creatures and things
     {"jellyfish", Kind::Jelly, kNone, 0, Pattern::None},
     {"jelly", Kind::Jelly, kNone, kLights, Pattern::None},
@@ -490,7 +491,7 @@ const Family& familyOf(std::string_view id, const std::vector<std::string_view>&
 
 struct BodyFrame {
   double x0, len, cy, halfH, peak, blunt, topK, botK, wave;
-  double centre(double t) const { return cy + wave * std::sin(t * 2 * kFishPi * 1.1 + 0.6) * (1 - 0.5 * t); }
+  double centre(double t) const { return cy + wave * std::sin(t * 2 * kFishPi * 1.7 + 0.4) * (1 - 0.35 * t); }
   double half(double t) const {
     if (t <= 0 || t >= 1) return 0;
     const double s = std::sin(kFishPi * std::pow(t, peak));
@@ -928,10 +929,10 @@ void drawSkeletonFish(FishPen& pen, const FishInk& ink, const Look& look, const 
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x)
       if (!shape.at(x, y).transparent() && hash01(x, y, 5) < 0.18) img.set(x, y, look.body[1]);
-  pen.line(b.x(0.02), b.centre(0.02), b.x(0.7), b.centre(0.7), bone[3]);
+  for (double t = 0.02; t < 0.72; t += 0.01) pen.dot(b.x(t), b.centre(t), bone[3]);
   for (int i = 0; i < 6; ++i) {
     const double t = 0.14 + i * 0.095;
-    pen.line(b.x(t), b.top(t) + 0.8, b.x(t) + 0.8, b.bottom(t) - 0.8, bone[2]);
+    if (b.half(t) > 1.2) pen.line(b.x(t), b.top(t) + 0.8, b.x(t) + 0.8, b.bottom(t) - 0.8, bone[2]);
   }
   // The skull fills the head.
   for (int y = 0; y < img.height(); ++y)
@@ -1186,10 +1187,10 @@ void drawAxolotl(FishPen& pen, const FishInk& ink, const Look& look) {
   pen.capsule(11, 20, 9, 24, 1.2, 1, look.body, 0);
   pen.capsule(18, 20, 19, 24, 1.2, 1, look.body, 0);
   pen.ball(23, 15, 5.5, 4.5, look.body, 0.15);
-  // The frilly gills.
+  // The frilly gills, three a side of the head, fanning up and back.
   for (int i = 0; i < 3; ++i) {
-    pen.capsule(20, 13 + i * 2, 17 - i, 8 + i * 3, 0.9, 0.7, look.accent, 0.1);
-    pen.dot(17 - i, 8 + i * 3, look.accent[3]);
+    pen.capsule(20.5, 12.5 + i * 2, 16.5 - i * 0.5, 7.5 + i * 3.5, 1, 0.8, look.accent, 0.15);
+    pen.dot(16.5 - i * 0.5, 7.5 + i * 3.5, look.accent[4]);
   }
   pen.line(24, 17.5, 27, 17, look.body[1]);
   drawEye(pen, look, 24, 13);
