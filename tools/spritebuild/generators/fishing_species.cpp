@@ -1002,40 +1002,55 @@ void drawOctopus(FishPen& pen, const FishInk& ink, const Look& look, bool squid)
 
 void drawCrab(FishPen& pen, const FishInk& ink, const Look& look, bool hermit, bool fiddler, bool spider) {
   const Ramp& r = look.body;
-  const double legLen = spider ? 9 : 6;
-  // Each crab its own build: shell width and height, claw size.
+  // Each crab its own build: shell width and height, claw size, a round or a cut shell.
   const double wide = 8 + 2.5 * hash01(7, 0, look.seed), high = 5 + 2 * hash01(8, 0, look.seed);
   const double claw = 0.85 + 0.35 * hash01(9, 0, look.seed);
+  const bool cut = hash01(11, 0, look.seed) < 0.5;
+  const double legLen = spider ? 1.6 : 1;
+  // Three legs a side, bent at the knee.
   for (int s : {-1, 1})
     for (int i = 0; i < 3; ++i) {
-      const double x0 = 16 + s * (5 + i * 1.5), y0 = 19 + i * 0.8;
-      const double x1 = 16 + s * (9 + i * 2 + legLen * 0.4), y1 = 23 + i;
-      pen.capsule(x0, y0, x1, y1 - 2, 1, 0.9, r, -0.1);
-      pen.capsule(x1, y1 - 2, x1 + s * 1.5, y1 + 2.5, 0.9, 0.6, r, -0.1);
+      const double x0 = 16 + s * (wide * 0.55 + i * 1.2), y0 = 18.5 + i * 1.2;
+      const double kx = 16 + s * (wide + 2.5 + i * 1.5) * (spider ? 1.15 : 1), ky = 17 + i * 1.6 - (spider ? 3 : 0);
+      pen.capsule(x0, y0, kx, ky, 1.1, 0.9, r, -0.1);
+      pen.capsule(kx, ky, kx + s * (1 + i * 0.5) * legLen, ky + 5 * legLen, 0.9, 0.5, r, -0.15);
     }
-  // Claws on raised arms.
+  // Arms up to the claws, each claw a palm and two fingers.
   for (int s : {-1, 1}) {
-    const bool big = fiddler && s == 1;
-    const double cx = 16 + s * 10, cy = 11;
-    pen.capsule(16 + s * 5, 17, cx, cy + 3, 1.2, 1.2, r, 0);
-    pen.ball(cx, cy, (big ? 4.5 : 3) * claw, (big ? 3.5 : 2.6) * claw, r, 0.15);
-    pen.clearPoly({{cx + s * 0.5, cy - 0.5}, {cx + s * 3.5, cy - 2.5}, {cx + s * 2.5, cy + 0.5}});
+    const double c = claw * (fiddler && s == 1 ? 1.6 : fiddler ? 0.7 : 1);
+    const double cx = 16 + s * (wide + 1), cy = 10.5 - (c - 1) * 2;
+    pen.capsule(16 + s * wide * 0.6, 16, cx, cy + 2.5, 1.3, 1.1, r, 0);
+    pen.ball(cx, cy, 2.8 * c, 2.4 * c, r, 0.15);
+    pen.capsule(cx + s * 1.2 * c, cy - 1.2 * c, cx + s * 1.5 * c, cy - 4.5 * c, 1.1 * c, 0.7 * c, r, 0.2);
+    pen.capsule(cx - s * 1.2 * c, cy - 1.2 * c, cx - s * 0.2 * c, cy - 4 * c, 1 * c, 0.6 * c, r, 0.1);
   }
   if (hermit) {
-    pen.ball(16, 13, 8, 7.5, ink.r({"dirt0", "dirt1", "dirt2", "dirt3", "dirt4"}), 0.1);
-    for (int i = 0; i < 3; ++i) pen.line(11 + i * 3, 8 + i, 15 + i * 3, 18, ink.c("dirt0"));
-    pen.ball(16, 19, 5, 3, r, 0.1);
+    // A spiral shell on its back.
+    const Ramp shell = ink.r({"dirt0", "dirt1", "dirt2", "dirt3", "dirt4"});
+    pen.ball(15, 14, 8, 7.5, shell, 0.1);
+    for (int i = 0; i < 26; ++i) {
+      const double a = i * 0.45, rr = 6.5 - i * 0.22;
+      pen.dot(15 + std::cos(a) * rr, 14 + std::sin(a) * rr * 0.95, shell[0]);
+    }
+    pen.ball(18, 20, 5, 3, r, 0.1);
+  } else if (cut) {
+    pen.shadedPoly({{16 - wide, 17}, {16 - wide * 0.6, 12}, {16 + wide * 0.6, 12}, {16 + wide, 17},
+                    {16 + wide * 0.7, 17 + high}, {16 - wide * 0.7, 17 + high}},
+                   r, 0.15);
   } else {
     pen.ball(16, 17, wide, high, r, 0.15);
-    pen.line(16 - wide + 1.5, 19, 16 + wide - 1.5, 19, r[1]);
+  }
+  if (!hermit) {
+    pen.line(16 - wide + 1.5, 18.5 + high * 0.3, 16 + wide - 1.5, 18.5 + high * 0.3, r[1]);
     if (look.pattern == Pattern::Spots || hash01(10, 0, look.seed) < 0.4)
       for (int i = 0; i < 3; ++i) pen.dot(12 + i * 4, 15 + (i % 2), look.accent[1]);
   }
   // Eyes on stalks.
-  pen.line(14, 13, 14, 10, r[1]);
-  pen.line(18, 13, 18, 10, r[1]);
-  pen.ellipse(14, 10, 1, 1, look.ink);
-  pen.ellipse(18, 10, 1, 1, look.ink);
+  for (double ex : {13.5, 18.5}) {
+    pen.line(ex, 13.5, ex, 10.5, r[1]);
+    pen.ellipse(ex, 10, 1.1, 1.1, look.eyeWhite);
+    pen.dot(ex + 0.4, 10, look.ink);
+  }
   if (look.mech) {
     pen.line(10, 16, 22, 16, r[0]);
     for (int i = 0; i < 4; ++i) pen.dot(11 + i * 3, 17.5, r[4]);
@@ -1073,8 +1088,16 @@ void drawLobster(FishPen& pen, const FishInk& ink, const Look& look, bool shrimp
   // Legs, and claws on the lobsters.
   for (int i = 0; i < 4; ++i) pen.line(16 + (i * 3 - 2) * scale, 19, 16 + (i * 3 - 3) * scale, 22 * scale + 2, r[1]);
   if (!shrimp) {
-    pen.capsule(hx, hy + 2, hx + 5 * scale, hy + 6 * scale, 1, 1, r, 0);
-    pen.ball(hx + 6 * scale, hy + 7 * scale, 2.8 * scale, 2 * scale, r, 0.1);
+    // The big claws, carried forward: one near, one far and a little higher.
+    for (int side = 0; side < 2; ++side) {
+      const double dy = side ? -3.5 : 2.5, c = scale * (side ? 0.85 : 1);
+      const Ramp& cr = side ? look.fin : r;
+      const double px = hx + 6.5 * c, py = hy + dy + 4 * c;
+      pen.capsule(hx - 1, hy + 1 + dy * 0.3, px - 1.5 * c, py, 1.1 * c, 1 * c, cr, 0);
+      pen.ball(px, py, 2.8 * c, 2.1 * c, cr, 0.15);
+      pen.capsule(px + 1.5 * c, py - 0.8 * c, px + 5 * c, py - 1.8 * c, 1 * c, 0.6 * c, cr, 0.2);
+      pen.capsule(px + 1.5 * c, py + 0.8 * c, px + 4.5 * c, py + 1.2 * c, 0.9 * c, 0.5 * c, cr, 0.1);
+    }
   }
   drawEye(pen, look, hx + 1, hy - 1.5);
 }
