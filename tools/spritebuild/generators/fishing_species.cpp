@@ -463,6 +463,31 @@ Family defaultFamily(std::string_view group, uint32_t h) {
 
 // ---- the look: colours and modifiers -----------------------------------------------------------
 
+// The parts table: words of an id that add parts to whatever body its noun chose.
+struct PartWord {
+  std::string_view word;
+  uint32_t parts;
+};
+constexpr PartWord kPartWords[] = {
+    {"spiky", kSpikes}, {"longfin", kLongFins}, {"energized", kSparks}, {"fairy", kSparks}, {"golden", kSparks},
+    {"spark", kSparks}, {"firefly", kSparks | kLights}, {"royal", kCrown}, {"crown", kCrown},
+    {"crowned", kCrown}, {"crownwake", kCrown}, {"crownfrost", kCrown}, {"crownshadow", kCrown}, {"runic", kRunes},
+    {"rune", kRunes}, {"sigil", kRunes}, {"runeshade", kRunes}, {"hex", kRunes}, {"spellwake", kRunes},
+    {"lantern", kLights}, {"deep", kLights}, {"comet", kTrail}, {"moon", kCrescentMark}, {"mooncap", kCrescentMark},
+    {"moonfoam", kCrescentMark}, {"branch", kBranch}, {"bark", kBranch}, {"root", kBranch}, {"twigtail", kBranch},
+    {"leaf", kLeafFins}, {"fernfin", kLeafFins}, {"sprout", kLeafFins}, {"ivycrest", kLeafFins},
+    {"whisperleaf", kLeafFins}, {"spore", kCap}, {"mycelion", kCap}, {"mushroom", kCap}, {"fang", kFangs},
+    {"icefang", kFangs}, {"ripjaw", kFangs}, {"thistlejaw", kFangs}, {"watcher", kBigEye}, {"vigil", kBigEye},
+};
+
+struct PatternWord {
+  std::string_view word;
+  Pattern pattern;
+};
+constexpr PatternWord kPatternWords[] = {
+    {"spotted", Pattern::Spots}, {"striped", Pattern::VStripes}, {"calico", Pattern::Patches}};
+
+
 struct Look {
   Ramp body, fin, belly, accent;
   Rgba base{}, accentBase{};
@@ -1167,8 +1192,9 @@ void drawShellThing(FishPen& pen, const FishInk& ink, const Look& look, Kind kin
     }
     case Kind::Nautilus: {
       pen.ball(14, 16, 10, 9.5, r, 0.15);
+      const double turn = hash01(12, 0, look.seed) * 0.6;
       for (int i = 0; i < 5; ++i) {
-        const double a = -1.2 + i * 0.6;
+        const double a = -1.2 + i * 0.6 + turn;
         pen.line(14, 16, 14 + std::cos(a) * 10, 16 + std::sin(a) * 9.5, r[0]);
       }
       pen.ellipse(14, 16, 3.5, 3.5, r[1]);
@@ -1583,36 +1609,11 @@ Look lookOf(const FishInk& ink, std::string_view id, const std::vector<std::stri
   }
   l.parts = family.parts;
   l.pattern = family.pattern;
-  // Modifier words.
-  if (carries(id, words, "spotted")) l.pattern = Pattern::Spots;
-  if (carries(id, words, "striped")) l.pattern = Pattern::VStripes;
-  if (carries(id, words, "calico")) l.pattern = Pattern::Patches;
-  if (carries(id, words, "spiky")) l.parts |= kSpikes;
-  if (carries(id, words, "longfin")) l.parts |= kLongFins;
-  if (carries(id, words, "energized") || carries(id, words, "fairy") || carries(id, words, "golden") ||
-      carries(id, words, "gold") ||
-      carries(id, words, "spark") || carries(id, words, "firefly"))
-    l.parts |= kSparks;
-  if (carries(id, words, "royal") || carries(id, words, "crown") || carries(id, words, "crowned") ||
-      carries(id, words, "crownwake") || carries(id, words, "crownfrost") || carries(id, words, "crownshadow"))
-    l.parts |= kCrown;
-  if (carries(id, words, "runic") || carries(id, words, "rune") || carries(id, words, "sigil") ||
-      carries(id, words, "runeshade") || carries(id, words, "hex") || carries(id, words, "spellwake"))
-    l.parts |= kRunes;
-  if (carries(id, words, "lantern") || carries(id, words, "firefly") || carries(id, words, "deep")) l.parts |= kLights;
-  if (carries(id, words, "comet")) l.parts |= kTrail;
-  if (carries(id, words, "moon") || carries(id, words, "mooncap") || carries(id, words, "moonfoam")) l.parts |= kCrescentMark;
-  if (carries(id, words, "branch") || carries(id, words, "bark") || carries(id, words, "root") ||
-      carries(id, words, "twigtail"))
-    l.parts |= kBranch;
-  if (carries(id, words, "leaf") || carries(id, words, "fernfin") || carries(id, words, "sprout") ||
-      carries(id, words, "ivycrest") || carries(id, words, "whisperleaf"))
-    l.parts |= kLeafFins;
-  if (carries(id, words, "spore") || carries(id, words, "mycelion") || carries(id, words, "mushroom")) l.parts |= kCap;
-  if (carries(id, words, "fang") || carries(id, words, "icefang") || carries(id, words, "ripjaw") ||
-      carries(id, words, "thistlejaw"))
-    l.parts |= kFangs;
-  if (carries(id, words, "watcher") || carries(id, words, "vigil")) l.parts |= kBigEye;
+  // The words that add a part or change the pattern.
+  for (const PartWord& pw : kPartWords)
+    if (carries(id, words, pw.word)) l.parts |= pw.parts;
+  for (const PatternWord& pw : kPatternWords)
+    if (carries(id, words, pw.word)) l.pattern = pw.pattern;
   if (l.abyssal) l.parts |= kLights | kBigEye;
   if (l.rank >= 3) l.parts |= kCrown | kSparks;
   else if (l.rank == 2) l.parts |= kSparks;
@@ -1803,6 +1804,17 @@ void drawSpecies(Image& img, const FishInk& ink, std::string_view id) {
     case Kind::Worm: drawWorm(pen, ink, look, (family.parts & kFangs) != 0, false); headX = 26; headY = 12; break;
     case Kind::Trilobite: drawTrilobite(pen, ink, look); headY = 3; break;
     case Kind::Plankton: drawPlankton(pen, ink, look, h); headY = 6; break;
+  }
+  if (family.kind != Kind::Fish && family.kind != Kind::Eel) {
+    // Two glints placed by the id, so two look-alike things of one family never share a picture.
+    for (int i = 0, placed = 0; i < 64 && placed < 2; ++i) {
+      const int x = static_cast<int>(hash01(i, 3, h) * img.width()), y = static_cast<int>(hash01(i, 4, h) * img.height());
+      if (img.at(x, y).transparent() || img.at(x - 1, y).transparent() || img.at(x + 1, y).transparent() ||
+          img.at(x, y - 1).transparent() || img.at(x, y + 1).transparent())
+        continue;
+      img.set(x, y, placed == 0 ? look.body[4] : look.body[3]);
+      ++placed;
+    }
   }
   outline(img, look.ink);
   drawFishTopParts(pen, ink, look, headX, headY);
