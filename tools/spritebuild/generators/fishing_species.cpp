@@ -1721,9 +1721,7 @@ void drawSpecies(Image& img, const FishInk& ink, std::string_view id) {
       const FishShape s = shapeFor(id, words, family, look);
       if (look.skeleton) {
         drawSkeletonFish(pen, ink, look, s);
-        Image& out = pen.img();
-        outline(out, look.ink);
-        return;
+        break;
       }
       if (look.parts & kWings) {
         FishShape probe = s;
@@ -1817,6 +1815,17 @@ void drawSpecies(Image& img, const FishInk& ink, std::string_view id) {
     }
   }
   outline(img, look.ink);
+  if (look.ghost) {
+    // A spirit's faint aura: every other pixel around the outline in its glow.
+    const Image solid = img;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        if (!solid.at(x, y).transparent() || (x + y) % 2) continue;
+        if (!solid.at(x - 1, y).transparent() || !solid.at(x + 1, y).transparent() || !solid.at(x, y - 1).transparent() ||
+            !solid.at(x, y + 1).transparent())
+          img.set(x, y, look.glow);
+      }
+  }
   drawFishTopParts(pen, ink, look, headX, headY);
 }
 
