@@ -216,6 +216,7 @@ enum Part : uint32_t {
   kLights = 1u << 10, kHammer = 1u << 11, kBigEye = 1u << 12, kSnout = 1u << 13, kBigJaw = 1u << 14,
   kScutes = 1u << 15, kLongFins = 1u << 16, kTrail = 1u << 17, kMitre = 1u << 18, kRunes = 1u << 19,
   kLeafFins = 1u << 20, kCap = 1u << 21, kBranch = 1u << 22, kCrescentMark = 1u << 23, kBulge = 1u << 24,
+  kSpout = 1u << 25,
 };
 
 struct FishShape {
@@ -359,7 +360,7 @@ constexpr Family kFamilies[] = {
     {"ray", Kind::Ray, kNone, 0, Pattern::Spots},
     {"hammerhead", Kind::Fish, kShark, kHammer, Pattern::None},
     {"shark", Kind::Fish, kShark, 0, Pattern::None},
-    {"whale", Kind::Fish, kWhale, 0, Pattern::None},
+    {"whale", Kind::Fish, kWhale, kSpout, Pattern::None},
     {"moray", Kind::Eel, kEelS, kBigJaw, Pattern::Spots},
     {"gulper", Kind::Eel, kEelS, kBigJaw, Pattern::None},
     {"eel", Kind::Eel, kEelS, 0, Pattern::None},
@@ -893,6 +894,13 @@ void drawFishParts(FishPen& pen, const FishInk& ink, const Look& look, const Fis
                    ink.r({"stone3", "stone5", "white"}), 0.1);
     pen.line(x, y - 6, x, y, ink.c("sand4"));
   }
+  if (parts & kSpout) {
+    // The throat's grooves and the breath over the blowhole.
+    for (int i = 0; i < 3; ++i) {
+      const double t0 = 0.6 + i * 0.02;
+      pen.line(b.x(t0), b.bottom(t0) - 1 - i * 0.9, b.x(0.9), b.bottom(0.9) - 0.8 - i * 0.7, look.belly[1]);
+    }
+  }
   if (parts & kBranch) {
     const double x = b.x(0.7), y = b.top(0.7);
     pen.line(x, y, x - 2, y - 5, ink.c("wood2"));
@@ -910,6 +918,14 @@ void drawFishTopParts(FishPen& pen, const FishInk& ink, const Look& look, double
              gold[2]);
     pen.line(x - 3, y + 2, x + 3, y + 2, gold[0]);
     pen.dot(x, y + 0.6, ink.c("red3"));
+  }
+  if (parts & kSpout) {
+    const double x = headX - 0.5, y = headY - 1;
+    for (int i = 0; i < 3; ++i) pen.dot(x, y - i, ink.c(i ? "water5" : "water6"));
+    pen.dot(x - 1.5, y - 3, ink.c("water5"));
+    pen.dot(x + 1.5, y - 3, ink.c("water5"));
+    pen.dot(x - 2.5, y - 2, ink.c("water3"));
+    pen.dot(x + 2.5, y - 2, ink.c("water3"));
   }
   if (parts & kHalo) {
     const double x = headX - 2, y = headY - 6;
