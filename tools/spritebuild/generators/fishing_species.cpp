@@ -1107,40 +1107,61 @@ void drawCrab(FishPen& pen, const FishInk& ink, const Look& look, bool hermit, b
 }
 
 void drawLobster(FishPen& pen, const FishInk& ink, const Look& look, bool shrimp, double scale) {
-  const Ramp& r = look.body;
-  // A curled body of segments, tail fan on the left, head on the right.
-  const int segs = 6;
-  for (int i = 0; i < segs; ++i) {
-    const double t = static_cast<double>(i) / (segs - 1);
-    const double a = (shrimp ? 2.4 : 0.6) * (1 - t);
-    const double x = 16 + (-9 + t * 14) * scale, y = 16 + std::sin(a) * 4 * scale - (shrimp ? 2 : 0);
-    pen.ball(x, y, (2.2 + t * 1.4) * scale, (2.5 + t * 1.8) * scale, r, 0.1);
-    if (look.pattern == Pattern::VStripes && i % 2) pen.line(x, y - 2 * scale, x, y + 2 * scale, look.accent[1]);
-  }
-  const double tx = 16 - 10 * scale, ty = 16 + std::sin(shrimp ? 2.4 : 0.6) * 4 * scale - (shrimp ? 2 : 0);
-  pen.shadedPoly({{tx + 1, ty - 1}, {tx - 3 * scale, ty - 3 * scale}, {tx - 3.5 * scale, ty + 2 * scale}, {tx + 1, ty + 1}},
-                 r, 0);
-  // The head and its feelers.
-  const double hx = 16 + 7 * scale, hy = 15;
-  pen.ball(hx, hy, 3.5 * scale, 3 * scale, r, 0.15);
-  const bool longF = (look.parts & kLongFins) != 0;
-  pen.line(hx + 2, hy - 1, hx + 8 * scale, hy - (longF ? 9 : 6) * scale, r[1]);
-  pen.line(hx + 1, hy - 2, hx + 4 * scale, hy - (longF ? 10 : 7) * scale, r[1]);
-  // Legs, and claws on the lobsters.
-  for (int i = 0; i < 4; ++i) pen.line(16 + (i * 3 - 2) * scale, 19, 16 + (i * 3 - 3) * scale, 22 * scale + 2, r[1]);
-  if (!shrimp) {
-    // The big claws, carried forward: one near, one far and a little higher.
-    for (int side = 0; side < 2; ++side) {
-      const double dy = side ? -3.5 : 2.5, c = scale * (side ? 0.85 : 1);
-      const Ramp& cr = side ? look.fin : r;
-      const double px = hx + 6.5 * c, py = hy + dy + 4 * c;
-      pen.capsule(hx - 1, hy + 1 + dy * 0.3, px - 1.5 * c, py, 1.1 * c, 1 * c, cr, 0);
-      pen.ball(px, py, 2.8 * c, 2.1 * c, cr, 0.15);
-      pen.capsule(px + 1.5 * c, py - 0.8 * c, px + 5 * c, py - 1.8 * c, 1 * c, 0.6 * c, cr, 0.2);
-      pen.capsule(px + 1.5 * c, py + 0.8 * c, px + 4.5 * c, py + 1.2 * c, 0.9 * c, 0.5 * c, cr, 0.1);
+  // The shell's own colours, without the palest shade, so a red lobster stays red.
+  const Ramp r(look.body.begin(), look.body.begin() + 4);
+  const double k = scale;
+  auto P = [&](double x, double y) { return std::pair{16 + (x - 16) * k, 17 + (y - 17) * k}; };
+  const Rgba feeler = r[0];
+  if (shrimp) {
+    // A slender body arched like a comma: the tail curled under at the left, the head at the right.
+    static constexpr std::pair<double, double> kSpine[] = {{7, 20.5}, {8.5, 16}, {11.5, 13}, {15, 12}, {18.5, 12.5}, {21.5, 14.5}};
+    for (int i = 0; i < 6; ++i) {
+      const auto [x, y] = P(kSpine[i].first, kSpine[i].second);
+      pen.ball(x, y, (2 + i * 0.3) * k, (2.1 + i * 0.35) * k, r, 0.15);
+      if (look.pattern == Pattern::VStripes && i % 2) pen.line(x - 0.5, y - 2 * k, x + 0.5, y + 2 * k, look.accent[1]);
+      if (i >= 2) pen.line(x, y + 2 * k, x - 0.8, y + 5 * k, feeler);  // the little swimming legs
     }
+    const auto [tx, ty] = P(7.5, 22);
+    pen.shadedPoly({{tx + 1, ty - 1}, {tx - 2.5 * k, ty + 4 * k}, {tx + 3 * k, ty + 3 * k}}, r, 0.1);
+    const auto [hx, hy] = P(24.5, 16);
+    pen.ball(hx, hy, 3.6 * k, 3 * k, r, 0.2);
+    pen.shadedPoly({{hx + 2.5 * k, hy - 1.5}, {hx + 6.5 * k, hy - 2.5 * k}, {hx + 2.5 * k, hy}}, r, 0.2);
+    pen.line(hx + 1, hy - 1, hx + 7 * k, hy - 10 * k, feeler);
+    pen.line(hx - 0.5, hy - 1.5, hx - 9 * k, hy - 10 * k, feeler);
+    pen.line(hx + 1, hy + 1, hx + 7 * k, hy + 6 * k, feeler);
+    drawEye(pen, look, hx + 0.3, hy - 2);
+    return;
   }
-  drawEye(pen, look, hx + 1, hy - 1.5);
+  // A lobster: tail fan, six tail segments, the carapace, a spike, feelers swept back and the
+  // big claws held forward.
+  const auto [tx, ty] = P(6, 19);
+  pen.shadedPoly({{tx + 1, ty - 1.5}, {tx - 3 * k, ty - 4 * k}, {tx - 4 * k, ty + 1 * k}, {tx - 2 * k, ty + 4 * k}, {tx + 1, ty + 2}},
+                 r, 0.1);
+  for (int i = 0; i < 6; ++i) {
+    const auto [x, y] = P(7.5 + i * 2.2, 18.8 - std::sin(i * 0.5) * 1.2);
+    pen.ball(x, y, 1.9 * k, (2.4 + i * 0.25) * k, r, 0.15);
+    pen.line(x + 1.2 * k, y - 2 * k, x + 1.2 * k, y + 2 * k, r[0]);
+  }
+  const auto [cx, cy] = P(21, 17);
+  pen.ball(cx, cy, 5 * k, 4 * k, r, 0.2);
+  pen.shadedPoly({{cx + 4 * k, cy - 1.5}, {cx + 8 * k, cy - 1 * k}, {cx + 4 * k, cy + 0.5}}, r, 0.2);
+  for (int i = 0; i < 4; ++i) pen.line(cx - 3 + i * 2, cy + 3 * k, cx - 4 + i * 2.2, cy + 7 * k, feeler);
+  // Feelers over the back.
+  const bool longF = (look.parts & kLongFins) != 0;
+  pen.line(cx + 3, cy - 2.5 * k, cx - (longF ? 12 : 9) * k, cy - 11 * k, feeler);
+  pen.line(cx + 2, cy - 3 * k, cx - 4 * k, cy - 12 * k, feeler);
+  if (look.parts & kHorns) pen.line(cx + 4, cy - 2 * k, cx + 9 * k, cy - 9 * k, feeler);
+  // Claws: a near one and a far one a little higher.
+  for (int side = 1; side >= 0; --side) {
+    const double c = k * (side ? 0.8 : 1), dy = side ? -4 : 1.5;
+    const Ramp& cr = side ? look.fin : r;
+    const double px = cx + 6.5 * c, py = cy + dy + 4 * c;
+    pen.capsule(cx + 1, cy + 2 + dy * 0.3, px - 1.5 * c, py, 1.1 * c, 1 * c, cr, 0);
+    pen.ball(px, py, 2.9 * c, 2.2 * c, cr, 0.15);
+    pen.capsule(px + 1.5 * c, py - 0.9 * c, px + 5.5 * c, py - 2 * c, 1.1 * c, 0.6 * c, cr, 0.2);
+    pen.capsule(px + 1.5 * c, py + 0.9 * c, px + 5 * c, py + 1.2 * c, 0.9 * c, 0.5 * c, cr, 0.1);
+  }
+  drawEye(pen, look, cx + 2.2 * k, cy - 2.6 * k);
 }
 
 void drawRay(FishPen& pen, const FishInk& ink, const Look& look) {
@@ -1377,11 +1398,16 @@ void drawWraith(FishPen& pen, const FishInk& ink, const Look& look) {
 }
 
 void drawSeaAngel(FishPen& pen, const FishInk& ink, const Look& look) {
-  pen.shadedPoly({{14, 12}, {4, 8}, {6, 15}, {14, 15}}, look.fin, 0.2);
-  pen.shadedPoly({{18, 12}, {28, 8}, {26, 15}, {18, 15}}, look.fin, 0.2);
-  pen.capsule(16, 9, 16, 27, 3.5, 1.5, look.body, 0.2);
-  pen.ball(16, 7.5, 3.5, 3.5, look.body, 0.2);
-  pen.ellipse(16, 17, 1.5, 3, ink.c("red3"));
+  // A clear body tapering to a point, two round wing lobes, a head with two small horns and
+  // the red-orange heart seen through.
+  pen.ball(9.5, 12, 5.5, 3.5, look.fin, 0.2);
+  pen.ball(22.5, 12, 5.5, 3.5, look.fin, 0.2);
+  pen.capsule(16, 12, 16, 27, 4, 1, look.body, 0.2);
+  pen.ball(16, 8, 3.6, 3.4, look.body, 0.25);
+  pen.line(14.5, 5.5, 13.5, 3.5, look.body[2]);
+  pen.line(17.5, 5.5, 18.5, 3.5, look.body[2]);
+  pen.ellipse(16, 16.5, 1.6, 3, ink.c("red3"));
+  pen.ellipse(16, 15.5, 0.8, 1.2, ink.c("orange3"));
 }
 
 void drawWorm(FishPen& pen, const FishInk& ink, const Look& look, bool jaws, bool tubes) {
