@@ -19,10 +19,10 @@ bool isHexColour(std::string_view s) {
 
 TEST(RodLooks, EveryRodHasARowInListOrder) {
   constexpr std::string_view kRods[] = {
-      "rod_simple", "rod_normal", "rod_reinforced", "rod_pro", "rod_fiberglass", "rod_carbon", "rod_mechanic",
-      "rod_coco", "rod_roots", "rod_banana", "rod_lizard", "rod_pirate", "rod_skeleton", "rod_green", "rod_blue",
-      "rod_shark", "rod_infernal", "rod_void_v2", "rod_rune", "rod_ancient", "rod_abyssal_v2", "rod_prism",
-      "rod_divine"};
+      "rod_simple",   "rod_normal",  "rod_reinforced", "rod_pro",    "rod_fiberglass", "rod_carbon",
+      "rod_mechanic", "rod_coco",    "rod_roots",      "rod_banana", "rod_lizard",     "rod_pirate",
+      "rod_skeleton", "rod_green",   "rod_blue",       "rod_shark",  "rod_infernal",   "rod_void_v2",
+      "rod_rune",     "rod_ancient", "rod_abyssal_v2", "rod_prism",  "rod_divine"};
   ASSERT_EQ(ROD_LOOK_COUNT, std::size(kRods));
   for (size_t i = 0; i < ROD_LOOK_COUNT; ++i) {
     EXPECT_EQ(ROD_LOOKS[i].id, kRods[i]);

@@ -54,9 +54,9 @@ const FishingArt& fishingArt() {
 
 // The group and size of a species by its place in the catalogue.
 std::pair<std::string, int> expectedPlace(size_t index) {
-  static const char* const kRows[] = {"row_0_common", "row_1_reef", "row_6_river", "row_2_freshwater",
-                                      "row_8_reef_exotic", "row_10_spirit", "row_5_ocean", "row_4_creatures",
-                                      "row_13_crabs", "row_12_relics", "row_11_cosmic", "row_14_abyssal"};
+  static const char* const kRows[] = {"row_0_common",      "row_1_reef",    "row_6_river",   "row_2_freshwater",
+                                      "row_8_reef_exotic", "row_10_spirit", "row_5_ocean",   "row_4_creatures",
+                                      "row_13_crabs",      "row_12_relics", "row_11_cosmic", "row_14_abyssal"};
   if (index < 300) return {kRows[index / 25], 32};
   if (index < 315) return {"bridge-expansion", 48};
   if (index < 411) return {"expedition", 16};
@@ -65,8 +65,8 @@ std::pair<std::string, int> expectedPlace(size_t index) {
 
 std::string pixelKey(const Image& img) {
   std::string key = std::to_string(img.width()) + "x" + std::to_string(img.height()) + ":";
-  for (const Rgba& p : img.pixels()) key.append({static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b),
-                                                 static_cast<char>(p.a)});
+  for (const Rgba& p : img.pixels())
+    key.append({static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b), static_cast<char>(p.a)});
   return key;
 }
 
@@ -167,7 +167,8 @@ TEST(FishingIcons, ContactSheet) {
   }
   rows.emplace_back();
   for (const auto& [path, sheet] : art.byPath)
-    if (path.rfind("fishing/rods/", 0) == 0 || path.rfind("fishing/row_9_junk/", 0) == 0 || path == "fishing/unknown.png")
+    if (path.rfind("fishing/rods/", 0) == 0 || path.rfind("fishing/row_9_junk/", 0) == 0 ||
+        path == "fishing/unknown.png")
       rows.back().push_back(&sheet.image);
   rows.emplace_back();
   for (const auto& [path, sheet] : art.byPath)

@@ -28,14 +28,16 @@ constexpr std::string_view kJunk[] = {"boot", "can", "tire", "bottle", "branch"}
 void drawJunk(Image& img, const FishInk& k, std::string_view id) {
   FishPen pen(img);
   if (id == "boot") {
-    pen.shadedPoly({{8, 4}, {17, 4}, {17, 18}, {25, 20}, {28, 24}, {27, 27}, {7, 27}}, k.r({"wood0", "wood1", "wood2", "wood3"}), 0.1);
+    pen.shadedPoly({{8, 4}, {17, 4}, {17, 18}, {25, 20}, {28, 24}, {27, 27}, {7, 27}},
+                   k.r({"wood0", "wood1", "wood2", "wood3"}), 0.1);
     pen.rect(6, 26, 23, 2, k.c("ink_soft"));
     pen.rect(7, 4, 11, 2, k.c("wood3"));
     for (int i = 0; i < 3; ++i) pen.dot(17, 9 + i * 3, k.c("stone4"));
     pen.line(11, 12, 13, 20, k.c("wood0"));
     pen.dot(22, 16, k.c("water5"));
   } else if (id == "can") {
-    cylinder(img, pen.px(9), pen.px(7), pen.px(14), pen.px(20), k.r({"stone1", "stone2", "stone3", "stone4", "stone5"}));
+    cylinder(img, pen.px(9), pen.px(7), pen.px(14), pen.px(20),
+             k.r({"stone1", "stone2", "stone3", "stone4", "stone5"}));
     pen.rect(9, 12, 14, 8, k.c("red2"));
     pen.rect(9, 14, 14, 2, k.c("pop_white"));
     pen.rect(9, 6, 14, 2, k.c("stone4"));
@@ -71,18 +73,24 @@ void drawJunk(Image& img, const FishInk& k, std::string_view id) {
 // ---- rods --------------------------------------------------------------------------------------
 
 // What a rod's icon adds to the shared drawing: the handle's ramp and the ornament.
-enum class RodTrim { Plain, Bands, Gears, Coconut, Roots, Banana, Spines, Pirate, Bone, Gems, Teeth, Flames, Void, Runes,
-                     Vines, Deep, Prism, Divine };
+// clang-format off
+enum class RodTrim {
+  Plain, Bands, Gears, Coconut, Roots, Banana, Spines, Pirate, Bone, Gems, Teeth, Flames, Void, Runes, Vines, Deep,
+  Prism, Divine,
+};
+// clang-format on
 struct RodArt {
   std::string_view id;
   RodTrim trim;
   const char* handle[4];
   const char* reel[4];
 };
+// clang-format off
 constexpr RodArt kRodArt[] = {
     {"rod_simple", RodTrim::Plain, {"wood0", "wood1", "wood2", "wood3"}, {"stone1", "stone2", "stone3", "stone4"}},
     {"rod_normal", RodTrim::Bands, {"wood0", "wood1", "wood2", "wood3"}, {"stone1", "stone2", "stone3", "stone4"}},
-    {"rod_reinforced", RodTrim::Bands, {"stone0", "stone1", "stone2", "stone3"}, {"stone1", "stone2", "stone4", "stone5"}},
+    {"rod_reinforced", RodTrim::Bands, {"stone0", "stone1", "stone2", "stone3"},
+     {"stone1", "stone2", "stone4", "stone5"}},
     {"rod_pro", RodTrim::Bands, {"ink_soft", "stone0", "stone1", "stone2"}, {"blue0", "blue1", "blue2", "blue3"}},
     {"rod_fiberglass", RodTrim::Plain, {"red0", "red1", "red2", "red3"}, {"stone1", "stone2", "stone3", "stone5"}},
     {"rod_carbon", RodTrim::Bands, {"red0", "red1", "red2", "red3"}, {"ink", "ink_soft", "stone1", "stone3"}},
@@ -97,13 +105,16 @@ constexpr RodArt kRodArt[] = {
     {"rod_blue", RodTrim::Gems, {"blue0", "blue1", "blue2", "blue3"}, {"stone2", "stone3", "stone4", "stone5"}},
     {"rod_shark", RodTrim::Teeth, {"stone0", "stone1", "stone2", "stone3"}, {"red0", "red1", "red2", "red3"}},
     {"rod_infernal", RodTrim::Flames, {"ink", "red0", "red1", "red2"}, {"flame0", "flame1", "flame2", "flame4"}},
-    {"rod_void_v2", RodTrim::Void, {"castle1", "purple0", "purple1", "purple2"}, {"ink", "castle2", "purple2", "purple3"}},
+    {"rod_void_v2", RodTrim::Void, {"castle1", "purple0", "purple1", "purple2"},
+     {"ink", "castle2", "purple2", "purple3"}},
     {"rod_rune", RodTrim::Runes, {"castle1", "castle2", "castle3", "castle4"}, {"cyan0", "cyan1", "cyan2", "cyan3"}},
     {"rod_ancient", RodTrim::Vines, {"wood0", "leaf0", "leaf1", "leaf2"}, {"sand1", "sand3", "yellow1", "yellow3"}},
     {"rod_abyssal_v2", RodTrim::Deep, {"ink", "water0", "water1", "water2"}, {"mon0", "mon2", "mon3", "mon5"}},
-    {"rod_prism", RodTrim::Prism, {"purple1", "purple2", "purple3", "purple4"}, {"stone3", "stone4", "stone5", "white"}},
+    {"rod_prism", RodTrim::Prism, {"purple1", "purple2", "purple3", "purple4"},
+     {"stone3", "stone4", "stone5", "white"}},
     {"rod_divine", RodTrim::Divine, {"sand1", "sand3", "yellow2", "yellow3"}, {"flame2", "flame3", "flame5", "white"}},
 };
+// clang-format on
 
 const RodArt* rodArt(std::string_view id) {
   for (const RodArt& a : kRodArt)
@@ -111,7 +122,9 @@ const RodArt* rodArt(std::string_view id) {
   return nullptr;
 }
 
-Ramp namesRamp(const FishInk& k, const char* const (&names)[4]) { return {k.c(names[0]), k.c(names[1]), k.c(names[2]), k.c(names[3])}; }
+Ramp namesRamp(const FishInk& k, const char* const (&names)[4]) {
+  return {k.c(names[0]), k.c(names[1]), k.c(names[2]), k.c(names[3])};
+}
 
 // The rod lies from its butt at the lower left to its tip at the upper right, so it can also be
 // stretched along the rod the bird holds.
@@ -194,7 +207,8 @@ void drawRod(Image& img, const FishInk& k, std::string_view id) {
     case RodTrim::Vines:
       for (int i = 0; i < 9; ++i) {
         const auto [x, y] = at(0.3 + i * 0.075);
-        pen.dot(x + (i % 2 ? 1.3 : -1.3), y + (i % 2 ? 1.3 : -1.3), art->trim == RodTrim::Vines ? k.c("leaf4") : k.c("wood2"));
+        pen.dot(x + (i % 2 ? 1.3 : -1.3), y + (i % 2 ? 1.3 : -1.3),
+                art->trim == RodTrim::Vines ? k.c("leaf4") : k.c("wood2"));
       }
       {
         const auto [x, y] = at(0.6);
@@ -242,8 +256,9 @@ void drawRod(Image& img, const FishInk& k, std::string_view id) {
     case RodTrim::Void:
     case RodTrim::Deep: {
       const auto [x, y] = at(0.98);
-      pen.ball(x - 1, y + 1, 2.2, 2.2, art->trim == RodTrim::Void ? k.r({"purple0", "purple2", "purple3", "purple4"})
-                                                                  : k.r({"mon1", "mon3", "mon4", "mon5"}),
+      pen.ball(x - 1, y + 1, 2.2, 2.2,
+               art->trim == RodTrim::Void ? k.r({"purple0", "purple2", "purple3", "purple4"})
+                                          : k.r({"mon1", "mon3", "mon4", "mon5"}),
                0.3);
       break;
     }
@@ -269,14 +284,43 @@ void drawRod(Image& img, const FishInk& k, std::string_view id) {
 
 // ---- tackle ------------------------------------------------------------------------------------
 
-constexpr std::string_view kTackle[] = {
-    "bait_coastal_chum", "bait_freshwater_pellet", "bait_river_grub", "bait_reef_coral", "bait_crab",
-    "bait_exotic_reef_prism", "bait_spirit", "bait_mech", "bait_ocean_minnow", "bait_creature_morsel", "bait_cosmic",
-    "bait_abyssal", "shiny_bait_coastal", "shiny_bait_freshwater", "shiny_bait_river", "shiny_bait_reef",
-    "shiny_bait_crab", "shiny_bait_exotic_reef", "shiny_bait_ocean", "shiny_bait_creature", "shiny_bait_expedition",
-    "shiny_bait_spirit", "shiny_bait_mechanical", "shiny_bait_cosmic", "shiny_bait_abyssal", "hook_wood",
-    "hook_bronze", "hook_iron", "hook_gold", "hook_diamond", "hook_ancient", "hook_cursed", "lure_basic",
-    "lure_advanced", "lure_pro", "lure_master", "lure_legend"};
+constexpr std::string_view kTackle[] = {"bait_coastal_chum",
+                                        "bait_freshwater_pellet",
+                                        "bait_river_grub",
+                                        "bait_reef_coral",
+                                        "bait_crab",
+                                        "bait_exotic_reef_prism",
+                                        "bait_spirit",
+                                        "bait_mech",
+                                        "bait_ocean_minnow",
+                                        "bait_creature_morsel",
+                                        "bait_cosmic",
+                                        "bait_abyssal",
+                                        "shiny_bait_coastal",
+                                        "shiny_bait_freshwater",
+                                        "shiny_bait_river",
+                                        "shiny_bait_reef",
+                                        "shiny_bait_crab",
+                                        "shiny_bait_exotic_reef",
+                                        "shiny_bait_ocean",
+                                        "shiny_bait_creature",
+                                        "shiny_bait_expedition",
+                                        "shiny_bait_spirit",
+                                        "shiny_bait_mechanical",
+                                        "shiny_bait_cosmic",
+                                        "shiny_bait_abyssal",
+                                        "hook_wood",
+                                        "hook_bronze",
+                                        "hook_iron",
+                                        "hook_gold",
+                                        "hook_diamond",
+                                        "hook_ancient",
+                                        "hook_cursed",
+                                        "lure_basic",
+                                        "lure_advanced",
+                                        "lure_pro",
+                                        "lure_master",
+                                        "lure_legend"};
 
 // The bait of a water type; `type` is the word after "bait_" or "shiny_bait_".
 void drawBait(FishPen& pen, const FishInk& k, std::string_view type) {
@@ -289,11 +333,14 @@ void drawBait(FishPen& pen, const FishInk& k, std::string_view type) {
     pen.line(7, 12, 16, 4, k.c("stone2"));
     pen.line(16, 4, 25, 12, k.c("stone2"));
   } else if (type.rfind("freshwater", 0) == 0) {
-    for (int i = 0; i < 7; ++i) pen.ball(8 + (i % 4) * 5 + (i / 4) * 2.5, 24 - (i / 4) * 4, 2.6, 2.2, k.r({"field0", "field2", "field4", "field5"}), 0.2);
+    for (int i = 0; i < 7; ++i)
+      pen.ball(8 + (i % 4) * 5 + (i / 4) * 2.5, 24 - (i / 4) * 4, 2.6, 2.2,
+               k.r({"field0", "field2", "field4", "field5"}), 0.2);
     pen.ellipse(22, 10, 5, 2.5, k.c("leaf3"));
     pen.line(22, 10, 18, 10, k.c("leaf1"));
   } else if (type.rfind("river", 0) == 0) {
-    for (int i = 0; i < 6; ++i) pen.ball(7 + i * 3.5, 18 + std::sin(i * 1.1) * 4, 2.8, 2.8, k.r({"dirt1", "dirt2", "dirt3", "dirt4"}), 0.15);
+    for (int i = 0; i < 6; ++i)
+      pen.ball(7 + i * 3.5, 18 + std::sin(i * 1.1) * 4, 2.8, 2.8, k.r({"dirt1", "dirt2", "dirt3", "dirt4"}), 0.15);
     pen.dot(25, 20, k.c("ink"));
   } else if (type.rfind("reef", 0) == 0) {
     pen.capsule(16, 27, 16, 12, 2, 1.5, k.r({"orange0", "orange1", "orange2", "orange3"}), 0.1);
@@ -307,8 +354,9 @@ void drawBait(FishPen& pen, const FishInk& k, std::string_view type) {
   } else if (type.rfind("exotic", 0) == 0) {
     static constexpr const char* kHues[] = {"red3", "yellow2", "leaf5", "cyan1", "purple3"};
     for (int i = 0; i < 5; ++i)
-      pen.shadedPoly({{6.0 + i * 4, 22.0 - (i % 2) * 6}, {10.0 + i * 4, 14.0 - (i % 2) * 6}, {13.0 + i * 4, 22.0 - (i % 2) * 6}},
-                     k.rampOf(k.c(kHues[i])), 0.2);
+      pen.shadedPoly(
+          {{6.0 + i * 4, 22.0 - (i % 2) * 6}, {10.0 + i * 4, 14.0 - (i % 2) * 6}, {13.0 + i * 4, 22.0 - (i % 2) * 6}},
+          k.rampOf(k.c(kHues[i])), 0.2);
   } else if (type.rfind("spirit", 0) == 0) {
     pen.ellipse(16, 27, 7, 2, k.c("wood2"));
     pen.line(16, 27, 16, 12, k.c("wood1"));
@@ -347,7 +395,7 @@ void drawBait(FishPen& pen, const FishInk& k, std::string_view type) {
 
 void drawHook(FishPen& pen, const FishInk& k, std::string_view metal) {
   static constexpr std::pair<std::string_view, const char*> kMetals[] = {
-      {"wood", "wood3"}, {"bronze", "sand1"}, {"iron", "stone3"}, {"gold", "sand4"},
+      {"wood", "wood3"},    {"bronze", "sand1"},  {"iron", "stone3"},   {"gold", "sand4"},
       {"diamond", "cyan2"}, {"ancient", "mint0"}, {"cursed", "purple1"}};
   const char* colour = "stone3";
   for (const auto& [m, c] : kMetals)
@@ -391,7 +439,8 @@ void drawLure(FishPen& pen, const FishInk& k, std::string_view grade) {
     pen.ellipse(16, 25, 2.5, 2.5, k.c("red2"));
   } else if (grade == "master") {
     pen.ball(16, 11, 4, 4, k.r({"stone0", "stone2", "stone4", "stone5"}), 0.2);
-    for (int i = 0; i < 5; ++i) pen.capsule(16, 14, 10 + i * 3, 27, 1.2, 0.6, k.rampOf(k.c(i % 2 ? "orange2" : "yellow1")), 0.1);
+    for (int i = 0; i < 5; ++i)
+      pen.capsule(16, 14, 10 + i * 3, 27, 1.2, 0.6, k.rampOf(k.c(i % 2 ? "orange2" : "yellow1")), 0.1);
     pen.dot(17.5, 10, k.c("red3"));
   } else {
     pen.capsule(8, 17, 22, 15, 4, 5, k.r({"sand0", "sand2", "sand4", "yellow2", "yellow3"}), 0.1);
@@ -407,11 +456,16 @@ void drawLure(FishPen& pen, const FishInk& k, std::string_view grade) {
 void drawTackle(Image& img, const FishInk& k, std::string_view id) {
   FishPen pen(img);
   const bool shiny = id.rfind("shiny_bait_", 0) == 0;
-  if (id.rfind("hook_", 0) == 0) drawHook(pen, k, id.substr(5));
-  else if (id.rfind("lure_", 0) == 0) drawLure(pen, k, id.substr(5));
-  else if (shiny) drawBait(pen, k, id.substr(11));
-  else if (id.rfind("bait_", 0) == 0) drawBait(pen, k, id.substr(5));
-  else throw std::runtime_error("no drawing for the tackle \"" + std::string(id) + "\"");
+  if (id.rfind("hook_", 0) == 0)
+    drawHook(pen, k, id.substr(5));
+  else if (id.rfind("lure_", 0) == 0)
+    drawLure(pen, k, id.substr(5));
+  else if (shiny)
+    drawBait(pen, k, id.substr(11));
+  else if (id.rfind("bait_", 0) == 0)
+    drawBait(pen, k, id.substr(5));
+  else
+    throw std::runtime_error("no drawing for the tackle \"" + std::string(id) + "\"");
   outline(img, k.c("ink"));
   // A gleaming bait carries its gleam in the picture too: two glints over its tint.
   if (shiny) {

@@ -62,6 +62,7 @@ struct ColourWord {
   std::string_view word;
   std::string_view colour;
 };
+// clang-format off
 constexpr ColourWord kColourWords[] = {
     {"grey_blue", "pigeon3"}, {"blue_grey", "stone3"}, {"purple_grey", "castle5"}, {"pale_pink", "pink2"},
     {"flesh_tan", "sparrow3"}, {"red_brown", "wood2"}, {"pale_green", "mint1"}, {"pale_yellow", "yellow3"},
@@ -104,8 +105,10 @@ constexpr ColourWord kColourWords[] = {
     {"everfrost", "water3"}, {"glaciarch", "water2"}, {"borealis", "mint0"}, {"throne", "sky1"},
     {"absolute", "cyan3"},
 };
+// clang-format on
 
 // The floor-10 species carry their own colours.
+// clang-format off
 constexpr std::pair<std::string_view, std::string_view> kFloorTenColours[] = {
     {"exp_f10_vigil_minnow", "#79afc9"}, {"exp_f10_moss_guppy", "#7fbac4"},
     {"exp_f10_firefly_tetra", "#efaa56"}, {"exp_f10_bark_carp", "#8698b0"},
@@ -116,6 +119,7 @@ constexpr std::pair<std::string_view, std::string_view> kFloorTenColours[] = {
     {"exp_f10_branch_dragonfish", "#8698b0"}, {"exp_f10_moon_serpent", "#dcf9f5"},
     {"exp_f10_lake_guardian", "#8bddf7"},
 };
+// clang-format on
 
 // Where a colour word sits in the id (npos: none).
 size_t colourWordAt(std::string_view id, std::string_view word) {
@@ -156,9 +160,9 @@ int speciesIndex(std::string_view id) {
   return -1;
 }
 
-constexpr std::string_view kSpriteRows[] = {"row_0_common", "row_1_reef",       "row_6_river",  "row_2_freshwater",
-                                            "row_8_reef_exotic", "row_10_spirit", "row_5_ocean", "row_4_creatures",
-                                            "row_13_crabs", "row_12_relics", "row_11_cosmic", "row_14_abyssal"};
+constexpr std::string_view kSpriteRows[] = {"row_0_common",      "row_1_reef",    "row_6_river",   "row_2_freshwater",
+                                            "row_8_reef_exotic", "row_10_spirit", "row_5_ocean",   "row_4_creatures",
+                                            "row_13_crabs",      "row_12_relics", "row_11_cosmic", "row_14_abyssal"};
 
 // The expedition floor of an id (0 for a bridge species) and its rank on the floor (0 the
 // commonest).
@@ -198,18 +202,21 @@ std::string_view rowDefaultColour(std::string_view group) {
 
 // ---- the family table --------------------------------------------------------------------------
 
+// clang-format off
 enum class Kind {
   Fish, Eel, GardenEel, Jelly, Octopus, Crab, Lobster, Ray, Star, Oyster, Snail, Ammonite, Slug, Turtle, Axolotl,
   Blob, Orb, Eye, Shard, Cluster, Debris, Wisp, Comet, Crescent, Butterfly, Leaf, Pixie, Gear, Anchor, Compass,
   Charge, Torpedo, Sub, Drone, Pipe, Piston, Cross, Nautilus, TubeWorm, Worm, Trilobite, Plankton, SeaAngel,
   Wraith, StarSpirit,
 };
+// clang-format on
 
 enum class Tail { Fork, Round, Veil, Swallow, Lunate, Point, Fluke, Square, Fan };
 enum class Dorsal { None, Low, Spiny, Tall, Long, Sail, Shark };
 enum class Belly { None, Small, Long, Trailing };
 enum class Pattern { None, VStripes, HStripe, Spots, Patches, Bands, Scales, Wavy, TwoTone, Speckle, Saddle };
 
+// clang-format off
 enum Part : uint32_t {
   kWhiskers = 1u << 0, kLure = 1u << 1, kSpikes = 1u << 2, kFangs = 1u << 3, kHorns = 1u << 4,
   kCrown = 1u << 5, kHalo = 1u << 6, kWings = 1u << 7, kGills = 1u << 8, kSparks = 1u << 9,
@@ -218,6 +225,7 @@ enum Part : uint32_t {
   kLeafFins = 1u << 20, kCap = 1u << 21, kBranch = 1u << 22, kCrescentMark = 1u << 23, kBulge = 1u << 24,
   kSpout = 1u << 25,
 };
+// clang-format on
 
 struct FishShape {
   double len = 20, height = 10.5;
@@ -240,8 +248,8 @@ struct Family {
 };
 
 constexpr FishShape shapeOf(double len, double height, double peak, double blunt, Tail tail, double tailLen,
-                            double tailW, Dorsal dorsal, double dorsalH, Belly belly, double topK = 1,
-                            double botK = 1, double wave = 0) {
+                            double tailW, Dorsal dorsal, double dorsalH, Belly belly, double topK = 1, double botK = 1,
+                            double wave = 0) {
   FishShape s;
   s.len = len;
   s.height = height;
@@ -259,10 +267,12 @@ constexpr FishShape shapeOf(double len, double height, double peak, double blunt
   return s;
 }
 
+// clang-format off
 constexpr FishShape kPlain = shapeOf(20, 10.5, 1.35, 0.8, Tail::Fork, 7, 5.5, Dorsal::Low, 3, Belly::Small);
 constexpr FishShape kSlim = shapeOf(21, 7.5, 1.3, 0.9, Tail::Fork, 6.5, 4.5, Dorsal::Low, 2.5, Belly::Small);
 constexpr FishShape kDeep = shapeOf(18, 14, 1.3, 0.65, Tail::Fork, 6, 6, Dorsal::Spiny, 3.5, Belly::Small, 1.15, 0.9);
-constexpr FishShape kPerch = shapeOf(19, 12.5, 1.25, 0.7, Tail::Square, 6, 5.5, Dorsal::Spiny, 4, Belly::Small, 1.2, 0.85);
+constexpr FishShape kPerch =
+    shapeOf(19, 12.5, 1.25, 0.7, Tail::Square, 6, 5.5, Dorsal::Spiny, 4, Belly::Small, 1.2, 0.85);
 constexpr FishShape kRoundF = shapeOf(15, 14, 1.0, 0.55, Tail::Fan, 6.5, 6, Dorsal::Low, 3, Belly::Small);
 constexpr FishShape kDisc = shapeOf(16, 17, 1.0, 0.45, Tail::Fan, 5, 5, Dorsal::Long, 2.5, Belly::Long);
 constexpr FishShape kTall = shapeOf(14, 15, 1.1, 0.55, Tail::Fan, 6, 5, Dorsal::Sail, 7, Belly::Trailing);
@@ -286,7 +296,9 @@ constexpr FishShape kGuppy = shapeOf(13, 7, 1.3, 0.85, Tail::Fan, 10, 7, Dorsal:
 constexpr FishShape kSmall = shapeOf(15, 7, 1.3, 0.85, Tail::Fork, 5, 4, Dorsal::Low, 2.5, Belly::Small);
 constexpr FishShape kMoon = shapeOf(16, 16, 1.05, 0.55, Tail::Lunate, 5, 5, Dorsal::Tall, 4, Belly::Small);
 constexpr FishShape kNone = kPlain;
+// clang-format on
 
+// clang-format off
 constexpr Family kFamilies[] = {
     // whole-id keys first
     {"sea_angel", Kind::SeaAngel, kNone, 0, Pattern::None},
@@ -446,12 +458,13 @@ constexpr Family kFamilies[] = {
     {"moon", Kind::Fish, kMoon, kCrescentMark, Pattern::None},
     {"leaf", Kind::Leaf, kNone, 0, Pattern::None},
 };
+// clang-format on
 
 // The row or group's family when no noun of the id is in the table.
 Family defaultFamily(std::string_view group, uint32_t h) {
   static constexpr FishShape kCommonShapes[] = {kPlain, kSlim, kDeep, kTrout, kRoundF, kSmall};
-  static constexpr Pattern kCommonPatterns[] = {Pattern::None, Pattern::Scales, Pattern::HStripe, Pattern::Spots,
-                                               Pattern::Speckle, Pattern::VStripes};
+  static constexpr Pattern kCommonPatterns[] = {Pattern::None,  Pattern::Scales,  Pattern::HStripe,
+                                                Pattern::Spots, Pattern::Speckle, Pattern::VStripes};
   Family f{"", Kind::Fish, kCommonShapes[h % 6], 0, kCommonPatterns[(h >> 4) % 6]};
   if (group == "row_5_ocean") {
     static constexpr FishShape kOcean[] = {kShark, kSlim, kTrout, kDeep, kRoundF};
@@ -469,6 +482,7 @@ struct PartWord {
   std::string_view word;
   uint32_t parts;
 };
+// clang-format off
 constexpr PartWord kPartWords[] = {
     {"spiky", kSpikes}, {"longfin", kLongFins}, {"energized", kSparks}, {"fairy", kSparks}, {"golden", kSparks},
     {"spark", kSparks}, {"firefly", kSparks | kLights}, {"royal", kCrown}, {"crown", kCrown},
@@ -480,6 +494,7 @@ constexpr PartWord kPartWords[] = {
     {"whisperleaf", kLeafFins}, {"spore", kCap}, {"mycelion", kCap}, {"mushroom", kCap}, {"fang", kFangs},
     {"icefang", kFangs}, {"ripjaw", kFangs}, {"thistlejaw", kFangs}, {"watcher", kBigEye}, {"vigil", kBigEye},
 };
+// clang-format on
 
 struct PatternWord {
   std::string_view word;
@@ -488,14 +503,13 @@ struct PatternWord {
 constexpr PatternWord kPatternWords[] = {
     {"spotted", Pattern::Spots}, {"striped", Pattern::VStripes}, {"calico", Pattern::Patches}};
 
-
 struct Look {
   Ramp body, fin, belly, accent;
   Rgba base{}, accentBase{};
   Rgba ink{}, eyeWhite{}, glow{};
   bool hasAccent = false;
-  bool ghost = false, skeleton = false, mech = false, cosmic = false, abyssal = false, dead = false,
-       albino = false, icy = false;
+  bool ghost = false, skeleton = false, mech = false, cosmic = false, abyssal = false, dead = false, albino = false,
+       icy = false;
   uint32_t parts = 0;
   Pattern pattern = Pattern::None;
   uint32_t seed = 0;
@@ -541,27 +555,42 @@ void drawTail(FishPen& pen, const BodyFrame& b, const FishShape& s, const Ramp& 
       pts = {{x, cy - 1.5}, {x - L, cy - W}, {x - L * 0.9, cy}, {x - L, cy + W}, {x, cy + 1.5}};
       break;
     case Tail::Lunate:
-      pts = {{x, cy - 1}, {x - L * 0.6, cy - W * 0.7}, {x - L, cy - W * 1.15}, {x - L * 0.55, cy},
-             {x - L, cy + W * 1.15}, {x - L * 0.6, cy + W * 0.7}, {x, cy + 1}};
+      pts = {{x, cy - 1},        {x - L * 0.6, cy - W * 0.7}, {x - L, cy - W * 1.15},
+             {x - L * 0.55, cy}, {x - L, cy + W * 1.15},      {x - L * 0.6, cy + W * 0.7},
+             {x, cy + 1}};
       break;
     case Tail::Swallow:
-      pts = {{x, cy - 1.5}, {x - L * 1.1, cy - W * 1.2}, {x - L * 0.45, cy - W * 0.15}, {x - L * 0.35, cy},
-             {x - L * 0.45, cy + W * 0.15}, {x - L * 1.1, cy + W * 1.2}, {x, cy + 1.5}};
+      pts = {{x, cy - 1.5},      {x - L * 1.1, cy - W * 1.2},   {x - L * 0.45, cy - W * 0.15},
+             {x - L * 0.35, cy}, {x - L * 0.45, cy + W * 0.15}, {x - L * 1.1, cy + W * 1.2},
+             {x, cy + 1.5}};
       break;
     case Tail::Round:
       pen.ellipse(x - L * 0.45, cy, L * 0.6, W * 0.8, fin[2]);
       break;
     case Tail::Fan:
-      pts = {{x, cy - 1}, {x - L * 0.8, cy - W}, {x - L, cy - W * 0.5}, {x - L * 1.05, cy},
-             {x - L, cy + W * 0.5}, {x - L * 0.8, cy + W}, {x, cy + 1}};
+      pts = {{x, cy - 1},        {x - L * 0.8, cy - W}, {x - L, cy - W * 0.5},
+             {x - L * 1.05, cy}, {x - L, cy + W * 0.5}, {x - L * 0.8, cy + W},
+             {x, cy + 1}};
       break;
     case Tail::Veil:
-      pts = {{x, cy - 1.5}, {x - L * 0.55, cy - W}, {x - L, cy - W * 0.6}, {x - L * 1.05, cy + W * 0.3},
-             {x - L * 0.85, cy + W * 1.1}, {x - L * 0.45, cy + W * 1.35}, {x - L * 0.15, cy + W * 0.7}, {x, cy + 1.5}};
+      pts = {{x, cy - 1.5},
+             {x - L * 0.55, cy - W},
+             {x - L, cy - W * 0.6},
+             {x - L * 1.05, cy + W * 0.3},
+             {x - L * 0.85, cy + W * 1.1},
+             {x - L * 0.45, cy + W * 1.35},
+             {x - L * 0.15, cy + W * 0.7},
+             {x, cy + 1.5}};
       break;
     case Tail::Fluke:
-      pts = {{x, cy - 1}, {x - L * 0.55, cy - W * 0.45}, {x - L * 0.95, cy - W * 1.25}, {x - L * 1.05, cy - W * 0.7},
-             {x - L * 0.8, cy - W * 0.1}, {x - L * 1.05, cy + W * 0.4}, {x - L * 0.55, cy + W * 0.2}, {x, cy + 1.5}};
+      pts = {{x, cy - 1},
+             {x - L * 0.55, cy - W * 0.45},
+             {x - L * 0.95, cy - W * 1.25},
+             {x - L * 1.05, cy - W * 0.7},
+             {x - L * 0.8, cy - W * 0.1},
+             {x - L * 1.05, cy + W * 0.4},
+             {x - L * 0.55, cy + W * 0.2},
+             {x, cy + 1.5}};
       break;
     case Tail::Point:
       break;
@@ -569,8 +598,7 @@ void drawTail(FishPen& pen, const BodyFrame& b, const FishShape& s, const Ramp& 
   if (!pts.empty()) pen.shadedPoly(pts, fin, 0.05);
   // Fin rays, from the root outward.
   if (pen.size() >= 32 && s.tail != Tail::Point && s.tail != Tail::Fluke && !look.mech) {
-    for (int i = -1; i <= 1; ++i)
-      pen.line(x - 1, cy + i * 0.8, x - L * 0.75, cy + i * W * 0.55, fin[1]);
+    for (int i = -1; i <= 1; ++i) pen.line(x - 1, cy + i * 0.8, x - L * 0.75, cy + i * W * 0.55, fin[1]);
   }
 }
 
@@ -605,7 +633,8 @@ void drawFins(FishPen& pen, const BodyFrame& b, const FishShape& s, const Ramp& 
       break;
     }
     case Dorsal::Long: {
-      for (int i = 0; i <= 8; ++i) d.push_back({b.x(0.08 + i * 0.09), b.top(0.08 + i * 0.09) + 0.6 - (i > 0 && i < 8 ? D : 0)});
+      for (int i = 0; i <= 8; ++i)
+        d.push_back({b.x(0.08 + i * 0.09), b.top(0.08 + i * 0.09) + 0.6 - (i > 0 && i < 8 ? D : 0)});
       for (int i = 8; i >= 0; --i) d.push_back({b.x(0.08 + i * 0.09), b.top(0.08 + i * 0.09) + 1});
       break;
     }
@@ -632,7 +661,8 @@ void drawFins(FishPen& pen, const BodyFrame& b, const FishShape& s, const Ramp& 
       break;
     }
     case Belly::Long:
-      for (int i = 0; i <= 6; ++i) a.push_back({b.x(0.1 + i * 0.09), b.bottom(0.1 + i * 0.09) - 0.6 + (i > 0 && i < 6 ? 2.2 : 0)});
+      for (int i = 0; i <= 6; ++i)
+        a.push_back({b.x(0.1 + i * 0.09), b.bottom(0.1 + i * 0.09) - 0.6 + (i > 0 && i < 6 ? 2.2 : 0)});
       for (int i = 6; i >= 0; --i) a.push_back({b.x(0.1 + i * 0.09), b.bottom(0.1 + i * 0.09) - 1});
       break;
     case Belly::Trailing: {
@@ -672,8 +702,8 @@ Rgba bodyPixel(const Look& look, double t, double v, int x, int y, double unit) 
       }
       break;
     case Pattern::Spots:
-      if (hash01(static_cast<int>(ux / 2.6), static_cast<int>(uy / 2.6), look.seed) < 0.3 &&
-          std::fmod(ux, 2.6) < 1.6 && std::fmod(uy, 2.6) < 1.6 && t < 0.8)
+      if (hash01(static_cast<int>(ux / 2.6), static_cast<int>(uy / 2.6), look.seed) < 0.3 && std::fmod(ux, 2.6) < 1.6 &&
+          std::fmod(uy, 2.6) < 1.6 && t < 0.8)
         ramp = &look.accent, lit -= 0.1;
       break;
     case Pattern::Patches:
@@ -681,7 +711,8 @@ Rgba bodyPixel(const Look& look, double t, double v, int x, int y, double unit) 
       break;
     case Pattern::Bands: {
       for (double c : {0.3, 0.58, 0.82})
-        if (std::abs(t - c) < 0.06) return look.eyeWhite;
+        if (std::abs(t - c) < 0.06)
+          return look.eyeWhite;
         else if (std::abs(t - c) < 0.09)
           return look.ink;
       break;
@@ -732,8 +763,8 @@ FishResult drawFishBody(FishPen& pen, const FishShape& shapeIn, const Look& look
   s.dorsalH *= scale;
   const double tail = s.tail == Tail::Point ? 0 : s.tailLen * 0.85;
   const double total = s.len + tail;
-  BodyFrame b{16 - total / 2 + tail, s.len, 16 + (s.dorsalH - 2) * 0.25, s.height / 2, s.peak, s.blunt,
-              s.topK, s.botK, s.wave};
+  BodyFrame b{
+      16 - total / 2 + tail, s.len, 16 + (s.dorsalH - 2) * 0.25, s.height / 2, s.peak, s.blunt, s.topK, s.botK, s.wave};
   const Ramp fin = finRampOf(look);
   drawTail(pen, b, s, fin, look);
   drawFins(pen, b, s, fin, look);
@@ -876,7 +907,8 @@ void drawFishParts(FishPen& pen, const FishInk& ink, const Look& look, const Fis
     mp.clear(x + 1.5, y - 1, 2.6, 2.6);
     for (int yy = 0; yy < moon.height(); ++yy)
       for (int xx = 0; xx < moon.width(); ++xx)
-        if (!moon.at(xx, yy).transparent() && !pen.img().at(xx, yy).transparent()) pen.img().set(xx, yy, moon.at(xx, yy));
+        if (!moon.at(xx, yy).transparent() && !pen.img().at(xx, yy).transparent())
+          pen.img().set(xx, yy, moon.at(xx, yy));
   }
   if (parts & kCap) {
     const double x = b.x(0.55), y = b.top(0.55);
@@ -886,7 +918,8 @@ void drawFishParts(FishPen& pen, const FishInk& ink, const Look& look, const Fis
   }
   if (parts & kLeafFins) {
     const double x = b.x(0.5), y = b.top(0.5);
-    pen.shadedPoly({{x - 2, y}, {x - 1, y - 4}, {x + 2.5, y - 5}, {x + 1.5, y - 1}}, ink.r({"leaf1", "leaf3", "leaf5"}), 0.1);
+    pen.shadedPoly({{x - 2, y}, {x - 1, y - 4}, {x + 2.5, y - 5}, {x + 1.5, y - 1}}, ink.r({"leaf1", "leaf3", "leaf5"}),
+                   0.1);
   }
   if (parts & kMitre) {
     const double x = b.x(0.82), y = b.top(0.82);
@@ -914,8 +947,9 @@ void drawFishTopParts(FishPen& pen, const FishInk& ink, const Look& look, double
   const Ramp gold = ink.r({"sand1", "sand3", "yellow2", "yellow3"});
   if (parts & kCrown) {
     const double x = headX - 1, y = headY - 3.2;
-    pen.poly({{x - 3, y + 2}, {x - 3, y - 1.5}, {x - 1.5, y}, {x, y - 2.5}, {x + 1.5, y}, {x + 3, y - 1.5}, {x + 3, y + 2}},
-             gold[2]);
+    pen.poly(
+        {{x - 3, y + 2}, {x - 3, y - 1.5}, {x - 1.5, y}, {x, y - 2.5}, {x + 1.5, y}, {x + 3, y - 1.5}, {x + 3, y + 2}},
+        gold[2]);
     pen.line(x - 3, y + 2, x + 3, y + 2, gold[0]);
     pen.dot(x, y + 0.6, ink.c("red3"));
   }
@@ -941,8 +975,10 @@ void drawFishTopParts(FishPen& pen, const FishInk& ink, const Look& look, double
       const int x = static_cast<int>(hash01(i, 1, h) * (img.width() - 4)) + 2;
       const int y = static_cast<int>(hash01(i, 2, h) * (img.height() - 4)) + 2;
       if (img.at(x, y).transparent()) {
-        if (pen.size() >= 32 && i == 0) fishTwinkle(img, x, y, ink.c("white"), look.glow);
-        else img.set(x, y, look.glow);
+        if (pen.size() >= 32 && i == 0)
+          fishTwinkle(img, x, y, ink.c("white"), look.glow);
+        else
+          img.set(x, y, look.glow);
       }
     }
   }
@@ -1075,8 +1111,12 @@ void drawCrab(FishPen& pen, const FishInk& ink, const Look& look, bool hermit, b
     }
     pen.ball(18, 20, 5, 3, r, 0.1);
   } else if (cut) {
-    pen.shadedPoly({{16 - wide, 17}, {16 - wide * 0.6, 12}, {16 + wide * 0.6, 12}, {16 + wide, 17},
-                    {16 + wide * 0.7, 17 + high}, {16 - wide * 0.7, 17 + high}},
+    pen.shadedPoly({{16 - wide, 17},
+                    {16 - wide * 0.6, 12},
+                    {16 + wide * 0.6, 12},
+                    {16 + wide, 17},
+                    {16 + wide * 0.7, 17 + high},
+                    {16 - wide * 0.7, 17 + high}},
                    r, 0.15);
   } else {
     pen.ball(16, 17, wide, high, r, 0.15);
@@ -1114,7 +1154,8 @@ void drawLobster(FishPen& pen, const FishInk& ink, const Look& look, bool shrimp
   const Rgba feeler = r[0];
   if (shrimp) {
     // A slender body arched like a comma: the tail curled under at the left, the head at the right.
-    static constexpr std::pair<double, double> kSpine[] = {{7, 20.5}, {8.5, 16}, {11.5, 13}, {15, 12}, {18.5, 12.5}, {21.5, 14.5}};
+    static constexpr std::pair<double, double> kSpine[] = {{7, 20.5}, {8.5, 16},    {11.5, 13},
+                                                           {15, 12},  {18.5, 12.5}, {21.5, 14.5}};
     for (int i = 0; i < 6; ++i) {
       const auto [x, y] = P(kSpine[i].first, kSpine[i].second);
       pen.ball(x, y, (2 + i * 0.3) * k, (2.1 + i * 0.35) * k, r, 0.15);
@@ -1135,7 +1176,11 @@ void drawLobster(FishPen& pen, const FishInk& ink, const Look& look, bool shrimp
   // A lobster: tail fan, six tail segments, the carapace, a spike, feelers swept back and the
   // big claws held forward.
   const auto [tx, ty] = P(6, 19);
-  pen.shadedPoly({{tx + 1, ty - 1.5}, {tx - 3 * k, ty - 4 * k}, {tx - 4 * k, ty + 1 * k}, {tx - 2 * k, ty + 4 * k}, {tx + 1, ty + 2}},
+  pen.shadedPoly({{tx + 1, ty - 1.5},
+                  {tx - 3 * k, ty - 4 * k},
+                  {tx - 4 * k, ty + 1 * k},
+                  {tx - 2 * k, ty + 4 * k},
+                  {tx + 1, ty + 2}},
                  r, 0.1);
   for (int i = 0; i < 6; ++i) {
     const auto [x, y] = P(7.5 + i * 2.2, 18.8 - std::sin(i * 0.5) * 1.2);
@@ -1254,7 +1299,8 @@ void drawSlug(FishPen& pen, const FishInk& ink, const Look& look) {
 }
 
 void drawTurtle(FishPen& pen, const FishInk& ink, const Look& look) {
-  const Ramp skin = look.mech ? ink.r({"stone1", "stone2", "stone3", "stone4"}) : ink.r({"leaf1", "leaf3", "leaf4", "leaf6"});
+  const Ramp skin =
+      look.mech ? ink.r({"stone1", "stone2", "stone3", "stone4"}) : ink.r({"leaf1", "leaf3", "leaf4", "leaf6"});
   pen.capsule(6, 22, 2, 25, 2, 1.5, skin, 0);
   pen.capsule(22, 22, 28, 26, 2.2, 1.5, skin, 0);
   pen.capsule(9, 23, 7, 27, 2, 1.5, skin, 0);
@@ -1388,8 +1434,9 @@ void drawPixie(FishPen& pen, const FishInk& ink, const Look& look) {
 }
 
 void drawWraith(FishPen& pen, const FishInk& ink, const Look& look) {
-  pen.shadedPoly({{16, 3}, {23, 9}, {25, 20}, {28, 28}, {22, 25}, {18, 29}, {14, 25}, {9, 29}, {6, 26}, {8, 17}, {9, 9}},
-                 look.body, 0.1);
+  pen.shadedPoly(
+      {{16, 3}, {23, 9}, {25, 20}, {28, 28}, {22, 25}, {18, 29}, {14, 25}, {9, 29}, {6, 26}, {8, 17}, {9, 9}},
+      look.body, 0.1);
   pen.ellipse(16, 12, 4.5, 4, look.ink);
   pen.dot(14.5, 12, look.glow);
   pen.dot(17.5, 12, look.glow);
@@ -1460,12 +1507,14 @@ void drawGardenEel(FishPen& pen, const FishInk& ink, const Look& look) {
 void drawGear(FishPen& pen, const FishInk& ink, const Look& look) {
   for (int i = 0; i < 8; ++i) {
     const double a = i * kFishPi / 4;
-    pen.capsule(16 + std::cos(a) * 8, 16 + std::sin(a) * 8, 16 + std::cos(a) * 12, 16 + std::sin(a) * 12, 2.2, 2, look.body, 0);
+    pen.capsule(16 + std::cos(a) * 8, 16 + std::sin(a) * 8, 16 + std::cos(a) * 12, 16 + std::sin(a) * 12, 2.2, 2,
+                look.body, 0);
   }
   pen.ball(16, 16, 10, 10, look.body, 0.1);
   pen.clear(16, 16, 4, 4);
   pen.ellipse(16, 16, 2, 2, look.body[1]);
-  for (int i = 0; i < 4; ++i) pen.dot(16 + std::cos(i * 1.57 + 0.8) * 7, 16 + std::sin(i * 1.57 + 0.8) * 7, look.body[4]);
+  for (int i = 0; i < 4; ++i)
+    pen.dot(16 + std::cos(i * 1.57 + 0.8) * 7, 16 + std::sin(i * 1.57 + 0.8) * 7, look.body[4]);
 }
 
 void drawAnchor(FishPen& pen, const FishInk& ink, const Look& look) {
@@ -1533,7 +1582,14 @@ void drawSub(FishPen& pen, const FishInk& ink, const Look& look, std::string_vie
   const bool shark = variant == "shark", whale = variant == "whale", scout = variant == "scout";
   if (shark) pen.shadedPoly({{11, 13}, {15, 3}, {18, 13}}, look.body, 0.1);
   pen.shadedPoly({{5, 16}, {1, 10}, {2, 22}}, look.accent, 0.1);
-  pen.capsule(scout ? 9 : 7, 17, scout ? 22 : 24, 17, whale ? 7 : scout ? 4 : 5, whale ? 7 : scout ? 4 : 5, look.body, 0.1);
+  pen.capsule(scout ? 9 : 7, 17, scout ? 22 : 24, 17,
+              whale   ? 7
+              : scout ? 4
+                      : 5,
+              whale   ? 7
+              : scout ? 4
+                      : 5,
+              look.body, 0.1);
   pen.rect(14, 7, 6, 5, look.body[2]);
   pen.line(17, 7, 17, 3, look.body[1]);
   pen.line(17, 3, 20, 3, look.body[1]);
@@ -1583,7 +1639,17 @@ void drawPiston(FishPen& pen, const FishInk& ink, const Look& look) {
 }
 
 void drawCross(FishPen& pen, const FishInk& ink, const Look& look) {
-  pen.shadedPoly({{13, 3}, {19, 3}, {19, 11}, {27, 11}, {27, 17}, {19, 17}, {19, 29}, {13, 29}, {13, 17}, {5, 17}, {5, 11},
+  pen.shadedPoly({{13, 3},
+                  {19, 3},
+                  {19, 11},
+                  {27, 11},
+                  {27, 17},
+                  {19, 17},
+                  {19, 29},
+                  {13, 29},
+                  {13, 17},
+                  {5, 17},
+                  {5, 11},
                   {13, 11}},
                  look.body, 0.1);
   pen.ball(16, 14, 3, 3, look.accent, 0.2);
@@ -1640,11 +1706,11 @@ Look lookOf(const FishInk& ink, std::string_view id, const std::vector<std::stri
   if (l.mech) l.fin = ink.rampOf(mixRgba(base, ink.c("stone1"), 0.3));
   l.ink = l.ghost ? l.body[0] : ink.c("ink");
   l.eyeWhite = ink.c("pop_white");
-  l.glow = l.cosmic ? ink.c("yellow3")
+  l.glow = l.cosmic    ? ink.c("yellow3")
            : l.abyssal ? ink.c("cyan2")
-           : l.ghost ? ink.c("cyan3")
-           : l.mech ? ink.c("cyan2")
-                    : ink.c("flame4");
+           : l.ghost   ? ink.c("cyan3")
+           : l.mech    ? ink.c("cyan2")
+                       : ink.c("flame4");
   if (l.abyssal && !l.ghost) {
     l.body = ink.rampOf(mixRgba(base, ink.c("ink"), 0.25));
     l.belly = l.body;
@@ -1657,8 +1723,10 @@ Look lookOf(const FishInk& ink, std::string_view id, const std::vector<std::stri
   for (const PatternWord& pw : kPatternWords)
     if (carries(id, words, pw.word)) l.pattern = pw.pattern;
   if (l.abyssal) l.parts |= kLights | kBigEye;
-  if (l.rank >= 3) l.parts |= kCrown | kSparks;
-  else if (l.rank == 2) l.parts |= kSparks;
+  if (l.rank >= 3)
+    l.parts |= kCrown | kSparks;
+  else if (l.rank == 2)
+    l.parts |= kSparks;
   if (l.icy && (l.seed % 3 == 0)) l.parts |= kSpikes;
   return l;
 }
@@ -1721,6 +1789,7 @@ Rgba speciesColour(const FishInk& ink, std::string_view id) {
   if (colourWord(ink, id, 0, c)) return c;
   if (const int floor = expeditionFloor(id)) return floorThemeColour(ink, id, floor);
   // Ids without a colour word: the family's natural colour, else the row's.
+  // clang-format off
   static constexpr std::pair<std::string_view, std::string_view> kNatural[] = {
       {"squid", "pink2"}, {"alien_octopus", "leaf5"}, {"ammonite", "dirt2"}, {"pupfish", "blue2"},
       {"eel_garden", "cream"}, {"energized", "cyan1"}, {"fairy", "pink1"}, {"oyster", "stone3"},
@@ -1742,7 +1811,8 @@ Rgba speciesColour(const FishInk& ink, std::string_view id) {
       {"bridge_veil_betta", "blue1"}, {"bridge_comet_angelfish", "yellow1"}, {"bridge_bishop_fish", "purple2"},
       {"bridge_lily_dragonfish", "pink1"}, {"bridge_sickle_moray", "field2"}, {"bridge_crowned_dragonfish", "ink_soft"},
       {"bridge_lantern_angler", "leaf2"}, {"bridge_ghost_hammerhead", "blue2"}, {"bridge_royal_axolotl", "pink2"},
-  };
+  };  // clang-format on
+
   for (const auto& [key, name] : kNatural)
     if (id.find(key) != std::string_view::npos) return ink.c(name);
   return ink.c(rowDefaultColour(speciesGroup(id)));
@@ -1768,12 +1838,20 @@ void drawSpecies(Image& img, const FishInk& ink, std::string_view id) {
       if (look.parts & kWings) {
         FishShape probe = s;
         const double tail = probe.tail == Tail::Point ? 0 : probe.tailLen * 0.85;
-        BodyFrame b{16 - (probe.len + tail) / 2 + tail, probe.len, 16 + (probe.dorsalH - 2) * 0.25, probe.height / 2,
-                    probe.peak, probe.blunt, probe.topK, probe.botK, probe.wave};
+        BodyFrame b{16 - (probe.len + tail) / 2 + tail,
+                    probe.len,
+                    16 + (probe.dorsalH - 2) * 0.25,
+                    probe.height / 2,
+                    probe.peak,
+                    probe.blunt,
+                    probe.topK,
+                    probe.botK,
+                    probe.wave};
         drawWings(pen, look, b);
       }
       if (look.parts & kTrail) {
-        pen.shadedPoly({{8, 13}, {0, 9}, {3, 16}, {0, 23}, {8, 19}}, ink.r({"flame0", "flame1", "flame2", "flame4"}), 0.1);
+        pen.shadedPoly({{8, 13}, {0, 9}, {3, 16}, {0, 23}, {8, 19}}, ink.r({"flame0", "flame1", "flame2", "flame4"}),
+                       0.1);
       }
       const FishResult fr = drawFishBody(pen, s, look);
       drawFishParts(pen, ink, look, fr);
@@ -1789,66 +1867,193 @@ void drawSpecies(Image& img, const FishInk& ink, std::string_view id) {
       }
       break;
     }
-    case Kind::GardenEel: drawGardenEel(pen, ink, look); headX = 18; headY = 3; break;
-    case Kind::Jelly: drawJelly(pen, ink, look); headY = 6; break;
-    case Kind::Octopus: drawOctopus(pen, ink, look, id.find("squid") != std::string_view::npos); headY = 5; break;
+    case Kind::GardenEel:
+      drawGardenEel(pen, ink, look);
+      headX = 18;
+      headY = 3;
+      break;
+    case Kind::Jelly:
+      drawJelly(pen, ink, look);
+      headY = 6;
+      break;
+    case Kind::Octopus:
+      drawOctopus(pen, ink, look, id.find("squid") != std::string_view::npos);
+      headY = 5;
+      break;
     case Kind::Crab:
-      drawCrab(pen, ink, look, id.find("hermit") != std::string_view::npos, id.find("fiddler") != std::string_view::npos,
-               id.find("spider") != std::string_view::npos);
+      drawCrab(pen, ink, look, id.find("hermit") != std::string_view::npos,
+               id.find("fiddler") != std::string_view::npos, id.find("spider") != std::string_view::npos);
       headY = 9;
       break;
     case Kind::Lobster: {
       const bool shrimp = id.find("shrimp") != std::string_view::npos || id.find("prawn") != std::string_view::npos ||
                           id.find("krill") != std::string_view::npos;
-      const double scale = id.find("krill") != std::string_view::npos ? 0.7 : id.find("crayfish") != std::string_view::npos ? 0.9 : 1;
+      const double scale = id.find("krill") != std::string_view::npos      ? 0.7
+                           : id.find("crayfish") != std::string_view::npos ? 0.9
+                                                                           : 1;
       drawLobster(pen, ink, look, shrimp, scale);
       headX = 23;
       headY = 11;
       break;
     }
-    case Kind::Ray: drawRay(pen, ink, look); headX = 22; headY = 9; break;
-    case Kind::Star: drawStar(pen, ink, look, false); headY = 5; break;
-    case Kind::StarSpirit: drawStar(pen, ink, look, true); headY = 5; break;
+    case Kind::Ray:
+      drawRay(pen, ink, look);
+      headX = 22;
+      headY = 9;
+      break;
+    case Kind::Star:
+      drawStar(pen, ink, look, false);
+      headY = 5;
+      break;
+    case Kind::StarSpirit:
+      drawStar(pen, ink, look, true);
+      headY = 5;
+      break;
     case Kind::Oyster:
     case Kind::Snail:
     case Kind::Ammonite:
-    case Kind::Nautilus: drawShellThing(pen, ink, look, family.kind); headY = 6; break;
-    case Kind::Slug: drawSlug(pen, ink, look); headX = 25; headY = 11; break;
-    case Kind::Turtle: drawTurtle(pen, ink, look); headX = 25; headY = 12; break;
-    case Kind::Axolotl: drawAxolotl(pen, ink, look); headX = 23; headY = 11; break;
-    case Kind::Blob: drawBlob(pen, ink, look, (family.parts & kSnout) != 0); headY = 9; break;
-    case Kind::Orb: drawOrb(pen, ink, look, false); headY = 6; break;
-    case Kind::Eye: drawOrb(pen, ink, look, true); headY = 6; break;
-    case Kind::Shard: drawShard(pen, ink, look, h); headY = 4; break;
-    case Kind::Cluster: drawCluster(pen, ink, look); headY = 5; break;
-    case Kind::Debris: drawDebris(pen, ink, look, h); headY = 7; break;
-    case Kind::Wisp: drawWisp(pen, ink, look); headY = 5; break;
-    case Kind::Comet: drawComet(pen, ink, look); headX = 23; headY = 9; break;
-    case Kind::Crescent: drawCrescent(pen, ink, look); headX = 10; headY = 7; break;
-    case Kind::Butterfly: drawButterfly(pen, ink, look); headY = 6; break;
-    case Kind::Leaf: drawLeaf(pen, ink, look); headX = 22; headY = 5; break;
-    case Kind::Pixie: drawPixie(pen, ink, look); headY = 7; break;
-    case Kind::Wraith: drawWraith(pen, ink, look); headY = 4; break;
-    case Kind::SeaAngel: drawSeaAngel(pen, ink, look); headY = 4; break;
-    case Kind::Gear: drawGear(pen, ink, look); headY = 4; break;
-    case Kind::Anchor: drawAnchor(pen, ink, look); headY = 2; break;
-    case Kind::Compass: drawCompass(pen, ink, look, id.find("watch") != std::string_view::npos); headY = 4; break;
-    case Kind::Charge: drawCharge(pen, ink, look); headY = 6; break;
-    case Kind::Torpedo: drawTorpedo(pen, ink, look, id.find("drill") != std::string_view::npos); headY = 10; break;
-    case Kind::Sub: drawSub(pen, ink, look, words.size() > 1 ? words[1] : std::string_view{}); headX = 12; headY = 7; break;
-    case Kind::Drone: drawDrone(pen, ink, look); headY = 9; break;
-    case Kind::Pipe: drawPipe(pen, ink, look); headY = 9; break;
-    case Kind::Piston: drawPiston(pen, ink, look); headY = 2; break;
-    case Kind::Cross: drawCross(pen, ink, look); headY = 2; break;
-    case Kind::TubeWorm: drawWorm(pen, ink, look, false, true); headY = 3; break;
-    case Kind::Worm: drawWorm(pen, ink, look, (family.parts & kFangs) != 0, false); headX = 26; headY = 12; break;
-    case Kind::Trilobite: drawTrilobite(pen, ink, look); headY = 3; break;
-    case Kind::Plankton: drawPlankton(pen, ink, look, h); headY = 6; break;
+    case Kind::Nautilus:
+      drawShellThing(pen, ink, look, family.kind);
+      headY = 6;
+      break;
+    case Kind::Slug:
+      drawSlug(pen, ink, look);
+      headX = 25;
+      headY = 11;
+      break;
+    case Kind::Turtle:
+      drawTurtle(pen, ink, look);
+      headX = 25;
+      headY = 12;
+      break;
+    case Kind::Axolotl:
+      drawAxolotl(pen, ink, look);
+      headX = 23;
+      headY = 11;
+      break;
+    case Kind::Blob:
+      drawBlob(pen, ink, look, (family.parts & kSnout) != 0);
+      headY = 9;
+      break;
+    case Kind::Orb:
+      drawOrb(pen, ink, look, false);
+      headY = 6;
+      break;
+    case Kind::Eye:
+      drawOrb(pen, ink, look, true);
+      headY = 6;
+      break;
+    case Kind::Shard:
+      drawShard(pen, ink, look, h);
+      headY = 4;
+      break;
+    case Kind::Cluster:
+      drawCluster(pen, ink, look);
+      headY = 5;
+      break;
+    case Kind::Debris:
+      drawDebris(pen, ink, look, h);
+      headY = 7;
+      break;
+    case Kind::Wisp:
+      drawWisp(pen, ink, look);
+      headY = 5;
+      break;
+    case Kind::Comet:
+      drawComet(pen, ink, look);
+      headX = 23;
+      headY = 9;
+      break;
+    case Kind::Crescent:
+      drawCrescent(pen, ink, look);
+      headX = 10;
+      headY = 7;
+      break;
+    case Kind::Butterfly:
+      drawButterfly(pen, ink, look);
+      headY = 6;
+      break;
+    case Kind::Leaf:
+      drawLeaf(pen, ink, look);
+      headX = 22;
+      headY = 5;
+      break;
+    case Kind::Pixie:
+      drawPixie(pen, ink, look);
+      headY = 7;
+      break;
+    case Kind::Wraith:
+      drawWraith(pen, ink, look);
+      headY = 4;
+      break;
+    case Kind::SeaAngel:
+      drawSeaAngel(pen, ink, look);
+      headY = 4;
+      break;
+    case Kind::Gear:
+      drawGear(pen, ink, look);
+      headY = 4;
+      break;
+    case Kind::Anchor:
+      drawAnchor(pen, ink, look);
+      headY = 2;
+      break;
+    case Kind::Compass:
+      drawCompass(pen, ink, look, id.find("watch") != std::string_view::npos);
+      headY = 4;
+      break;
+    case Kind::Charge:
+      drawCharge(pen, ink, look);
+      headY = 6;
+      break;
+    case Kind::Torpedo:
+      drawTorpedo(pen, ink, look, id.find("drill") != std::string_view::npos);
+      headY = 10;
+      break;
+    case Kind::Sub:
+      drawSub(pen, ink, look, words.size() > 1 ? words[1] : std::string_view{});
+      headX = 12;
+      headY = 7;
+      break;
+    case Kind::Drone:
+      drawDrone(pen, ink, look);
+      headY = 9;
+      break;
+    case Kind::Pipe:
+      drawPipe(pen, ink, look);
+      headY = 9;
+      break;
+    case Kind::Piston:
+      drawPiston(pen, ink, look);
+      headY = 2;
+      break;
+    case Kind::Cross:
+      drawCross(pen, ink, look);
+      headY = 2;
+      break;
+    case Kind::TubeWorm:
+      drawWorm(pen, ink, look, false, true);
+      headY = 3;
+      break;
+    case Kind::Worm:
+      drawWorm(pen, ink, look, (family.parts & kFangs) != 0, false);
+      headX = 26;
+      headY = 12;
+      break;
+    case Kind::Trilobite:
+      drawTrilobite(pen, ink, look);
+      headY = 3;
+      break;
+    case Kind::Plankton:
+      drawPlankton(pen, ink, look, h);
+      headY = 6;
+      break;
   }
   if (family.kind != Kind::Fish && family.kind != Kind::Eel) {
     // Two glints placed by the id, so two look-alike things of one family never share a picture.
     for (int i = 0, placed = 0; i < 64 && placed < 2; ++i) {
-      const int x = static_cast<int>(hash01(i, 3, h) * img.width()), y = static_cast<int>(hash01(i, 4, h) * img.height());
+      const int x = static_cast<int>(hash01(i, 3, h) * img.width()),
+                y = static_cast<int>(hash01(i, 4, h) * img.height());
       if (img.at(x, y).transparent() || img.at(x - 1, y).transparent() || img.at(x + 1, y).transparent() ||
           img.at(x, y - 1).transparent() || img.at(x, y + 1).transparent())
         continue;
@@ -1863,8 +2068,8 @@ void drawSpecies(Image& img, const FishInk& ink, std::string_view id) {
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x) {
         if (!solid.at(x, y).transparent() || (x + y) % 2) continue;
-        if (!solid.at(x - 1, y).transparent() || !solid.at(x + 1, y).transparent() || !solid.at(x, y - 1).transparent() ||
-            !solid.at(x, y + 1).transparent())
+        if (!solid.at(x - 1, y).transparent() || !solid.at(x + 1, y).transparent() ||
+            !solid.at(x, y - 1).transparent() || !solid.at(x, y + 1).transparent())
           img.set(x, y, look.glow);
       }
   }
