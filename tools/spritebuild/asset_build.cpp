@@ -64,6 +64,35 @@ void writeIfChanged(const fs::path& path, const std::string& bytes) {
   if (!f) throw std::runtime_error("cannot write " + path.string());
 }
 
+// The sheets a source's sheet sets plan, as if each had its "sheet" and "generate" lines.
+std::vector<SheetSource> plannedSheets(const SpriteSource& source) {
+  std::vector<SheetSource> out;
+  for (const SheetSetStep& step : source.sheetSets) {
+    const SheetSet set = findSheetSet(step.set);
+    if (!set) throw SourceError(source.file, step.line, "unknown sheet set \"" + step.set + "\"");
+    std::vector<PlannedSheet> plan;
+    try {
+      plan = set(step.args);
+    } catch (const std::exception& e) {
+      throw SourceError(source.file, step.line, "sheet set " + step.set + ": " + e.what());
+    }
+    for (PlannedSheet& p : plan) {
+      const bool pathOk = p.path.size() > 4 && p.path.substr(p.path.size() - 4) == ".png" && p.path[0] != '/' &&
+                          p.path.find("..") == std::string::npos;
+      if (!pathOk || p.width < 1 || p.height < 1)
+        throw SourceError(source.file, step.line, "sheet set " + step.set + " plans a bad sheet \"" + p.path + "\"");
+      SheetSource s;
+      s.path = std::move(p.path);
+      s.width = p.width;
+      s.height = p.height;
+      s.line = step.line;
+      s.steps.emplace_back(GenerateStep{std::move(p.generator), std::move(p.args), step.line});
+      out.push_back(std::move(s));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 BuiltSheet buildSheet(const SpriteSource& source, const SheetSource& sheet, const Palette& palette) {
@@ -131,7 +160,8 @@ std::vector<BuiltSheet> buildAllSheets(const std::string& assetsDir) {
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
       const std::string rel = fs::relative(file, root).generic_string();
-      const SpriteSource source = parseSpriteSource(readFile(file), rel, palette);
+      SpriteSource source = parseSpriteSource(readFile(file), rel, palette);
+      for (SheetSource& planned : plannedSheets(source)) source.sheets.push_back(std::move(planned));
       for (const SheetSource& s : source.sheets) {
         BuiltSheet b = buildSheet(source, s, palette);
         b.tileSet = std::string(dir) == "tiles";

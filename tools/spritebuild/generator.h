@@ -53,4 +53,17 @@ using Generator = void (*)(GenContext&);
 // nullptr for an unknown name.
 Generator findGenerator(std::string_view name);
 
+// One sheet of a sheet set: its path (relative to the output directory), its size, and the
+// generator call that draws it.
+struct PlannedSheet {
+  std::string path;
+  int width = 0, height = 0;
+  std::string generator;
+  std::vector<std::string> args;
+};
+using SheetSet = std::vector<PlannedSheet> (*)(const std::vector<std::string>& args);
+
+// nullptr for an unknown name.
+SheetSet findSheetSet(std::string_view name);
+
 }  // namespace qwib::spritebuild

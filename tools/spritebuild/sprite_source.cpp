@@ -52,6 +52,8 @@ class Parser {
         tile(line, w, std::move(note), cmd == "region");
       } else if (cmd == "generate") {
         generate(line, w);
+      } else if (cmd == "sheets") {
+        sheetSet(line, w);
       } else {
         fail(line, "unknown directive \"" + std::string(cmd) + "\"");
       }
@@ -193,6 +195,15 @@ class Parser {
     for (size_t i = 2; i < w.size(); ++i) g.args.emplace_back(w[i]);
     g.line = line.number;
     s.steps.emplace_back(std::move(g));
+  }
+
+  void sheetSet(const TextLine& line, const std::vector<std::string_view>& w) {
+    if (w.size() < 2) fail(line, "expected \"sheets <set> [arguments]\"");
+    SheetSetStep g;
+    g.set = std::string(w[1]);
+    for (size_t i = 2; i < w.size(); ++i) g.args.emplace_back(w[i]);
+    g.line = line.number;
+    out_.sheetSets.push_back(std::move(g));
   }
 
   std::vector<TextLine> lines_;

@@ -40,10 +40,19 @@ struct SheetSource {
   int line = 0;
 };
 
+// "sheets <set> [arguments]": a family of one-picture sheets whose paths and sizes C++ names
+// (generator.h), so a long list of icons follows the game's own id list instead of a copy of it.
+struct SheetSetStep {
+  std::string set;
+  std::vector<std::string> args;
+  int line = 0;
+};
+
 struct SpriteSource {
   std::string file;
   std::map<std::string, Image, std::less<>> parts;
   std::vector<SheetSource> sheets;
+  std::vector<SheetSetStep> sheetSets;
 };
 
 // Throws SourceError naming the file and line of the first fault.

@@ -51,5 +51,9 @@ void generateParrot(GenContext& ctx);          // 32-pixel cells, rows 0-8
 void generateTrainingDummy(GenContext& ctx);   // 32-pixel cells, rows 0-2
 // The parrot's item icons, in the game's own cell order (game/data/parrot_item_icons.h).
 void generateParrotItems(GenContext& ctx);
+// One icon of fishing (arguments: fish, junk, rod or tackle and the id; or unknown), drawn to fill
+// its sheet; planFishingIcons lists every one of them with its path and size.
+void generateFishingIcon(GenContext& ctx);
+std::vector<PlannedSheet> planFishingIcons(const std::vector<std::string>& args);
 
 }  // namespace qwib::spritebuild

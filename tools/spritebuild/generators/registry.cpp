@@ -46,6 +46,11 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"parrot", generateParrot},
     {"training_dummy", generateTrainingDummy},
     {"parrot_items", generateParrotItems},
+    {"fishing_icon", generateFishingIcon},
+};
+
+constexpr std::pair<const char*, SheetSet> kSheetSets[] = {
+    {"fishing_icons", planFishingIcons},
 };
 
 }  // namespace
@@ -53,6 +58,13 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
 Generator findGenerator(std::string_view name) {
   for (const auto& [n, g] : kGenerators) {
     if (name == n) return g;
+  }
+  return nullptr;
+}
+
+SheetSet findSheetSet(std::string_view name) {
+  for (const auto& [n, s] : kSheetSets) {
+    if (name == n) return s;
   }
   return nullptr;
 }
