@@ -9,8 +9,6 @@
 
 namespace qwib {
 
-class Random;
-
 class FishingHost {
  public:
   virtual ~FishingHost() = default;
@@ -26,8 +24,8 @@ class FishingHost {
   virtual double evolutionCount() = 0;
   // A sunflower node owned (level ≥ 1).
   virtual bool hasSunflowerUpgrade(std::string_view id) = 0;
-  // The game's one generator (every draw of a catch).
-  virtual Random& random() = 0;
+  // A draw in [0, 1) from the game's one generator (every draw of a catch goes here).
+  virtual double random() = 0;
   // Epoch milliseconds, for catch stamps and the moonlit factor.
   virtual double nowMs() = 0;
   // The player's position in world pixels (float texts stand above it).
