@@ -1,6 +1,7 @@
 #pragma once
 // Ids of the fish catalogue, for the load normalisers that must tell known fish from
-// fish that no longer exist. The species records themselves come with the catalogue.
+// fish that no longer exist. The ids and the species records (game/fishing/fish_catalogue.h)
+// are compiled from the same rows, assets/fishing/fish_species.def.
 #include <cstddef>
 #include <string>
 #include <string_view>

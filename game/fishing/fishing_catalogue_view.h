@@ -10,6 +10,7 @@
 
 #include "game/fishing/fish_roll_pool.h"
 #include "game/fishing/fishing_rules.h"
+#include "game/fishing/tackle_catalogue.h"
 
 namespace qwib {
 
@@ -27,11 +28,9 @@ struct FishingRodRow {
   std::vector<FishPriceEntry> cost;  // empty: free
 };
 
-enum class TackleKind { Bait, Hook, Lure };
-
 struct FishingTackleRow {
   std::string_view id;
-  TackleKind kind = TackleKind::Bait;
+  TackleKind kind = TackleKind::consumable;
   std::string_view effectType;
   double value = 1;
   std::optional<std::string_view> targetType;
@@ -52,6 +51,9 @@ struct FishingCatalogueView {
   // XP that leaves a fishing level; fishing XP of one catch of a rarity.
   std::function<double(double level)> levelXpRequirement;
   std::function<double(int rarity)> xpPerFish;
+  // A rod's reel-time factor and cast cooldown from its speedBonus.
+  std::function<double(double speedBonus)> rodReelFactor;
+  std::function<double(double speedBonus)> rodCooldownSeconds;
   int maxRodTier = 8;
 
   const FishRollSpecies* findSpecies(std::string_view id) const;

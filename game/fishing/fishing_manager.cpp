@@ -35,7 +35,7 @@ bool ownsId(const std::vector<std::string>& ids, std::string_view id) {
 }
 
 std::optional<std::string_view> baitTargetTypeOf(const FishingTackleRow* bait) {
-  if (!bait || bait->kind != TackleKind::Bait) return std::nullopt;
+  if (!bait || bait->kind != TackleKind::consumable) return std::nullopt;
   if (bait->effectType != "type_boost" && bait->effectType != "shiny_type_boost") return std::nullopt;
   return bait->targetType;
 }
@@ -132,8 +132,9 @@ int FishingManager::highestOwnedRodTier() {
 }
 
 double FishingManager::getReelingDuration() {
-  const double speed = clampNumber(finiteOr(fastestOwnedRod().speedBonus, 1), 0.05, 1);
-  return computeReelingDuration(0.35 + 0.65 * speed, host_.hasSunflowerUpgrade("d_fast_reeling"),
+  const double speed = finiteOr(fastestOwnedRod().speedBonus, 1);
+  const double factor = catalogue_.rodReelFactor ? catalogue_.rodReelFactor(speed) : 1;
+  return computeReelingDuration(factor, host_.hasSunflowerUpgrade("d_fast_reeling"),
                                 host_.fishMultiplier("reel_speed_mult"));
 }
 
@@ -153,7 +154,8 @@ double FishingManager::getFishingCooldownDuration() {
   speed *= std::isfinite(reel) && reel > 0 ? reel : 1;
   if (host_.hasSunflowerUpgrade("d_fast_reeling")) speed *= 1.33;
   if (host_.hasSunflowerUpgrade("d_fish_frenzy")) speed *= 1.25;
-  const double rodCooldown = std::max(0.25, 3 * finiteOr(fastestOwnedRod().speedBonus, 1));
+  const double speedBonus = finiteOr(fastestOwnedRod().speedBonus, 1);
+  const double rodCooldown = catalogue_.rodCooldownSeconds ? catalogue_.rodCooldownSeconds(speedBonus) : 3;
   return computeFishingCooldown(rodCooldown, speed, f.level);
 }
 
@@ -164,7 +166,7 @@ AutoFishingGate FishingManager::getAutoFishingGate() {
 // --- tackle ---
 
 bool FishingManager::isLureUsable(const FishingTackleRow& lure) {
-  if (lure.kind != TackleKind::Lure || !ownsId(fishing().unlockedLures, lure.id)) return false;
+  if (lure.kind != TackleKind::lure || !ownsId(fishing().unlockedLures, lure.id)) return false;
   if (lure.aquariumRequired && !host_.isAquariumUnlocked()) return false;
   return lure.evolutionRequired <= host_.evolutionCount();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -7,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "game/base/random.h"
 #include "game/data/fish_ids.h"
+#include "game/fishing/fish_catalogue.h"
+#include "game/fishing/fishing_catalogue_rows.h"
 #include "game/fishing/fishing_manager.h"
 #include "game/state/fishing_keys.h"
 #include "game/state/saved_state.h"
@@ -40,10 +44,10 @@ const std::vector<FishingRodRow>& fixtureRods() {
 }
 const std::vector<FishingTackleRow>& fixtureTackle() {
   static const std::vector<FishingTackleRow> tackle = {
-      {"bait_reef_coral", TackleKind::Bait, "type_boost", 1, "reef"},
-      {"bait_cosmic", TackleKind::Bait, "type_boost", 1, "cosmic"},
-      {"lure_basic", TackleKind::Lure, "progression_objective", 3},
-      {"lure_master", TackleKind::Lure, "trophy_weight_mult", 1.25, std::nullopt, false, {}, 4},
+      {"bait_reef_coral", TackleKind::consumable, "type_boost", 1, "reef"},
+      {"bait_cosmic", TackleKind::consumable, "type_boost", 1, "cosmic"},
+      {"lure_basic", TackleKind::lure, "progression_objective", 3},
+      {"lure_master", TackleKind::lure, "trophy_weight_mult", 1.25, std::nullopt, false, {}, 4},
   };
   return tackle;
 }
@@ -55,6 +59,8 @@ FishingCatalogueView fixtureCatalogue() {
   v.tackle = fixtureTackle();
   v.massRange = [](const FishRollSpecies&) { return FishMassRange{1, 3}; };
   v.levelXpRequirement = [](double level) { return std::floor(100 * std::pow(1.2, level - 1)); };
+  v.rodReelFactor = [](double speed) { return 0.35 + 0.65 * std::clamp(speed, 0.05, 1.0); };
+  v.rodCooldownSeconds = [](double speed) { return std::max(0.25, 3 * speed); };
   v.xpPerFish = [](int rarity) { return rarity == kRarityCommon ? 5.0 : rarity == kRarityUncommon ? 15.0 : 300.0; };
   return v;
 }
@@ -346,6 +352,74 @@ TEST(FishingManager, ALockedLureIsUnequippedAndTheMasterLureWidensTheRange) {
   EXPECT_NEAR(top, 3 * 1.25 * 1.2, 0.01);
   r.host.nodes = {"d_abyssal_light"};
   EXPECT_NEAR(r.manager.generateFishWeight(silver, false, 8, [] { return 0.99999; }), 3 * 1.25 * 1.5 * 1.2, 0.01);
+}
+
+}  // namespace
+}  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(FishingCatalogueRoll, TheRealCatalogueKeepsTheTierAndFloorRules) {
+  FakeFishingHost host;
+  FishingManager manager(host, fishingCatalogueView());
+  // A simple rod at the bridge: species one tier up at 0.15 of their weight, none higher.
+  const FishingRollPool bridge = manager.getFishingRollPool({.lureId = ""});
+  ASSERT_FALSE(bridge.entries.empty());
+  bool sawTierOne = false;
+  for (const FishRollEntry& e : bridge.entries) {
+    const FishSpecies* s = findFishSpecies(e.fish->id);
+    ASSERT_NE(s, nullptr);
+    EXPECT_LE(s->minTier, 1) << s->id;
+    EXPECT_FALSE(s->isExpedition()) << s->id;
+    if (s->minTier == 1) {
+      sawTierOne = true;
+      EXPECT_DOUBLE_EQ(e.weight, s->weight * 0.15) << s->id;
+    } else {
+      EXPECT_DOUBLE_EQ(e.weight, s->weight) << s->id;
+    }
+  }
+  EXPECT_TRUE(sawTierOne);
+  // Floors without species of their own allow no fishing, whatever the rod.
+  host.state.fishing.ownedRods = {"rod_simple", "rod_divine"};
+  host.state.fishing.equippedRodId = "rod_divine";
+  for (int map : {map_id::kFloor3, map_id::kFloor5, map_id::kFloor7, map_id::kFloor8, map_id::kFloor9}) {
+    host.map = map;
+    EXPECT_FALSE(manager.canFish(false, 0)) << map;
+  }
+  host.map = map_id::kFloor1;
+  EXPECT_TRUE(manager.canFish(false, 0));
+  // On a floor a rod below tier 2 catches commons only; the night floor's mythics need tier 8.
+  host.state.fishing.equippedRodId = "rod_normal";
+  host.state.fishing.ownedRods = {"rod_simple", "rod_normal"};
+  for (const FishRollEntry& e : manager.getFishingRollPool().entries)
+    EXPECT_EQ(e.fish->rarity, kRarityCommon) << e.fish->id;
+  host.map = map_id::kEdenNight;
+  host.state.fishing.ownedRods = {"rod_simple", "rod_abyssal_v2", "rod_prism"};
+  host.state.fishing.equippedRodId = "rod_abyssal_v2";  // tier 7
+  for (const FishRollEntry& e : manager.getFishingRollPool().entries) EXPECT_LT(e.fish->rarity, kRarityLegendary);
+  host.state.fishing.equippedRodId = "rod_prism";  // tier 8
+  bool guardian = false;
+  for (const FishRollEntry& e : manager.getFishingRollPool().entries) guardian |= e.fish->id == "exp_f10_lake_guardian";
+  EXPECT_TRUE(guardian);
+}
+
+TEST(FishingCatalogueRoll, SpecimensOfTheRealCatalogueStayInTheirScaledRange) {
+  FakeFishingHost host;
+  FishingManager manager(host, fishingCatalogueView());
+  const FishRollSpecies& silver = *manager.catalogue().findSpecies("fish_silver");
+  const FishMassRange base = manager.getDefaultWeightRange(silver);  // coastal 0.1-2, common × 1
+  EXPECT_DOUBLE_EQ(base.lo, 0.1);
+  EXPECT_DOUBLE_EQ(base.hi, 2);
+  const FishRollSpecies& huchen = *manager.catalogue().findSpecies("huchen");  // freshwater legendary × 8
+  EXPECT_DOUBLE_EQ(manager.getDefaultWeightRange(huchen).hi, 2.5 * 8);
+  Random random(7);
+  for (int i = 0; i < 500; ++i) {
+    const double kg = manager.generateFishWeight(silver, false, 0, [&] { return random.next(); });
+    const FishMassRange r = scaleFishMassRange(base, {0, 8, 1, false});
+    EXPECT_GE(kg, std::floor(0.7 * r.lo * 100) / 100);
+    EXPECT_LE(kg, std::ceil(r.hi * 1.2 * 100) / 100);
+  }
 }
 
 }  // namespace
