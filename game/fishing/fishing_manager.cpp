@@ -611,4 +611,28 @@ bool FishingManager::validateOwnedRods() {
   return true;
 }
 
+void FishingManager::validateEquipment() {
+  FishingState& f = fishing();
+  const double evolution = host_.evolutionCount();
+  auto above = [&](const std::string& id) {
+    const FishingTackleRow* t = catalogue_.findTackle(id);
+    return t && t->evolutionRequired > evolution && id != "lure_basic";
+  };
+  std::erase_if(f.unlockedLures, above);
+  std::erase_if(f.unlockedHooks, above);
+  if (!f.equippedLureId.empty() && !ownsId(f.unlockedLures, f.equippedLureId)) f.equippedLureId.clear();
+  if (f.equippedHookId && !ownsId(f.unlockedHooks, *f.equippedHookId)) f.equippedHookId.reset();
+  if (f.equippedBaitId && above(*f.equippedBaitId)) f.equippedBaitId.reset();
+  if (!catalogue_.findRod(f.equippedRodId)) f.equippedRodId = kFishingSimpleRod;
+}
+
+void FishingManager::resetForEvolution() {
+  FishingState& f = fishing();
+  f.xp = 0;
+  f.baitInventory = Json::array();
+  f.equippedBaitId.reset();
+  validateEquipment();
+  validateOwnedRods();
+}
+
 }  // namespace qwib

@@ -109,6 +109,12 @@ class FishingManager {
   FishCatchResult catchFish(bool autoFishing);
   // Rods whose evolution requirement is no longer met are taken away; true when any went.
   bool validateOwnedRods();
+  // Hooks and lures above the evolution leave the unlocked lists (unequipped with them), an
+  // unknown equipped rod falls back to the simple one.
+  void validateEquipment();
+  // What an evolution takes of fishing: the XP inside the level and the bait; then the
+  // equipment and the rods are checked against the new evolution.
+  void resetForEvolution();
 
   // The next rod to buy: the first by tier, then list order, neither owned nor free.
   const FishingRodRow* getNextRodUnlockTarget();

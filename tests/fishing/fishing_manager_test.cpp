@@ -337,6 +337,27 @@ TEST(FishingManager, RodsAboveTheEvolutionAreTakenAway) {
   EXPECT_FALSE(r.manager.validateOwnedRods());
 }
 
+TEST(FishingManager, AnEvolutionTakesTheXpTheBaitAndWhatItNoLongerAllows) {
+  FishingRig r;
+  r.fishing().level = 4;
+  r.fishing().xp = 80;
+  r.fishing().baitInventory = Json::parse(R"([{"baitId": "bait_reef_coral", "count": 9}])");
+  r.fishing().equippedBaitId = "bait_reef_coral";
+  r.fishing().unlockedLures = {"lure_basic", "lure_master"};
+  r.fishing().equippedLureId = "lure_master";
+  r.fishing().ownedRods = {"rod_simple", "rod_divine"};
+  r.fishing().equippedRodId = "rod_divine";
+  r.host.evolution = 2;
+  r.manager.resetForEvolution();
+  EXPECT_EQ(r.fishing().level, 4);
+  EXPECT_EQ(r.fishing().xp, 0);
+  EXPECT_TRUE(r.fishing().baitInventory.empty());
+  EXPECT_FALSE(r.fishing().equippedBaitId);
+  EXPECT_EQ(r.fishing().unlockedLures, (std::vector<std::string>{"lure_basic"}));
+  EXPECT_EQ(r.fishing().equippedLureId, "");
+  EXPECT_EQ(r.fishing().equippedRodId, "rod_simple");
+}
+
 TEST(FishingManager, ALockedLureIsUnequippedAndTheMasterLureWidensTheRange) {
   FishingRig r;
   r.fishing().unlockedLures = {"lure_basic", "lure_master"};

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/fishing/fishing_timeline.h"
+
+namespace qwib {
+namespace {
+
+struct TimelineRig {
+  double vx = 0, vy = 0;
+  bool allowed = true, unlocked = false, critical = false, hidden = false;
+  int catches = 0, switchedOff = 0;
+  std::vector<std::string> floats, sounds;
+  FishCatchResult next;
+  FishingTimeline timeline{host()};
+
+  TimelineRig() {
+    next.count = 1;
+    next.inventoryIds = {"fish_silver"};
+    next.weights = {0.5};
+    next.records = {true};
+  }
+  FishingTimelineHost host() {
+    FishingTimelineHost h;
+    h.canFish = [this] { return allowed && !timeline.busy() && timeline.fishingCooldown <= 0; };
+    h.atFishingPlace = [] { return true; };
+    h.velocityX = [this] { return vx; };
+    h.velocityY = [this] { return vy; };
+    h.reelingDuration = [] { return 2.0; };
+    h.cooldownDuration = [] { return 3.0; };
+    h.criticalReel = [this] { return critical; };
+    h.random = [] { return 0.05; };
+    h.catchFish = [this](bool) {
+      ++catches;
+      return next;
+    };
+    h.autoFishingUnlocked = [this] { return unlocked; };
+    h.switchAutoFishingOff = [this] { ++switchedOff; };
+    h.catchPopupHidden = [this] { return hidden; };
+    h.playSound = [this](FishingSound s, double) {
+      sounds.push_back(s == FishingSound::Woosh ? "woosh" : s == FishingSound::Reel ? "reel" : "splash");
+    };
+    h.floatAtPlayer = [this](std::string_view key, std::string_view) { floats.emplace_back(key); };
+    return h;
+  }
+  void run(double seconds, double dt = 0.05) {
+    for (double t = 0; t < seconds - 1e-9; t += dt) timeline.updateFishing(dt);
+  }
+};
+
+TEST(FishingTimeline, ACastReelsAndLandsAFishThenCoolsDown) {
+  TimelineRig r;
+  ASSERT_TRUE(r.timeline.startFishing());
+  EXPECT_FALSE(r.timeline.startFishing());
+  r.run(0.25);
+  EXPECT_NEAR(r.timeline.castingProgress, 0.5, 1e-9);
+  r.run(0.3);
+  EXPECT_TRUE(r.timeline.isFishing);
+  EXPECT_EQ(r.timeline.fishingTotalDuration, 2);
+  r.run(2);
+  EXPECT_EQ(r.catches, 1);
+  EXPECT_FALSE(r.timeline.isFishing);
+  EXPECT_TRUE(r.timeline.showFishCatchUI);
+  EXPECT_EQ(r.timeline.caughtFish, "fish_silver");
+  EXPECT_EQ(r.sounds, (std::vector<std::string>{"woosh", "reel", "splash"}));
+  EXPECT_GT(r.timeline.fishingCooldown, 2.9);
+  EXPECT_FALSE(r.timeline.startFishing());
+  r.run(2.9);
+  EXPECT_TRUE(r.timeline.showFishCatchUI);
+  r.run(0.15);
+  EXPECT_FALSE(r.timeline.showFishCatchUI);  // the popup lives 3 s
+  EXPECT_EQ(r.timeline.caughtFish, "");
+  EXPECT_TRUE(r.timeline.startFishing());
+}
+
+TEST(FishingTimeline, MovingCancelsACastFreelyAndAReelWithTwoThirdsOfTheCooldown) {
+  struct Case {
+    bool duringReel, autoFishing;
+    double cooldown;
+    const char* text;
+  } cases[] = {
+      {false, false, 0, "fishing.castCancelled"},
+      {true, false, 2, "fishing.fishingCancelled"},
+      {true, true, 0, "fishing.fishingCancelled"},
+  };
+  for (const Case& c : cases) {
+    TimelineRig r;
+    r.timeline.isAutoFishing = c.autoFishing;
+    r.unlocked = true;
+    r.timeline.startFishing();
+    r.run(c.duringReel ? 0.6 : 0.2);
+    r.vx = 6;
+    r.timeline.updateFishing(0.05);
+    EXPECT_FALSE(r.timeline.busy());
+    EXPECT_NEAR(std::max(0.0, r.timeline.fishingCooldown), c.cooldown, 1e-9) << c.text;
+    EXPECT_EQ(r.floats.back(), c.text);
+    EXPECT_EQ(r.catches, 0);
+  }
+}
+
+TEST(FishingTimeline, ACriticalCastLandsAtOnceAndTwoFishShowTheDoublePopup) {
+  TimelineRig r;
+  r.critical = true;
+  r.next.count = 2;
+  r.next.inventoryIds = {"fish_silver", "huchen__shiny"};
+  r.next.weights = {0.5, 9};
+  r.next.records = {false, true};
+  r.timeline.startFishing();
+  r.run(0.55);
+  EXPECT_EQ(r.floats, (std::vector<std::string>{"fishing.criticalCast"}));
+  r.timeline.updateFishing(0.05);
+  EXPECT_EQ(r.catches, 1);
+  EXPECT_TRUE(r.timeline.showDoubleCatchUI);
+  EXPECT_FALSE(r.timeline.showFishCatchUI);
+  EXPECT_EQ(r.timeline.caughtFish2, "huchen__shiny");
+  EXPECT_TRUE(r.timeline.lastCaughtFishIsRecord2);
+}
+
+TEST(FishingTimeline, AutoFishingCastsOnlyUnlockedAndStandingStill) {
+  TimelineRig r;
+  r.timeline.isAutoFishing = true;
+  r.timeline.updateAutoFishing();  // locked: forced off
+  EXPECT_FALSE(r.timeline.isAutoFishing);
+  EXPECT_EQ(r.switchedOff, 1);
+  EXPECT_FALSE(r.timeline.busy());
+  r.unlocked = true;
+  r.timeline.isAutoFishing = true;
+  r.vy = -20;
+  r.timeline.updateAutoFishing();
+  EXPECT_FALSE(r.timeline.busy());
+  r.vy = 0;
+  r.timeline.updateAutoFishing();
+  EXPECT_TRUE(r.timeline.isCasting);
+  r.hidden = true;  // the setting hides the popup, the catch still lands
+  r.run(3);
+  EXPECT_EQ(r.catches, 1);
+  EXPECT_FALSE(r.timeline.showFishCatchUI);
+}
+
+}  // namespace
+}  // namespace qwib
