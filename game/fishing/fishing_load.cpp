@@ -125,10 +125,10 @@ void ensureFishingState(const FishingKeys& keys, const FishingIdRules& ids, bool
   if (f.unpinnedNextRodId.id && !knownBy(ids.isRod, *f.unpinnedNextRodId.id)) f.unpinnedNextRodId = nullptr;
   if (f.seagullMonetaRemainder) f.seagullMonetaRemainder = clampNumber(atLeastZero(*f.seagullMonetaRemainder), 0, 0.999999);
 
-  keys.totalFishCaught = floorAtLeastZero(keys.totalFishCaught);
+  keys.totalFishCaught = atLeastZero(keys.totalFishCaught);
   if (!keys.manualFishingCatches) {
     keys.manualFishingCatches =
-        seenBridgeTutorial ? std::min<double>(kAutoFishingManualCatches, keys.totalFishCaught) : 0;
+        seenBridgeTutorial ? std::min<double>(kAutoFishingManualCatches, std::floor(keys.totalFishCaught)) : 0;
   } else {
     keys.manualFishingCatches = getAutoFishingGate(*keys.manualFishingCatches).caught;
   }

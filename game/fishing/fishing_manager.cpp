@@ -567,7 +567,7 @@ FishCatchResult FishingManager::catchFish(bool autoFishing) {
   tryGrantAmberCurrent(result.inventoryIds);
 
   FishingKeys k = host_.keys();
-  k.totalFishCaught = floorAtLeastZero(k.totalFishCaught) + result.count;
+  k.totalFishCaught = atLeastZero(k.totalFishCaught) + result.count;
   for (size_t i = 0; i < landed.size(); ++i)
     host_.recordNestBreedingCatch(landed[i]->id, isShinyFishId(result.inventoryIds[i]));
   if (!autoFishing) {

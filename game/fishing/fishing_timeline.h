@@ -6,12 +6,23 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/fishing/fishing_manager.h"
 
 namespace qwib {
 
 enum class FishingSound { Woosh, Reel, Splash };
+
+// A landed catch leaping out of the bridge's water (drawn for 1.4 s).
+struct BridgeFishJumpEvent {
+  int id = 0;
+  std::string owner;  // "player" or "seagull"
+  std::vector<std::string> fishIds;
+  std::vector<double> fishWeights;
+  double startTime = 0;  // the game clock's seconds
+  int seagullIndex = -1;
+};
 
 struct FishingTimelineHost {
   // The game's whole test: the place, the evolution, idle, no cooldown, the manager's say.

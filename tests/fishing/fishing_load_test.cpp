@@ -43,6 +43,7 @@ void expectValid(const GameState& s) {
     EXPECT_TRUE(n >= 1 && n <= kMaxBaitCount && n == std::floor(n)) << e.dump();
   }
   EXPECT_TRUE(std::isfinite(s.totalFishCaught) && s.totalFishCaught >= 0);
+  EXPECT_EQ(*s.manualFishingCatches, std::floor(*s.manualFishingCatches));
   ASSERT_TRUE(s.manualFishingCatches);
   EXPECT_TRUE(*s.manualFishingCatches >= 0 && *s.manualFishingCatches <= 10);
 }

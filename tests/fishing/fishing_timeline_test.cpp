@@ -142,3 +142,32 @@ TEST(FishingTimeline, AutoFishingCastsOnlyUnlockedAndStandingStill) {
 
 }  // namespace
 }  // namespace qwib
+
+#include "game/fishing/fishing_spots.h"
+
+namespace qwib {
+namespace {
+
+TEST(FishingSpots, ASpotIsABoxStandingOnItsPoint) {
+  MapObjectList objects(2);
+  objects[0].type = "tree";
+  objects[0].x = 100;
+  objects[0].y = 100;
+  objects[1].type = std::string(map_object_type::kFishingZone);
+  objects[1].x = 100;
+  objects[1].y = 100;
+  objects[1].scale = 2;  // a 64 px box: x 68..132, y 36..100
+  struct Case {
+    double x, y;
+    bool inside;
+  } cases[] = {{100, 99, true}, {68, 36, true}, {132, 100, true}, {133, 80, false}, {100, 101, false}, {100, 35, false}};
+  for (const Case& c : cases) EXPECT_EQ(findFishingSpotAt(objects, c.x, c.y).has_value(), c.inside) << c.x << "," << c.y;
+  EXPECT_EQ(findFishingSpotAt(objects, 100, 90)->y, 68);
+  objects[1].sw = 10;
+  objects[1].sh = 5;
+  EXPECT_FALSE(findFishingSpotAt(objects, 112, 95).has_value());
+  EXPECT_TRUE(findFishingSpotAt(objects, 109, 91).has_value());
+}
+
+}  // namespace
+}  // namespace qwib
