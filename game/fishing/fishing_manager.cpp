@@ -166,7 +166,8 @@ AutoFishingGate FishingManager::getAutoFishingGate() {
 // --- tackle ---
 
 bool FishingManager::isLureUsable(const FishingTackleRow& lure) {
-  if (lure.kind != TackleKind::lure || !ownsId(fishing().unlockedLures, lure.id)) return false;
+  // The catalogue's rule (tackle_rules' getUsableLureId): a lure with no unmet requirement.
+  if (lure.kind != TackleKind::lure) return false;
   if (lure.aquariumRequired && !host_.isAquariumUnlocked()) return false;
   return lure.evolutionRequired <= host_.evolutionCount();
 }

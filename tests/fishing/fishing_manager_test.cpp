@@ -13,6 +13,7 @@
 #include "game/fishing/fish_catalogue.h"
 #include "game/fishing/fishing_catalogue_rows.h"
 #include "game/fishing/fishing_manager.h"
+#include "game/fishing/tackle_rules.h"
 #include "game/state/fishing_keys.h"
 #include "game/state/saved_state.h"
 #include "game/world/map_registry.h"
@@ -71,6 +72,7 @@ class FakeFishingHost final : public FishingHost {
   int map = map_id::kBridge;
   bool transitioning = false;
   double evolution = 1;
+  bool aquarium = false;
   std::set<std::string> nodes;
   std::deque<double> draws;  // scripted draws; 0.5 once they run out
   std::map<std::string, double> multipliers;
@@ -107,7 +109,7 @@ class FakeFishingHost final : public FishingHost {
   bool isFishDiscovered(std::string_view) override { return false; }
   double aquariumShinyChanceMultiplier() override { return 1; }
   bool isHousedInAquarium(std::string_view) override { return false; }
-  bool isAquariumUnlocked() override { return false; }
+  bool isAquariumUnlocked() override { return aquarium; }
   void clearAquariumModifierCache() override {}
   bool isFishMarketUnlocked() override { return false; }
   double fishMarketContractBonus(std::string_view) override { return 0; }
@@ -440,6 +442,30 @@ TEST(FishingCatalogueRoll, SpecimensOfTheRealCatalogueStayInTheirScaledRange) {
     const FishMassRange r = scaleFishMassRange(base, {0, 8, 1, false});
     EXPECT_GE(kg, std::floor(0.7 * r.lo * 100) / 100);
     EXPECT_LE(kg, std::ceil(r.hi * 1.2 * 100) / 100);
+  }
+}
+
+}  // namespace
+}  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(FishingCatalogueRoll, TheUsableLureIsTheTackleRulesOne) {
+  FakeFishingHost host;
+  FishingManager manager(host, fishingCatalogueView());
+  for (const TackleDefinition& item : TACKLE_CATALOGUE) {
+    for (int evolution = 0; evolution <= 5; ++evolution) {
+      for (bool aquarium : {false, true}) {
+        host.evolution = evolution;
+        host.aquarium = aquarium;
+        TackleUnlockContext context;
+        context.evolutionCount = evolution;
+        context.aquariumUnlocked = aquarium;
+        EXPECT_EQ(!manager.getUsableLureId(item.id).empty(), getUsableLureId(item.id, context).has_value())
+            << item.id << " evo " << evolution << " aquarium " << aquarium;
+      }
+    }
   }
 }
 
