@@ -73,3 +73,66 @@ TEST(GameFishing, AutoFishingWaitsForTenManualCatches) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(GameFishing, AHostileFishingSaveLoadsValid) {
+  SavedGameRig r(Json::parse(R"({"evolutionCount": 1, "totalFishCaught": -4, "manualFishingCatches": "many",
+      "hasSeenFishingBridgeTutorial": true, "shinyPityCatches": -9, "isAutoFishing": true,
+      "fishing": {"level": -3, "xp": "lots", "ownedRods": ["rod_nope", 4, "rod_normal"], "equippedRodId": "rod_nope",
+                  "equippedLureId": 7, "unlockedLures": "lure_basic",
+                  "baitInventory": [{"baitId": "bait_crab", "count": 1e300}, {"baitId": "bait_nope", "count": 3}],
+                  "equippedBaitId": "bait_nope", "unpinnedNextRodId": "rod_nope"}})"));
+  const GameState& s = r.game->state();
+  EXPECT_EQ(s.fishing.level, 1);
+  EXPECT_EQ(s.fishing.xp, 0);
+  EXPECT_EQ(s.fishing.ownedRods, (std::vector<std::string>{"rod_simple", "rod_normal"}));
+  EXPECT_EQ(s.fishing.equippedRodId, "rod_simple");
+  EXPECT_EQ(s.fishing.equippedLureId, "lure_basic");
+  EXPECT_EQ(s.fishing.baitInventory.size(), 1u);
+  EXPECT_FALSE(s.fishing.equippedBaitId);
+  EXPECT_TRUE(s.fishing.unpinnedNextRodId.isNull());
+  EXPECT_EQ(s.totalFishCaught, 0);
+  EXPECT_EQ(s.manualFishingCatches, 0);  // seeded from the lifetime catches
+  EXPECT_EQ(s.shinyPityCatches, 0);
+  EXPECT_EQ(s.isAutoFishing, false);
+}
+
+TEST(GameFishing, TheAutoButtonCountsDownThenToggles) {
+  SavedGameRig r(Json::parse(R"({"evolutionCount": 1, "manualFishingCatches": 3})"));
+  Game& game = *r.game;
+  game.currentMap = map_id::kBridge;
+  game.updateAutoFishingBtn();
+  ASSERT_TRUE(r.page.dom.exists("auto-fishing-btn"));
+  EXPECT_EQ(r.page.dom.find("auto-fishing-btn")->textContent(), "AUTO 7/10");
+  EXPECT_TRUE(r.page.dom.find("auto-fishing-btn")->attribute("disabled").has_value());
+  r.page.dom.click("auto-fishing-btn");
+  EXPECT_FALSE(game.fishingTimeline().isAutoFishing);
+
+  game.state().manualFishingCatches = 10;
+  game.updateAutoFishingBtn();
+  EXPECT_EQ(r.page.dom.find("auto-fishing-btn")->textContent(), "AUTO: OFF");
+  EXPECT_FALSE(r.page.dom.find("auto-fishing-btn")->attribute("disabled").has_value());
+  r.page.dom.click("auto-fishing-btn");
+  EXPECT_TRUE(game.fishingTimeline().isAutoFishing);
+  EXPECT_EQ(game.state().isAutoFishing, true);
+  EXPECT_EQ(r.page.dom.find("auto-fishing-btn")->textContent(), "AUTO: ON");
+}
+
+TEST(GameFishing, AnEvolutionTakesTheFishingXpAndBaitButKeepsRodsAndCatches) {
+  SavedGameRig r(Json::parse(R"({"evolutionCount": 1, "totalFishCaught": 40,
+      "fishing": {"level": 5, "xp": 60, "ownedRods": ["rod_simple", "rod_normal"], "equippedRodId": "rod_normal",
+                  "baitInventory": [{"baitId": "bait_crab", "count": 5}], "equippedBaitId": "bait_crab"}})"));
+  r.game->onEvolutionReset();
+  const GameState& s = r.game->state();
+  EXPECT_EQ(s.fishing.level, 5);
+  EXPECT_EQ(s.fishing.xp, 0);
+  EXPECT_TRUE(s.fishing.baitInventory.empty());
+  EXPECT_FALSE(s.fishing.equippedBaitId);
+  EXPECT_EQ(s.fishing.equippedRodId, "rod_normal");
+  EXPECT_EQ(s.totalFishCaught, 40);
+}
+
+}  // namespace
+}  // namespace qwib
