@@ -769,7 +769,7 @@ class Game final : public LoopHost {
   void updateAutoFishing();
   // Ends a cast or a reel; with applyCooldown two thirds of the cooldown unless auto fishing.
   void cancelFishing(bool applyCooldown);
-  // On floors 1-9 of a run, inside a "fishing_zone" object.
+  // In a run: inside a "fishing_zone" object on floors 1-9, on the lake shore of the night floor.
   bool isPlayerInsideExpeditionFishingZone();
   void updateAutoFishingBtn();
   void toggleAutoFishing();

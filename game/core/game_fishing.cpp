@@ -23,6 +23,7 @@
 #include "game/ui/float_texts/flying_icons.h"
 #include "game/ui/hud/floating_button_layout.h"
 #include "game/ui/hud/hud.h"
+#include "game/world/eden_night_map.h"
 #include "game/world/map_object_store.h"
 #include "game/world/map_registry.h"
 
@@ -254,7 +255,10 @@ void Game::cancelFishing(bool applyCooldown) {
 }
 
 bool Game::isPlayerInsideExpeditionFishingZone() {
-  if (!isOnExpeditionRunMap() || !isExpeditionFloorMap(currentMap) || !mapObjects_) return false;
+  if (!isOnExpeditionRunMap() || !isExpeditionFloorMap(currentMap)) return false;
+  if (currentMap == map_id::kEdenNight)
+    return findLakeShoreSpotAt(state_.player.x, state_.player.y, kEdenNightCell, getEdenNightWaterCellRect).has_value();
+  if (!mapObjects_) return false;
   const MapObjectList* objects = mapObjects_->mapObjects(currentMap);
   return objects && findFishingSpotAt(*objects, state_.player.x, state_.player.y).has_value();
 }

@@ -171,3 +171,29 @@ TEST(FishingSpots, ASpotIsABoxStandingOnItsPoint) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(FishingSpots, TheLakeShoreIsWithinReachOfWaterButNotInIt) {
+  // One column of water cells at x 128..192 (inset 12 on its dry sides: 140..180), rows 0..9.
+  const WaterCellRect water = [](int column, int row) -> std::optional<Rect> {
+    if (column != 2 || row < 0 || row > 9) return std::nullopt;
+    return Rect{140, row * 64.0, 180, row * 64.0 + 64};
+  };
+  struct Case {
+    double x, y;
+    bool spot;
+  } cases[] = {{100, 300, true}, {44, 300, true}, {43, 300, false}, {160, 300, false}, {276, 300, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(findLakeShoreSpotAt(c.x, c.y, 64, water).has_value(), c.spot) << c.x;
+  // From the west shore the centre goes 8 px in and on while in water: 140 + 40 = 180 at most.
+  const auto centre = findLakeShoreSpotAt(100, 300, 64, water);
+  ASSERT_TRUE(centre);
+  EXPECT_EQ(centre->y, 300);
+  EXPECT_GT(centre->x, 140);
+  EXPECT_LE(centre->x, 180);
+}
+
+}  // namespace
+}  // namespace qwib
