@@ -13,6 +13,9 @@
 #include "game/core/function_step.h"
 #include "game/core/game.h"
 #include "game/core/update_step_table.h"
+#include "game/economy/upgrades/sunflower_upgrade_catalogue.h"
+#include "game/economy/upgrades/upgrade_manager.h"
+#include "game/fishing/fish_catalogue.h"
 #include "game/fishing/fishing_catalogue_rows.h"
 #include "game/fishing/fishing_manager.h"
 #include "game/fishing/fishing_spots.h"
@@ -44,8 +47,7 @@ bool fishingSettingFlag(const Json& settings, const char* key) {
 }  // namespace
 
 // The fishing manager's view of the game. The fish inventory, the aquarium, the market, the
-// community goals, the seagulls and the nest breeding answer neutrally until their pieces
-// connect here.
+// community goals and the nest breeding answer neutrally until their pieces connect here.
 class GameFishingHost final : public FishingHost {
  public:
   explicit GameFishingHost(Game& game) : game_(game) {}
@@ -70,7 +72,7 @@ class GameFishingHost final : public FishingHost {
   double fishSaleValue(std::string_view) override { return 0; }
   bool isFishDiscovered(std::string_view) override { return false; }
 
-  // --- aquarium, market, community goals, seagulls, nest: neutral until they connect ---
+  // --- aquarium, market, community goals, nest breeding: neutral until they connect ---
   double aquariumShinyChanceMultiplier() override { return 1; }
   bool isHousedInAquarium(std::string_view) override { return false; }
   bool isAquariumUnlocked() override { return false; }
@@ -80,10 +82,23 @@ class GameFishingHost final : public FishingHost {
   double communityShinyChanceMultiplier() override { return 1; }
   double communityFlockMonetaBonus() override { return 0; }
   void recordCommunityGoalProgress(std::string_view, double) override {}
-  double seagullMigrationCount() override { return 0; }
   void recordNestBreedingCatch(std::string_view, bool) override {}
-  std::vector<std::string> upgradeRequiredFishIds() override { return {}; }
 
+  double seagullMigrationCount() override { return game_.state().seagull.migrationCount; }
+  // Sunflower nodes priced in a fish, below their top level, visible and unlocked, that the
+  // species count does not cover yet.
+  std::vector<std::string> upgradeRequiredFishIds() override {
+    std::vector<std::string> ids;
+    const UpgradeManager& upgrades = game_.upgradeManager();
+    for (const SunflowerUpgradeRow& row : sunflowerUpgradeRows()) {
+      if (!row.costCurrency || !findFishSpecies(row.costCurrency)) continue;
+      if (upgrades.getSunflowerLevel(row.id) >= row.maxLevel) continue;
+      if (!upgrades.isSunflowerUpgradeVisible(row.id) || !upgrades.isSunflowerUpgradeUnlocked(row.id)) continue;
+      const double price = upgrades.sunflowerPrice(row).cost.toNumber();
+      if (std::isfinite(price) && price > 0 && price > fishSpeciesCount(row.costCurrency)) ids.emplace_back(row.costCurrency);
+    }
+    return ids;
+  }
   void checkAchievements(std::string_view trigger) override { game_.achievementManager().checkForUnlocks(trigger); }
   double addMoneta(double amount) override {
     ResourcesState& r = game_.state().resources;
