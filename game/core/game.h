@@ -775,6 +775,9 @@ class Game final : public LoopHost {
   void toggleAutoFishing();
   bool isFishCatchNotificationHidden() const;
   void setFishCatchNotificationHidden(bool hidden);
+  // The fishing interface's opacity setting: 0.2..1 in steps of 0.02.
+  double getFishingUiOpacity() const;
+  void setFishingUiOpacity(double opacity);
   // Only on the bridge map; owner "player" or "seagull".
   void enqueueBridgeFishJumpEvent(std::string_view owner, std::vector<std::string> fishIds,
                                   std::vector<double> weights, int seagullIndex);

@@ -26,6 +26,7 @@
 #include "game/ui/float_texts/flying_icons.h"
 #include "game/ui/hud/floating_button_layout.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/settings_state.h"
 #include "game/world/eden_night_map.h"
 #include "game/world/map_object_store.h"
 #include "game/world/map_registry.h"
@@ -337,6 +338,18 @@ void Game::setFishCatchNotificationHidden(bool hidden) {
     fishing_->timeline.showFishCatchUI = false;
     fishing_->timeline.showDoubleCatchUI = false;
   }
+  save();
+}
+
+double Game::getFishingUiOpacity() const {
+  if (!state_.settings.is_object()) return 1;
+  auto it = state_.settings.find("fishingUiOpacity");
+  return normalizeUiOpacity(it != state_.settings.end() ? *it : Json(1));
+}
+
+void Game::setFishingUiOpacity(double opacity) {
+  if (!state_.settings.is_object()) state_.settings = Json::object();
+  state_.settings["fishingUiOpacity"] = normalizeUiOpacity(opacity);
   save();
 }
 

@@ -120,6 +120,18 @@ TEST(GameFishing, TheAutoButtonCountsDownThenToggles) {
   EXPECT_EQ(r.page.dom.find("auto-fishing-btn")->textContent(), "AUTO: ON");
 }
 
+TEST(GameFishing, TheFishingSettingsAreStoredNormalised) {
+  SavedGameRig r(kFishingSave);
+  Game& game = *r.game;
+  EXPECT_EQ(game.getFishingUiOpacity(), 1);
+  game.setFishingUiOpacity(0.05);
+  EXPECT_EQ(game.getFishingUiOpacity(), 0.2);
+  EXPECT_FALSE(game.isFishCatchNotificationHidden());
+  game.setFishCatchNotificationHidden(true);
+  EXPECT_TRUE(game.isFishCatchNotificationHidden());
+  EXPECT_EQ(game.state().settings["hideFishCaughtNotification"], true);
+}
+
 TEST(GameFishing, AnEvolutionTakesTheFishingXpAndBaitButKeepsRodsAndCatches) {
   SavedGameRig r(Json::parse(R"({"evolutionCount": 1, "totalFishCaught": 40,
       "fishing": {"level": 5, "xp": 60, "ownedRods": ["rod_simple", "rod_normal"], "equippedRodId": "rod_normal",
