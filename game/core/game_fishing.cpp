@@ -96,7 +96,8 @@ class GameFishingHost final : public FishingHost {
       if (upgrades.getSunflowerLevel(row.id) >= row.maxLevel) continue;
       if (!upgrades.isSunflowerUpgradeVisible(row.id) || !upgrades.isSunflowerUpgradeUnlocked(row.id)) continue;
       const double price = upgrades.sunflowerPrice(row).cost.toNumber();
-      if (std::isfinite(price) && price > 0 && price > fishSpeciesCount(row.costCurrency)) ids.emplace_back(row.costCurrency);
+      if (std::isfinite(price) && price > 0 && price > fishSpeciesCount(row.costCurrency))
+        ids.emplace_back(row.costCurrency);
     }
     return ids;
   }
@@ -188,13 +189,20 @@ FishingTimelineHost Game::GameFishing::timelineHost(Game& game) {
     SoundManager* sounds = game.soundManager();
     if (!sounds) return;
     switch (sound) {
-      case FishingSound::Woosh: sounds->playWoosh(); break;
-      case FishingSound::Reel: sounds->playFishingReel(seconds); break;
-      case FishingSound::Splash: sounds->playWaterSplash(); break;
+      case FishingSound::Woosh:
+        sounds->playWoosh();
+        break;
+      case FishingSound::Reel:
+        sounds->playFishingReel(seconds);
+        break;
+      case FishingSound::Splash:
+        sounds->playWaterSplash();
+        break;
     }
   };
   h.floatAtPlayer = [&game](std::string_view key, std::string_view color) {
-    if (game.browser().dom) game.showFloatText(translateText(key), game.state().player.x, game.state().player.y - 40, color);
+    if (game.browser().dom)
+      game.showFloatText(translateText(key), game.state().player.x, game.state().player.y - 40, color);
   };
   h.landed = [&game](const FishCatchResult& result) {
     if (mapHasRole(game.currentMap, "bridge"))
@@ -213,8 +221,7 @@ void Game::createFishing() {
 
   HudButtonRule button;
   button.show = [this] {
-    return state_.evolutionCount >= 1 &&
-           (mapHasRole(currentMap, "bridge") || isPlayerInsideExpeditionFishingZone());
+    return state_.evolutionCount >= 1 && (mapHasRole(currentMap, "bridge") || isPlayerInsideExpeditionFishingZone());
   };
   button.toggle = [this] {
     if (!fishing_->manager.getAutoFishingGate().unlocked) return ToggleState::None;

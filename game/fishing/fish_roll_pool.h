@@ -20,9 +20,9 @@ struct FishRollSpecies {
   std::string_view id;
   int rarity = kRarityCommon;
   std::string_view type;
-  double weight = 1;          // bridge weight
+  double weight = 1;  // bridge weight
   int minTier = 0;
-  int expeditionFloor = 0;    // 0: a bridge species
+  int expeditionFloor = 0;  // 0: a bridge species
   double expeditionCatchChance = 0;
   int expeditionRodTier = 8;  // the rod tier its rarity needs on a floor
 };
@@ -73,8 +73,8 @@ struct FishRollSetup {
   std::vector<std::string> progressionFishIds;
   std::function<bool(std::string_view)> isDiscovered;
   std::function<bool(std::string_view)> isHoused;
-  bool rodChanceNode = false;  // d_rod_chance: the Basic Lure's objective × 1.15 more
-  bool deepDiveNode = false;   // d_deep_dive: rare species × 1.2
+  bool rodChanceNode = false;   // d_rod_chance: the Basic Lure's objective × 1.15 more
+  bool deepDiveNode = false;    // d_deep_dive: rare species × 1.2
   double fishingLuckBonus = 0;  // the market's "fishing_luck_mult" contract bonus
   std::vector<SpecificFishBoost> specificFish;
 };

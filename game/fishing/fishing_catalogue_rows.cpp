@@ -13,14 +13,22 @@ namespace {
 
 std::string_view tackleEffectName(TackleEffectType type) {
   switch (type) {
-    case TackleEffectType::type_boost: return "type_boost";
-    case TackleEffectType::shiny_type_boost: return "shiny_type_boost";
-    case TackleEffectType::rarity_profile: return "rarity_profile";
-    case TackleEffectType::progression_objective: return "progression_objective";
-    case TackleEffectType::collection_objective: return "collection_objective";
-    case TackleEffectType::aquarium_objective: return "aquarium_objective";
-    case TackleEffectType::trophy_weight_mult: return "trophy_weight_mult";
-    case TackleEffectType::shiny_chance_mult: return "shiny_chance_mult";
+    case TackleEffectType::type_boost:
+      return "type_boost";
+    case TackleEffectType::shiny_type_boost:
+      return "shiny_type_boost";
+    case TackleEffectType::rarity_profile:
+      return "rarity_profile";
+    case TackleEffectType::progression_objective:
+      return "progression_objective";
+    case TackleEffectType::collection_objective:
+      return "collection_objective";
+    case TackleEffectType::aquarium_objective:
+      return "aquarium_objective";
+    case TackleEffectType::trophy_weight_mult:
+      return "trophy_weight_mult";
+    case TackleEffectType::shiny_chance_mult:
+      return "shiny_chance_mult";
   }
   return "";
 }
@@ -42,8 +50,9 @@ FishingCatalogueRows buildFishingCatalogueRows() {
   }
   int maxTier = 0;
   for (const RodDefinition& r : ROD_CATALOGUE) {
-    FishingRodRow row{r.id, r.tier, r.speedBonus, static_cast<double>(r.monetaPerCatch),
-                      static_cast<double>(r.evolutionRequired), {}};
+    FishingRodRow row{
+        r.id, r.tier, r.speedBonus, static_cast<double>(r.monetaPerCatch), static_cast<double>(r.evolutionRequired),
+        {}};
     for (const FishPrice& p : r.price()) row.cost.push_back({p.fishId, static_cast<double>(p.count)});
     rows.rods.push_back(std::move(row));
     maxTier = std::max(maxTier, r.tier);

@@ -123,7 +123,8 @@ void ensureFishingState(const FishingKeys& keys, const FishingIdRules& ids, bool
   if (f.equippedBaitId && baitStock(f.baitInventory, *f.equippedBaitId) <= 0) f.equippedBaitId.reset();
 
   if (f.unpinnedNextRodId.id && !knownBy(ids.isRod, *f.unpinnedNextRodId.id)) f.unpinnedNextRodId = nullptr;
-  if (f.seagullMonetaRemainder) f.seagullMonetaRemainder = clampNumber(atLeastZero(*f.seagullMonetaRemainder), 0, 0.999999);
+  if (f.seagullMonetaRemainder)
+    f.seagullMonetaRemainder = clampNumber(atLeastZero(*f.seagullMonetaRemainder), 0, 0.999999);
 
   keys.totalFishCaught = atLeastZero(keys.totalFishCaught);
   if (!keys.manualFishingCatches) {

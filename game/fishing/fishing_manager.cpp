@@ -143,7 +143,8 @@ double FishingManager::getFishingCooldownDuration() {
   double speed = 1;
   auto speedOf = [&](std::optional<std::string_view> id) {
     const FishingTackleRow* t = id ? catalogue_.findTackle(*id) : nullptr;
-    if (t && (t->effectType == "speed" || t->effectType == "reel_speed_mult") && std::isfinite(t->value) && t->value > 0)
+    if (t && (t->effectType == "speed" || t->effectType == "reel_speed_mult") && std::isfinite(t->value) &&
+        t->value > 0)
       speed *= t->value;
   };
   if (f.equippedBaitId) speedOf(*f.equippedBaitId);
@@ -189,9 +190,8 @@ void FishingManager::consumeBaitCharge(std::string_view baitId) {
   FishingState& f = fishing();
   if (!f.baitInventory.is_array()) f.baitInventory = Json::array();
   Json& inventory = f.baitInventory;
-  auto it = std::find_if(inventory.begin(), inventory.end(), [&](const Json& e) {
-    return e.is_object() && e.contains("baitId") && e["baitId"] == baitId;
-  });
+  auto it = std::find_if(inventory.begin(), inventory.end(),
+                         [&](const Json& e) { return e.is_object() && e.contains("baitId") && e["baitId"] == baitId; });
   bool empty = true;
   if (it != inventory.end()) {
     const Json& count = (*it)["count"];

@@ -18,7 +18,7 @@ struct FishMassBand {
 };
 // u < below picks the band; the last one takes the rest.
 constexpr FishMassBand kFishMassBands[] = {
-    {0.7, 0.1, 0.5, 1.6},    {0.9, 0.35, 0.7, 1.2}, {0.97, 0.6, 0.85, 1.05},
+    {0.7, 0.1, 0.5, 1.6},    {0.9, 0.35, 0.7, 1.2},  {0.97, 0.6, 0.85, 1.05},
     {0.995, 0.8, 0.95, 0.9}, {0.9995, 0.92, 1, 0.8}, {2, 1, 1.2, 0.7},
 };
 

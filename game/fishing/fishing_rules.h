@@ -26,9 +26,9 @@ struct FishMassRange {
   double hi = 0;
 };
 struct FishMassModifiers {
-  double rodTier = -1;      // < 0: the highest tier (maxRodTier)
-  double maxRodTier = 8;    // the highest tier of the rod catalogue
-  double rangeFactor = 1;   // the Master Lure's 1.25, a node's 1.5 ...
+  double rodTier = -1;     // < 0: the highest tier (maxRodTier)
+  double maxRodTier = 8;   // the highest tier of the rod catalogue
+  double rangeFactor = 1;  // the Master Lure's 1.25, a node's 1.5 ...
   bool shiny = false;
 };
 FishMassRange scaleFishMassRange(FishMassRange base, const FishMassModifiers& modifiers);

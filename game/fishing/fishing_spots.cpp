@@ -12,7 +12,9 @@ constexpr double kLakeShoreReach = 96;
 constexpr double kLakeShoreStep = 8;
 constexpr double kLakeShoreMaxDepth = 128;
 
-bool insideRect(const Rect& r, double x, double y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+bool insideRect(const Rect& r, double x, double y) {
+  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
 
 bool inWater(double x, double y, double cell, const WaterCellRect& waterRect) {
   const auto r = waterRect(static_cast<int>(std::floor(x / cell)), static_cast<int>(std::floor(y / cell)));
@@ -32,7 +34,8 @@ std::optional<FishingSpotCentre> findFishingSpotAt(const MapObjectList& objects,
   return std::nullopt;
 }
 
-std::optional<FishingSpotCentre> findLakeShoreSpotAt(double x, double y, double cellSize, const WaterCellRect& waterRect) {
+std::optional<FishingSpotCentre> findLakeShoreSpotAt(double x, double y, double cellSize,
+                                                     const WaterCellRect& waterRect) {
   if (!waterRect || !(cellSize > 0) || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
   if (inWater(x, y, cellSize, waterRect)) return std::nullopt;
   const int column = static_cast<int>(std::floor(x / cellSize)), row = static_cast<int>(std::floor(y / cellSize));

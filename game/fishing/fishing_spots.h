@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "game/base/rect.h"
-
 #include "game/world/map_object.h"
 
 namespace qwib {
@@ -23,6 +22,7 @@ std::optional<FishingSpotCentre> findFishingSpotAt(const MapObjectList& objects,
 // The centre is the nearest point of that water 8 px in, pushed on in 8 px steps while it
 // stays in water, 128 px at most.
 using WaterCellRect = std::function<std::optional<Rect>(int column, int row)>;
-std::optional<FishingSpotCentre> findLakeShoreSpotAt(double x, double y, double cellSize, const WaterCellRect& waterRect);
+std::optional<FishingSpotCentre> findLakeShoreSpotAt(double x, double y, double cellSize,
+                                                     const WaterCellRect& waterRect);
 
 }  // namespace qwib

@@ -46,7 +46,7 @@ TEST(GameFishing, SpaceCastsAtTheBridgeAndAFishLands) {
   EXPECT_GT(t.fishingCooldown, 0);
   r.key("Space", " ");
   EXPECT_FALSE(t.isCasting);  // still cooling down
-  game.advanceTime(3300);  // the logic runs 16 ms steps on 16.7 ms ticks
+  game.advanceTime(3300);     // the logic runs 16 ms steps on 16.7 ms ticks
   EXPECT_FALSE(t.showFishCatchUI);
   EXPECT_TRUE(game.bridgeFishJumpEvents().empty());
   r.key("Space", " ");

@@ -1,10 +1,11 @@
+#include "game/fishing/fishing_load.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "game/base/js_text.h"
-#include "game/fishing/fishing_load.h"
 #include "game/state/fishing_keys.h"
 #include "game/state/saved_state.h"
 

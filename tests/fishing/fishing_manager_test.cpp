@@ -1,3 +1,5 @@
+#include "game/fishing/fishing_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "game/data/fish_ids.h"
 #include "game/fishing/fish_catalogue.h"
 #include "game/fishing/fishing_catalogue_rows.h"
-#include "game/fishing/fishing_manager.h"
 #include "game/fishing/tackle_rules.h"
 #include "game/state/fishing_keys.h"
 #include "game/state/saved_state.h"
@@ -128,9 +129,7 @@ class FakeFishingHost final : public FishingHost {
     return std::string(key) + (value.empty() ? "" : ":" + std::string(value));
   }
   std::string formatNumber(double value) override { return std::to_string(static_cast<long long>(value)); }
-  void showFloatText(std::string_view text, double, double, std::string_view) override {
-    floats.emplace_back(text);
-  }
+  void showFloatText(std::string_view text, double, double, std::string_view) override { floats.emplace_back(text); }
   void showRewardText(std::string_view text, double, double, std::string_view, std::string_view) override {
     rewards.emplace_back(text);
   }
@@ -162,9 +161,9 @@ TEST(FishingManager, WhereFishingIsPossible) {
       {map_id::kBridge, "rod_simple", false, 0.1, false, false},
       {map_id::kBridge, "rod_simple", false, 0, true, false},
       {map_id::kMeadow, "rod_simple", false, 0, false, false},
-      {map_id::kFloor1, "rod_simple", false, 0, false, true},    // commons need tier 0
-      {map_id::kFloor3, "rod_divine", false, 0, false, false},   // no species of its own
-      {map_id::kEdenNight, "rod_pro", false, 0, false, false},   // its only species is mythic
+      {map_id::kFloor1, "rod_simple", false, 0, false, true},   // commons need tier 0
+      {map_id::kFloor3, "rod_divine", false, 0, false, false},  // no species of its own
+      {map_id::kEdenNight, "rod_pro", false, 0, false, false},  // its only species is mythic
       {map_id::kEdenNight, "rod_divine", false, 0, false, true},
   };
   for (const Case& c : cases) {
@@ -198,7 +197,7 @@ TEST(FishingManager, DurationsFollowTheFastestOwnedRodAndMonetaTheRichestOne) {
   EXPECT_EQ(r.manager.getFishingMonetaRewardForRod().id, "rod_normal");  // 3 beats the faster rod's 2
   EXPECT_DOUBLE_EQ(r.manager.getFishingMonetaReward(2, "manual"), 6);
   r.host.nodes = {"d_treasure_map"};
-  r.host.multipliers["xp_mult"] = 1.1;  // "xp_mult" buffs moneta
+  r.host.multipliers["xp_mult"] = 1.1;                               // "xp_mult" buffs moneta
   EXPECT_DOUBLE_EQ(r.manager.getFishingMonetaReward(1, "auto"), 5);  // round(3 × 1.1 × 1.5)
 }
 
@@ -293,7 +292,8 @@ TEST(FishingManager, ABaitWithoutEligibleFishIsKeptAndUnequipped) {
 
 TEST(FishingManager, BaitChargesRunOutAndBrokenEntriesGo) {
   FishingRig r;
-  r.fishing().baitInventory = Json::parse(R"([{"baitId": "bait_reef_coral", "count": 1.9}, {"baitId": "bait_cosmic"}])");
+  r.fishing().baitInventory =
+      Json::parse(R"([{"baitId": "bait_reef_coral", "count": 1.9}, {"baitId": "bait_cosmic"}])");
   r.fishing().equippedBaitId = "bait_reef_coral";
   r.manager.consumeBaitCharge("bait_reef_coral");
   EXPECT_FALSE(r.fishing().equippedBaitId);

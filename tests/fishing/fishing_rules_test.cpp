@@ -1,10 +1,11 @@
+#include "game/fishing/fishing_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "game/fishing/fish_roll_pool.h"
-#include "game/fishing/fishing_rules.h"
 
 namespace qwib {
 namespace {
@@ -21,8 +22,9 @@ RandomSource draws(std::vector<double> values) {
 TEST(FishingShinyChance, PityGrowsWithTheSquareAndStopsAtFifty) {
   struct Case {
     double catches, factor;
-  } cases[] = {{0, 1}, {1000, 1.25}, {1999.9, 1.25 + 0.25 * 0}, {2000, 2}, {4000, 5}, {14000, 50}, {100000, 50},
-               {-5, 1}, {NAN, 1}, {INFINITY, 1}};
+  } cases[] = {
+      {0, 1},   {1000, 1.25}, {1999.9, 1.25 + 0.25 * 0}, {2000, 2}, {4000, 5}, {14000, 50}, {100000, 50}, {-5, 1},
+      {NAN, 1}, {INFINITY, 1}};
   // 1999.9 floors to 1999: (1999/2000)^2 + 1.
   cases[2].factor = 1 + (1999.0 / 2000) * (1999.0 / 2000);
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(getShinyPityMultiplier(c.catches), c.factor) << c.catches;
@@ -32,13 +34,13 @@ TEST(FishingShinyChance, ChancesAboveATenthAreCompressedAndTheResultStaysInZeroO
   struct Case {
     double raw, moonlit, contract, expected, tolerance;
   } cases[] = {
-      {0.05, 1, 0, 0.05, 1e-15},        // kept
-      {0.1, 1, 0, 0.1, 1e-15},          // the edge is kept
-      {0.2, 1, 0, 0.19623, 1e-5},       // about 0.196
-      {0.5, 1, 0, 0.46186, 1e-5},       // about 0.462
-      {0.05, 2, 0.5, 0.15, 1e-15},      // moonlit and contract after the compression
-      {0.9, 3, 1, 1, 0},                // never above 1
-      {-1, 1, 0, 0, 0},                 // never below 0
+      {0.05, 1, 0, 0.05, 1e-15},    // kept
+      {0.1, 1, 0, 0.1, 1e-15},      // the edge is kept
+      {0.2, 1, 0, 0.19623, 1e-5},   // about 0.196
+      {0.5, 1, 0, 0.46186, 1e-5},   // about 0.462
+      {0.05, 2, 0.5, 0.15, 1e-15},  // moonlit and contract after the compression
+      {0.9, 3, 1, 1, 0},            // never above 1
+      {-1, 1, 0, 0, 0},             // never below 0
   };
   for (const Case& c : cases)
     EXPECT_NEAR(computeShinyChance(c.raw, 1, c.moonlit, c.contract), c.expected, c.tolerance) << c.raw;
@@ -80,12 +82,12 @@ TEST(FishingMass, BandsPickPointsInsideTheRangeAndTheTopBandGoesPastIt) {
     bool shiny;
     double expected;
   } cases[] = {
-      {0, 0, false, 2 + 10 * 0.1},            // lowest band, its low end
-      {0.69, 1, false, 2 + 10 * 0.5},         // lowest band, its high end
-      {0.8, 0, false, 2 + 10 * 0.35},         // second band
-      {0.9996, 0, false, 12},                 // top band: g = 1
-      {0.9999, 0.999999, false, 14.4},        // top band: hi × 1.2 at most
-      {0.9999, 0.999999, true, 14.4},         // a shiny's clamp is 1.35, the band ends at 1.2
+      {0, 0, false, 2 + 10 * 0.1},      // lowest band, its low end
+      {0.69, 1, false, 2 + 10 * 0.5},   // lowest band, its high end
+      {0.8, 0, false, 2 + 10 * 0.35},   // second band
+      {0.9996, 0, false, 12},           // top band: g = 1
+      {0.9999, 0.999999, false, 14.4},  // top band: hi × 1.2 at most
+      {0.9999, 0.999999, true, 14.4},   // a shiny's clamp is 1.35, the band ends at 1.2
   };
   for (const Case& c : cases) EXPECT_NEAR(rollFishMass(r, c.shiny, draws({c.u, c.v})), c.expected, 0.006) << c.u;
   // A shiny specimen reaches 12× the top of its plain range: 10 × hi × 1.2.
@@ -102,7 +104,7 @@ TEST(FishingGate, TenManualCatchesUnlockAutoFishing) {
     double manual;
     int caught, remaining;
     bool unlocked;
-  } cases[] = {{0, 0, 10, false}, {3.7, 3, 7, false}, {10, 10, 0, true}, {25, 10, 0, true},
+  } cases[] = {{0, 0, 10, false},  {3.7, 3, 7, false},  {10, 10, 0, true},       {25, 10, 0, true},
                {-2, 0, 10, false}, {NAN, 0, 10, false}, {INFINITY, 0, 10, false}};
   for (const Case& c : cases) {
     const AutoFishingGate g = getAutoFishingGate(c.manual);

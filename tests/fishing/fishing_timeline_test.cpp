@@ -1,10 +1,10 @@
+#include "game/fishing/fishing_timeline.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include "game/fishing/fishing_timeline.h"
 
 namespace qwib {
 namespace {
@@ -160,8 +160,10 @@ TEST(FishingSpots, ASpotIsABoxStandingOnItsPoint) {
   struct Case {
     double x, y;
     bool inside;
-  } cases[] = {{100, 99, true}, {68, 36, true}, {132, 100, true}, {133, 80, false}, {100, 101, false}, {100, 35, false}};
-  for (const Case& c : cases) EXPECT_EQ(findFishingSpotAt(objects, c.x, c.y).has_value(), c.inside) << c.x << "," << c.y;
+  } cases[] = {{100, 99, true},  {68, 36, true},    {132, 100, true},
+               {133, 80, false}, {100, 101, false}, {100, 35, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(findFishingSpotAt(objects, c.x, c.y).has_value(), c.inside) << c.x << "," << c.y;
   EXPECT_EQ(findFishingSpotAt(objects, 100, 90)->y, 68);
   objects[1].sw = 10;
   objects[1].sh = 5;
@@ -185,8 +187,7 @@ TEST(FishingSpots, TheLakeShoreIsWithinReachOfWaterButNotInIt) {
     double x, y;
     bool spot;
   } cases[] = {{100, 300, true}, {44, 300, true}, {43, 300, false}, {160, 300, false}, {276, 300, true}};
-  for (const Case& c : cases)
-    EXPECT_EQ(findLakeShoreSpotAt(c.x, c.y, 64, water).has_value(), c.spot) << c.x;
+  for (const Case& c : cases) EXPECT_EQ(findLakeShoreSpotAt(c.x, c.y, 64, water).has_value(), c.spot) << c.x;
   // From the west shore the centre goes 8 px in and on while in water: 140 + 40 = 180 at most.
   const auto centre = findLakeShoreSpotAt(100, 300, 64, water);
   ASSERT_TRUE(centre);
