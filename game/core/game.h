@@ -790,7 +790,6 @@ class Game final : public LoopHost {
   // The evolution's fishing step (onEvolutionReset).
   void resetFishingForEvolution();
   struct GameFishing;
-  friend class GameFishingHost;
   struct GameFishingDeleter {
     void operator()(GameFishing* fishing) const;
   };
