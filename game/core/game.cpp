@@ -52,6 +52,8 @@
 #include "game/fishing/fish_buffs.h"
 #include "game/fishing/fish_inventory.h"
 #include "game/fishing/fish_selling.h"
+#include "game/fishing/fishing_catalogue_rows.h"
+#include "game/fishing/fishing_load.h"
 #include "game/i18n/localization.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
@@ -70,6 +72,7 @@
 #include "game/render/render_system.h"
 #include "game/state/currency_holdings.h"
 #include "game/state/echo_grove_records.h"
+#include "game/state/fishing_keys.h"
 #include "game/state/state_load.h"
 #include "game/story/dialogue_manager.h"
 #include "game/ui/game_messages.h"
@@ -422,6 +425,7 @@ Game::Game(Browser& browser, GameOptions options)
   createCompanions();
   createParrotMenu();
   createExpeditionFlow();
+  createFishing();
 
   if (report.saveImmediately) save();
 
@@ -493,6 +497,9 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
   };
   o.hooks.clearPendingOfflineSummary = [this](GameState&) { offline_->pendingOfflineRewardSummary.reset(); };
   o.hooks.normalizeEchoField = [](GameState& state) { return normalizeEchoGroveIn(state); };
+  o.hooks.normalizeFishingState = [](GameState& state) {
+    ensureFishingState(fishingKeysOf(state), fishingCatalogueIdRules(), state.hasSeenFishingBridgeTutorial);
+  };
   // The expedition manager takes the stored record once, then each imported one.
   o.hooks.adoptNestAndExpedition = [this](GameState& state) {
     const Json stored = state.expedition.value_or(Json());
@@ -539,6 +546,7 @@ void Game::applyLoadedState(const Json& loaded, bool skipTimeCatchup) {
   popcorn_->rules().invalidate();
   echo_->resetRuntime();
   castleMonster_.selectSprite();
+  afterFishingLoad();
   if (initCount_ > 0) {
     // An import replaces every purchase: the stations and tab "S" follow at once.
     refreshSunflowerField();

@@ -86,6 +86,9 @@ struct ChestCounts;
 class ParrotMenu;
 class ParrotMenuHost;
 class ParrotHud;
+class FishingManager;
+class FishingTimeline;
+struct BridgeFishJumpEvent;
 struct ArtifactDefinition;
 class CollaredDove;
 class DaveWindow;
@@ -781,6 +784,44 @@ class Game final : public LoopHost {
   // Floats merged by colour and label, shown 80 ms after the first.
   void queueChestRewardFloat(std::string_view label, double amount, std::string_view color);
   void flushChestRewardFloats();
+
+  // --- fishing (game_fishing.cpp) ---
+  FishingManager& fishingManager();
+  // The cast and reel timeline and its per-page fields (isCasting, fishingCooldown, the popup ...).
+  FishingTimeline& fishingTimeline();
+  // The bridge or an expedition fishing spot, evolution 1, idle, no cooldown, and the manager's say.
+  bool canFish();
+  bool startFishing();
+  // The "Fishing" place's step, in this order.
+  void updateFishing(double dt);
+  void updateAutoFishing();
+  // Ends a cast or a reel; with applyCooldown two thirds of the cooldown unless auto fishing.
+  void cancelFishing(bool applyCooldown);
+  // In a run: inside a "fishing_zone" object on floors 1-9, on the lake shore of the night floor.
+  bool isPlayerInsideExpeditionFishingZone();
+  void updateAutoFishingBtn();
+  void toggleAutoFishing();
+  bool isFishCatchNotificationHidden() const;
+  void setFishCatchNotificationHidden(bool hidden);
+  // The fishing interface's opacity setting: 0.2..1 in steps of 0.02.
+  double getFishingUiOpacity() const;
+  void setFishingUiOpacity(double opacity);
+  // Only on the bridge map; owner "player" or "seagull".
+  void enqueueBridgeFishJumpEvent(std::string_view owner, std::vector<std::string> fishIds,
+                                  std::vector<double> weights, int seagullIndex);
+  const std::vector<BridgeFishJumpEvent>& bridgeFishJumpEvents() const;
+
+ private:
+  void createFishing();
+  // After an import or restore: the timeline idle, the switch from the state, the rods checked.
+  void afterFishingLoad();
+  // The evolution's fishing step (onEvolutionReset).
+  void resetFishingForEvolution();
+  struct GameFishing;
+  struct GameFishingDeleter {
+    void operator()(GameFishing* fishing) const;
+  };
+  std::unique_ptr<GameFishing, GameFishingDeleter> fishing_;
 
  private:
   struct GameChests;

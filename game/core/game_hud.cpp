@@ -76,6 +76,7 @@ FloatingButtonFacts Game::floatingButtonFacts() {
   f.transitioning = isTransitioning;
   f.autoCollecting = s.isAutoCollecting.value_or(false);
   f.autoFishing = s.isAutoFishing.value_or(false);
+  f.inExpeditionFishingZone = isPlayerInsideExpeditionFishingZone();
   f.evolutionCount = s.evolutionCount;
   if (s.settings.is_object()) {
     auto it = s.settings.find("disableChat");

@@ -154,6 +154,7 @@ void Game::onEvolutionReset() {
   for (std::string_view currency :
        {"popcorn", "goldenPopcorn", "echoPopcorn", "goldenFeathers", "sunflowerSeeds", "monetariaMoneta"})
     s.resources.set(currency, 0);
+  resetFishingForEvolution();
   s.goldenCascadeBestReqwib = 0;
   popcorn_->system().clear();
   currencyRates().reset();

@@ -9,6 +9,7 @@
 #include "game/companions/collared_dove.h"
 #include "game/companions/collared_dove_stats.h"
 #include "game/core/game.h"
+#include "game/fishing/fishing_timeline.h"
 #include "game/i18n/localization.h"
 #include "game/world/map_registry.h"
 
@@ -62,7 +63,7 @@ std::string Game::renderGameToText() {
       {"arcadeWindowFocused", false},
       {"movementMode", movementMode != s.settings.end() && movementMode->is_string() ? movementMode->get<std::string>()
                                                                                      : std::string("wasd")},
-      {"isFishing", false},
+      {"isFishing", fishing_ && fishingTimeline().isFishing},
       {"isTransitioning", isTransitioning}};
 
   Json nestTwigs = 0;

@@ -163,9 +163,8 @@ TEST(UpdateSteps, TheGameAndItsFeaturesFillTheirPlaces) {
   using S = UpdateStepId;
   for (S id : {S::LogicFrame, S::StartScreen, S::PlayTime, S::SpeedBuff, S::ThrottledSave, S::CastleMonster, S::Player,
                S::CastleGate, S::Popcorn, S::GoldenRain, S::SeedBank, S::HoldToFeed, S::Companions, S::CompanionMenus,
-               S::EchoCollector})
+               S::EchoCollector, S::Fishing})
     EXPECT_TRUE(game.steps().has(id)) << static_cast<int>(id);
-  EXPECT_FALSE(game.steps().has(S::Fishing));
 }
 
 TEST(UpdateSteps, TheStartScreenLetsOnlyTimeRun) {
