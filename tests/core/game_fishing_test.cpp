@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/core/game.h"
+#include "game/data/fish_ids.h"
+#include "game/fishing/fish_inventory.h"
 #include "game/fishing/fishing_manager.h"
 #include "game/fishing/fishing_timeline.h"
 #include "game/world/map_registry.h"
@@ -40,7 +42,10 @@ TEST(GameFishing, SpaceCastsAtTheBridgeAndAFishLands) {
   EXPECT_EQ(game.state().manualFishingCatches, 1);
   EXPECT_EQ(game.state().resources.monetariaMoneta, 1);
   EXPECT_GT(game.state().fishing.xp, 0);
-  EXPECT_FALSE(t.caughtFish.empty());
+  ASSERT_FALSE(t.caughtFish.empty());
+  // The catch is in the inventory and the collection.
+  EXPECT_EQ(game.fishInventory().getFishSpeciesCount(t.caughtFish), 1);
+  EXPECT_EQ(game.state().discoveredFish, Json::array({std::string(getBaseFishId(t.caughtFish))}));
   EXPECT_TRUE(t.showFishCatchUI);
   EXPECT_EQ(game.bridgeFishJumpEvents().size(), 1u);
   EXPECT_GT(t.fishingCooldown, 0);
