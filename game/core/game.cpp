@@ -540,6 +540,7 @@ void Game::applyLoadedState(const Json& loaded, bool skipTimeCatchup) {
   LoadReport report;
   state_ = loadSavedState(loaded, loadOptions(LoadEntry::ApplyLoadedState, skipTimeCatchup), &report);
   if (report.saveRequested) requestSave();
+  invalidateAquariumCaches();
   // What the new state holds was not earned here: the rates start again from it.
   rates_.reset();
   popcorn_->system().clear();

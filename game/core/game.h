@@ -45,6 +45,7 @@ namespace qwib {
 
 struct Browser;
 class AchievementManager;
+class AquariumManager;
 class AnalyticsLog;
 class AudioKeepalive;
 class SoundManager;
@@ -400,6 +401,13 @@ class Game final : public LoopHost {
   // take theirs (true: taken).
   bool handleCastlePointerDown(double worldX, double worldY);
   void releaseHeldActions();
+
+  // --- the aquarium (game_aquarium.cpp, game/fishing/aquarium_manager.h) ---
+  AquariumManager& aquariumManager();
+  // The record's flag, or evolution 5.
+  bool isAquariumUnlocked();
+  // After the state was replaced: the aquarium's derived values are read again.
+  void invalidateAquariumCaches();
 
   // --- the parrot's menu and HUD: forwards (game/ui/parrot_menu, game/ui/hud/parrot_hud.h) ---
   void toggleParrotMenu();
@@ -824,6 +832,11 @@ class Game final : public LoopHost {
   std::unique_ptr<GameFishing, GameFishingDeleter> fishing_;
 
  private:
+  struct GameAquarium;
+  struct GameAquariumDeleter {
+    void operator()(GameAquarium* aquarium) const;
+  };
+  std::unique_ptr<GameAquarium, GameAquariumDeleter> aquarium_;  // made on first use
   struct GameChests;
   struct GameChestsDeleter {
     void operator()(GameChests* chests) const;
