@@ -7,6 +7,8 @@
 #include "game/core/game.h"
 #include "game/fishing/aquarium_host.h"
 #include "game/fishing/aquarium_manager.h"
+#include "game/fishing/fish_selling.h"
+#include "game/fishing/fish_inventory.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -20,12 +22,12 @@ class GameAquariumHost final : public AquariumHost {
   double evolutionCount() const override { return game_.state().evolutionCount; }
   bool onAquariumMap() const override { return game_.currentMap == map_id::kAquarium; }
 
-  // The fish inventory's rules (counts, locks, reserved copies, taking a copy) are not in the game
-  // yet: until they are, nothing is owned and nothing can be taken.
-  double fishCount(std::string_view) const override { return 0; }
-  bool isFishLocked(std::string_view) const override { return false; }
-  double reservedFishCount(std::string_view) const override { return 0; }
-  bool consumeFish(std::string_view) override { return false; }
+  double fishCount(std::string_view id) const override { return game_.fishInventory().getFishEntryCount(id); }
+  bool isFishLocked(std::string_view id) const override { return game_.fishInventory().isFishLocked(id); }
+  double reservedFishCount(std::string_view id) const override {
+    return game_.fishSelling().getFishReservedCountForPendingUnlocks(id);
+  }
+  bool consumeFish(std::string_view id) override { return game_.fishInventory().takeFishEntry(id, 1); }
 
   double bestWeightKg(std::string_view speciesId) const override {
     const std::optional<Json>& records = game_.state().fishWeightRecords;

@@ -31,6 +31,10 @@ class GameFishHost final : public FishInventoryHost, public FishBuffsHost, publi
   void refreshParrotBonuses() override;
   void saveNow() override;
   void refreshFishBuffViews() override;
+  double shinyBuffDurationMs() const override;
+  double normalFishBuffMultiplier() const override;
+  double fishBuffSlotBonus() const override;
+  double aquariumModifierMultiplier(std::string_view type) const override;
 
   // FishSellingHost
   const Json* fishWeightRecords() override;
@@ -40,6 +44,8 @@ class GameFishHost final : public FishInventoryHost, public FishBuffsHost, publi
   std::string formatAmount(const Decimal& amount) const override;
   double sunflowerFishReserved(std::string_view species) const override;
   uint64_t sunflowerLevelsRevision() const override;
+  bool aquariumUnlocked() const override;
+  bool isHoused(std::string_view species) const override;
   void refreshAfterFishSale() override;
 
  private:

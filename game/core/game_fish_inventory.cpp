@@ -7,6 +7,7 @@
 #include "game/base/amounts.h"
 #include "game/browser/browser.h"
 #include "game/core/game.h"
+#include "game/fishing/aquarium_manager.h"
 #include "game/core/game_economy_host.h"
 #include "game/core/game_field_host.h"
 #include "game/core/game_fish_host.h"
@@ -75,6 +76,14 @@ void GameFishHost::refreshParrotBonuses() {
 
 void GameFishHost::saveNow() { game_.save(true); }
 void GameFishHost::refreshFishBuffViews() { game_.updateCurrencyHUD(); }
+double GameFishHost::shinyBuffDurationMs() const { return game_.aquariumManager().getShinyBuffDurationMs(); }
+double GameFishHost::normalFishBuffMultiplier() const { return game_.aquariumManager().getNormalFishBuffMultiplier(); }
+double GameFishHost::fishBuffSlotBonus() const { return game_.aquariumManager().getFishBuffSlotBonus(); }
+double GameFishHost::aquariumModifierMultiplier(std::string_view type) const {
+  return game_.aquariumManager().getModifierMultiplier(type);
+}
+bool GameFishHost::aquariumUnlocked() const { return game_.aquariumManager().isAquariumUnlocked(); }
+bool GameFishHost::isHoused(std::string_view species) const { return game_.aquariumManager().isHoused(species); }
 
 const Json* GameFishHost::fishWeightRecords() {
   const auto& records = game_.state().fishWeightRecords;

@@ -15,6 +15,7 @@
 #include "game/core/update_step_table.h"
 #include "game/economy/upgrades/sunflower_upgrade_catalogue.h"
 #include "game/economy/upgrades/upgrade_manager.h"
+#include "game/fishing/aquarium_manager.h"
 #include "game/fishing/fish_buffs.h"
 #include "game/fishing/fish_catalogue.h"
 #include "game/fishing/fish_inventory.h"
@@ -84,11 +85,13 @@ class GameFishingHost final : public FishingHost {
     return false;
   }
 
-  // --- aquarium, market, community goals, nest breeding: neutral until they connect ---
-  double aquariumShinyChanceMultiplier() override { return 1; }
-  bool isHousedInAquarium(std::string_view) override { return false; }
-  bool isAquariumUnlocked() override { return false; }
-  void clearAquariumModifierCache() override {}
+  // --- the aquarium ---
+  double aquariumShinyChanceMultiplier() override { return game_.aquariumManager().getShinyChanceMultiplier(); }
+  bool isHousedInAquarium(std::string_view id) override { return game_.aquariumManager().isHoused(id); }
+  bool isAquariumUnlocked() override { return game_.isAquariumUnlocked(); }
+  void clearAquariumModifierCache() override { game_.invalidateAquariumCaches(); }
+
+  // --- market, community goals, nest breeding: neutral until they connect ---
   bool isFishMarketUnlocked() override { return false; }
   double fishMarketContractBonus(std::string_view) override { return 0; }
   double communityShinyChanceMultiplier() override { return 1; }
