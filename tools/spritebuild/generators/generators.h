@@ -51,5 +51,12 @@ void generateParrot(GenContext& ctx);          // 32-pixel cells, rows 0-8
 void generateTrainingDummy(GenContext& ctx);   // 32-pixel cells, rows 0-2
 // The parrot's item icons, in the game's own cell order (game/data/parrot_item_icons.h).
 void generateParrotItems(GenContext& ctx);
+void generateFishMarketPenguin(GenContext& ctx);  // sprites/fish-market-penguin.png
+void generateAquariumTiles(GenContext& ctx);      // tileset/aquarium-tileset.png
+void generateFishMarketTiles(GenContext& ctx);    // tileset/aquarium-tileset-2.png: accents and the market
+void generateAquariumBackdrop(GenContext& ctx);   // aquarium/backdrop.png
+// Argument: the seaweed's number (seaweed-<nn>.png) or the decoration's id (embedded-map-sprite-<id>.png).
+void generateAquariumSeaweed(GenContext& ctx);
+void generateAquariumDecoration(GenContext& ctx);
 
 }  // namespace qwib::spritebuild

@@ -46,6 +46,12 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"parrot", generateParrot},
     {"training_dummy", generateTrainingDummy},
     {"parrot_items", generateParrotItems},
+    {"fish_market_penguin", generateFishMarketPenguin},
+    {"aquarium_tiles", generateAquariumTiles},
+    {"fish_market_tiles", generateFishMarketTiles},
+    {"aquarium_backdrop", generateAquariumBackdrop},
+    {"aquarium_seaweed", generateAquariumSeaweed},
+    {"aquarium_decoration", generateAquariumDecoration},
 };
 
 }  // namespace
