@@ -25,6 +25,7 @@ struct PenguinPose {
   bool wideEye = false;
   bool deadEye = false;
   double headNod = 0;  // pixels the head dips forward
+  double shiftX = 0;   // the whole bird moved along the ground (a fall keeps inside its cell)
 };
 
 bool inEllipse(double x, double y, double cx, double cy, double rx, double ry) {
@@ -44,10 +45,10 @@ Image drawPenguin(const Palette& p, const PenguinPose& pose) {
   const Ramp belly = ramp(p, {"stone3", "stone4", "stone5", "white"});
   const Ramp beak = ramp(p, {"orange0", "orange1", "orange3"});
   const Rgba cheek = p["yellow1"], cheekLit = p["yellow2"];
-  groundShadow(img, kFeetX, kFeetY + 0.5, 8 - pose.lift * 0.8, 1.8, p["shadow"]);
+  groundShadow(img, kFeetX + pose.shiftX, kFeetY + 0.5, 8 - pose.lift * 0.8, 1.8, p["shadow"]);
   // Feet stay on the ground (or under the hopping bird), unrotated.
   for (int side = 0; side < 2; ++side) {
-    const double fx = kFeetX + (side ? 2.5 : -2.0) + (side ? pose.footStep : -pose.footStep) * 1.5;
+    const double fx = kFeetX + pose.shiftX + (side ? 2.5 : -2.0) + (side ? pose.footStep : -pose.footStep) * 1.5;
     const double fy = kFeetY - 0.5 - pose.lift - (side ? 0 : 0.4);
     fillEllipse(img, fx + 1, fy, 2.6, 1.2, side ? beak[1] : beak[0]);
   }
@@ -57,7 +58,7 @@ Image drawPenguin(const Palette& p, const PenguinPose& pose) {
   const double fdx = -std::sin(pose.flipper), fdy = std::cos(pose.flipper);
   for (int py = 0; py < kPenguinCell; ++py) {
     for (int px = 0; px < kPenguinCell; ++px) {
-      const double dx = px + 0.5 - kFeetX, dy = py + 0.5 - (kFeetY - 1 - pose.lift);
+      const double dx = px + 0.5 - kFeetX - pose.shiftX, dy = py + 0.5 - (kFeetY - 1 - pose.lift);
       // Into the bird's own frame: upright, feet at the origin, y up negative.
       const double bx = dx * c + dy * s, by = (-dx * s + dy * c) / pose.squash;
       const double headX = 1.5 + pose.headNod, headY = -19.5;
@@ -81,7 +82,7 @@ Image drawPenguin(const Palette& p, const PenguinPose& pose) {
         const double qx = bx - pivotX, qy = by - pivotY;
         const double u = qx * fdx + qy * fdy, v = -qx * fdy + qy * fdx;
         if (u > -1 && u < flipLen && std::abs(v) < flipW * (1 - std::max(0.0, u) / (flipLen + 2)))
-          put(u < 1.5 || v < -0.6 ? back[2] : back[1]);
+          put(v < -flipW * 0.35 ? back[3] : back[2]);
       }
       // The eye.
       const double ex = headX + 2.8, ey = headY - 0.2;
@@ -165,7 +166,9 @@ void generateFishMarketPenguin(GenContext& ctx) {
           pose.flipper = 1.1 + 0.2 * std::sin(t * tau);
           break;
         case 5:  // toppling over onto the back
-          pose.lean = -0.4 * f - (f == 3 ? 0.35 : 0);
+          pose.lean = -0.38 * f - (f == 3 ? 0.1 : 0);
+          pose.shiftX = f * 2.7;
+          pose.lift = f == 3 ? 1.5 : 0;
           pose.flipper = 0.6 + 0.4 * f;
           pose.squash = f == 3 ? 0.92 : 1;
           pose.deadEye = f >= 2;
