@@ -412,7 +412,9 @@ Image fanFrame(const Palette& p, int f, int frames) {
   const double sway = std::sin(f * kTau / frames) * 3;
   for (int y = 4; y < 44; ++y) {
     const double t = (44 - y) / 40.0;
-    const double half = 18 * std::sin(std::min(1.0, t * 1.15) * kTau / 2 * 0.9) + 2;
+    // Narrow at the stem, spreading to a rounded crown.
+    const double crown = t > 0.72 ? std::sqrt(std::max(0.0, 1 - std::pow((t - 0.72) / 0.28, 2))) : 1;
+    const double half = t < 0.12 ? 1.5 : (2 + 19 * std::sqrt((t - 0.12) / 0.88)) * crown;
     const double cx = 24 + sway * t * t;
     for (int x = static_cast<int>(cx - half); x <= static_cast<int>(cx + half); ++x) {
       const bool vein = (static_cast<int>(x - cx + 40) % 4 == 0) || (y % 5 == 0);
