@@ -47,7 +47,8 @@ constexpr MapInfo kRows[] = {
     {.id = 22, .role = "aquarium", .labelKey = "maps.aquarium", .transitionColor = "#05070b",
      .worldSize = MapWorldSize{3000, 1080, true}, .entryZoom = kDefaultZoom, .musicTrack = "abyss",
      .resizeZoomDefault = true, .transitionTarget = true},
-    {.id = 24, .role = "fish-market", .transitionColor = "#19222f", .worldSize = MapWorldSize{1056, 792, true},
+    // The market is laid out for 1504 x 1128: the penguins' homes reach x 1180 and y 925.
+    {.id = 24, .role = "fish-market", .transitionColor = "#19222f", .worldSize = MapWorldSize{1504, 1128, true},
      .entryZoom = kDefaultZoom, .resizeZoomDefault = true, .viewportColor = "#19222f"},
     {.id = 31, .role = "nest-workshop", .labelKey = "maps.nest", .transitionColor = "#252126",
      .cameraMode = M::FixedStage, .cameraAnchor = MapCameraAnchor{320, 256, std::nullopt},

@@ -87,6 +87,8 @@ const scenes = [
   ['field-desert', 10, 0],
   ['fight-floor-1', 10, 0],
   ['fight-night', 10, 0],
+  ['aquarium', 20, 1],
+  ['fish-market', 30, 2],
 ];
 
 test('every scene draws from the real map data and art', async () => {

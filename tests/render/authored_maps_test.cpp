@@ -115,7 +115,8 @@ const MapCase kAuthoredMaps[] = {{map_id::kMeadow, std::nullopt},        {map_id
                                  {6, std::nullopt},  {7, std::nullopt},  {10, std::nullopt}, {11, std::nullopt},
                                  {12, std::nullopt}, {13, std::nullopt}, {23, std::nullopt}, {27, std::nullopt},
                                  {17, std::nullopt}, {18, std::nullopt}, {19, std::nullopt}, {20, std::nullopt},
-                                 {21, std::nullopt}};
+                                 {21, std::nullopt}, {map_id::kAquarium, std::nullopt},
+                                 {map_id::kFishMarket, std::nullopt}};
 
 // The tiled floors lie under everything else (order -10) and are not what stands on a solid box.
 bool isFloor(const MapObject& o) { return o.layerOrder.value_or(0) <= -10; }
@@ -301,6 +302,76 @@ TEST(AuthoredMaps, ExpeditionPortalsStandWhereTheWayLeads) {
     }
     EXPECT_TRUE(reached(*portals["next_floor"][0])) << "the way down cannot be reached";
     EXPECT_TRUE(reached(*portals["secret_room_enter"][0])) << "the secret room cannot be reached";
+  }
+}
+
+// The fishing maps carry what their rules look for: the aquarium's donation station fills its box,
+// its gate to the market shows (and opens) only with the market, and every decoration the biome
+// views choose from is there; the market has its way back and room at each penguin's home and at
+// the bird's arrival.
+TEST(AuthoredMaps, TheFishingMapsCarryWhatTheirRulesNeed) {
+  auto portalsOf = [](MapObjectViews& views, int mapId, const std::string& type) {
+    std::vector<MapObject> out;
+    for (const MapObject& o : *views.getVisibleObjectsForMapView(mapId)) {
+      if (o.type == map_object_type::kPortal && o.portalType == type) out.push_back(o);
+    }
+    return out;
+  };
+  {
+    SCOPED_TRACE("aquarium");
+    ShownMap shown(map_id::kAquarium, std::nullopt);
+    shown.state.aquariumUnlocked = true;
+    MapObjectViews views(shown, shown.rig.mapObjects, shown.rig.mapData.get());
+    EXPECT_TRUE(portalsOf(views, map_id::kAquarium, "enter_fish_market").empty()) << "the market is still locked";
+    const auto lockedSprites = views.getVisibleObjectsForMapView(map_id::kAquarium)->size();
+    shown.state.fishMarketUnlocked = true;
+    const auto gates = portalsOf(views, map_id::kAquarium, "enter_fish_market");
+    ASSERT_EQ(gates.size(), 1u);
+    EXPECT_TRUE(gates[0].fishMarketUnlockedRequired);
+    EXPECT_GT(gates[0].x, 0);
+    EXPECT_LT(gates[0].x, 3000);
+    EXPECT_GT(views.getVisibleObjectsForMapView(map_id::kAquarium)->size(), lockedSprites + 1)
+        << "the gate's picture and light show with the portal";
+    // The station's picture covers its click box as far as the 1080-pixel world shows it.
+    const Rect station{1056, 960, 1568, 1080};
+    double best = 0;
+    std::map<std::string, int> decorations;
+    for (const auto& [o, sheet] : shown.drawn(views)) {
+      best = std::max(best, shareOf(station, [&](double x, double y) { return paints(*o, *sheet, x, y); }));
+      const std::string src = o->spriteSrc.value_or("");
+      if (const size_t at = src.find("embedded-map-sprite-"); at != std::string::npos) {
+        ++decorations[src.substr(at + 20, 2)];
+        EXPECT_GT(o->frameCount.value_or(1), 1) << src << " is animated";
+      }
+    }
+    EXPECT_GT(best, 0.85) << "the donation station fills its box";
+    for (const char* id : {"05", "07", "13", "20", "25", "26", "28", "30"}) EXPECT_GT(decorations[id], 0) << id;
+    EXPECT_TRUE(portalsOf(views, map_id::kAquarium, "enter_aquarium").empty());
+  }
+  {
+    SCOPED_TRACE("fish market");
+    ShownMap shown(map_id::kFishMarket, std::nullopt);
+    MapObjectViews views(shown, shown.rig.mapObjects, shown.rig.mapData.get());
+    EXPECT_TRUE(portalsOf(views, map_id::kFishMarket, "enter_aquarium").empty()) << "hidden while the aquarium is locked";
+    shown.state.aquariumUnlocked = true;
+    const auto back = portalsOf(views, map_id::kFishMarket, "enter_aquarium");
+    ASSERT_EQ(back.size(), 1u);
+    const double w = shown.world.width, h = shown.world.height;
+    ASSERT_GE(w, 1504);
+    ASSERT_GE(h, 1128);
+    const FootingOnMap walk(views, map_id::kFishMarket);
+    const std::pair<const char*, std::pair<double, double>> homes[] = {
+        {"keeper", {540, 265}},        {"stock-runner", {1110, 360}}, {"cooler-checker", {330, 705}},
+        {"crate-checker", {670, 700}}, {"ice-sweeper", {1040, 690}},  {"ledger-runner", {1015, 390}},
+        {"gate-helper", {1180, 925}}};
+    for (const auto& [name, at] : homes) {
+      const auto [x, y] = at;
+      EXPECT_TRUE(x >= 120 && x <= w - 120 && y >= 220 && y <= h - 160) << name << " lives outside the penguins' range";
+      // A penguin's body: 35 pixels either side of its feet, standing free.
+      for (double dx : {-30.0, 0.0, 30.0}) EXPECT_TRUE(walk.free(x + dx, y)) << name << " stands in a solid box";
+    }
+    EXPECT_TRUE(walk.free(w / 2, std::max(16.0, h - 96))) << "the bird arrives in a solid box";
+    EXPECT_LT(std::hypot(back[0].x - w / 2, back[0].y - (h - 96)), 200) << "the way back is by the arrival";
   }
 }
 

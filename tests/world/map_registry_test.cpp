@@ -101,6 +101,8 @@ TEST(MapRegistry, WorldSizes) {
       {28, 0, 0, MapSize{2000, 4000}},      {32, 0, 0, MapSize{2000 * sqrt2, 4000 * sqrt2}},
       {9, 1056, 792, std::nullopt},         {6, 1056, 792, std::nullopt},
       {26, 0, 0, MapSize{1056, 1400}},      {31, 0, 0, MapSize{640, 512}},
+      // The market holds its penguins' homes (out to 1180, 925); a larger window widens it.
+      {24, 1280, 720, MapSize{1504, 1128}}, {24, 1920, 1080, MapSize{1920, 1128}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mapId);

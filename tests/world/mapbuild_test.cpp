@@ -133,7 +133,7 @@ TEST(Mapbuild, SourceErrorsNameTheFileAndLine) {
 TEST(Mapbuild, TheShippedMapsCompile) {
   const auto file = mapbuild::compileAssetMaps(QWIB_SOURCE_DIR "/assets");
   const MapObjectTable table = parseInitialMapData(file.dump());
-  for (int mapId : {0, 1, 2, 3, 4, 5, 9}) {
+  for (int mapId : {0, 1, 2, 3, 4, 5, 9, 22, 24}) {
     SCOPED_TRACE(mapId);
     ASSERT_TRUE(table.count(mapId));
     EXPECT_FALSE(table.at(mapId).empty());

@@ -40,7 +40,8 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "desert",      "night",       "nest",         "sunflower-field",
                                                  "meadow-zoom", "castle-zoom", "pigeon",       "pigeon-hidden",
                                                  "nest-silo",   "hub-wall",    "field-desert", "lights",
-                                                 "echo-field",  "fight-floor-1", "fight-night"};
+                                                 "echo-field",  "fight-floor-1", "fight-night", "aquarium",
+                                                 "fish-market"};
   return names;
 }
 
@@ -410,6 +411,20 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     world = getMapWorldSize(map, c.width, c.height)
                 .value_or(isExpeditionFloorMap(map) ? MapSize{2000, 4000} : DEFAULT_WORLD_SIZE);
     return map;
+  } else if (name == "aquarium") {
+    // The donation station and the rim behind it, the bird on the floor.
+    map = map_id::kAquarium;
+    c.cameraX = 700;
+    c.cameraY = 1080 - 720;
+    c.playerX = 1180;
+    c.playerY = 900;
+  } else if (name == "fish-market") {
+    // The middle of the hall: the coolers, the crates and the ice.
+    map = map_id::kFishMarket;
+    c.cameraX = 112;
+    c.cameraY = 300;
+    c.playerX = 752;
+    c.playerY = 760;
   } else if (name == "pigeon" || name == "pigeon-hidden") {
     // The bird alone on a plain floor (the twig nest room has no map objects), standing still.
     map = map_id::kTwigNestRoom;

@@ -55,5 +55,12 @@ void generateParrotItems(GenContext& ctx);
 // its sheet; planFishingIcons lists every one of them with its path and size.
 void generateFishingIcon(GenContext& ctx);
 std::vector<PlannedSheet> planFishingIcons(const std::vector<std::string>& args);
+void generateFishMarketPenguin(GenContext& ctx);  // sprites/fish-market-penguin.png
+void generateAquariumTiles(GenContext& ctx);      // tileset/aquarium-tileset.png
+void generateFishMarketTiles(GenContext& ctx);    // tileset/aquarium-tileset-2.png: accents and the market
+void generateAquariumBackdrop(GenContext& ctx);   // aquarium/backdrop.png
+// Argument: the seaweed's number (seaweed-<nn>.png) or the decoration's id (embedded-map-sprite-<id>.png).
+void generateAquariumSeaweed(GenContext& ctx);
+void generateAquariumDecoration(GenContext& ctx);
 
 }  // namespace qwib::spritebuild

@@ -47,6 +47,12 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"training_dummy", generateTrainingDummy},
     {"parrot_items", generateParrotItems},
     {"fishing_icon", generateFishingIcon},
+    {"fish_market_penguin", generateFishMarketPenguin},
+    {"aquarium_tiles", generateAquariumTiles},
+    {"fish_market_tiles", generateFishMarketTiles},
+    {"aquarium_backdrop", generateAquariumBackdrop},
+    {"aquarium_seaweed", generateAquariumSeaweed},
+    {"aquarium_decoration", generateAquariumDecoration},
 };
 
 constexpr std::pair<const char*, SheetSet> kSheetSets[] = {
