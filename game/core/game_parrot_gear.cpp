@@ -3,6 +3,7 @@
 
 #include "game/core/game.h"
 #include "game/expedition/expedition_manager.h"
+#include "game/fishing/fish_buffs.h"
 #include "game/parrot/parrot_gear.h"
 #include "game/parrot/parrot_manager.h"
 #include "game/parrot/parrot_skills.h"
@@ -65,6 +66,16 @@ ParrotLoadoutInputs Game::parrotLoadoutInputs() const {
   in.progression.oasisRecoveryLevel = tree.level("d_desert_oasis_recovery");
   const double progressLevel = expedition_ ? expedition_->getProgress().level : 1;
   in.progression.reqwibSkillPointMultiplier = parrotReqwibSkillPointMultiplier(state_.parrot, progressLevel);
+  // The eaten fish's parrot effects, with the aquarium's modifier of the same key.
+  if (fishBuffs_) {
+    ParrotProgressionSources& p = in.progression;
+    p.fishHp = fishBuffs_->getFishMultiplier("parrot_hp_mult");
+    p.fishLifeRegen = fishBuffs_->getFishMultiplier("parrot_life_regen_mult");
+    p.fishDamage = fishBuffs_->getFishMultiplier("parrot_damage_mult");
+    p.fishSkillPoint = fishBuffs_->getFishMultiplier("parrot_skill_point_mult");
+    p.fishAttackSpeed = fishBuffs_->getFishMultiplier("parrot_attack_speed_mult");
+    p.fishMoveSpeed = fishBuffs_->getFishMultiplier("parrot_move_speed_mult");
+  }
   return in;
 }
 

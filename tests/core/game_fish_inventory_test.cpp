@@ -11,6 +11,7 @@
 #include "game/fishing/fish_inventory.h"
 #include "game/fishing/fish_selling.h"
 #include "game/data/fish_ids.h"
+#include "game/parrot/equipment_stats.h"
 #include "tests/core/saved_game_rig.h"
 
 namespace qwib {
@@ -48,6 +49,18 @@ TEST(GameFishInventory, TheEconomyReadsTheFish) {
   const Decimal before = readAmount(game.state().resources.sunflowerSeeds);
   ASSERT_TRUE(game.fishSelling().sellFish("fish_silver__shiny"));
   EXPECT_EQ(readAmount(game.state().resources.sunflowerSeeds).sub(before).toNumber(), 301);
+}
+
+TEST(GameFishInventory, TheParrotReadsItsFishEffects) {
+  SavedGameRig none(Json::object());
+  EXPECT_DOUBLE_EQ(none.game->getParrotSkillAdditions().damageMult, 0);
+  // The lake guardian's x3.8 damage and the moon serpent's x3.5 move speed.
+  SavedGameRig fed(Json::parse(R"({"activeFishIds": ["exp_f10_lake_guardian", "exp_f10_moon_serpent"],
+    "sunflowerUpgrades": {"d_double_fish_buff": 1}})"));
+  const ParrotSkillAdditions a = fed.game->getParrotSkillAdditions();
+  EXPECT_NEAR(a.damageMult, 2.8, 1e-9);
+  EXPECT_NEAR(a.moveSpeedMult, 2.5, 1e-9);
+  EXPECT_DOUBLE_EQ(a.hpMult, 0);
 }
 
 TEST(GameFishInventory, AShinyBuffWaitsWhileTheGameIsClosed) {
