@@ -795,6 +795,8 @@ class Game final : public LoopHost {
 
   // --- fishing (game_fishing.cpp) ---
   FishingManager& fishingManager();
+  // A Reqwib or an evolution drops the tackle the evolution count no longer allows.
+  void validateFishingEquipment();
   // The cast and reel timeline and its per-page fields (isCasting, fishingCooldown, the popup ...).
   FishingTimeline& fishingTimeline();
   // The bridge or an expedition fishing spot, evolution 1, idle, no cooldown, and the manager's say.

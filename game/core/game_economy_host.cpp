@@ -139,6 +139,7 @@ void GameEconomyHost::setGoldenCascadeBestReqwib(double best) { state_->goldenCa
 void GameEconomyHost::deleteShopLevel(std::string_view id) { state_->upgrades.erase(id); }
 void GameEconomyHost::clearPopcornMaps() { game_.popcorn().system().clear(); }
 void GameEconomyHost::resetCurrencyRates() { game_.currencyRates().reset(); }
+void GameEconomyHost::validateEquipment() { game_.validateFishingEquipment(); }
 void GameEconomyHost::refreshAfterReqwib() {
   game_.updateUpgradeTree(true);
   game_.updateTabBadges(true);

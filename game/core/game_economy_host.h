@@ -98,6 +98,7 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   void clearPopcornMaps() override;
   void resetCurrencyRates() override;
   void refreshAfterReqwib() override;
+  void validateEquipment() override;
   void floatTextAbovePlayer(std::string_view text) override;
   std::string translate(std::string_view key, std::string_view fallback) const override;
   void recordAnalytics(std::string_view event, const Json& data) override;

@@ -25,6 +25,7 @@
 #include "game/fishing/fishing_spots.h"
 #include "game/fishing/fishing_timeline.h"
 #include "game/i18n/localization.h"
+#include "game/parrot/parrot_manager.h"
 #include "game/platform/achievement_manager.h"
 #include "game/state/fishing_keys.h"
 #include "game/ui/float_texts/flying_icons.h"
@@ -253,10 +254,19 @@ void Game::afterFishingLoad() {
 }
 
 void Game::resetFishingForEvolution() {
+  // The fish and their buffs go; the rods, the catch count and the weight records stay.
+  state_.fishInventory = Json::array();
+  state_.activeFishIds = Json::array();
+  state_.activeFishBuffs = Json::object();
+  state_.activeFishId.reset();
   if (fishing_) fishing_->manager.resetForEvolution();
+  if (parrotManager_) parrotManager_->refreshParrotBonuses();
 }
 
 FishingManager& Game::fishingManager() { return fishing_->manager; }
+void Game::validateFishingEquipment() {
+  if (fishing_) fishing_->manager.validateEquipment();
+}
 FishingTimeline& Game::fishingTimeline() { return fishing_->timeline; }
 const std::vector<BridgeFishJumpEvent>& Game::bridgeFishJumpEvents() const { return fishing_->jumpEvents; }
 

@@ -4,6 +4,7 @@
 
 #include "game/core/game.h"
 #include "game/data/fish_ids.h"
+#include "game/economy/prestige/prestige_manager.h"
 #include "game/fishing/fish_inventory.h"
 #include "game/fishing/fishing_manager.h"
 #include "game/fishing/fishing_timeline.h"
@@ -137,10 +138,25 @@ TEST(GameFishing, TheFishingSettingsAreStoredNormalised) {
   EXPECT_EQ(game.state().settings["hideFishCaughtNotification"], true);
 }
 
-TEST(GameFishing, AnEvolutionTakesTheFishingXpAndBaitButKeepsRodsAndCatches) {
+TEST(GameFishing, AReqwibDropsTheTackleTheEvolutionDoesNotAllow) {
+  SavedGameRig r(Json::parse(R"({"evolutionCount": 2, "resources": {"popcorn": 5400},
+      "fishing": {"unlockedHooks": ["hook_wood", "hook_iron"], "equippedHookId": "hook_iron",
+                  "unlockedLures": ["lure_basic", "lure_advanced"], "equippedLureId": "lure_advanced"}})"));
+  ASSERT_TRUE(r.game->prestige().performRebirth());
+  const FishingState& f = r.game->state().fishing;
+  EXPECT_EQ(f.unlockedHooks, std::vector<std::string>{"hook_wood"});  // the iron hook asks for evolution 3
+  EXPECT_FALSE(f.equippedHookId);
+  EXPECT_EQ(f.unlockedLures, (std::vector<std::string>{"lure_basic", "lure_advanced"}));
+  EXPECT_EQ(f.equippedLureId, "lure_advanced");
+}
+
+TEST(GameFishing, AnEvolutionTakesTheFishTheirBuffsFishingXpAndBaitButKeepsRodsAndCatches) {
   SavedGameRig r(Json::parse(R"({"evolutionCount": 1, "totalFishCaught": 40,
       "fishing": {"level": 5, "xp": 60, "ownedRods": ["rod_simple", "rod_normal"], "equippedRodId": "rod_normal",
-                  "baitInventory": [{"baitId": "bait_crab", "count": 5}], "equippedBaitId": "bait_crab"}})"));
+                  "baitInventory": [{"baitId": "bait_crab", "count": 5}], "equippedBaitId": "bait_crab"},
+      "fishInventory": [{"fishId": "fish_silver", "count": 12}], "activeFishIds": ["golden_creature__shiny"],
+      "activeFishBuffs": {"golden_creature__shiny": {"activatedAt": 1}}})"));
+  ASSERT_GT(r.game->getFishMultiplier("popcorn_mult"), 1);
   r.game->onEvolutionReset();
   const GameState& s = r.game->state();
   EXPECT_EQ(s.fishing.level, 5);
@@ -149,6 +165,10 @@ TEST(GameFishing, AnEvolutionTakesTheFishingXpAndBaitButKeepsRodsAndCatches) {
   EXPECT_FALSE(s.fishing.equippedBaitId);
   EXPECT_EQ(s.fishing.equippedRodId, "rod_normal");
   EXPECT_EQ(s.totalFishCaught, 40);
+  EXPECT_EQ(s.fishInventory, Json::array());
+  EXPECT_EQ(s.activeFishIds, Json::array());
+  EXPECT_EQ(s.activeFishBuffs, Json::object());
+  EXPECT_EQ(r.game->getFishMultiplier("popcorn_mult"), 1);
 }
 
 }  // namespace
