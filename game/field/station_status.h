@@ -22,7 +22,7 @@ struct StationStatusFacts {
   // The echo field's live multipliers: the auric Reqwib's payout factor, the golden
   // ascension's echo value factor, Flock Memory's companion XP factor.
   std::function<double()> auricReqwibMultiplier, goldenAscensionMultiplier, flockMemoryXpMultiplier;
-  // --- features not built yet (the expedition, the amber press, the desert mine) ---
+  // The amber current's seeds (the fishing rates' "amberSeeds"), per minute.
   std::function<double()> amberSeedsPerMinute;
   std::function<double()> fieldNotesSkillPointsPerSecond;
   std::function<double()> muadQwibSkillPointMultiplier;
