@@ -79,6 +79,7 @@ class GameFishHost;
 class FishInventory;
 class FishBuffs;
 class FishSelling;
+struct NextRodTrackerView;
 class ActiveBuffsPanel;
 class ParrotManager;
 struct ParrotLoadoutInputs;
@@ -795,6 +796,13 @@ class Game final : public LoopHost {
 
   // --- fishing (game_fishing.cpp) ---
   FishingManager& fishingManager();
+  // The pinned next-rod card (none when it does not show) and a click on it.
+  std::optional<NextRodTrackerView> nextRodTracker();
+  void onNextRodTrackerClick(DomEvent& e);
+  // The fishing window on a species' fishdex entry ("normal" or "shiny"), or on a tab
+  // ("rods", "bait", "hooks", "lures") with an item selected.
+  void openFishdexEntry(std::string_view speciesId, std::string_view variant);
+  void openFishingWindowOn(std::string_view tab, std::string_view itemId);
   // A Reqwib or an evolution drops the tackle the evolution count no longer allows.
   void validateFishingEquipment();
   // The cast and reel timeline and its per-page fields (isCasting, fishingCooldown, the popup ...).

@@ -31,6 +31,8 @@
 #include "game/ui/float_texts/flying_icons.h"
 #include "game/ui/hud/floating_button_layout.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/hud/next_rod_tracker.h"
+#include "game/ui/hud/pinned_trackers_column.h"
 #include "game/ui/settings_state.h"
 #include "game/world/eden_night_map.h"
 #include "game/world/map_object_store.h"
@@ -244,6 +246,50 @@ void Game::createFishing() {
   };
   button.click = [this] { toggleAutoFishing(); };
   hud_->floatingButtons().connect(kAutoFishingButtonId, std::move(button));
+
+  PinnedTracker nextRod;
+  nextRod.present = [this] { return nextRodTracker().has_value(); };
+  nextRod.signature = [this] {
+    const std::optional<NextRodTrackerView> view = nextRodTracker();
+    return view ? nextRodTrackerSignature(*view, getLanguage()) : std::string();
+  };
+  nextRod.markup = [this] {
+    const std::optional<NextRodTrackerView> view = nextRodTracker();
+    return view ? nextRodTrackerMarkup(*view) : Markup();
+  };
+  hud_->pinnedTrackers().connect(0, std::move(nextRod));
+}
+
+std::optional<NextRodTrackerView> Game::nextRodTracker() {
+  if (!fishing_) return std::nullopt;
+  Dom* dom = browser_.dom;
+  const bool tutorial = dom && dom->hasClass(Dom::kBody, "tutorial-show-next-rod-tracker");
+  if (!tutorial && !state_.hasSeenFishingBridgeTutorial && !(state_.totalFishCaught > 1)) return std::nullopt;
+  const FishingTimeline& t = fishing_->timeline;
+  const bool atWater = mapHasRole(currentMap, "bridge") || isPlayerInsideExpeditionFishingZone();
+  const bool busy = (t.isCasting || t.isFishing || t.isAutoFishing) && atWater;
+  if (!tutorial && !busy && !state_.hasMetSeagull.value_or(false)) return std::nullopt;
+  const FishingState& f = state_.fishing;
+  return nextRodTrackerView(f.ownedRods, f.unpinnedNextRodId.id.value_or(""), state_.evolutionCount,
+                            [this](std::string_view id) { return fishInventory().getFishSpeciesCount(id); });
+}
+
+void Game::onNextRodTrackerClick(DomEvent& e) {
+  const std::optional<NextRodTrackerView> view = nextRodTracker();
+  if (!view) return;
+  if (e.action() == "next-rod-unpin") {
+    state_.fishing.unpinnedNextRodId = view->rodId;
+    requestSave();
+    updateCurrencyHUD();
+    return;
+  }
+  if (e.action() == "next-rod-fish") {
+    const std::optional<std::string> fish = e.dataValue("fish");
+    for (const NextRodRequirement& r : view->requirements)
+      if (fish && *fish == r.fishId) return openFishdexEntry(r.fishId, "normal");
+    return;
+  }
+  if (e.targetId == PinnedTrackersColumn::kTrackerIds[0]) openFishingWindowOn("rods", view->rodId);
 }
 
 void Game::afterFishingLoad() {
@@ -336,6 +382,7 @@ void Game::updateAutoFishingBtn() {
     fishing_->dom = dom;
     fishing_->buttonListener = dom->addEventListener("click", [this](DomEvent& e) {
       if (e.targetId == kAutoFishingButtonId) toggleAutoFishing();
+      if (e.type == "click") onNextRodTrackerClick(e);
     });
   }
   const AutoFishingGate gate = fishing_->manager.getAutoFishingGate();
@@ -396,5 +443,13 @@ void Game::enqueueBridgeFishJumpEvent(std::string_view owner, std::vector<std::s
   e.seagullIndex = seagullIndex;
   fishing_->jumpEvents.push_back(std::move(e));
 }
+
+}  // namespace qwib
+
+namespace qwib {
+
+// The fishing window answers these once it is in the game.
+void Game::openFishdexEntry(std::string_view, std::string_view) {}
+void Game::openFishingWindowOn(std::string_view, std::string_view) {}
 
 }  // namespace qwib

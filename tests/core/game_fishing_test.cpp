@@ -8,6 +8,7 @@
 #include "game/fishing/fish_inventory.h"
 #include "game/fishing/fishing_manager.h"
 #include "game/fishing/fishing_timeline.h"
+#include "game/ui/hud/pinned_trackers_column.h"
 #include "game/world/map_registry.h"
 #include "tests/core/saved_game_rig.h"
 
@@ -136,6 +137,45 @@ TEST(GameFishing, TheFishingSettingsAreStoredNormalised) {
   game.setFishCatchNotificationHidden(true);
   EXPECT_TRUE(game.isFishCatchNotificationHidden());
   EXPECT_EQ(game.state().settings["hideFishCaughtNotification"], true);
+}
+
+// The first element under `node` whose data-action is `action` (and data-fish `fish`, if given).
+FakeDom::Node* findAction(FakeDom::Node& node, std::string_view action, std::string_view fish = {}) {
+  if (node.attribute("data-action") == std::string(action) && (fish.empty() || node.attribute("data-fish") == std::string(fish)))
+    return &node;
+  for (FakeDom::Node* child : node.elementChildren())
+    if (FakeDom::Node* hit = findAction(*child, action, fish)) return hit;
+  return nullptr;
+}
+
+TEST(GameFishing, TheNextRodCardShowsWhatTheRodNeedsAndStaysUnpinned) {
+  // Two catches so far, six silver fish and no blue-grey: the sturdy rod needs ten of each.
+  SavedGameRig r(Json::parse(R"({"evolutionCount": 1, "totalFishCaught": 2,
+      "fishInventory": [{"fishId": "fish_silver", "count": 4}, {"fishId": "fish_silver__shiny", "count": 2}]})"));
+  Game& game = *r.game;
+  const std::string card(PinnedTrackersColumn::kTrackerIds[0]);
+  game.currentMap = map_id::kMeadow;
+  game.advanceTime(1100);
+  EXPECT_FALSE(r.page.dom.exists(card)) << "away from the water, before the seagull";
+
+  game.currentMap = map_id::kBridge;
+  r.key("Space", " ");
+  game.advanceTime(1100);  // the currency HUD's heartbeat redraws the column
+  ASSERT_TRUE(r.page.dom.exists(card));
+  FakeDom::Node& node = *r.page.dom.find(card);
+  EXPECT_NE(node.textContent().find("6/10"), std::string::npos) << node.textContent();
+  EXPECT_NE(node.textContent().find("0/10"), std::string::npos);
+  ASSERT_NE(findAction(node, "next-rod-fish", "fish_silver"), nullptr);
+  EXPECT_EQ(FakeDom::serialize(node).find("is-ready\""), std::string::npos);
+
+  FakeDom::Node* unpin = findAction(node, "next-rod-unpin");
+  ASSERT_NE(unpin, nullptr);
+  DomEvent click;
+  click.type = "click";
+  r.page.dom.dispatch(*unpin, click);
+  game.advanceTime(1100);
+  EXPECT_FALSE(r.page.dom.exists(card));
+  EXPECT_TRUE(game.state().fishing.unpinnedNextRodId.is("rod_normal"));
 }
 
 TEST(GameFishing, AReqwibDropsTheTackleTheEvolutionDoesNotAllow) {
