@@ -78,6 +78,8 @@
 #include "game/ui/hud/parrot_hud.h"
 #include "game/ui/parrot_menu/parrot_menu.h"
 #include "game/ui/parrot_menu/parrot_menu_host.h"
+#include "game/ui/fishing_window/fishing_window.h"
+#include "game/ui/fishing_window/fishing_window_host.h"
 #include "game/ui/settings/settings_window.h"
 #include "game/ui/settings/ui_scale_refresh.h"
 #include "game/ui/settings_state.h"
@@ -421,6 +423,7 @@ Game::Game(Browser& browser, GameOptions options)
   createEchoSpawnEffects();
   createCompanions();
   createParrotMenu();
+  createFishingWindow();
   createExpeditionFlow();
 
   if (report.saveImmediately) save();

@@ -25,6 +25,7 @@
 #include "game/core/update_steps_throttles.h"
 #include "game/economy/currency_rates.h"
 #include "game/expedition/expedition_flow_state.h"
+#include "game/fishing/fishdex_rules.h"
 #include "game/input/input_mobile_joystick.h"
 #include "game/input/input_system.h"
 #include "game/input/page_input_listeners.h"
@@ -78,6 +79,8 @@ class GameFishHost;
 class FishInventory;
 class FishBuffs;
 class FishSelling;
+class FishingWindow;
+class FishingWindowHost;
 class ActiveBuffsPanel;
 class ParrotManager;
 struct ParrotLoadoutInputs;
@@ -761,6 +764,25 @@ class Game final : public LoopHost {
   std::unique_ptr<FishInventory> fishInventory_;
   std::unique_ptr<FishBuffs> fishBuffs_;
   std::unique_ptr<FishSelling> fishSelling_;
+
+ public:
+  // --- the fishing window (game/ui/fishing_window; glue in game_fishing_window.cpp) ---
+  void toggleFishInventory();
+  // Redraws the open window at the next animation frame (its preview recomputed).
+  void refreshFishingUI();
+  FishingWindow* fishingWindow() { return fishingWindow_.get(); }
+  // The catch pool the window's preview reads; empty (every chance "-") until set.
+  FishPoolSource fishPoolSource() const { return fishPoolSource_; }
+  void setFishPoolSource(FishPoolSource source) { fishPoolSource_ = std::move(source); }
+  bool isFishMarketUnlocked() const;
+  bool isFishCatchNotificationHidden() const;
+  void setFishCatchNotificationHidden(bool hidden);
+
+ private:
+  void createFishingWindow();
+  std::unique_ptr<FishingWindowHost> fishingWindowHost_;
+  std::unique_ptr<FishingWindow> fishingWindow_;
+  FishPoolSource fishPoolSource_;
 
  public:
   // --- chests and selling (game_chests.cpp) ---

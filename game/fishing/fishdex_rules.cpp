@@ -1,0 +1,158 @@
+#include "game/fishing/fishdex_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/base/js_text.h"
+#include "game/base/utf8.h"
+#include "game/browser/text_forms.h"
+
+namespace qwib {
+namespace {
+
+constexpr int kFishShinyHues[] = {-135, -92, -48, 34, 72, 118, 166};
+
+bool fishdexCombiningMark(uint32_t c) {
+  return (c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || (c >= 0x3099 && c <= 0x309A);
+}
+
+// Lower case of the scripts the game's languages write (JS toLowerCase on them).
+uint32_t fishdexLower(uint32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 0x20;
+  if ((c >= 0xC0 && c <= 0xDE) && c != 0xD7) return c + 0x20;
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x138 && c != 0x149 && c != 0x178 && c != 0x17F) {
+    // Latin Extended-A pairs: even upper before 0x138 and from 0x14A, odd upper between.
+    const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddUpper ? (c % 2 == 1) : (c % 2 == 0)) return c + 1;
+    return c;
+  }
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;  // Cyrillic А-Я
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;  // Ѐ-Џ
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;  // Greek
+  return c;
+}
+
+bool fishdexKeeps(uint32_t c) {
+  if (c < 0x80) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '%' || c == '+' || c == '.' || c == '/';
+  }
+  // Outside ASCII: letters and digits of every script stay; the punctuation and symbol
+  // blocks become blanks.
+  if (c <= 0xBF || c == 0xD7 || c == 0xF7) return false;
+  if (c >= 0x2000 && c <= 0x2BFF) return false;
+  if (c >= 0x3000 && c <= 0x303F) return false;
+  if (c >= 0xFE10 && c <= 0xFE6F) return false;
+  if (c >= 0xFF00 && c <= 0xFF0F) return false;
+  return true;
+}
+
+}  // namespace
+
+uint32_t fishIdHash(std::string_view text) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+int fishShinyHueDegrees(std::string_view speciesId) { return kFishShinyHues[fishIdHash(speciesId) % 7]; }
+
+std::string fishShinyTintFilter(std::string_view speciesId) {
+  return "hue-rotate(" + js::numberToString(fishShinyHueDegrees(speciesId)) +
+         "deg) saturate(1.28) brightness(1.03) contrast(1.02)";
+}
+
+std::string normalizeFishdexSearch(std::string_view text, TextForms* forms) {
+  const std::string decomposed = forms ? forms->normalize(text, "NFKD") : std::string(text);
+  std::string out;
+  out.reserve(decomposed.size());
+  bool blank = true;  // drops leading blanks and collapses runs
+  for (size_t i = 0; i < decomposed.size();) {
+    uint32_t c = 0;
+    i += decodeUtf8Scalar(decomposed, i, c);
+    if (fishdexCombiningMark(c)) continue;
+    c = fishdexLower(c);
+    if (!fishdexKeeps(c)) {
+      if (!blank) out.push_back(' ');
+      blank = true;
+      continue;
+    }
+    appendUtf8(out, c);
+    blank = false;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+bool fishdexSearchMatches(std::string_view query, std::string_view haystack) {
+  size_t i = 0;
+  while (i < query.size()) {
+    const size_t end = std::min(query.find(' ', i), query.size());
+    if (end > i && haystack.find(query.substr(i, end - i)) == std::string_view::npos) return false;
+    i = end + 1;
+  }
+  return true;
+}
+
+std::string formatFishdexPercent(double percent) {
+  if (!(percent > 0) || !std::isfinite(percent)) return "0%";
+  int digits = -1;
+  if (percent >= 1)
+    digits = 1;
+  else if (percent >= 0.1)
+    digits = 2;
+  else if (percent >= 0.01)
+    digits = 3;
+  else if (percent >= 0.0001)
+    digits = 4;
+  else if (percent >= 0.000001)
+    digits = 6;
+  if (digits < 0) return "<0.000001%";
+  return js::toFixed(percent, digits) + "%";
+}
+
+std::string formatFishdexChanceText(const FishSpecies& species, double percent, bool catchable,
+                                    const std::function<std::string(double)>& shortNumber) {
+  if (!catchable || !(percent > 0)) return "-";
+  if (species.isExpedition()) {
+    const double odds = std::max(1.0, js::mathRound(100 / percent));
+    return "1/" + (shortNumber ? shortNumber(odds) : js::numberToString(odds));
+  }
+  return formatFishdexPercent(percent);
+}
+
+const FishdexProbability* FishdexProbabilities::find(std::string_view speciesId) const {
+  for (const FishdexProbability& row : rows)
+    if (speciesId == row.species->id) return &row;
+  return nullptr;
+}
+
+FishdexProbabilities getFishdexProbabilities(const FishPoolSource& source, const FishingSetup& setup) {
+  FishdexProbabilities out;
+  out.rows.reserve(FISH_SPECIES_COUNT);
+  for (const FishSpecies& species : FISH_CATALOGUE) out.rows.push_back({&species, 0, false});
+  const std::optional<std::vector<FishPoolWeight>> pool = source ? source(setup) : std::nullopt;
+  if (!pool) return out;
+  out.known = true;
+  double total = 0;
+  for (const FishPoolWeight& w : *pool)
+    if (w.species && w.weight > 0 && std::isfinite(w.weight)) total += w.weight;
+  if (total > 0) {
+    for (const FishPoolWeight& w : *pool) {
+      if (!w.species || !(w.weight > 0) || !std::isfinite(w.weight)) continue;
+      if (w.species < FISH_CATALOGUE || w.species >= FISH_CATALOGUE + FISH_SPECIES_COUNT) continue;
+      FishdexProbability& row = out.rows[static_cast<size_t>(w.species - FISH_CATALOGUE)];
+      row.percent += w.weight / total * 100;
+      row.catchable = true;
+    }
+  }
+  std::stable_sort(out.rows.begin(), out.rows.end(),
+                   [](const FishdexProbability& a, const FishdexProbability& b) { return a.percent > b.percent; });
+  return out;
+}
+
+}  // namespace qwib

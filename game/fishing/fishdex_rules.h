@@ -1,0 +1,74 @@
+#pragma once
+// What the fishdex shows of a species without a window: the catch chance as text, the
+// shiny tint, the search's normal form, and the preview probabilities of a setup read
+// from whatever builds the catch pool.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/fishing/fish_catalogue.h"
+
+namespace qwib {
+
+class TextForms;
+
+// FNV-1a over the bytes of a text (species ids are ASCII: the same as over UTF-16 units).
+uint32_t fishIdHash(std::string_view text);
+// The shiny tint's hue turn of a species: one of seven, by the id's hash.
+int fishShinyHueDegrees(std::string_view speciesId);
+// The CSS filter of a shiny species' icon.
+std::string fishShinyTintFilter(std::string_view speciesId);
+
+// The search's form of a text: decomposed (NFKD) with the combining marks dropped, lower
+// case, "_" and "-" as blanks, anything but letters, digits, "%", "+", ".", "/" as a
+// blank, blanks collapsed and trimmed. Without `forms` the text is not decomposed.
+std::string normalizeFishdexSearch(std::string_view text, TextForms* forms);
+// Every word of the query occurs in the haystack (both already normalised).
+bool fishdexSearchMatches(std::string_view normalizedQuery, std::string_view normalizedHaystack);
+
+// `formatFishdexPercent`: 1 decimal from 1 %, 2 from 0.1 %, 3 from 0.01 %, 4 from
+// 0.0001 %, 6 from 0.000001 %, else "<0.000001"; followed by "%".
+std::string formatFishdexPercent(double percent);
+// `formatFishdexChanceText`: "-" when not catchable; an expedition species "1/" and
+// max(1, round(100 / percent)) in the short number form `shortNumber` gives; any other
+// the percentage.
+std::string formatFishdexChanceText(const FishSpecies& species, double percent, bool catchable,
+                                    const std::function<std::string(double)>& shortNumber);
+
+// One setup the catch pool is asked for.
+struct FishingSetup {
+  std::string rodId;
+  std::string baitId;  // "" for none
+  std::string lureId;
+  std::string hookId;
+  int floor = 0;  // 0: the bridge
+};
+
+struct FishPoolWeight {
+  const FishSpecies* species = nullptr;
+  double weight = 0;
+};
+
+// Whoever rolls the catches answers the pool of a setup; nullopt: the pool is not known
+// (every chance then shows "-", and nothing reads as uncatchable).
+using FishPoolSource = std::function<std::optional<std::vector<FishPoolWeight>>(const FishingSetup&)>;
+
+struct FishdexProbability {
+  const FishSpecies* species = nullptr;
+  double percent = 0;
+  bool catchable = false;
+};
+
+struct FishdexProbabilities {
+  bool known = false;
+  std::vector<FishdexProbability> rows;  // every species, highest chance first, then catalogue order
+  const FishdexProbability* find(std::string_view speciesId) const;
+};
+
+// Every catalogue species with its share of the pool (0 and not catchable when absent).
+FishdexProbabilities getFishdexProbabilities(const FishPoolSource& source, const FishingSetup& setup);
+
+}  // namespace qwib

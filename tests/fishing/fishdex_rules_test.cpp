@@ -1,0 +1,94 @@
+// The fishdex's texts without a window: chance texts, the search's normal form, the shiny
+// tint and the preview's shares.
+#include "game/fishing/fishdex_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "game/browser/fake/fake_text_forms.h"
+
+namespace qwib {
+namespace {
+
+const FishSpecies& fishdexSpecies(bool expedition) {
+  for (const FishSpecies& s : FISH_CATALOGUE)
+    if (s.isExpedition() == expedition) return s;
+  return FISH_CATALOGUE[0];
+}
+
+TEST(FishdexChanceText, PercentagesOddsAndTheUncatchable) {
+  const FishSpecies& bridge = fishdexSpecies(false);
+  const FishSpecies& expedition = fishdexSpecies(true);
+  const auto shortNumber = [](double v) { return v >= 1000 ? std::to_string(static_cast<int>(v / 1000)) + "K" : std::to_string(static_cast<int>(v)); };
+  struct Case {
+    const FishSpecies* species;
+    double percent;
+    bool catchable;
+    const char* text;
+  } cases[] = {
+      {&bridge, 12.345, true, "12.3%"},     {&bridge, 1, true, "1.0%"},          {&bridge, 0.5, true, "0.50%"},
+      {&bridge, 0.05, true, "0.050%"},      {&bridge, 0.005, true, "0.0050%"},   {&bridge, 0.00005, true, "0.000050%"},
+      {&bridge, 0.0000001, true, "<0.000001%"}, {&bridge, 5, false, "-"},       {&bridge, 0, true, "-"},
+      {&expedition, 1.25, true, "1/80"},    {&expedition, 150, true, "1/1"},     {&expedition, 0.05, true, "1/2K"},
+      {&expedition, 1.25, false, "-"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(formatFishdexChanceText(*c.species, c.percent, c.catchable, shortNumber), c.text)
+        << c.species->id << " " << c.percent;
+}
+
+TEST(FishdexSearch, TheNormalForm) {
+  FakeTextForms forms;
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"P\xC3\xAA" "ch\xC3\xA9", "peche"},                  // accents go
+      {"\xC3\x85" "ngstr\xC3\xB6m \xC5\xBD" "ab", "angstrom zab"},
+      {"Rock_fish-ON", "rock fish on"},                      // "_" and "-" are blanks
+      {"  +50%  x2.5/3 ", "+50% x2.5/3"},                    // kept signs, collapsed blanks
+      {"what?! (big) #1", "what big 1"},                     // other signs are blanks
+      {"\xD0\xA0\xD0\xAB\xD0\x91\xD0\x90", "\xD1\x80\xD1\x8B\xD0\xB1\xD0\xB0"},  // Cyrillic lower case
+      {"\xEF\xBC\xA1\xEF\xBC\xA2", "ab"},                    // fullwidth forms
+      {"\xEF\xAC\x81sh", "fish"},                            // a ligature
+      {"\xE9\xB1\xBC \xE2\x80\x94 \xE9\xB2\xA8", "\xE9\xB1\xBC \xE9\xB2\xA8"},  // CJK letters stay, a dash goes
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalizeFishdexSearch(c.in, &forms), c.out) << c.in;
+  // Every word must occur.
+  EXPECT_TRUE(fishdexSearchMatches("rock on", "the rock fish on the bridge"));
+  EXPECT_FALSE(fishdexSearchMatches("rock sea", "the rock fish on the bridge"));
+  EXPECT_TRUE(fishdexSearchMatches("", "anything"));
+}
+
+TEST(FishdexShinyTint, SevenHuesByTheIdsHash) {
+  EXPECT_EQ(fishIdHash(""), 2166136261u);
+  EXPECT_EQ(fishIdHash("a"), 0xE40C292Cu);
+  const int hues[] = {-135, -92, -48, 34, 72, 118, 166};
+  for (const FishSpecies& s : FISH_CATALOGUE) ASSERT_EQ(fishShinyHueDegrees(s.id), hues[fishIdHash(s.id) % 7]);
+  EXPECT_EQ(fishShinyTintFilter("a"), "hue-rotate(" + std::to_string(hues[0xE40C292Cu % 7]) +
+                                          "deg) saturate(1.28) brightness(1.03) contrast(1.02)");
+}
+
+TEST(FishdexProbabilities, SharesOfThePoolHighestFirst) {
+  const FishSpecies& a = FISH_CATALOGUE[4];
+  const FishSpecies& b = FISH_CATALOGUE[9];
+  const FishdexProbabilities probs = getFishdexProbabilities(
+      [&](const FishingSetup& setup) {
+        EXPECT_EQ(setup.rodId, "rod_simple");
+        return std::optional<std::vector<FishPoolWeight>>({{&a, 1}, {&b, 3}, {nullptr, 5}, {&a, -2}});
+      },
+      FishingSetup{"rod_simple", "", "lure_basic", "", 0});
+  ASSERT_TRUE(probs.known);
+  ASSERT_EQ(probs.rows.size(), FISH_SPECIES_COUNT);
+  EXPECT_EQ(probs.rows[0].species, &b);
+  EXPECT_DOUBLE_EQ(probs.rows[0].percent, 75);
+  EXPECT_DOUBLE_EQ(probs.find(a.id)->percent, 25);
+  EXPECT_FALSE(probs.find(FISH_CATALOGUE[0].id)->catchable);
+  // No pool: nothing known, nothing catchable.
+  const FishdexProbabilities none = getFishdexProbabilities({}, {});
+  EXPECT_FALSE(none.known);
+  EXPECT_EQ(none.rows.size(), FISH_SPECIES_COUNT);
+}
+
+}  // namespace
+}  // namespace qwib
