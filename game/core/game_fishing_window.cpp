@@ -211,7 +211,7 @@ class GameFishingWindowHost final : public FishingWindowHost {
   void floatAtPointer(std::string_view text, std::string_view color) override {
     game_.showCursorFloatText(text, 0, -20, color);
   }
-  void onOpenChanged(bool) override { game_.updateCurrencyHUD(); }
+  void onOpenChanged(bool) override { game_.hud().utilityBar().updateHudUtilityBar(); }
 
  private:
   void play(const FishingPurchaseOutcome& outcome) {
