@@ -774,6 +774,9 @@ class Game final : public LoopHost {
   // The catch pool the window's preview reads; empty (every chance "-") until set.
   FishPoolSource fishPoolSource() const { return fishPoolSource_; }
   void setFishPoolSource(FishPoolSource source) { fishPoolSource_ = std::move(source); }
+  // The seconds a catch of a setup takes, for the window's advice; empty: the rod's cooldown.
+  FishCaptureSeconds fishCaptureSeconds() const { return fishCaptureSeconds_; }
+  void setFishCaptureSeconds(FishCaptureSeconds seconds) { fishCaptureSeconds_ = std::move(seconds); }
   bool isFishMarketUnlocked() const;
   bool isFishCatchNotificationHidden() const;
   void setFishCatchNotificationHidden(bool hidden);
@@ -783,6 +786,7 @@ class Game final : public LoopHost {
   std::unique_ptr<FishingWindowHost> fishingWindowHost_;
   std::unique_ptr<FishingWindow> fishingWindow_;
   FishPoolSource fishPoolSource_;
+  FishCaptureSeconds fishCaptureSeconds_;
 
  public:
   // --- chests and selling (game_chests.cpp) ---

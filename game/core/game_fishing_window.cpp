@@ -192,6 +192,7 @@ class GameFishingWindowHost final : public FishingWindowHost {
     game_.requestSave();
   }
   FishPoolSource poolSource() override { return game_.fishPoolSource(); }
+  FishCaptureSeconds captureSeconds() override { return game_.fishCaptureSeconds(); }
   double savedScroll() override { return game_.state().fishInventoryScroll; }
   void saveScroll(double top) override {
     if (!std::isfinite(top) || top == game_.state().fishInventoryScroll) return;

@@ -155,4 +155,72 @@ FishdexProbabilities getFishdexProbabilities(const FishPoolSource& source, const
   return out;
 }
 
+double fishdexCatchesPerMinute(double percent, double captureSeconds) {
+  if (!(percent > 0) || !std::isfinite(percent)) return 0;
+  const double seconds = std::isfinite(captureSeconds) ? std::max(0.05, captureSeconds) : 0.05;
+  return percent / 100 * 60 / seconds;
+}
+
+FishdexBestSetup getFishdexBestSetup(const FishSpecies& species, const FishdexSetupChoices& choices,
+                                     const FishPoolSource& pool, const FishCaptureSeconds& seconds) {
+  FishdexBestSetup best;
+  const int neededTier = species.isExpedition()
+                             ? expeditionRodTierForRarity(fishRarityId(species.rarity))
+                             : std::max(0, species.minTier - 1);
+  const auto requirement = [&] {
+    for (const RodDefinition& rod : ROD_CATALOGUE)
+      if (rod.tier >= neededTier) {
+        best.requiredRod = &rod;
+        break;
+      }
+    best.orHigher = species.isExpedition();
+  };
+  if (species.isExpedition() || !pool) {
+    requirement();
+    return best;
+  }
+  const auto time = [&](const FishingSetup& setup) {
+    return seconds ? seconds(setup) : getRodCooldownSeconds(findRod(setup.rodId));
+  };
+  // Per tier the rod of the shortest catch.
+  std::vector<const RodDefinition*> rods;
+  for (const RodDefinition* rod : choices.rods) {
+    if (!rod) continue;
+    FishingSetup probe{rod->id, "", "", "", 0};
+    auto same = std::find_if(rods.begin(), rods.end(), [&](const RodDefinition* r) { return r->tier == rod->tier; });
+    if (same == rods.end())
+      rods.push_back(rod);
+    else if (time(probe) < time(FishingSetup{(*same)->id, "", "", "", 0}))
+      *same = rod;
+  }
+  const std::vector<std::string> none{""};
+  const std::vector<std::string>& baits = choices.baits.empty() ? none : choices.baits;
+  const std::vector<std::string>& lures = choices.lures.empty() ? none : choices.lures;
+  const std::vector<std::string>& hooks = choices.hooks.empty() ? none : choices.hooks;
+  for (const RodDefinition* rod : rods)
+    for (const std::string& bait : baits)
+      for (const std::string& lure : lures)
+        for (const std::string& hook : hooks) {
+          const FishingSetup setup{rod->id, bait, lure, hook, species.expeditionFloor};
+          const std::optional<std::vector<FishPoolWeight>> weights = pool(setup);
+          if (!weights) continue;
+          double total = 0, mine = 0;
+          for (const FishPoolWeight& w : *weights) {
+            if (!w.species || !(w.weight > 0) || !std::isfinite(w.weight)) continue;
+            total += w.weight;
+            if (std::string_view(w.species->id) == species.id) mine += w.weight;
+          }
+          if (!(mine > 0)) continue;
+          const double percent = mine / total * 100;
+          const double perMinute = fishdexCatchesPerMinute(percent, time(setup));
+          if (perMinute > best.perMinute) {
+            best.setup = setup;
+            best.percent = percent;
+            best.perMinute = perMinute;
+          }
+        }
+  if (!best.setup) requirement();
+  return best;
+}
+
 }  // namespace qwib

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/fishing/fish_catalogue.h"
+#include "game/fishing/rod_catalogue.h"
 
 namespace qwib {
 
@@ -70,5 +71,33 @@ struct FishdexProbabilities {
 
 // Every catalogue species with its share of the pool (0 and not catchable when absent).
 FishdexProbabilities getFishdexProbabilities(const FishPoolSource& source, const FishingSetup& setup);
+
+// The seconds one catch of a setup takes (cooldown and reel).
+using FishCaptureSeconds = std::function<double(const FishingSetup&)>;
+
+// Expected catches per minute: percent / 100 x 60 / max(0.05, seconds).
+double fishdexCatchesPerMinute(double percent, double captureSeconds);
+
+// What the advice may choose from (the window lists them from the player's equipment).
+struct FishdexSetupChoices {
+  std::vector<const RodDefinition*> rods;  // owned and allowed by the evolution count
+  std::vector<std::string> baits;          // "" (none) and the candidate baits
+  std::vector<std::string> lures;          // the current one first, then "" and the unlocked usable ones
+  std::vector<std::string> hooks;          // likewise
+};
+
+struct FishdexBestSetup {
+  std::optional<FishingSetup> setup;  // none: no owned rod catches it, or an expedition species
+  double percent = 0;
+  double perMinute = 0;
+  // The requirement shown instead: the first rod reaching the species' tier.
+  const RodDefinition* requiredRod = nullptr;
+  bool orHigher = false;  // an expedition species: that rod or any later one
+};
+
+// `getFishdexBestSetup`: per tier the fastest rod, then every rod x bait x lure x hook at the
+// species' floor (0 for a bridge species); the first strictly better catches per minute wins.
+FishdexBestSetup getFishdexBestSetup(const FishSpecies& species, const FishdexSetupChoices& choices,
+                                     const FishPoolSource& pool, const FishCaptureSeconds& seconds);
 
 }  // namespace qwib

@@ -90,5 +90,59 @@ TEST(FishdexProbabilities, SharesOfThePoolHighestFirst) {
   EXPECT_EQ(none.rows.size(), FISH_SPECIES_COUNT);
 }
 
+TEST(FishdexBestSetup, TheFirstStrictlyBetterCatchRateWins) {
+  const FishSpecies& target = fishdexSpecies(false);
+  const FishSpecies& other = FISH_CATALOGUE[target.id == std::string_view(FISH_CATALOGUE[1].id) ? 2 : 1];
+  const RodDefinition& slow = ROD_CATALOGUE[0];
+  const RodDefinition* fast = nullptr;
+  for (const RodDefinition& rod : ROD_CATALOGUE)
+    if (rod.tier == slow.tier && &rod != &slow) fast = &rod;
+  const RodDefinition* higher = nullptr;
+  for (const RodDefinition& rod : ROD_CATALOGUE)
+    if (rod.tier > slow.tier) higher = higher ? higher : &rod;
+  ASSERT_NE(higher, nullptr);
+  // The hook doubles the target's share; the higher rod triples it but takes four times as long.
+  const FishPoolSource pool = [&](const FishingSetup& s) {
+    double w = 1;
+    if (s.hookId == "hook_x") w *= 2;
+    if (s.rodId == higher->id) w *= 3;
+    return std::optional<std::vector<FishPoolWeight>>({{&target, w}, {&other, 10 - w}});
+  };
+  const FishCaptureSeconds seconds = [&](const FishingSetup& s) {
+    if (s.rodId == higher->id) return 40.0;
+    return fast && s.rodId == fast->id ? 5.0 : 10.0;
+  };
+  FishdexSetupChoices choices;
+  choices.rods = {&slow, higher};
+  if (fast) choices.rods.push_back(fast);
+  choices.baits = {""};
+  choices.lures = {"lure_basic", ""};
+  choices.hooks = {"", "hook_x", "hook_y"};
+  const FishdexBestSetup best = getFishdexBestSetup(target, choices, pool, seconds);
+  ASSERT_TRUE(best.setup);
+  EXPECT_EQ(best.setup->rodId, fast ? fast->id : slow.id);
+  EXPECT_EQ(best.setup->hookId, "hook_x");
+  EXPECT_EQ(best.setup->lureId, "lure_basic");  // a tie keeps the first
+  EXPECT_DOUBLE_EQ(best.percent, 20);
+  EXPECT_DOUBLE_EQ(best.perMinute, fishdexCatchesPerMinute(20, fast ? 5 : 10));
+  EXPECT_EQ(best.requiredRod, nullptr);
+
+  // Uncatchable with every owned rod: the requirement instead.
+  const FishdexBestSetup none = getFishdexBestSetup(target, choices, [](const FishingSetup&) {
+    return std::optional<std::vector<FishPoolWeight>>(std::vector<FishPoolWeight>{});
+  }, seconds);
+  EXPECT_FALSE(none.setup);
+  ASSERT_NE(none.requiredRod, nullptr);
+  EXPECT_GE(none.requiredRod->tier, std::max(0, target.minTier - 1));
+  EXPECT_FALSE(none.orHigher);
+  // An expedition species always reads as a requirement.
+  const FishSpecies& expedition = fishdexSpecies(true);
+  const FishdexBestSetup trip = getFishdexBestSetup(expedition, choices, pool, seconds);
+  EXPECT_FALSE(trip.setup);
+  ASSERT_NE(trip.requiredRod, nullptr);
+  EXPECT_GE(trip.requiredRod->tier, expeditionRodTierForRarity(fishRarityId(expedition.rarity)));
+  EXPECT_TRUE(trip.orHigher);
+}
+
 }  // namespace
 }  // namespace qwib

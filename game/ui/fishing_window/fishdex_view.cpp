@@ -75,6 +75,7 @@ const FishdexProbabilities& FishingWindow::probabilities() {
   if (!probabilities_ || key != probabilitiesKey_) {
     probabilities_ = getFishdexProbabilities(host_.poolSource(), setup);
     probabilitiesKey_ = key;
+    bestSetups_.clear();
   }
   return *probabilities_;
 }
@@ -385,6 +386,7 @@ Markup FishingWindow::renderDetails(const std::vector<FishdexTile>& tiles) {
   b.element("div", fishdexFormat("fishingWindow.speciesChanceText", {{"chance", chance}}));
   if (tile->shiny) b.open("div").attr("class", "fishdex-chance__note").text(translateText("fishingWindow.shinyChanceNote")).close();
   b.close();
+  renderAdvice(b, s);
   if (inventory && tile->count > 0) {
     b.open("div").attr("class", "fishdex-details__actions");
     b.open("button").attr("type", "button").attr("class", "qwib-btn fishdex-eat").attr("data-action", "fishing-eat");
@@ -392,6 +394,74 @@ Markup FishingWindow::renderDetails(const std::vector<FishdexTile>& tiles) {
     b.close();
   }
   return b.build();
+}
+
+const FishdexBestSetup& FishingWindow::bestSetup(const FishSpecies& species) {
+  probabilities();  // drops the cache when the equipment changed
+  auto it = bestSetups_.find(species.id);
+  if (it != bestSetups_.end()) return it->second;
+  FishdexSetupChoices choices;
+  const FishingState* f = host_.fishing();
+  const FishingWindowFacts facts = host_.facts();
+  if (f) {
+    for (const std::string& id : f->ownedRods)
+      if (const RodDefinition* rod = findRodExact(id); rod && rod->evolutionRequired <= facts.evolutionCount)
+        choices.rods.push_back(rod);
+    TackleUnlockContext context;
+    context.evolutionCount = facts.evolutionCount;
+    context.unlockedHooks = f->unlockedHooks;
+    context.unlockedLures = f->unlockedLures;
+    context.ownedRods = f->ownedRods;
+    context.fishingLevel = f->level;
+    context.aquariumUnlocked = facts.aquariumUnlocked;
+    context.fishMarketUnlocked = facts.fishMarketUnlocked;
+    choices.baits.push_back("");
+    std::vector<std::string> types;
+    for (const TackleDefinition* item : listTackleByKind(TackleKind::consumable, facts.fishMarketUnlocked)) {
+      if (baitCount(*f, item->id) <= 0 || getTackleUnlockRequirement(*item, context)) continue;
+      const std::string type = item->targetType;
+      if (!type.empty() && type != fishTypeId(species.type)) continue;
+      if (std::find(types.begin(), types.end(), type) != types.end()) continue;
+      types.push_back(type);
+      choices.baits.push_back(item->id);
+    }
+    const auto kinds = [&](std::vector<std::string>& out, const std::string& current,
+                           const std::vector<std::string>& unlocked, bool lures) {
+      out.push_back(current);
+      if (!current.empty()) out.push_back("");
+      for (const std::string& id : unlocked) {
+        if (std::find(out.begin(), out.end(), id) != out.end()) continue;
+        if (lures && !getUsableLureId(id, context)) continue;
+        out.push_back(id);
+      }
+    };
+    kinds(choices.lures, getUsableLureId(f->equippedLureId, context) ? f->equippedLureId : std::string(),
+          f->unlockedLures, true);
+    kinds(choices.hooks, f->equippedHookId.value_or(""), f->unlockedHooks, false);
+  }
+  return bestSetups_.emplace(species.id, getFishdexBestSetup(species, choices, host_.poolSource(), host_.captureSeconds()))
+      .first->second;
+}
+
+void FishingWindow::renderAdvice(MarkupBuilder& b, const FishSpecies& species) {
+  const FishdexBestSetup& best = bestSetup(species);
+  b.open("div").attr("class", "fishdex-advice");
+  if (best.setup) {
+    b.element("div", translateText("fishingWindow.recommended"));
+    b.open("ul");
+    b.element("li", translateText(rodNameKey(best.setup->rodId)));
+    for (const std::string* id : {&best.setup->baitId, &best.setup->lureId, &best.setup->hookId})
+      if (!id->empty()) b.element("li", translateText(tackleNameKey(*id)));
+    b.close();
+    b.element("div", fishdexFormat("fishingWindow.perMinute",
+                                   {{"chance", formatFishdexPercent(best.percent)},
+                                    {"count", js::toFixed(best.perMinute, 2)}}));
+  } else if (best.requiredRod) {
+    b.element("div", translateText("fishingWindow.requirements"));
+    const std::string name = translateText(rodNameKey(best.requiredRod->id));
+    b.element("div", fishdexFormat(best.orHigher ? "fishingWindow.rodOrHigher" : "fishingWindow.minimumRod", {{"name", name}}));
+  }
+  b.close();
 }
 
 void FishingWindow::eatSelected(std::string_view inventoryId) {

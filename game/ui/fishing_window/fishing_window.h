@@ -97,7 +97,12 @@ class FishingWindow {
   void setFilter(std::string_view which, std::string_view value);
 
   // Drops the preview's cache (the inventory, equipment or pool changed).
-  void invalidateProbabilities() { probabilities_.reset(); }
+  void invalidateProbabilities() {
+    probabilities_.reset();
+    bestSetups_.clear();
+  }
+  // The advice for a species (cached until the preview is).
+  const FishdexBestSetup& bestSetup(const FishSpecies& species);
 
  private:
   // ---- frame ----
@@ -125,6 +130,7 @@ class FishingWindow {
   Markup renderDetails(const std::vector<FishdexTile>& tiles);
   void renderTile(MarkupBuilder& b, const FishdexTile& tile);
   void renderNeededFor(MarkupBuilder& b, const FishSpecies& species);
+  void renderAdvice(MarkupBuilder& b, const FishSpecies& species);
   std::string searchHaystack(const FishSpecies& species);
   int gridColumns();
   double gridViewportHeight();
@@ -180,6 +186,7 @@ class FishingWindow {
   double scrollTop_ = 0;
   std::optional<FishdexProbabilities> probabilities_;
   std::string probabilitiesKey_;
+  std::map<std::string, FishdexBestSetup, std::less<>> bestSetups_;
   std::map<std::string, std::string, std::less<>> haystacks_;  // species id -> normalised search text
   std::string haystackLanguage_;
   // The buff windows' pending fish and slot.

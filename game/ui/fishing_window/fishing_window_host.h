@@ -75,6 +75,8 @@ class FishingWindowHost {
 
   // The catch pool of a setup (empty until the catch rules are connected).
   virtual FishPoolSource poolSource() { return {}; }
+  // The seconds a catch of a setup takes; empty: the rod's cooldown alone.
+  virtual FishCaptureSeconds captureSeconds() { return {}; }
 
   // The saved scroll position of the grid.
   virtual double savedScroll() = 0;
