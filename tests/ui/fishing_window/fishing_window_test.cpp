@@ -16,6 +16,7 @@
 #include "game/data/fish_ids.h"
 #include "game/fishing/fishing_state.h"
 #include "game/fishing/tackle_catalogue.h"
+#include "game/fishing/tackle_rules.h"
 #include "game/ui/fishing_window/fishing_window_host.h"
 
 namespace qwib {
@@ -341,6 +342,35 @@ TEST(FishingWindow, ForgedClicksChangeNothing) {
   rig.forgedClick("data-action=\"fishing-buy\" data-id=\"hook_missing\"");
   rig.forgedClick("data-action=\"fishing-buff-replace\" data-slot=\"0\"");
   EXPECT_TRUE(rig.host.calls.empty());
+}
+
+TEST(FishingWindowRods, TheGridMarksEachRodAndTheButtonsGoThroughTheRules) {
+  FishingWindowRig rig;
+  rig.host.factsValue.evolutionCount = 30;
+  const RodDefinition* next = getNextRodUnlockTarget(rig.host.fishingState.ownedRods);
+  ASSERT_NE(next, nullptr);
+  for (const FishPrice& p : next->price()) rig.host.counts[p.fishId] = p.count;
+  rig.window->openEquipment("rods");
+  const std::vector<FakeDom::Node*> tiles = rig.part(FishingWindow::kEquipGridId)->elementChildren();
+  ASSERT_EQ(tiles.size(), ROD_COUNT);
+  const auto cls = [&](std::string_view id) {
+    for (FakeDom::Node* t : tiles)
+      if (t->attribute("data-id") == std::string(id)) return *t->attribute("class");
+    return std::string();
+  };
+  EXPECT_NE(cls("rod_simple").find("is-equipped"), std::string::npos);
+  EXPECT_NE(cls(next->id).find("is-affordable"), std::string::npos);
+  EXPECT_NE(cls(ROD_CATALOGUE[ROD_COUNT - 1].id).find("is-locked"), std::string::npos);
+
+  // Only the selected rod acts; the pin toggles the next rod's tracker.
+  rig.click(FakeDom::findFirst(*rig.part(FishingWindow::kEquipGridId),
+                               [&](FakeDom::Node& n) { return n.attribute("data-id") == std::string(next->id); }));
+  EXPECT_EQ(rig.window->selectedRodId(), next->id);
+  ASSERT_NE(rig.action(FishingWindow::kEquipDetailsId, "fishing-rod-act"), nullptr);
+  EXPECT_FALSE(rig.action(FishingWindow::kEquipDetailsId, "fishing-rod-act")->attribute("disabled"));
+  rig.click(rig.action(FishingWindow::kEquipDetailsId, "fishing-rod-act"));
+  rig.click(rig.action(FishingWindow::kEquipBarId, "fishing-pin"));
+  EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"rod " + std::string(next->id), "unpin " + std::string(next->id)}));
 }
 
 TEST(FishingWindowTackle, ShinyBaitsWaitForTheMarket) {
