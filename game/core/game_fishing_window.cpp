@@ -181,6 +181,25 @@ class GameFishingWindowHost final : public FishingWindowHost {
     clickSound();
     game_.requestSave();
   }
+  void applyFishingEquipment(const std::optional<std::string>& rodId, const std::optional<std::string>& baitId,
+                             const std::string& hookId, const std::string& lureId) override {
+    FishingState& f = game_.state().fishing;
+    const TackleUnlockContext context = tackleUnlockContext(f, purse_);
+    if (rodId && std::find(f.ownedRods.begin(), f.ownedRods.end(), *rodId) != f.ownedRods.end()) f.equippedRodId = *rodId;
+    if (baitId) {
+      if (baitId->empty())
+        f.equippedBaitId.reset();
+      else if (baitCount(f, *baitId) > 0)
+        f.equippedBaitId = *baitId;
+    }
+    if (hookId.empty()) {
+      f.equippedHookId.reset();
+    } else if (const TackleDefinition* hook = findTackle(hookId); hook && hook->isHook() && isTackleOwned(*hook, context)) {
+      f.equippedHookId = hookId;
+    }
+    if (lureId.empty() || getUsableLureId(lureId, context)) f.equippedLureId = lureId;
+    game_.requestSave();
+  }
   void setNextRodPinned(std::string_view rodId, bool pinned) override {
     FishingState& f = game_.state().fishing;
     if (pinned) {

@@ -6,6 +6,7 @@
 #include "game/base/js_text.h"
 #include "game/base/utf8.h"
 #include "game/browser/text_forms.h"
+#include "game/fishing/tackle_catalogue.h"
 
 namespace qwib {
 namespace {
@@ -161,6 +162,23 @@ double fishdexCatchesPerMinute(double percent, double captureSeconds) {
   return percent / 100 * 60 / seconds;
 }
 
+namespace {
+
+// The species' share of a setup's pool in percent; 0 when absent or the pool is unknown.
+double fishdexSpeciesShare(const FishPoolSource& pool, const FishingSetup& setup, const FishSpecies& species) {
+  const std::optional<std::vector<FishPoolWeight>> weights = pool(setup);
+  if (!weights) return 0;
+  double total = 0, mine = 0;
+  for (const FishPoolWeight& w : *weights) {
+    if (!w.species || !(w.weight > 0) || !std::isfinite(w.weight)) continue;
+    total += w.weight;
+    if (std::string_view(w.species->id) == species.id) mine += w.weight;
+  }
+  return mine > 0 ? mine / total * 100 : 0;
+}
+
+}  // namespace
+
 FishdexBestSetup getFishdexBestSetup(const FishSpecies& species, const FishdexSetupChoices& choices,
                                      const FishPoolSource& pool, const FishCaptureSeconds& seconds) {
   FishdexBestSetup best;
@@ -202,16 +220,8 @@ FishdexBestSetup getFishdexBestSetup(const FishSpecies& species, const FishdexSe
       for (const std::string& lure : lures)
         for (const std::string& hook : hooks) {
           const FishingSetup setup{rod->id, bait, lure, hook, species.expeditionFloor};
-          const std::optional<std::vector<FishPoolWeight>> weights = pool(setup);
-          if (!weights) continue;
-          double total = 0, mine = 0;
-          for (const FishPoolWeight& w : *weights) {
-            if (!w.species || !(w.weight > 0) || !std::isfinite(w.weight)) continue;
-            total += w.weight;
-            if (std::string_view(w.species->id) == species.id) mine += w.weight;
-          }
-          if (!(mine > 0)) continue;
-          const double percent = mine / total * 100;
+          const double percent = fishdexSpeciesShare(pool, setup, species);
+          if (!(percent > 0)) continue;
           const double perMinute = fishdexCatchesPerMinute(percent, time(setup));
           if (perMinute > best.perMinute) {
             best.setup = setup;
@@ -220,6 +230,35 @@ FishdexBestSetup getFishdexBestSetup(const FishSpecies& species, const FishdexSe
           }
         }
   if (!best.setup) requirement();
+  return best;
+}
+
+bool isFishingBaitRouteCompatible(std::string_view baitId, int floor) {
+  const TackleDefinition* bait = findTackle(baitId);
+  if (!bait || !bait->isBait()) return false;
+  const bool expeditionBait = std::string_view(bait->targetType) == "expedition";
+  return expeditionBait == (floor > 0);
+}
+
+FishdexBestStrategy getFishdexBestStrategy(const FishSpecies& species, const FishingSetup& player,
+                                           const std::vector<std::string>& hooks,
+                                           const std::vector<std::string>& lures, const FishPoolSource& pool,
+                                           const FishCaptureSeconds& seconds) {
+  FishdexBestStrategy best;
+  if (!pool) return best;
+  FishingSetup setup = player;
+  setup.floor = species.expeditionFloor;
+  if (!setup.baitId.empty() && !isFishingBaitRouteCompatible(setup.baitId, setup.floor)) setup.baitId.clear();
+  const std::vector<std::string> none{""};
+  for (const std::string& hook : hooks.empty() ? none : hooks)
+    for (const std::string& lure : lures.empty() ? none : lures) {
+      setup.hookId = hook;
+      setup.lureId = lure;
+      const double percent = fishdexSpeciesShare(pool, setup, species);
+      const double time = seconds ? seconds(setup) : getRodCooldownSeconds(findRod(setup.rodId));
+      const double perMinute = fishdexCatchesPerMinute(percent, time);
+      if (perMinute > best.perMinute) best = {true, hook, lure, perMinute};
+    }
   return best;
 }
 

@@ -100,4 +100,22 @@ struct FishdexBestSetup {
 FishdexBestSetup getFishdexBestSetup(const FishSpecies& species, const FishdexSetupChoices& choices,
                                      const FishPoolSource& pool, const FishCaptureSeconds& seconds);
 
+// A bait fits a route when an expedition bait is used on an expedition floor, any other at the bridge.
+bool isFishingBaitRouteCompatible(std::string_view baitId, int floor);
+
+struct FishdexBestStrategy {
+  bool found = false;
+  std::string hookId;
+  std::string lureId;
+  double perMinute = 0;
+};
+
+// `getFishdexBestStrategy` for the player alone: every hook x lure of the lists (each the
+// current one, the unlocked ones, then "") with the player's rod and route-compatible bait at
+// the species' floor; the first strictly better catches per minute wins.
+FishdexBestStrategy getFishdexBestStrategy(const FishSpecies& species, const FishingSetup& player,
+                                           const std::vector<std::string>& hooks,
+                                           const std::vector<std::string>& lures, const FishPoolSource& pool,
+                                           const FishCaptureSeconds& seconds);
+
 }  // namespace qwib

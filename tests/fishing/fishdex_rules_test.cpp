@@ -144,5 +144,29 @@ TEST(FishdexBestSetup, TheFirstStrictlyBetterCatchRateWins) {
   EXPECT_TRUE(trip.orHigher);
 }
 
+TEST(FishdexBestStrategy, HookAndLureForThePlayersRodAndARouteBait) {
+  const FishSpecies& target = fishdexSpecies(false);
+  const FishSpecies& other = FISH_CATALOGUE[target.id == std::string_view(FISH_CATALOGUE[1].id) ? 2 : 1];
+  std::vector<FishingSetup> asked;
+  const FishPoolSource pool = [&](const FishingSetup& s) {
+    asked.push_back(s);
+    const double w = (s.hookId == "hook_b" ? 3 : 1) * (s.lureId == "lure_a" ? 2 : 1);
+    return std::optional<std::vector<FishPoolWeight>>({{&target, w}, {&other, 12 - w}});
+  };
+  // An expedition ration is no bait for a bridge species.
+  const FishingSetup player{"rod_simple", "shiny_bait_expedition", "", "", 0};
+  const FishdexBestStrategy best = getFishdexBestStrategy(target, player, {"hook_a", "hook_b", ""}, {"lure_a", ""}, pool, {});
+  ASSERT_TRUE(best.found);
+  EXPECT_EQ(best.hookId, "hook_b");
+  EXPECT_EQ(best.lureId, "lure_a");
+  EXPECT_DOUBLE_EQ(best.perMinute, fishdexCatchesPerMinute(50, getRodCooldownSeconds(findRod("rod_simple"))));
+  ASSERT_EQ(asked.size(), 6u);
+  for (const FishingSetup& s : asked) EXPECT_EQ(s.baitId, "");
+  EXPECT_TRUE(isFishingBaitRouteCompatible("shiny_bait_expedition", 2));
+  EXPECT_TRUE(isFishingBaitRouteCompatible("bait_coastal_chum", 0));
+  EXPECT_FALSE(isFishingBaitRouteCompatible("bait_coastal_chum", 2));
+  EXPECT_FALSE(getFishdexBestStrategy(target, player, {""}, {""}, {}, {}).found);
+}
+
 }  // namespace
 }  // namespace qwib

@@ -76,6 +76,7 @@ const FishdexProbabilities& FishingWindow::probabilities() {
     probabilities_ = getFishdexProbabilities(host_.poolSource(), setup);
     probabilitiesKey_ = key;
     bestSetups_.clear();
+    bestStrategies_.clear();
   }
   return *probabilities_;
 }
@@ -348,6 +349,7 @@ Markup FishingWindow::renderDetails(const std::vector<FishdexTile>& tiles) {
   for (const FishdexTile& t : tiles)
     if (id == t.species->id && t.shiny == shiny) tile = &t;
   if (!tile && !tiles.empty()) tile = &tiles.front();
+  detailsSpecies_ = tile ? tile->species : nullptr;
   if (!tile) {
     b.element("div", translateText("fishingWindow.selectFish"));
     return b.build();
@@ -443,6 +445,59 @@ const FishdexBestSetup& FishingWindow::bestSetup(const FishSpecies& species) {
       .first->second;
 }
 
+const FishdexBestStrategy& FishingWindow::bestStrategy(const FishSpecies& species) {
+  probabilities();
+  auto it = bestStrategies_.find(species.id);
+  if (it != bestStrategies_.end()) return it->second;
+  FishdexBestStrategy best;
+  if (const FishingState* f = host_.fishing()) {
+    const FishingWindowFacts facts = host_.facts();
+    TackleUnlockContext context;
+    context.evolutionCount = facts.evolutionCount;
+    context.unlockedHooks = f->unlockedHooks;
+    context.unlockedLures = f->unlockedLures;
+    context.ownedRods = f->ownedRods;
+    context.fishingLevel = f->level;
+    context.aquariumUnlocked = facts.aquariumUnlocked;
+    context.fishMarketUnlocked = facts.fishMarketUnlocked;
+    // The current one, the unlocked ones, then none.
+    const auto list = [&](const std::string& current, const std::vector<std::string>& unlocked, bool lures) {
+      std::vector<std::string> out;
+      if (!current.empty()) out.push_back(current);
+      for (const std::string& id : unlocked)
+        if (std::find(out.begin(), out.end(), id) == out.end() && (!lures || getUsableLureId(id, context)))
+          out.push_back(id);
+      out.push_back("");
+      return out;
+    };
+    const std::string lure = getUsableLureId(f->equippedLureId, context) ? f->equippedLureId : std::string();
+    const FishingSetup player{f->equippedRodId, f->equippedBaitId.value_or(""), lure, f->equippedHookId.value_or(""), 0};
+    best = getFishdexBestStrategy(species, player, list(f->equippedHookId.value_or(""), f->unlockedHooks, false),
+                                  list(lure, f->unlockedLures, true), host_.poolSource(), host_.captureSeconds());
+  }
+  return bestStrategies_.emplace(species.id, best).first->second;
+}
+
+void FishingWindow::applyBest(std::string_view speciesId, bool wholeSetup) {
+  if (!detailsSpecies_ || speciesId != detailsSpecies_->id) return;
+  const FishSpecies& species = *detailsSpecies_;
+  const FishdexBestStrategy& strategy = bestStrategy(species);
+  if (wholeSetup) {
+    const FishdexBestSetup& best = bestSetup(species);
+    if (!best.setup) return;
+    const FishingState* f = host_.fishing();
+    std::optional<std::string> bait;
+    if (f && (best.setup->baitId.empty() || baitCount(*f, best.setup->baitId) > 0)) bait = best.setup->baitId;
+    host_.applyFishingEquipment(best.setup->rodId, bait, strategy.found ? strategy.hookId : best.setup->hookId,
+                                strategy.found ? strategy.lureId : best.setup->lureId);
+  } else {
+    if (!strategy.found) return;
+    host_.applyFishingEquipment(std::nullopt, std::nullopt, strategy.hookId, strategy.lureId);
+  }
+  invalidateProbabilities();
+  refresh();
+}
+
 void FishingWindow::renderAdvice(MarkupBuilder& b, const FishSpecies& species) {
   const FishdexBestSetup& best = bestSetup(species);
   b.open("div").attr("class", "fishdex-advice");
@@ -456,6 +511,19 @@ void FishingWindow::renderAdvice(MarkupBuilder& b, const FishSpecies& species) {
     b.element("div", fishdexFormat("fishingWindow.perMinute",
                                    {{"chance", formatFishdexPercent(best.percent)},
                                     {"count", js::toFixed(best.perMinute, 2)}}));
+    const FishdexBestStrategy& strategy = bestStrategy(species);
+    if (strategy.found) {
+      const auto name = [](const std::string& id) { return id.empty() ? std::string("-") : translateText(tackleNameKey(id)); };
+      b.element("div", fishdexFormat("fishingWindow.bestStrategy", {{"hook", name(strategy.hookId)}, {"lure", name(strategy.lureId)}}));
+    }
+    b.open("div").attr("class", "fishdex-details__actions");
+    b.open("button").attr("type", "button").attr("class", "qwib-btn").attr("data-action", "fishing-use-best");
+    b.attr("data-id", species.id).text(translateText("fishingWindow.useBest")).close();
+    if (strategy.found) {
+      b.open("button").attr("type", "button").attr("class", "qwib-btn").attr("data-action", "fishing-use-strategy");
+      b.attr("data-id", species.id).text(translateText("fishingWindow.useStrategy")).close();
+    }
+    b.close();
   } else if (best.requiredRod) {
     b.element("div", translateText("fishingWindow.requirements"));
     const std::string name = translateText(rodNameKey(best.requiredRod->id));

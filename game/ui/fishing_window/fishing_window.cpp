@@ -400,6 +400,9 @@ void FishingWindow::onClick(DomEvent& e) {
     const std::vector<FishdexTile> tiles = fishdexTiles();
     if (const FishdexTile* tile = findTile(tiles, e); tile && tile->count > 0)
       eatSelected(std::string(tile->species->id) + (tile->shiny ? std::string(SHINY_SUFFIX) : ""));
+  } else if (action == "fishing-use-best" || action == "fishing-use-strategy") {
+    host_.clickSound();
+    applyBest(data("id"), action == "fishing-use-best");
   } else if (action == "fishing-needed-rod") {
     if (const RodDefinition* rod = findRodExact(data("id"))) openRodShop(rod->id);
   } else if (action == "fishing-needed-tackle") {

@@ -100,9 +100,11 @@ class FishingWindow {
   void invalidateProbabilities() {
     probabilities_.reset();
     bestSetups_.clear();
+    bestStrategies_.clear();
   }
   // The advice for a species (cached until the preview is).
   const FishdexBestSetup& bestSetup(const FishSpecies& species);
+  const FishdexBestStrategy& bestStrategy(const FishSpecies& species);
 
  private:
   // ---- frame ----
@@ -131,6 +133,8 @@ class FishingWindow {
   void renderTile(MarkupBuilder& b, const FishdexTile& tile);
   void renderNeededFor(MarkupBuilder& b, const FishSpecies& species);
   void renderAdvice(MarkupBuilder& b, const FishSpecies& species);
+  // `applyFishdexBestQwibEquipment` (rod, bait in stock, strategy) or the strategy alone.
+  void applyBest(std::string_view speciesId, bool wholeSetup);
   std::string searchHaystack(const FishSpecies& species);
   int gridColumns();
   double gridViewportHeight();
@@ -187,6 +191,8 @@ class FishingWindow {
   std::optional<FishdexProbabilities> probabilities_;
   std::string probabilitiesKey_;
   std::map<std::string, FishdexBestSetup, std::less<>> bestSetups_;
+  std::map<std::string, FishdexBestStrategy, std::less<>> bestStrategies_;
+  const FishSpecies* detailsSpecies_ = nullptr;  // the species the details panel shows
   std::map<std::string, std::string, std::less<>> haystacks_;  // species id -> normalised search text
   std::string haystackLanguage_;
   // The buff windows' pending fish and slot.

@@ -70,6 +70,10 @@ class FishingWindowHost {
   // Equips a held bait, or takes it off when it is the equipped one; equips an owned hook or
   // lure (toggling likewise). Saves.
   virtual void toggleTackleEquip(std::string_view itemId) = 0;
+  // The use-best buttons: equips an owned rod and a held bait when given, and the hook and
+  // lure ("" takes them off; a lure only while usable). Saves.
+  virtual void applyFishingEquipment(const std::optional<std::string>& rodId, const std::optional<std::string>& baitId,
+                                     const std::string& hookId, const std::string& lureId) = 0;
   // The next-rod tracker's pin: unpinning stores the rod, pinning clears it. Saves.
   virtual void setNextRodPinned(std::string_view rodId, bool pinned) = 0;
 

@@ -79,6 +79,10 @@ struct FakeFishingWindowHost final : FishingWindowHost {
     return {};
   }
   void toggleTackleEquip(std::string_view id) override { calls.push_back("equip " + std::string(id)); }
+  void applyFishingEquipment(const std::optional<std::string>& rod, const std::optional<std::string>& bait,
+                             const std::string& hook, const std::string& lure) override {
+    calls.push_back("apply " + rod.value_or("?") + " " + bait.value_or("?") + " " + hook + " " + lure);
+  }
   void setNextRodPinned(std::string_view id, bool pinned) override {
     calls.push_back(std::string(pinned ? "pin " : "unpin ") + std::string(id));
   }
@@ -262,6 +266,24 @@ TEST(FishingWindowFishdex, WithoutAPoolNothingReadsAsUncatchable) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->attribute("class")->find("is-uncatchable"), std::string::npos);
   EXPECT_NE(FakeDom::serialize(*first).find(">-<"), std::string::npos);
+}
+
+TEST(FishingWindowFishdex, TheAdviceAppliesTheBestSetup) {
+  FishingWindowRig rig;
+  const FishSpecies& target = firstSpecies(false);
+  rig.host.fishingState.unlockedHooks = {"hook_a"};
+  rig.host.pool = [&](const FishingSetup& s) {
+    const double w = s.hookId == "hook_a" ? 4 : 1;
+    return std::optional<std::vector<FishPoolWeight>>({{&target, w}, {&FISH_CATALOGUE[FISH_SPECIES_COUNT - 1], 8 - w}});
+  };
+  rig.window->openFishdexEntry(target.id, "normal");
+  ASSERT_NE(rig.action(FishingWindow::kDetailsId, "fishing-use-best"), nullptr);
+  // A forged species is not the one on show.
+  rig.forgedClick("data-action=\"fishing-use-best\" data-id=\"" + std::string(FISH_CATALOGUE[7].id) + "\"");
+  EXPECT_TRUE(rig.host.calls.empty());
+  rig.click(rig.action(FishingWindow::kDetailsId, "fishing-use-best"));
+  rig.click(rig.action(FishingWindow::kDetailsId, "fishing-use-strategy"));
+  EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"apply rod_simple  hook_a lure_basic", "apply ? ? hook_a lure_basic"}));
 }
 
 TEST(FishingWindowGrid, OnlyTheVisibleRowsAndTwoMoreAreBuilt) {
