@@ -12,6 +12,7 @@
 #include "game/fishing/fish_buffs.h"
 #include "game/fishing/fish_catalogue.h"
 #include "game/fishing/fish_inventory.h"
+#include "game/fishing/fish_selling.h"
 #include "game/fishing/fishing_purchases.h"
 #include "game/i18n/localization.h"
 #include "game/state/currency_holdings.h"
@@ -96,14 +97,18 @@ class GameFishingWindowHost final : public FishingWindowHost {
       const auto id = r.find("fishId");
       const auto kg = r.find("weightKg");
       if (id == r.end() || !id->is_string() || kg == r.end() || !kg->is_number()) continue;
-      const std::string& fish = id->get_ref<const std::string&>();
-      const FishSpecies* species = findFishSpeciesOfInventoryId(fish);
+      const FishSpecies* species = findFishSpeciesOfInventoryId(id->get_ref<const std::string&>());
       if (!species || speciesId != species->id) continue;
       const double v = kg->get<double>();
       if (std::isfinite(v)) best = std::max(best, v);
     }
     return best;
   }
+  bool sellingUnlocked() override { return game_.fishSelling().isFishSellingUnlocked(); }
+  double sellValue(std::string_view inventoryId) override { return game_.fishSelling().getFishSellValue(inventoryId); }
+  void sellFish(std::string_view inventoryId, double count) override { game_.fishSelling().sellFish(inventoryId, count); }
+  void sellSafeFish() override { game_.fishSelling().sellSafeFish(); }
+  double safeSellTotal() override { return game_.fishSelling().getSafeFishSellTotal(); }
   const FishHoldings& holdings() override { return purse_; }
   std::vector<std::string> sunflowerUpgradesPricedIn(std::string_view speciesId) override {
     std::vector<std::string> names;

@@ -393,6 +393,27 @@ Markup FishingWindow::renderDetails(const std::vector<FishdexTile>& tiles) {
     b.open("div").attr("class", "fishdex-details__actions");
     b.open("button").attr("type", "button").attr("class", "qwib-btn fishdex-eat").attr("data-action", "fishing-eat");
     b.attr("data-id", s.id).attr("data-variant", variant).text(translateText("fishingWindow.eat")).close();
+    const bool selling = host_.sellingUnlocked();
+    const double each = host_.sellValue(fishdexInventoryId(*tile));
+    const auto sell = [&](std::string_view action, std::string_view key, double amount) {
+      b.open("button").attr("type", "button").attr("class", "qwib-btn fishdex-sell").attr("data-action", action);
+      b.attr("data-id", s.id).attr("data-variant", variant);
+      if (!selling) {
+        b.attr("disabled").text(translateText("fishSell.requiresFishSeeds")).close();
+        return;
+      }
+      b.attr("title", fishdexFormat("fishingWindow.sellValue", {{"amount", host_.formatNum(amount)}}));
+      b.text(translateText(key)).close();
+    };
+    sell("fishing-sell-one", "fishingWindow.sellOne", each);
+    sell("fishing-sell-all", "fishingWindow.sellAll", each * tile->count);
+    if (selling) {
+      std::string title = fishdexFormat("fishingWindow.safeSellValue", {{"amount", host_.formatNum(host_.safeSellTotal())}}) +
+                          "\n" + translateText("fishingWindow.safeSellExplain");
+      if (host_.facts().aquariumUnlocked) title += "\n" + translateText("fishingWindow.safeSellAquarium");
+      b.open("button").attr("type", "button").attr("class", "qwib-btn fishdex-safe-sell").attr("data-action", "fishing-safe-sell");
+      b.attr("title", title).text(translateText("fishingWindow.safeSell")).close();
+    }
     b.close();
   }
   return b.build();

@@ -400,6 +400,17 @@ void FishingWindow::onClick(DomEvent& e) {
     const std::vector<FishdexTile> tiles = fishdexTiles();
     if (const FishdexTile* tile = findTile(tiles, e); tile && tile->count > 0)
       eatSelected(std::string(tile->species->id) + (tile->shiny ? std::string(SHINY_SUFFIX) : ""));
+  } else if (action == "fishing-sell-one" || action == "fishing-sell-all") {
+    const std::vector<FishdexTile> tiles = fishdexTiles();
+    const FishdexTile* tile = viewMode_ == "inventory" ? findTile(tiles, e) : nullptr;
+    if (!tile || tile->count <= 0 || !host_.sellingUnlocked()) return;
+    host_.sellFish(std::string(tile->species->id) + (tile->shiny ? std::string(SHINY_SUFFIX) : ""),
+                   action == "fishing-sell-one" ? 1 : tile->count);
+    refresh();
+  } else if (action == "fishing-safe-sell") {
+    if (!host_.sellingUnlocked()) return;
+    host_.sellSafeFish();
+    refresh();
   } else if (action == "fishing-use-best" || action == "fishing-use-strategy") {
     host_.clickSound();
     applyBest(data("id"), action == "fishing-use-best");

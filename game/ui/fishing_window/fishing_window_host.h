@@ -63,6 +63,12 @@ class FishingWindowHost {
   virtual std::vector<FishingWindowBuff> activeBuffs() = 0;
   // The shiny buff's duration text ("24h").
   virtual std::string shinyBuffDurationText() = 0;
+  // Fish sales: the fish-seeds node, one copy's value, a manual sale, the safe sale and its total.
+  virtual bool sellingUnlocked() = 0;
+  virtual double sellValue(std::string_view inventoryId) = 0;
+  virtual void sellFish(std::string_view inventoryId, double count) = 0;
+  virtual void sellSafeFish() = 0;
+  virtual double safeSellTotal() = 0;
   // A rod's equip-or-buy and a tackle purchase through the purchase rules; the game plays
   // the outcome (sound, float text, save).
   virtual void rodClick(std::string_view rodId) = 0;

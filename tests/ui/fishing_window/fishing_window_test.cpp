@@ -73,6 +73,12 @@ struct FakeFishingWindowHost final : FishingWindowHost {
   }
   std::vector<FishingWindowBuff> activeBuffs() override { return buffs; }
   std::string shinyBuffDurationText() override { return "24h"; }
+  bool selling = false;
+  bool sellingUnlocked() override { return selling; }
+  double sellValue(std::string_view) override { return 7; }
+  void sellFish(std::string_view id, double n) override { calls.push_back("sell " + std::string(id) + " " + std::to_string(static_cast<int>(n))); }
+  void sellSafeFish() override { calls.push_back("safe sell"); }
+  double safeSellTotal() override { return 70; }
   void rodClick(std::string_view id) override { calls.push_back("rod " + std::string(id)); }
   FishingPurchaseOutcome buyTackle(std::string_view id, double q) override {
     calls.push_back("buy " + std::string(id) + " " + std::to_string(static_cast<int>(q)));
@@ -284,6 +290,25 @@ TEST(FishingWindowFishdex, TheAdviceAppliesTheBestSetup) {
   rig.click(rig.action(FishingWindow::kDetailsId, "fishing-use-best"));
   rig.click(rig.action(FishingWindow::kDetailsId, "fishing-use-strategy"));
   EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"apply rod_simple  hook_a lure_basic", "apply ? ? hook_a lure_basic"}));
+}
+
+TEST(FishingWindowCollection, SellingWaitsForTheFishSeeds) {
+  FishingWindowRig rig;
+  const std::string id = FISH_CATALOGUE[0].id;
+  rig.host.counts[id] = 4;
+  rig.window->open();
+  FakeDom::Node* sellAll = rig.action(FishingWindow::kDetailsId, "fishing-sell-all");
+  ASSERT_NE(sellAll, nullptr);
+  EXPECT_TRUE(sellAll->attribute("disabled"));
+  EXPECT_EQ(rig.action(FishingWindow::kDetailsId, "fishing-safe-sell"), nullptr);
+  rig.click(sellAll);
+  EXPECT_TRUE(rig.host.calls.empty());
+  rig.host.selling = true;
+  rig.window->refresh();
+  rig.click(rig.action(FishingWindow::kDetailsId, "fishing-sell-all"));
+  rig.click(rig.action(FishingWindow::kDetailsId, "fishing-sell-one"));
+  rig.click(rig.action(FishingWindow::kDetailsId, "fishing-safe-sell"));
+  EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"sell " + id + " 4", "sell " + id + " 1", "safe sell"}));
 }
 
 TEST(FishingWindowGrid, OnlyTheVisibleRowsAndTwoMoreAreBuilt) {
