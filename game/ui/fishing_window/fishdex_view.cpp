@@ -345,10 +345,18 @@ Markup FishingWindow::renderDetails(const std::vector<FishdexTile>& tiles) {
   const bool inventory = viewMode_ == "inventory";
   const std::string& id = inventory ? selectedCollectionId_ : selectedFishdexId_;
   const bool shiny = (inventory ? selectedCollectionVariant_ : selectedFishdexVariant_) == "shiny";
+  // The fishdex lists species: a shiny entry shows its species with the shiny's look and note.
   const FishdexTile* tile = nullptr;
   for (const FishdexTile& t : tiles)
-    if (id == t.species->id && t.shiny == shiny) tile = &t;
+    if (id == t.species->id && (!inventory || t.shiny == shiny)) tile = &t;
   if (!tile && !tiles.empty()) tile = &tiles.front();
+  FishdexTile shown;
+  if (tile && !inventory && shiny && id == tile->species->id) {
+    shown = *tile;
+    shown.shiny = true;
+    shown.discovered = host_.discovered(shown.species->id, true);
+    tile = &shown;
+  }
   detailsSpecies_ = tile ? tile->species : nullptr;
   if (!tile) {
     b.element("div", translateText("fishingWindow.selectFish"));

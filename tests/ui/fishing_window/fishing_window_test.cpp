@@ -264,6 +264,18 @@ TEST(FishingWindowFishdex, AnUndiscoveredSpeciesShowsTheQuestionMarkAndItsChance
   }
 }
 
+TEST(FishingWindowFishdex, AShinyEntryShowsItsSpeciesWithTheShinyNote) {
+  FishingWindowRig rig;
+  const FishSpecies& s = FISH_CATALOGUE[40];
+  rig.host.found.insert(s.id);
+  rig.host.foundShiny.insert(s.id);
+  rig.window->openFishdexEntry(s.id, "shiny");
+  const std::string details = rig.html(FishingWindow::kDetailsId);
+  EXPECT_NE(details.find("data-id=\"" + std::string(s.id) + "\""), std::string::npos);
+  EXPECT_NE(details.find("fishdex-chance__note"), std::string::npos);
+  EXPECT_NE(details.find("hue-rotate"), std::string::npos);
+}
+
 TEST(FishingWindowFishdex, WithoutAPoolNothingReadsAsUncatchable) {
   FishingWindowRig rig;
   rig.window->open();
