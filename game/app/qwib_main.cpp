@@ -44,6 +44,7 @@
 #include "game/browser/web/web_js_strings.h"
 #include "game/browser/web/web_locks_impl.h"
 #include "game/browser/web/web_media_impl.h"
+#include "game/browser/web/web_text_forms_impl.h"
 #include "game/browser/web/web_page_events_impl.h"
 #include "game/browser/web/web_record_db_impl.h"
 #include "game/browser/web/web_storage_impl.h"
@@ -105,6 +106,7 @@ qwib::WebStorageImpl g_storage;
 qwib::WebDomImpl g_dom;
 qwib::WebTimersImpl g_timers;
 qwib::WebMediaImpl g_media;
+qwib::WebTextFormsImpl g_textForms;
 qwib::WebHostChannelImpl g_hostChannel;
 qwib::WebWindowsImpl g_windows;
 qwib::WebWorkers g_workers;
@@ -461,6 +463,7 @@ int main() {
   g_browser.dom = &g_dom;
   g_browser.timers = &g_timers;
   g_browser.media = &g_media;
+  g_browser.textForms = &g_textForms;
   g_browser.hostChannel = &g_hostChannel;
   g_browser.windows = &g_windows;
   g_browser.workers = &g_workers;

@@ -20,6 +20,7 @@ class PageEvents;
 class RandomIds;
 class Files;
 class Audio;
+class TextForms;
 
 struct Browser {
   Storage* storage = nullptr;
@@ -38,6 +39,7 @@ struct Browser {
   RandomIds* randomIds = nullptr;
   Files* files = nullptr;  // file inputs and downloads
   Audio* audio = nullptr;  // null: a page without sound
+  TextForms* textForms = nullptr;  // null: texts compared as they are
 };
 
 }  // namespace qwib

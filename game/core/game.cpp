@@ -81,6 +81,8 @@
 #include "game/ui/hud/parrot_hud.h"
 #include "game/ui/parrot_menu/parrot_menu.h"
 #include "game/ui/parrot_menu/parrot_menu_host.h"
+#include "game/ui/fishing_window/fishing_window.h"
+#include "game/ui/fishing_window/fishing_window_host.h"
 #include "game/ui/settings/settings_window.h"
 #include "game/ui/settings/ui_scale_refresh.h"
 #include "game/ui/settings_state.h"
@@ -424,6 +426,7 @@ Game::Game(Browser& browser, GameOptions options)
   createEchoSpawnEffects();
   createCompanions();
   createParrotMenu();
+  createFishingWindow();
   createExpeditionFlow();
   createFishing();
 

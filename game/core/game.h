@@ -25,6 +25,7 @@
 #include "game/core/update_steps_throttles.h"
 #include "game/economy/currency_rates.h"
 #include "game/expedition/expedition_flow_state.h"
+#include "game/fishing/fishdex_rules.h"
 #include "game/input/input_mobile_joystick.h"
 #include "game/input/input_system.h"
 #include "game/input/page_input_listeners.h"
@@ -80,6 +81,8 @@ class FishInventory;
 class FishBuffs;
 class FishSelling;
 struct NextRodTrackerView;
+class FishingWindow;
+class FishingWindowHost;
 class ActiveBuffsPanel;
 class ParrotManager;
 struct ParrotLoadoutInputs;
@@ -775,6 +778,29 @@ class Game final : public LoopHost {
   std::unique_ptr<FishSelling> fishSelling_;
 
  public:
+  // --- the fishing window (game/ui/fishing_window; glue in game_fishing_window.cpp) ---
+  void toggleFishInventory();
+  // Redraws the open window at the next animation frame (its preview recomputed).
+  void refreshFishingUI();
+  FishingWindow* fishingWindow() { return fishingWindow_.get(); }
+  // The catch pool the window's preview reads; empty (every chance "-") until set.
+  FishPoolSource fishPoolSource() const { return fishPoolSource_; }
+  void setFishPoolSource(FishPoolSource source) { fishPoolSource_ = std::move(source); }
+  // The seconds a catch of a setup takes, for the window's advice; empty: the rod's cooldown.
+  FishCaptureSeconds fishCaptureSeconds() const { return fishCaptureSeconds_; }
+  void setFishCaptureSeconds(FishCaptureSeconds seconds) { fishCaptureSeconds_ = std::move(seconds); }
+  bool isFishMarketUnlocked() const;
+  bool isFishCatchNotificationHidden() const;
+  void setFishCatchNotificationHidden(bool hidden);
+
+ private:
+  void createFishingWindow();
+  std::unique_ptr<FishingWindowHost> fishingWindowHost_;
+  std::unique_ptr<FishingWindow> fishingWindow_;
+  FishPoolSource fishPoolSource_;
+  FishCaptureSeconds fishCaptureSeconds_;
+
+ public:
   // --- chests and selling (game_chests.cpp) ---
   // Opens the chest window on the artifact chests held (the run's included), showing `rarity`
   // ("common" .. "legendary"; "" keeps the window's choice). False with no chest to open.
@@ -819,8 +845,6 @@ class Game final : public LoopHost {
   bool isPlayerInsideExpeditionFishingZone();
   void updateAutoFishingBtn();
   void toggleAutoFishing();
-  bool isFishCatchNotificationHidden() const;
-  void setFishCatchNotificationHidden(bool hidden);
   // The fishing interface's opacity setting: 0.2..1 in steps of 0.02.
   double getFishingUiOpacity() const;
   void setFishingUiOpacity(double opacity);

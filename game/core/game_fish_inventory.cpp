@@ -65,8 +65,11 @@ void GameFishHost::playSound(std::string_view name) {
     sound->playClick();
 }
 
-// The chance preview, the fishing interface and the aquarium menu refresh here once they exist.
-void GameFishHost::onFishInventoryChanged(const std::vector<std::string>&) { game_.updateCurrencyHUD(); }
+// The chance preview and the fishing window follow; the aquarium menu refreshes here once it exists.
+void GameFishHost::onFishInventoryChanged(const std::vector<std::string>&) {
+  game_.updateCurrencyHUD();
+  game_.refreshFishingUI();
+}
 
 double GameFishHost::evolutionCount() const { return game_.state().evolutionCount; }
 
@@ -75,7 +78,10 @@ void GameFishHost::refreshParrotBonuses() {
 }
 
 void GameFishHost::saveNow() { game_.save(true); }
-void GameFishHost::refreshFishBuffViews() { game_.updateCurrencyHUD(); }
+void GameFishHost::refreshFishBuffViews() {
+  game_.updateCurrencyHUD();
+  game_.refreshFishingUI();
+}
 double GameFishHost::shinyBuffDurationMs() const { return game_.aquariumManager().getShinyBuffDurationMs(); }
 double GameFishHost::normalFishBuffMultiplier() const { return game_.aquariumManager().getNormalFishBuffMultiplier(); }
 double GameFishHost::fishBuffSlotBonus() const { return game_.aquariumManager().getFishBuffSlotBonus(); }
@@ -119,7 +125,10 @@ double GameFishHost::sunflowerFishReserved(std::string_view species) const {
 }
 
 uint64_t GameFishHost::sunflowerLevelsRevision() const { return game_.state().sunflowerUpgrades.revision(); }
-void GameFishHost::refreshAfterFishSale() { game_.updateCurrencyHUD(); }
+void GameFishHost::refreshAfterFishSale() {
+  game_.updateCurrencyHUD();
+  game_.refreshFishingUI();
+}
 
 // --- the game ---
 

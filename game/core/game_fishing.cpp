@@ -258,6 +258,30 @@ void Game::createFishing() {
     return view ? nextRodTrackerMarkup(*view) : Markup();
   };
   hud_->pinnedTrackers().connect(0, std::move(nextRod));
+
+  // The fishing window's chances and advice come from the same roll as the catches.
+  setFishPoolSource([this](const FishingSetup& setup) -> std::optional<std::vector<FishPoolWeight>> {
+    FishRollOptions o;
+    o.rodId = setup.rodId;
+    o.baitId = setup.baitId;
+    o.lureId = setup.lureId;
+    o.hookId = setup.hookId;
+    o.consumeBait = false;
+    o.floorOverride = setup.floor;
+    o.allowExpedition = setup.floor > 0;
+    o.forceExpedition = setup.floor > 0;
+    const FishingRollPool pool = fishing_->manager.getFishingRollPool(o);
+    std::vector<FishPoolWeight> weights;
+    weights.reserve(pool.entries.size());
+    for (const FishRollEntry& entry : pool.entries)
+      if (const FishSpecies* species = entry.fish ? findFishSpecies(entry.fish->id) : nullptr)
+        weights.push_back({species, entry.weight});
+    return weights;
+  });
+  // Both durations follow the fastest owned rod, whatever the setup holds.
+  setFishCaptureSeconds([this](const FishingSetup&) {
+    return fishing_->manager.getFishingCooldownDuration() + fishing_->manager.getReelingDuration();
+  });
 }
 
 std::optional<NextRodTrackerView> Game::nextRodTracker() {
@@ -443,13 +467,5 @@ void Game::enqueueBridgeFishJumpEvent(std::string_view owner, std::vector<std::s
   e.seagullIndex = seagullIndex;
   fishing_->jumpEvents.push_back(std::move(e));
 }
-
-}  // namespace qwib
-
-namespace qwib {
-
-// The fishing window answers these once it is in the game.
-void Game::openFishdexEntry(std::string_view, std::string_view) {}
-void Game::openFishingWindowOn(std::string_view, std::string_view) {}
 
 }  // namespace qwib

@@ -26,6 +26,7 @@ FakePage::FakePage() {
   browser.randomIds = &randomIds;
   browser.files = &files;
   browser.audio = &audio;
+  browser.textForms = &textForms;
   dom.appendHtml(dom.body(),
                  "<div id=\"game-container\"><div id=\"game-area\"><canvas id=\"game-canvas\"></canvas></div>"
                  "<div id=\"ui-panel\"><div id=\"ui-panel-scale\"><div id=\"tab-bar\"></div>"

@@ -5,6 +5,7 @@
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
 #include "game/browser/fake/fake_audio.h"
+#include "game/browser/fake/fake_text_forms.h"
 #include "game/browser/fake/fake_canvas_backend.h"
 #include "game/browser/fake/fake_dom.h"
 #include "game/browser/fake/fake_files.h"
@@ -48,6 +49,7 @@ struct FakePage {
   FakeRandomIds randomIds;
   FakeFiles files;
   FakeAudio audio;
+  FakeTextForms textForms;
   Browser browser;
 
   // Also binds the page's storage wrapper to `storage` for the page's life.
