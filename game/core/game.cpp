@@ -231,10 +231,14 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](bool dragged) { releaseSunflowerStation(dragged); },
                      [this](double x, double y) { return hoversSunflowerStation(x, y); },
                      [this](double x, double y) {
-                       return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y);
+                       return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
+                              tryInteractFishMarketPenguin(x, y);
                      },
                      [this] { releaseHeldActions(); },
-                     [this](double x, double y) { return expeditionCursorAt(x, y); },
+                     [this](double x, double y) {
+                       if (isPointInsideFishMarketPenguin(x, y)) return std::optional<std::string>("pointer");
+                       return expeditionCursorAt(x, y);
+                     },
                      [this](double x, double y) { return isOverHubParrotCommandTarget(x, y); },
                  }),
       browser_(browser),
@@ -416,6 +420,7 @@ Game::Game(Browser& browser, GameOptions options)
   createEchoSpawnEffects();
   createCompanions();
   createParrotMenu();
+  registerFishMarketSteps();
   createExpeditionFlow();
 
   if (report.saveImmediately) save();
@@ -488,6 +493,7 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
   };
   o.hooks.clearPendingOfflineSummary = [this](GameState&) { offline_->pendingOfflineRewardSummary.reset(); };
   o.hooks.normalizeEchoField = [](GameState& state) { return normalizeEchoGroveIn(state); };
+  o.hooks.createFishMarket = [this](GameState& state) { createFishMarket(state); };
   // The expedition manager takes the stored record once, then each imported one.
   o.hooks.adoptNestAndExpedition = [this](GameState& state) {
     const Json stored = state.expedition.value_or(Json());
@@ -528,6 +534,7 @@ void Game::applyLoadedState(const Json& loaded, bool skipTimeCatchup) {
   LoadReport report;
   state_ = loadSavedState(loaded, loadOptions(LoadEntry::ApplyLoadedState, skipTimeCatchup), &report);
   if (report.saveRequested) requestSave();
+  onFishMarketStateReplaced();
   // What the new state holds was not earned here: the rates start again from it.
   rates_.reset();
   popcorn_->system().clear();

@@ -81,6 +81,8 @@ struct ChestCounts;
 class ParrotMenu;
 class ParrotMenuHost;
 class ParrotHud;
+class FishMarketManager;
+class FishMarketPenguins;
 struct ArtifactDefinition;
 class CollaredDove;
 class DaveWindow;
@@ -757,6 +759,42 @@ class Game final : public LoopHost {
   // Floats merged by colour and label, shown 80 ms after the first.
   void queueChestRewardFloat(std::string_view label, double amount, std::string_view color);
   void flushChestRewardFloats();
+
+ public:
+  // --- the fish market (game_fish_market.cpp) ---
+  FishMarketManager* fishMarketManager();
+  const FishMarketPenguins* fishMarketPenguins() const;
+  bool isFishMarketUnlocked() const;
+  void syncFishMarketState(bool silent = false);
+  // Travels to the market map (false when locked: the aquarium floats its message).
+  bool enterFishMarketFromAquarium();
+  // Back to the aquarium (the bridge while the aquarium is locked).
+  bool returnToAquariumFromFishMarket();
+  bool isPointInsideFishMarketPenguin(double worldX, double worldY) const;
+  // A penguin's click: turns it, then the bait shop, the contracts or its line. True: taken.
+  bool tryInteractFishMarketPenguin(double worldX, double worldY);
+  void openFishMarketVendor();
+  void openFishMarketContractsInObjectives();
+  void closeFishMarketWindow();
+  // max(0, ...) of the market's legacy parrot buff and of the contract buffs of a type.
+  double getFishMarketParrotBuffBonus(std::string_view type) const;
+  double getFishMarketContractFishingBuffBonus(std::string_view type) const;
+  // The parrot's outside bonuses: the market's expedition buffs.
+  ParrotExternalStatBonuses getQuestMerchantExpeditionBonuses() const;
+  std::string getFishMarketContractsRenderSignature() const;
+  void syncOpenFishMarketContractsLiveState();
+
+ private:
+  void createFishMarket(GameState& state);  // the load hook
+  void onFishMarketStateReplaced();         // an import or restore
+  void registerFishMarketSteps();
+  void createFishMarketExitButton();
+  struct GameFishMarket;
+  struct GameFishMarketDeleter {
+    void operator()(GameFishMarket* market) const;
+  };
+  GameFishMarket& fishMarket();
+  std::unique_ptr<GameFishMarket, GameFishMarketDeleter> fishMarket_;
 
  private:
   struct GameChests;

@@ -65,6 +65,7 @@ ParrotLoadoutInputs Game::parrotLoadoutInputs() const {
   in.progression.oasisRecoveryLevel = tree.level("d_desert_oasis_recovery");
   const double progressLevel = expedition_ ? expedition_->getProgress().level : 1;
   in.progression.reqwibSkillPointMultiplier = parrotReqwibSkillPointMultiplier(state_.parrot, progressLevel);
+  in.external = getQuestMerchantExpeditionBonuses();
   return in;
 }
 

@@ -90,10 +90,11 @@ class FishMarketManager {
   std::vector<FishMarketBuffRef> activeContractBuffs() const;
   // The required fish of the accepted contracts: inventory id -> count needed (summed).
   std::vector<std::pair<std::string, double>> acceptedRequiredFish() const;
+  // The host's wall clock.
+  double now() const;
 
  private:
   Json& market() const;
-  double now() const;
   bool refreshBoardIfNeeded();
   void generateOffers();
   bool dropExpiredBuffs();

@@ -353,8 +353,13 @@ std::optional<FishContract> readFishContract(const Json& stored, int slot, bool 
                           : std::string("reel_speed_mult");
   const double rep = numberOr(reward ? member(*reward, "reputation") : nullptr, 0);
   c.reward.reputation = rep >= 1 ? std::floor(rep) : base.baseReputation;
-  c.reward.value = std::max(base.baseValue, numberOr(reward ? member(*reward, "value") : nullptr, 0));
-  c.reward.durationMs = std::floor(std::max(base.baseDurationMs, numberOr(reward ? member(*reward, "durationMs") : nullptr, 0)));
+  // The floor is the least the board gives for the type (one requirement at rank 1): a type with a
+  // factor below 1 would otherwise gain on every load.
+  const FishMarketBuffType& type = *findFishMarketBuffType(c.reward.buffType);
+  const double leastValue = js::mathRoundTo(base.baseValue * type.valueFactor, 4);
+  const double leastDuration = std::floor(base.baseDurationMs * type.durationFactor);
+  c.reward.value = std::max(leastValue, numberOr(reward ? member(*reward, "value") : nullptr, 0));
+  c.reward.durationMs = std::floor(std::max(leastDuration, numberOr(reward ? member(*reward, "durationMs") : nullptr, 0)));
 
   std::unordered_set<std::string> seen;
   if (const Json* reqs = member(stored, "requirements"); reqs && reqs->is_array()) {

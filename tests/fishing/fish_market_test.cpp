@@ -108,6 +108,7 @@ TEST(FishMarketBoard, OffersFollowTheRequirementRules) {
       const int s = *fishMarketRarityIndex(c.reward.rarity);
       EXPECT_GE(c.reward.value, FISH_MARKET_RARITY_TABLE[s].baseValue * 0.8 - 1e-9);
       EXPECT_EQ(c.reward.value, std::round(c.reward.value * 1e4) / 1e4);
+      EXPECT_EQ(toJson(*readFishContract(toJson(c), 0, false, 0)), toJson(c)) << "a load keeps a board's offer";
     }
   }
 }
@@ -312,9 +313,10 @@ TEST(FishMarketNormalizer, HostileRecordsLoadValid) {
   EXPECT_EQ(first["requirements"][0]["fishId"], fish);
   EXPECT_EQ(first["requirements"][0]["count"], 3);  // shiny of a common contract: at most 3
   EXPECT_EQ(first["reward"]["reputation"], 60);
-  EXPECT_EQ(first["reward"]["value"], 0.35);
+  EXPECT_EQ(first["reward"]["value"], 0.3675);  // reel speed: the least the board gives
   EXPECT_EQ(first["acceptedAt"], now);
   EXPECT_EQ(first["reward"]["durationMs"], 4 * kMarketTestHour);
+  for (const Json& c : market["contractOffers"]) EXPECT_EQ(c, toJson(*readFishContract(c, 0, false, now)));
   EXPECT_EQ(market["acceptedContracts"][1]["requirements"][0]["count"], 1);
   EXPECT_FALSE(market["contractOffers"][0].contains("acceptedAt"));
   EXPECT_EQ(market["pinnedContractIds"], Json::array({id}));  // the pin follows the rebuilt id, once
