@@ -76,8 +76,8 @@ void erasePin(Json& market, std::string_view id) {
   pins = std::move(kept);
 }
 
-FishMarketResult marketRefusal(const char* key) { return {false, std::string("fishMarket.messages.") + key}; }
-FishMarketResult marketSuccess(const char* key) { return {true, std::string("fishMarket.messages.") + key}; }
+FishMarketResult marketRefusal(const char* key) { return {false, key}; }
+FishMarketResult marketSuccess(const char* key) { return {true, key}; }
 
 }  // namespace
 
@@ -228,12 +228,12 @@ bool FishMarketManager::dropExpiredBuffs() {
 FishMarketResult FishMarketManager::forceRefresh() {
   Json& m = market();
   const double left = marketNumber(m, "rerollsRemaining");
-  if (!(left > 0)) return marketRefusal("noRerolls");
+  if (!(left > 0)) return marketRefusal("fishMarket.messages.noRerolls");
   m["rerollsRemaining"] = left - 1;
   m["rerollIndex"] = marketNumber(m, "rerollIndex") + 1;
   generateOffers();
   changed(false);
-  return marketSuccess("contractsRerolled");
+  return marketSuccess("fishMarket.messages.contractsRerolled");
 }
 
 double FishMarketManager::getTimeUntilRefresh() const {
@@ -337,11 +337,11 @@ std::vector<FishMarketPinnedView> FishMarketManager::getPinnedContractViews() co
 FishMarketResult FishMarketManager::acceptContract(std::string_view id) {
   sync(true);
   Json& m = market();
-  if (getContractAcceptCooldownRemaining() > 0) return marketRefusal("acceptCooldown");
+  if (getContractAcceptCooldownRemaining() > 0) return marketRefusal("fishMarket.messages.acceptCooldown");
   Json& accepted = marketList(m, "acceptedContracts");
-  if (static_cast<int>(accepted.size()) >= getContractAcceptedSlotLimit()) return marketRefusal("noSlots");
+  if (static_cast<int>(accepted.size()) >= getContractAcceptedSlotLimit()) return marketRefusal("fishMarket.messages.noSlots");
   for (const Json& c : accepted)
-    if (contractIdOf(c) == id) return marketRefusal("alreadyAccepted");
+    if (contractIdOf(c) == id) return marketRefusal("fishMarket.messages.alreadyAccepted");
   Json& offers = marketList(m, "contractOffers");
   for (auto it = offers.begin(); it != offers.end(); ++it) {
     if (contractIdOf(*it) != id) continue;
@@ -350,9 +350,9 @@ FishMarketResult FishMarketManager::acceptContract(std::string_view id) {
     offers.erase(it);
     accepted.push_back(std::move(contract));
     changed(false);
-    return marketSuccess("contractAccepted");
+    return marketSuccess("fishMarket.messages.contractAccepted");
   }
-  return marketRefusal("contractExpired");
+  return marketRefusal("fishMarket.messages.contractExpired");
 }
 
 FishMarketResult FishMarketManager::abandonContract(std::string_view id) {
@@ -364,9 +364,9 @@ FishMarketResult FishMarketManager::abandonContract(std::string_view id) {
     erasePin(m, id);
     m["contractAcceptCooldownUntil"] = now() + FISH_MARKET_ABANDON_COOLDOWN_MS;
     changed(false);
-    return marketSuccess("contractAbandoned");
+    return marketSuccess("fishMarket.messages.contractAbandoned");
   }
-  return marketRefusal("contractExpired");
+  return marketRefusal("fishMarket.messages.contractExpired");
 }
 
 FishMarketResult FishMarketManager::claimContract(std::string_view id, const std::optional<FishMarketBuffRef>& replace) {
@@ -376,22 +376,22 @@ FishMarketResult FishMarketManager::claimContract(std::string_view id, const std
   const FishContract* contract = nullptr;
   for (const auto& c : accepted)
     if (c.id == id) contract = &c;
-  if (!contract) return marketRefusal("contractExpired");
+  if (!contract) return marketRefusal("fishMarket.messages.contractExpired");
 
   const std::vector<FishMarketBuffRef> running = activeContractBuffs();
   const int limit = getContractAcceptedSlotLimit();
   bool replacing = false;
   if (static_cast<int>(running.size()) >= limit) {
-    if (!replace || static_cast<int>(running.size()) > limit) return marketRefusal("bonusLimit");
+    if (!replace || static_cast<int>(running.size()) > limit) return marketRefusal("fishMarket.messages.bonusLimit");
     bool found = false;
     for (const auto& b : running)
       found = found || (b.buffType == replace->buffType && b.sourceContractId == replace->sourceContractId &&
                         b.expiresAt == replace->expiresAt);
-    if (!found) return marketRefusal("bonusesChanged");
+    if (!found) return marketRefusal("fishMarket.messages.bonusesChanged");
     replacing = true;
   }
   for (const auto& r : contract->requirements)
-    if (getAvailableFishCountForRequirement(r) < r.count) return marketRefusal("missingFish");
+    if (getAvailableFishCountForRequirement(r) < r.count) return marketRefusal("fishMarket.messages.missingFish");
 
   const double t = now();
   Json& buffs = m["activeContractBuffs"];
@@ -441,7 +441,7 @@ FishMarketResult FishMarketManager::claimContract(std::string_view id, const std
   erasePin(m, claimed);
   if (expeditionTouched && host_.refreshParrotBonuses) host_.refreshParrotBonuses();
   changed(false);
-  return marketSuccess("contractComplete");
+  return marketSuccess("fishMarket.messages.contractComplete");
 }
 
 double FishMarketManager::getActiveParrotBuffBonus(std::string_view type) const {
