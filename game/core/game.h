@@ -781,6 +781,8 @@ class Game final : public LoopHost {
   double getFishMarketContractFishingBuffBonus(std::string_view type) const;
   // The parrot's outside bonuses: the market's expedition buffs.
   ParrotExternalStatBonuses getQuestMerchantExpeditionBonuses() const;
+  // The market's skill-point or chest-reward buff (the expedition's reward bonuses).
+  double getFishMarketExpeditionRewardBonus(std::string_view type) const;
   std::string getFishMarketContractsRenderSignature() const;
   void syncOpenFishMarketContractsLiveState();
 

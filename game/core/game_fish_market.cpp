@@ -309,6 +309,10 @@ ParrotExternalStatBonuses Game::getQuestMerchantExpeditionBonuses() const {
   return out;
 }
 
+double Game::getFishMarketExpeditionRewardBonus(std::string_view type) const {
+  return fishMarket_ && fishMarket_->manager ? std::max(0.0, fishMarket_->manager->getExpeditionBuffBonus(type)) : 0;
+}
+
 std::string Game::getFishMarketContractsRenderSignature() const {
   return fishMarket_ && fishMarket_->window ? fishMarket_->window->renderSignature() : std::string();
 }

@@ -262,6 +262,24 @@ TEST(FishMarketManagerTest, FullBonusesAskForAReplacement) {
   for (const auto& b : m.manager.activeContractBuffs()) EXPECT_NE(b.sourceContractId, "fc_1_0_2_x");
 }
 
+TEST(FishMarketManagerTest, TheExpeditionReadsTheLargerOfTheLegacyBuffAndTheContractSum) {
+  Market m;
+  const double later = m.now + kMarketTestHour;
+  m.record["activeParrotBuffs"]["expedition_hp_mult"] = Json{{"value", 0.5}, {"expiresAt", later}};
+  for (double v : {0.2, 0.25})
+    m.record["activeContractBuffs"]["expedition_hp_mult"].push_back(Json{{"value", v}, {"expiresAt", later}});
+  m.record["activeContractBuffs"]["xp_mult"].push_back(Json{{"value", 0.3}, {"expiresAt", later}});
+  EXPECT_DOUBLE_EQ(m.manager.getExpeditionBuffBonus("expedition_hp_mult"), 0.5);
+  m.record["activeContractBuffs"]["expedition_hp_mult"].push_back(Json{{"value", 0.1}, {"expiresAt", later}});
+  EXPECT_DOUBLE_EQ(m.manager.getExpeditionBuffBonus("expedition_hp_mult"), 0.55);
+  EXPECT_DOUBLE_EQ(m.manager.getActiveContractFishingBuffBonus("xp_mult"), 0.3);
+  EXPECT_EQ(m.manager.getActiveContractFishingBuffBonus("expedition_hp_mult"), 0);
+  m.now = later;
+  m.manager.sync();
+  EXPECT_EQ(m.parrotRefreshes, 1);  // an expedition buff went
+  EXPECT_TRUE(m.record["activeParrotBuffs"].empty());
+}
+
 TEST(FishMarketManagerTest, RerollMilestoneGrantsOnce) {
   Market m;
   m.manager.sync();
