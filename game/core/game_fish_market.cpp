@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/base/js_text.h"
 #include "game/browser/browser.h"
+#include "game/browser/markup.h"
 #include "game/core/function_step.h"
 #include "game/core/game.h"
 #include "game/core/update_step_table.h"
@@ -18,6 +20,7 @@
 #include "game/i18n/text_format.h"
 #include "game/ui/hud/floating_button_layout.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/hud/pinned_trackers_column.h"
 #include "game/ui/windows/game_confirmation.h"
 #include "game/ui/windows/managed_windows.h"
 #include "game/ui/windows/window_layer.h"
@@ -220,6 +223,41 @@ void Game::createFishMarketExitButton() {
     fm.exitListening = true;
   }
   dom.setText(kFishMarketExitId, translateText("fishMarket.leaveMarket"));
+
+  // The pinned contracts' card: each requirement's owned / needed, the progress over all.
+  PinnedTracker tracker;
+  tracker.present = [this] { return fishMarketManager() && !fishMarketManager()->getPinnedContractViews().empty(); };
+  tracker.signature = [this] {
+    std::string sig = getLanguage();
+    for (const auto& v : fishMarketManager()->getPinnedContractViews()) {
+      sig += "|" + v.contract.id;
+      for (const auto& r : v.requirements) sig += "," + js::numberToString(r.owned) + (r.locked ? "L" : "");
+    }
+    return sig;
+  };
+  tracker.markup = [this] {
+    MarkupBuilder b;
+    b.element("div", translateText("fishMarket.penguins.contractClerk"));
+    for (const auto& v : fishMarketManager()->getPinnedContractViews()) {
+      const int rarity = fishMarketRarityIndex(v.contract.reward.rarity).value_or(0);
+      b.open("div").attr("class", "pinned-fish-contract").attr("data-contract", v.contract.id);
+      b.open("div").attr("style", std::string("color: ") + FISH_MARKET_RARITY_TABLE[rarity].color)
+          .text(js::numberToString(std::floor(v.progress * 100)) + "%").close();
+      for (const auto& r : v.requirements) {
+        const FishSpecies* s = findFishSpecies(r.requirement.fishId);
+        const std::string name = s ? qwib::fishName(*s) : r.requirement.fishId;
+        const char* tone = r.locked ? "#fca5a5" : r.ready ? "#22c55e" : "#f59e0b";
+        b.open("div").attr("style", std::string("color: ") + tone)
+            .text((r.requirement.shiny ? formatText("fishMarket.contracts.shinyName", {{"name", name}}).text : name) +
+                  " " + js::numberToString(std::min(r.owned, r.requirement.count)) + "/" +
+                  js::numberToString(r.requirement.count))
+            .close();
+      }
+      b.close();
+    }
+    return b.build();
+  };
+  hud_->pinnedTrackers().connect(1, std::move(tracker));
 }
 
 FishMarketManager* Game::fishMarketManager() { return fishMarket_ ? fishMarket_->manager.get() : nullptr; }

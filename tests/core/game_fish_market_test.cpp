@@ -8,6 +8,7 @@
 #include "game/fishing/fish_market_manager.h"
 #include "game/fishing/fish_market_penguins.h"
 #include "game/parrot/parrot_gear.h"
+#include "game/ui/hud/pinned_trackers_column.h"
 #include "tests/core/saved_game_rig.h"
 
 namespace qwib {
@@ -61,6 +62,13 @@ TEST(GameFishMarket, TheClerksWindowAcceptsAndClaimsAndTheBuffsAct) {
   rig.page.dom.dispatch(*accept, DomEvent{.type = "click"});
   ASSERT_EQ(market["acceptedContracts"].size(), 1u);
   EXPECT_EQ(market["acceptedContracts"][0]["id"], id);
+
+  FakeDom::Node* pin = marketButton(rig, "fm-pin");
+  ASSERT_NE(pin, nullptr);
+  rig.page.dom.dispatch(*pin, DomEvent{.type = "click"});
+  EXPECT_EQ(market["pinnedContractIds"], Json::array({id}));
+  game.forceUpdateCurrencyHUD();
+  EXPECT_TRUE(rig.page.dom.exists(PinnedTrackersColumn::kTrackerIds[1]));
 
   const std::string type = market["acceptedContracts"][0]["reward"]["buffType"].get<std::string>();
   const double value = market["acceptedContracts"][0]["reward"]["value"].get<double>();
