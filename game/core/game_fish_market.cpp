@@ -171,7 +171,7 @@ void Game::registerFishMarketSteps() {
       if (!showGameConfirmation(std::move(o))) confirm();  // no confirmation window: as confirmed
     };
     host.bringToFront = [this](std::string_view id) { bringManagedWindowToFront(id); };
-    fm.window = std::make_unique<FishMarketContractsWindow>(*browser_.dom, *fm.manager, std::move(host));
+    fm.window = std::make_unique<FishMarketContractsWindow>(browser_, *fm.manager, std::move(host));
     pageInput_.addEscapeCloser(EscapeOrder::FishMarketWindow, [this] {
       return fishMarket_ && fishMarket_->window && fishMarket_->window->handleEscape();
     });

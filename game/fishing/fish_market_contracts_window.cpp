@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "game/base/js_text.h"
+#include "game/browser/browser.h"
 #include "game/browser/markup.h"
 #include "game/i18n/localization.h"
+#include "game/ui/windows/window_drag.h"
 
 namespace qwib {
 namespace {
@@ -44,9 +46,9 @@ void fmButton(MarkupBuilder& b, std::string_view action, std::string_view label,
 
 }  // namespace
 
-FishMarketContractsWindow::FishMarketContractsWindow(Dom& dom, FishMarketManager& market,
+FishMarketContractsWindow::FishMarketContractsWindow(Browser& browser, FishMarketManager& market,
                                                      FishMarketContractsWindowHost host)
-    : dom_(dom), market_(market), host_(std::move(host)) {}
+    : browser_(browser), dom_(*browser.dom), market_(market), host_(std::move(host)) {}
 
 FishMarketContractsWindow::~FishMarketContractsWindow() {
   if (listening_) dom_.removeEventListener(listener_);
@@ -67,10 +69,16 @@ void FishMarketContractsWindow::open() {
   }
   market_.sync();
   refresh();
+  if (!drag_ && browser_.windows) {
+    DragOptions options;
+    options.ignoreSelector = "button, [data-no-drag=\"true\"]";
+    drag_ = std::make_unique<WindowDrag>(browser_, std::string(kHeaderId), std::string(kWindowId), options);
+  }
   if (host_.bringToFront) host_.bringToFront(kWindowId);
 }
 
 void FishMarketContractsWindow::close() {
+  drag_.reset();
   if (listening_) dom_.removeEventListener(listener_);
   listening_ = false;
   pendingClaim_.reset();
@@ -120,7 +128,7 @@ std::string FishMarketContractsWindow::renderSignature() const {
 
 Markup FishMarketContractsWindow::render() const {
   MarkupBuilder b;
-  b.open("div").attr("class", "fish-market-header").attr("id", "fish-market-contracts-header");
+  b.open("div").attr("class", "fish-market-header").attr("id", kHeaderId);
   b.element("span", translateText("fishMarket.penguins.contractClerk"));
   fmButton(b, kFmClose, translateText("fishMarket.contracts.close"));
   b.close();

@@ -1,10 +1,11 @@
 #pragma once
-// The clerk's contracts window "fish-market-contracts-window" (a managed window): the
+// The clerk's contracts window "fish-market-window" (a managed window, dragged by its header): the
 // reputation summary, the accepted contracts and the board offers, and the replacement
 // choice when a claim would exceed the running bonuses. Contract ids travel only as
 // escaped data-* attributes and are compared with the record's ids, never parsed.
 // Re-rendered when its markup changes (timers move once a minute).
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +15,10 @@
 
 namespace qwib {
 
+struct Browser;
 class Markup;
 class MarkupBuilder;
+class WindowDrag;
 
 struct FishMarketContractsWindowHost {
   // The translated name of a species.
@@ -30,9 +33,11 @@ struct FishMarketContractsWindowHost {
 
 class FishMarketContractsWindow {
  public:
-  static constexpr std::string_view kWindowId = "fish-market-contracts-window";
+  static constexpr std::string_view kWindowId = "fish-market-window";
+  static constexpr std::string_view kHeaderId = "fish-market-window-header";
 
-  FishMarketContractsWindow(Dom& dom, FishMarketManager& market, FishMarketContractsWindowHost host);
+  // `browser` gives the DOM and, when it has windows, the header's drag.
+  FishMarketContractsWindow(Browser& browser, FishMarketManager& market, FishMarketContractsWindowHost host);
   ~FishMarketContractsWindow();
   FishMarketContractsWindow(const FishMarketContractsWindow&) = delete;
   FishMarketContractsWindow& operator=(const FishMarketContractsWindow&) = delete;
@@ -59,6 +64,7 @@ class FishMarketContractsWindow {
   void renderReplacement(MarkupBuilder& b) const;
   void claim(const std::string& id, const std::optional<FishMarketBuffRef>& replace);
 
+  Browser& browser_;
   Dom& dom_;
   FishMarketManager& market_;
   FishMarketContractsWindowHost host_;
@@ -66,6 +72,7 @@ class FishMarketContractsWindow {
   std::string shown_;
   Dom::ListenerId listener_ = 0;
   bool listening_ = false;
+  std::unique_ptr<WindowDrag> drag_;
 };
 
 }  // namespace qwib
