@@ -189,7 +189,10 @@ void Game::registerFishMarketSteps() {
   steps_->add(UpdateStepId::ContractsSync, *fm.syncStep);
   fm.penguinStep = std::make_unique<FunctionStep>([this](double dt) {
     GameFishMarket& m = fishMarket();
-    if (currentMap != map_id::kFishMarket || !m.penguins) return true;
+    if (currentMap != map_id::kFishMarket || !m.penguins) {
+      m.penguinsMap = -1;  // laid out again at the next arrival
+      return true;
+    }
     if (m.penguinsMap != currentMap) {
       m.penguins->reset(worldWidth, worldHeight);
       m.penguinsMap = currentMap;
