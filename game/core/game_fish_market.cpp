@@ -64,6 +64,7 @@ struct Game::GameFishMarket {
   Dom::ListenerId exitListener = 0;
   bool exitListening = false;
   int penguinsMap = -1;  // the map the penguins were laid out for
+  std::string exitLabel;  // what the leave button says (the language may change)
 };
 
 void Game::GameFishMarketDeleter::operator()(GameFishMarket* market) const { delete market; }
@@ -184,6 +185,10 @@ void Game::registerFishMarketSteps() {
     GameFishMarket& m = fishMarket();
     if (m.window && m.window->isOpen()) syncOpenFishMarketContractsLiveState();
     else m.manager->sync(false);
+    if (currentMap == map_id::kFishMarket && browser_.dom) {
+      std::string label = translateText("fishMarket.leaveMarket");
+      if (label != m.exitLabel && browser_.dom->setText(kFishMarketExitId, label)) m.exitLabel = std::move(label);
+    }
     return true;
   });
   steps_->add(UpdateStepId::ContractsSync, *fm.syncStep);
@@ -225,7 +230,8 @@ void Game::createFishMarketExitButton() {
     });
     fm.exitListening = true;
   }
-  dom.setText(kFishMarketExitId, translateText("fishMarket.leaveMarket"));
+  fm.exitLabel = translateText("fishMarket.leaveMarket");
+  dom.setText(kFishMarketExitId, fm.exitLabel);
 
   // The pinned contracts' card: each requirement's owned / needed, the progress over all.
   PinnedTracker tracker;
