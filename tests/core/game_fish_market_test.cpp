@@ -9,6 +9,7 @@
 #include "game/fishing/fish_market_penguins.h"
 #include "game/parrot/parrot_gear.h"
 #include "game/ui/hud/pinned_trackers_column.h"
+#include "game/world/map_registry.h"
 #include "tests/core/saved_game_rig.h"
 
 namespace qwib {
@@ -113,6 +114,28 @@ TEST(GameFishMarket, AnImportedMarketIsRepairedAndItsIdsStayText) {
   game.openFishMarketContractsInObjectives();
   const std::string html = FakeDom::serialize(*rig.page.dom.find(FishMarketContractsWindow::kWindowId));
   EXPECT_EQ(html.find("<script>"), std::string::npos);
+}
+
+TEST(GameFishMarket, TheMarketMapHasItsPenguinsAndTheClerkOpensTheBoard) {
+  SavedGameRig rig(marketSave(), marketStart());
+  Game& game = *rig.game;
+  game.currentMap = map_id::kAquarium;
+  ASSERT_TRUE(game.enterFishMarketFromAquarium());
+  rig.slide();
+  ASSERT_EQ(game.currentMap, map_id::kFishMarket);
+  game.advanceTime(200);
+  ASSERT_NE(game.fishMarketPenguins(), nullptr);
+  const FishMarketPenguin* clerk = nullptr;
+  for (const auto& p : game.fishMarketPenguins()->penguins())
+    if (p.id == "ledger-runner") clerk = &p;
+  ASSERT_NE(clerk, nullptr);
+  EXPECT_TRUE(game.isPointInsideFishMarketPenguin(clerk->x, clerk->y - 40));
+  ASSERT_TRUE(game.tryInteractFishMarketPenguin(clerk->x, clerk->y - 40));
+  EXPECT_TRUE(rig.page.dom.exists(FishMarketContractsWindow::kWindowId));
+  ASSERT_TRUE(game.returnToAquariumFromFishMarket());
+  EXPECT_FALSE(rig.page.dom.exists(FishMarketContractsWindow::kWindowId));
+  rig.slide();
+  EXPECT_EQ(game.currentMap, map_id::kAquarium);
 }
 
 }  // namespace
