@@ -240,10 +240,14 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](bool dragged) { releaseSunflowerStation(dragged); },
                      [this](double x, double y) { return hoversSunflowerStation(x, y); },
                      [this](double x, double y) {
-                       return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y);
+                       return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
+                              tryInteractFishMarketPenguin(x, y);
                      },
                      [this] { releaseHeldActions(); },
-                     [this](double x, double y) { return expeditionCursorAt(x, y); },
+                     [this](double x, double y) {
+                       if (isPointInsideFishMarketPenguin(x, y)) return std::optional<std::string>("pointer");
+                       return expeditionCursorAt(x, y);
+                     },
                      [this](double x, double y) { return isOverHubParrotCommandTarget(x, y); },
                  }),
       browser_(browser),
@@ -427,6 +431,7 @@ Game::Game(Browser& browser, GameOptions options)
   createCompanions();
   createParrotMenu();
   createFishingWindow();
+  registerFishMarketSteps();
   createExpeditionFlow();
   createFishing();
 
@@ -503,6 +508,7 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
   o.hooks.normalizeFishingState = [](GameState& state) {
     ensureFishingState(fishingKeysOf(state), fishingCatalogueIdRules(), state.hasSeenFishingBridgeTutorial);
   };
+  o.hooks.createFishMarket = [this](GameState& state) { createFishMarket(state); };
   // The expedition manager takes the stored record once, then each imported one.
   o.hooks.adoptNestAndExpedition = [this](GameState& state) {
     const Json stored = state.expedition.value_or(Json());
@@ -544,6 +550,7 @@ void Game::applyLoadedState(const Json& loaded, bool skipTimeCatchup) {
   state_ = loadSavedState(loaded, loadOptions(LoadEntry::ApplyLoadedState, skipTimeCatchup), &report);
   if (report.saveRequested) requestSave();
   invalidateAquariumCaches();
+  onFishMarketStateReplaced();
   // What the new state holds was not earned here: the rates start again from it.
   rates_.reset();
   popcorn_->system().clear();

@@ -94,6 +94,8 @@ class ParrotHud;
 class FishingManager;
 class FishingTimeline;
 struct BridgeFishJumpEvent;
+class FishMarketManager;
+class FishMarketPenguins;
 struct ArtifactDefinition;
 class CollaredDove;
 class DaveWindow;
@@ -789,7 +791,6 @@ class Game final : public LoopHost {
   // The seconds a catch of a setup takes, for the window's advice; empty: the rod's cooldown.
   FishCaptureSeconds fishCaptureSeconds() const { return fishCaptureSeconds_; }
   void setFishCaptureSeconds(FishCaptureSeconds seconds) { fishCaptureSeconds_ = std::move(seconds); }
-  bool isFishMarketUnlocked() const;
   bool isFishCatchNotificationHidden() const;
   void setFishCatchNotificationHidden(bool hidden);
 
@@ -852,6 +853,43 @@ class Game final : public LoopHost {
   void enqueueBridgeFishJumpEvent(std::string_view owner, std::vector<std::string> fishIds,
                                   std::vector<double> weights, int seagullIndex);
   const std::vector<BridgeFishJumpEvent>& bridgeFishJumpEvents() const;
+ public:
+  // --- the fish market (game_fish_market.cpp) ---
+  FishMarketManager* fishMarketManager();
+  const FishMarketPenguins* fishMarketPenguins() const;
+  bool isFishMarketUnlocked() const;
+  void syncFishMarketState(bool silent = false);
+  // Travels to the market map (false when locked: the aquarium floats its message).
+  bool enterFishMarketFromAquarium();
+  // Back to the aquarium (the bridge while the aquarium is locked).
+  bool returnToAquariumFromFishMarket();
+  bool isPointInsideFishMarketPenguin(double worldX, double worldY) const;
+  // A penguin's click: turns it, then the bait shop, the contracts or its line. True: taken.
+  bool tryInteractFishMarketPenguin(double worldX, double worldY);
+  void openFishMarketVendor();
+  void openFishMarketContractsInObjectives();
+  void closeFishMarketWindow();
+  // max(0, ...) of the market's legacy parrot buff and of the contract buffs of a type.
+  double getFishMarketParrotBuffBonus(std::string_view type) const;
+  double getFishMarketContractFishingBuffBonus(std::string_view type) const;
+  // The parrot's outside bonuses: the market's expedition buffs.
+  ParrotExternalStatBonuses getQuestMerchantExpeditionBonuses() const;
+  // The market's skill-point or chest-reward buff (the expedition's reward bonuses).
+  double getFishMarketExpeditionRewardBonus(std::string_view type) const;
+  std::string getFishMarketContractsRenderSignature() const;
+  void syncOpenFishMarketContractsLiveState();
+
+ private:
+  void createFishMarket(GameState& state);  // the load hook
+  void onFishMarketStateReplaced();         // an import or restore
+  void registerFishMarketSteps();
+  void createFishMarketExitButton();
+  struct GameFishMarket;
+  struct GameFishMarketDeleter {
+    void operator()(GameFishMarket* market) const;
+  };
+  GameFishMarket& fishMarket();
+  std::unique_ptr<GameFishMarket, GameFishMarketDeleter> fishMarket_;
 
  private:
   void createFishing();

@@ -9,6 +9,7 @@
 #include "game/fishing/aquarium_manager.h"
 #include "game/fishing/fish_selling.h"
 #include "game/fishing/fish_inventory.h"
+#include "game/fishing/fish_market_manager.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -45,8 +46,10 @@ class GameAquariumHost final : public AquariumHost {
     return best;
   }
 
-  // The fish market is not in the game yet: no rerolls to grant.
-  double grantRerollsForPointsMilestone(double, double) override { return 0; }
+  double grantRerollsForPointsMilestone(double before, double after) override {
+    FishMarketManager* market = game_.fishMarketManager();
+    return market ? market->grantRerollsForPointsMilestone(before, after) : 0;
+  }
 
   void floatAbovePlayer(std::string_view text, double rise, std::string_view color) override {
     const PlayerState& player = game_.state().player;

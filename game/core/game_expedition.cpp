@@ -38,6 +38,8 @@ void Game::createExpeditionCombat() {
   h.translate = [](std::string_view key) { return translateText(key); };
   h.parrotRecord = [this] { return &state_.parrot; };
   h.parrotLoadout = [this] { return parrotLoadoutInputs(); };
+  h.externalSkillPointMult = [this] { return getFishMarketExpeditionRewardBonus("expedition_skill_point_mult"); };
+  h.externalChestRewardMult = [this] { return getFishMarketExpeditionRewardBonus("expedition_chest_reward_mult"); };
   h.currentMap = [this] { return currentMap; };
   h.hasLegendaryKeyOrDesertUnlock = [this] {
     return state_.hasUnlockedDesertMap || (parrotManager_ && parrotManager_->getStrangeKeyCount() > 0);

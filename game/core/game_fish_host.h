@@ -35,6 +35,7 @@ class GameFishHost final : public FishInventoryHost, public FishBuffsHost, publi
   double normalFishBuffMultiplier() const override;
   double fishBuffSlotBonus() const override;
   double aquariumModifierMultiplier(std::string_view type) const override;
+  double contractFishingBonus(std::string_view type) const override;
 
   // FishSellingHost
   const Json* fishWeightRecords() override;
@@ -44,6 +45,7 @@ class GameFishHost final : public FishInventoryHost, public FishBuffsHost, publi
   std::string formatAmount(const Decimal& amount) const override;
   double sunflowerFishReserved(std::string_view species) const override;
   uint64_t sunflowerLevelsRevision() const override;
+  bool acceptedContractNeedsSpecies(std::string_view species) const override;
   bool aquariumUnlocked() const override;
   bool isHoused(std::string_view species) const override;
   void refreshAfterFishSale() override;

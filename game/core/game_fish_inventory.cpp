@@ -8,6 +8,7 @@
 #include "game/browser/browser.h"
 #include "game/core/game.h"
 #include "game/fishing/aquarium_manager.h"
+#include "game/fishing/fish_market_manager.h"
 #include "game/core/game_economy_host.h"
 #include "game/core/game_field_host.h"
 #include "game/core/game_fish_host.h"
@@ -87,6 +88,16 @@ double GameFishHost::normalFishBuffMultiplier() const { return game_.aquariumMan
 double GameFishHost::fishBuffSlotBonus() const { return game_.aquariumManager().getFishBuffSlotBonus(); }
 double GameFishHost::aquariumModifierMultiplier(std::string_view type) const {
   return game_.aquariumManager().getModifierMultiplier(type);
+}
+bool GameFishHost::acceptedContractNeedsSpecies(std::string_view species) const {
+  const FishMarketManager* market = game_.fishMarketManager();
+  if (!market) return false;
+  for (const auto& [inventoryId, count] : market->acceptedRequiredFish())
+    if (inventoryId == species) return true;  // a shiny requirement names the shiny id
+  return false;
+}
+double GameFishHost::contractFishingBonus(std::string_view type) const {
+  return game_.getFishMarketContractFishingBuffBonus(type);
 }
 bool GameFishHost::aquariumUnlocked() const { return game_.aquariumManager().isAquariumUnlocked(); }
 bool GameFishHost::isHoused(std::string_view species) const { return game_.aquariumManager().isHoused(species); }

@@ -94,9 +94,13 @@ class GameFishingHost final : public FishingHost {
   bool isAquariumUnlocked() override { return game_.isAquariumUnlocked(); }
   void clearAquariumModifierCache() override { game_.invalidateAquariumCaches(); }
 
-  // --- market, community goals, nest breeding: neutral until they connect ---
-  bool isFishMarketUnlocked() override { return false; }
-  double fishMarketContractBonus(std::string_view) override { return 0; }
+  // --- the fish market ---
+  bool isFishMarketUnlocked() override { return game_.isFishMarketUnlocked(); }
+  double fishMarketContractBonus(std::string_view type) override {
+    return game_.getFishMarketContractFishingBuffBonus(type);
+  }
+
+  // --- community goals, nest breeding: neutral until they connect ---
   double communityShinyChanceMultiplier() override { return 1; }
   double communityFlockMonetaBonus() override { return 0; }
   void recordCommunityGoalProgress(std::string_view, double) override {}

@@ -293,11 +293,5 @@ void Game::refreshFishingUI() {
   fishingWindow_->requestRefresh();
 }
 
-bool Game::isFishMarketUnlocked() const {
-  const Json& market = state_.aquarium.market;
-  if (!market.is_object()) return false;
-  const auto at = market.find("unlockedAt");
-  return at != market.end() && at->is_number() && at->get<double>() > 0;
-}
 
 }  // namespace qwib

@@ -76,6 +76,7 @@ ParrotLoadoutInputs Game::parrotLoadoutInputs() const {
     p.fishAttackSpeed = fishBuffs_->getFishMultiplier("parrot_attack_speed_mult");
     p.fishMoveSpeed = fishBuffs_->getFishMultiplier("parrot_move_speed_mult");
   }
+  in.external = getQuestMerchantExpeditionBonuses();
   return in;
 }
 

@@ -547,6 +547,8 @@ void ExpeditionCombat::setCommonKillsWithoutShiny(double count) {
 ParrotRewardModifiers ExpeditionCombat::rewardModifiers() const {
   ParrotRewardModifiers m;
   m.artifactAuraChance = bonuses_.lootAuraChance;
+  if (host_.externalSkillPointMult) m.externalSkillPointMult = std::max(0.0, host_.externalSkillPointMult());
+  if (host_.externalChestRewardMult) m.chestRewardMult = std::max(0.0, host_.externalChestRewardMult());
   return m;
 }
 

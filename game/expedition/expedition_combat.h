@@ -46,6 +46,9 @@ struct ExpeditionCombatHost {
   std::function<ParrotState*()> parrotRecord;
   // The parrot's equipment, equipped artifacts and outside bonuses. Null: nothing equipped.
   std::function<ParrotLoadoutInputs()> parrotLoadout;
+  // The outside reward bonuses (skill points, chest rewards) as added fractions. Unset: none.
+  std::function<double()> externalSkillPointMult;
+  std::function<double()> externalChestRewardMult;
   // The map the player is on.
   std::function<int()> currentMap;
   // The parrot's items, for what kills drop. Null: every offer is refused.

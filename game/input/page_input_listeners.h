@@ -28,6 +28,7 @@ enum class EscapeOrder {
   DoveMenu = 20,
   SparrowMenuOverlay = 30,
   ParrotMenu = 40,
+  FishMarketWindow = 45,
   SeagullMenu = 50,
   Profile = 60
 };

@@ -268,13 +268,16 @@ TEST(OfflineEarnings, TimedBuffsShiftByTheTimeAway) {
   fish["b"]["activatedAt"] = last - 25 * hour;  // ended before: kept
   Json market = Json::object();
   market["activeParrotBuffs"] = Json::array({Json{{"expiresAt", last + hour}}, Json{{"expiresAt", last - hour}}});
-  market["activeContractBuffs"] = Json{{"k", Json{{"expiresAt", "soon"}}}};
+  // The market's own shapes: one parrot buff per type, a list of contract buffs per type.
+  market["activeContractBuffs"] = Json{{"k", Json{{"expiresAt", "soon"}}},
+                                       {"reel_speed_mult", Json::array({Json{{"expiresAt", last + 2 * hour}}})}};
   EXPECT_TRUE(shiftTimedBuffsForAbsence(fish, market, last, now, day));
   EXPECT_EQ(fish["a"]["activatedAt"].get<double>(), last - 2 * hour + 5 * hour);
   EXPECT_EQ(fish["b"]["activatedAt"].get<double>(), last - 25 * hour);
   EXPECT_EQ(market["activeParrotBuffs"][0]["expiresAt"].get<double>(), last + 6 * hour);
   EXPECT_EQ(market["activeParrotBuffs"][1]["expiresAt"].get<double>(), last - hour);
   EXPECT_EQ(market["activeContractBuffs"]["k"]["expiresAt"], "soon");
+  EXPECT_EQ(market["activeContractBuffs"]["reel_speed_mult"][0]["expiresAt"].get<double>(), last + 7 * hour);
   // A backwards clock moves nothing.
   EXPECT_FALSE(shiftTimedBuffsForAbsence(fish, market, now, last, day));
 }

@@ -21,8 +21,14 @@ bool shiftExpiring(Json& buffs, double last, double away) {
     *at = at->get<double>() + away;
     moved = true;
   };
+  // The parrot buffs are one record per type, the contract buffs a list per type.
   if (buffs.is_array() || buffs.is_object())
-    for (Json& record : buffs) shift(record);
+    for (Json& record : buffs) {
+      if (record.is_array())
+        for (Json& item : record) shift(item);
+      else
+        shift(record);
+    }
   return moved;
 }
 
