@@ -238,7 +238,8 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](bool dragged) { releaseSunflowerStation(dragged); },
                      [this](double x, double y) { return hoversSunflowerStation(x, y); },
                      [this](double x, double y) {
-                       return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y);
+                       return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
+                              handleFishingHudPointerDown(x, y);
                      },
                      [this] { releaseHeldActions(); },
                      [this](double x, double y) { return expeditionCursorAt(x, y); },
