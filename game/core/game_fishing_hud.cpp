@@ -56,7 +56,9 @@ void Game::fillFishingHudView(RenderContext& c) {
   const bool barsShown = bridge && state_.evolutionCount >= 1;
   const bool popup = t.showFishCatchUI && !t.caughtFish.empty() && !isFishCatchNotificationHidden();
   const std::vector<BridgeFishJumpEvent>& jumps = bridgeFishJumpEvents();
-  if (!barsShown && !popup && jumps.empty()) {
+  const bool busy = t.isCasting || t.isFishing;
+  const bool rodShown = busy && (bridge || isPlayerInsideExpeditionFishingZone());
+  if (!barsShown && !popup && jumps.empty() && !rodShown) {
     c.fishingHudView.reset();
     return;
   }
@@ -110,7 +112,7 @@ void Game::fillFishingHudView(RenderContext& c) {
       card(t.caughtFish2, t.lastCaughtFishWeight2, t.lastCaughtFishIsRecord2);
   }
 
-  v.rodShown = bridge && (t.isCasting || t.isFishing);
+  v.rodShown = rodShown;
   v.rodId = findRod(f.equippedRodId).id;
   v.rodIcon = v.rodShown ? fishingHudIcon("assets/fishing/rods/" + v.rodId + ".png") : ImageId{};
   v.jumps.clear();

@@ -384,7 +384,7 @@ void FishingHudRenderer::renderRod(CanvasContext& ctx, const RenderContext& c, c
   ctx.save();
   // The line first, under the rod: off the bottom of the screen at the bridge.
   if (!v.catchFlying) {
-    const bool bridge = c.currentMap == map_id::kBridge;
+    const bool bridge = mapHasRole(c.currentMap, "bridge");
     const double bobX = tipX + 60 * dir;
     const double bobY = bridge ? c.cameraY + c.height / (c.zoom > 0 ? c.zoom : 1) + 20 : tipY + 140 + 3 * std::sin(3 * t);
     const double sag = bridge ? 8 : 20;
@@ -398,18 +398,11 @@ void FishingHudRenderer::renderRod(CanvasContext& ctx, const RenderContext& c, c
     }
     ctx.stroke();
     if (!bridge) {
+      // At the bridge the bobber is in the water below the screen's edge.
       ctx.setFillStyle(look.bobberBottom);
       ctx.fillRect(bobX - 3, bobY, 6, 3);
       ctx.setFillStyle(look.bobberTop);
       ctx.fillRect(bobX - 3, bobY - 3, 6, 3);
-    } else {
-      // The bobber rides at the water under the deck, where the line leaves the screen.
-      const double waterY = bobY - 40;
-      const double bx = tipX + (bobX - tipX) * 0.8;
-      ctx.setFillStyle(look.bobberBottom);
-      ctx.fillRect(bx - 3, waterY + 3 * std::sin(3 * t), 6, 3);
-      ctx.setFillStyle(look.bobberTop);
-      ctx.fillRect(bx - 3, waterY - 3 + 3 * std::sin(3 * t), 6, 3);
     }
   }
   if (!look.glow.empty()) {
@@ -467,7 +460,7 @@ void FishingHudRenderer::renderRod(CanvasContext& ctx, const RenderContext& c, c
 }
 
 void FishingHudRenderer::renderJumps(CanvasContext& ctx, const RenderContext& c, const FishingHudView& v) {
-  if (v.jumps.empty() || c.currentMap != map_id::kBridge) return;
+  if (v.jumps.empty() || !mapHasRole(c.currentMap, "bridge")) return;
   const double z = c.zoom > 0 ? c.zoom : 1;
   const double bottom = c.cameraY + c.height / z;
   const double dir = c.facingRight ? 1 : -1;

@@ -1194,7 +1194,10 @@ void RenderSystem::renderExpeditionActors(CanvasContext ctx, RenderContext& c) {
   beginSection(c, "Expedition.Actors");
   ExpeditionRenderer::WorldHooks hooks;
   hooks.drawScenery = [&](double minY, double maxY) { renderMapObjects(ctx, minY, maxY, map, "ysort", c); };
-  hooks.drawPlayer = [&] { players_.drawPigeon(ctx, c); };
+  hooks.drawPlayer = [&] {
+    if (c.fishingHudView) fishingHud_.renderRod(ctx, c, *c.fishingHudView);
+    players_.drawPigeon(ctx, c);
+  };
   expedition_.renderDepthSortedWorld(ctx, c, hooks);
   endSection(c, "Expedition.Actors");
   renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);

@@ -173,7 +173,11 @@ TEST(FishingRodDrawing, OnlyWhileTheBirdFishesAndTheLineHidesUnderALeap) {
   std::vector<std::string> calls = rod();
   EXPECT_GE(test::findCall(calls, "strokeStyle = \"#f2e8cf\""), 0);  // the line
   EXPECT_GE(test::findCall(calls, "strokeStyle = \"#926449\""), 0);  // the rod
-  EXPECT_GE(test::findCall(calls, "fillStyle = \"#e74c3c\""), 0);    // the bobber
+  // At the bridge the line runs off the screen's bottom; at an expedition spot it ends in the bobber.
+  EXPECT_EQ(test::findCall(calls, "fillStyle = \"#e74c3c\""), -1);
+  r.rig.context.currentMap = map_id::kFloor1;
+  EXPECT_GE(test::findCall(rod(), "fillStyle = \"#e74c3c\""), 0);
+  r.rig.context.currentMap = map_id::kBridge;
   r.view.catchFlying = true;
   calls = rod();
   EXPECT_EQ(test::findCall(calls, "strokeStyle = \"#f2e8cf\""), -1);
