@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/world/map_registry.h"
+#include "tests/e2e/render_fixture/render_scenes.h"
 #include "tests/render/render_test_rig.h"
 
 namespace qwib {
@@ -206,6 +207,36 @@ TEST(FishingJumpDrawing, ALeapShowsForOnePointFourSeconds) {
   EXPECT_EQ(at(9.9), 0);
   r.rig.context.currentMap = map_id::kCastle;
   EXPECT_EQ(at(10.7), 0);
+}
+
+// The fixture's fishing scenes through the whole frame: the rod among the actors, the interface
+// over the world after the lighting.
+TEST(FishingHudScenes, TheFrameDrawsTheRodTheBarsAndThePopup) {
+  struct Case {
+    const char* scene;
+    std::vector<std::string> drawn, absent;
+  } cases[] = {
+      {"bridge-reeling",
+       {"fillText(\"REELING...\"", "strokeStyle = \"#d8f2fb\"", "strokeStyle = \"#6cae55\"", "fillText(\"42\"",
+        "fillText(\"MONETA: x1.50\"", "fillText(\"-\""},
+       {"FISH CAUGHT!"}},
+      {"catch-popup",
+       {"fillText(\"SHINY CATCH!\"", "fillText(\"DOUBLE CATCH!\"", "fillText(\"NEW RECORD!\"", "fillText(\"1.2s\"",
+        "fillStyle = \"#c9983e\""},
+       {"REELING", "strokeStyle = \"#d8f2fb\""}},
+  };
+  for (const Case& c : cases) {
+    test::RenderRig rig;
+    test::SceneLists lists;
+    MapSize world;
+    const int map = test::fillRenderScene(c.scene, rig.context, lists, world);
+    rig.renderer->generateBackground(map, 1280, 720, world.width, world.height);
+    const std::vector<std::string> calls = rig.frame();
+    for (const std::string& d : c.drawn) EXPECT_GE(test::findCall(calls, d), 0) << c.scene << ": " << d;
+    for (const std::string& a : c.absent) EXPECT_EQ(test::findCall(calls, a), -1) << c.scene << ": " << a;
+    // The interface comes after the world's lighting.
+    EXPECT_GT(test::findCall(calls, "fillText(\"ROD\""), test::findCall(calls, "strokeStyle = \"#6cae55\"") ) << c.scene;
+  }
 }
 
 }  // namespace
