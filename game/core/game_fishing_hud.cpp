@@ -18,6 +18,7 @@
 #include "game/fishing/rod_catalogue.h"
 #include "game/i18n/localization.h"
 #include "game/render/fishing_hud_renderer.h"
+#include "game/render/render_text.h"
 #include "game/render/render_context.h"
 #include "game/world/map_registry.h"
 
@@ -74,7 +75,7 @@ void Game::fillFishingHudView(RenderContext& c) {
   v.fishingProgress = t.fishingTotalDuration > 0 ? 1 - t.fishingTimer / t.fishingTotalDuration : 0;
   v.fishingCooldown = t.fishingCooldown;
   v.opacity = getFishingUiOpacity();
-  v.userScale = fishingHudUserScale(desktopUiScale);
+  v.userScale = getUserUiScale(desktopUiScale);
   if (barsShown) {
     v.monetaMultiplier = fishingManager().getFishingMonetaMultiplier();
     const std::string rodId = findRod(f.equippedRodId).id;
@@ -143,7 +144,7 @@ bool Game::handleFishingHudPointerDown(double worldX, double worldY) {
   if (!fishing_ || !mapHasRole(currentMap, "bridge") || state_.evolutionCount < 1) return false;
   const double z = zoom > 0 ? zoom : 1;
   const double x = (worldX - cameraX) * z, y = (worldY - cameraY) * z;
-  const FishingHudLayout layout = fishingHudLayout(screenWidth, screenHeight, fishingHudUserScale(desktopUiScale));
+  const FishingHudLayout layout = fishingHudLayout(screenWidth, screenHeight, getUserUiScale(desktopUiScale));
   const FishingHudHit hit = hitFishingHud(layout, x, y);
   if (hit.kind == FishingHudHit::Kind::Cast) {
     startFishing();

@@ -10,6 +10,7 @@
 #include "game/browser/images.h"
 #include "game/data/rod_looks.h"
 #include "game/render/render_context.h"
+#include "game/render/render_text.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -55,7 +56,8 @@ void pointerOnScreen(const RenderContext& c, double& x, double& y) {
 }
 
 // Words broken into lines no wider than `width`; at most `maxLines` (the last one cut).
-std::vector<std::string> wrapHudWords(CanvasContext& ctx, const std::string& text, double width, int maxLines) {
+std::vector<std::string> wrapHudWords(RenderText& fonts, CanvasContext& ctx, const std::string& text, double width,
+                                      int maxLines) {
   std::vector<std::string> lines;
   std::string line;
   size_t i = 0;
@@ -66,7 +68,7 @@ std::vector<std::string> wrapHudWords(CanvasContext& ctx, const std::string& tex
     i = j + 1;
     if (word.empty()) continue;
     const std::string tryLine = line.empty() ? word : line + " " + word;
-    if (!line.empty() && ctx.measureText(tryLine) > width) {
+    if (!line.empty() && fonts.measureCanvasTextWidth(ctx, tryLine) > width) {
       lines.push_back(line);
       line = word;
       if (static_cast<int>(lines.size()) == maxLines) return lines;
@@ -79,12 +81,6 @@ std::vector<std::string> wrapHudWords(CanvasContext& ctx, const std::string& tex
 }
 
 }  // namespace
-
-double fishingHudUserScale(double interfaceScale) {
-  if (interfaceScale <= 0.9) return 0.8;
-  if (interfaceScale >= 1.1) return 1.2;
-  return 1;
-}
 
 FishingHudLayout fishingHudLayout(double screenWidth, double screenHeight, double userScale) {
   FishingHudLayout l;
@@ -170,7 +166,7 @@ void FishingHudRenderer::drawXpBar(CanvasContext& ctx, const RenderContext& c, c
   ctx.setStrokeStyle("#5dade2");
   ctx.setLineWidth(2);
   ctx.strokeRect(left, top, boxW, barH);
-  ctx.setFont(hudFont(12 * s));
+  text_.setCanvasFont(ctx, hudFont(12 * s));
   ctx.setTextAlign(TextAlign::Center);
   ctx.setFillStyle("#ffffff");
   ctx.fillText(replaceValue(hudText(c, "fishing.levelValue"), js::numberToString(v.level)), left + boxW / 2,
@@ -188,7 +184,7 @@ void FishingHudRenderer::drawXpBar(CanvasContext& ctx, const RenderContext& c, c
                    js::numberToString(std::floor(std::max(0.0, v.xpNeeded))),
                barLeft + barW / 2, top + barH / 2);
   // The moneta multiplier under it.
-  ctx.setFont(hudFont(11 * s));
+  text_.setCanvasFont(ctx, hudFont(11 * s));
   ctx.setFillStyle("#f7dd72");
   ctx.fillText(replaceValue(hudText(c, "fishing.hud.moneta"), js::toFixed(v.monetaMultiplier, 2)), c.width / 2,
                top + barH + 12 * s);
@@ -225,7 +221,7 @@ void FishingHudRenderer::drawCastButton(CanvasContext& ctx, const RenderContext&
   }
   std::string label = face.cooldownText.empty() ? hudText(c, face.labelKey) : face.cooldownText;
   if (face.prefixSpace) label = hudText(c, "fishing.hud.spacePrefix") + label;
-  ctx.setFont(hudFont(14 * layout.scale));
+  text_.setCanvasFont(ctx, hudFont(14 * layout.scale));
   ctx.setTextAlign(TextAlign::Center);
   ctx.setFillStyle("#ffffff");
   ctx.fillText(label, x + w / 2, y + h / 2);
@@ -245,11 +241,11 @@ void FishingHudRenderer::drawSlots(CanvasContext& ctx, const RenderContext& c, c
     ctx.setLineWidth(2);
     ctx.strokeRect(x, y, size, size);
     ctx.setTextAlign(TextAlign::Center);
-    ctx.setFont(hudFont(9 * s));
+    text_.setCanvasFont(ctx, hudFont(9 * s));
     ctx.setFillStyle(kHudSlotColors[i]);
     ctx.fillText(hudText(c, kHudSlotLabelKeys[i]), x + size / 2, y - 7 * s);
     if (slot.itemId.empty()) {
-      ctx.setFont(hudFont(18 * s));
+      text_.setCanvasFont(ctx, hudFont(18 * s));
       ctx.setFillStyle("#95a5a6");
       ctx.fillText("-", x + size / 2, y + size / 2);
       continue;
@@ -262,7 +258,7 @@ void FishingHudRenderer::drawSlots(CanvasContext& ctx, const RenderContext& c, c
       ctx.fillRect(x + size / 2 - 6 * s, y + size / 2 - 6 * s, 12 * s, 12 * s);
     }
     if (slot.count >= 0) {
-      ctx.setFont(hudFont(10 * s));
+      text_.setCanvasFont(ctx, hudFont(10 * s));
       ctx.setTextAlign(TextAlign::Right);
       ctx.setFillStyle("#ffffff");
       ctx.fillText(js::numberToString(std::floor(slot.count)), x + size - 3 * s, y + size - 7 * s);
@@ -299,34 +295,34 @@ void FishingHudRenderer::drawCatchCard(CanvasContext& ctx, const RenderContext& 
   ctx.setLineWidth(card.shiny ? 3 : 2);
   ctx.strokeRect(x, y, w, h);
   ctx.setTextAlign(TextAlign::Center);
-  ctx.setFont(hudFont(14));
+  text_.setCanvasFont(ctx, hudFont(14));
   const char* titleKey =
       second ? "fishing.hud.doubleCatch" : card.shiny ? "fishing.hud.shinyCatch" : "fishing.hud.fishCaught";
   ctx.setFillStyle(second || card.shiny ? "#ffd700" : "#ffffff");
   ctx.fillText(hudText(c, titleKey), cx, y + 16);
   drawFishIcon(ctx, card.icon, card.shiny, card.shinyHue, card.color, cx - 16, y + 30, 32);
-  ctx.setFont(hudFont(11));
+  text_.setCanvasFont(ctx, hudFont(11));
   ctx.setFillStyle(card.rarityColor.empty() ? "#ffffff" : card.rarityColor);
   ctx.fillText(hudText(c, card.rarityKey), cx, y + 74);
-  ctx.setFont(hudFont(13));
+  text_.setCanvasFont(ctx, hudFont(13));
   ctx.setFillStyle("#ffffff");
   std::string name = card.name;
   if (card.shiny) name = hudText(c, "fishing.hud.shinyPrefix") + " " + name;
   ctx.fillText(name, cx, y + 92, w - 12);
   // The mass, then the record mark after it.
-  ctx.setFont(hudFont(11, false));
+  text_.setCanvasFont(ctx, hudFont(11, false));
   const std::string mass = js::toFixed(card.weightKg, 2) + " kg";
   if (card.record) {
     const std::string record = hudText(c, "fishing.hud.newRecord");
-    const double mw = ctx.measureText(mass + " ");
-    ctx.setFont(hudFont(11));
-    const double rw = ctx.measureText(record);
+    const double mw = text_.measureCanvasTextWidth(ctx, mass + " ");
+    text_.setCanvasFont(ctx, hudFont(11));
+    const double rw = text_.measureCanvasTextWidth(ctx, record);
     const double left = cx - (mw + rw) / 2;
     ctx.setTextAlign(TextAlign::Left);
-    ctx.setFont(hudFont(11, false));
+    text_.setCanvasFont(ctx, hudFont(11, false));
     ctx.setFillStyle("#95a5a6");
     ctx.fillText(mass, left, y + 108);
-    ctx.setFont(hudFont(11));
+    text_.setCanvasFont(ctx, hudFont(11));
     ctx.setFillStyle("#ffd700");
     ctx.fillText(record, left + mw, y + 108);
     ctx.setTextAlign(TextAlign::Center);
@@ -334,9 +330,9 @@ void FishingHudRenderer::drawCatchCard(CanvasContext& ctx, const RenderContext& 
     ctx.setFillStyle("#95a5a6");
     ctx.fillText(mass, cx, y + 108);
   }
-  ctx.setFont(hudFont(10, false));
+  text_.setCanvasFont(ctx, hudFont(10, false));
   ctx.setFillStyle("#d0d4e0");
-  const std::vector<std::string> lines = wrapHudWords(ctx, card.description, w - 20, 4);
+  const std::vector<std::string> lines = wrapHudWords(text_, ctx, card.description, w - 20, 4);
   for (size_t i = 0; i < lines.size(); ++i) ctx.fillText(lines[i], cx, y + 126 + 13 * static_cast<double>(i));
 }
 

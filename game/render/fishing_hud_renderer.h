@@ -15,16 +15,15 @@ namespace qwib {
 class CanvasContext;
 class Canvas2D;
 class Images;
+class RenderText;
 struct RenderContext;
-
-// The interface's user scale from the interface scale setting.
-double fishingHudUserScale(double interfaceScale);
 
 struct FishingHudLayout {
   Rect castButton;          // before its bob
   std::array<Rect, 4> slots;  // rod, bait, hook, lure, before their bob
   double scale = 1;
 };
+// `userScale`: getUserUiScale of the interface scale setting.
 FishingHudLayout fishingHudLayout(double screenWidth, double screenHeight, double userScale);
 
 // What a screen point is over: the cast button, a slot (0-3), or nothing.
@@ -53,7 +52,8 @@ inline bool fishJumpShowing(const FishJumpView& jump, double now) {
 
 class FishingHudRenderer {
  public:
-  FishingHudRenderer(Canvas2D& canvas, Images& images) : images_(images), filtered_(canvas, 32) {}
+  FishingHudRenderer(Canvas2D& canvas, Images& images, RenderText& text)
+      : images_(images), text_(text), filtered_(canvas, 32) {}
   // Screen space, the render scale set by the caller.
   void renderHud(CanvasContext& ctx, const RenderContext& c, const FishingHudView& v);
   // World space: the rod, line and bobber at the bird, then the bridge's leaps.
@@ -72,6 +72,7 @@ class FishingHudRenderer {
                     double size);
 
   Images& images_;
+  RenderText& text_;  // the pixel families remapped to the language's font
   FilteredImageCache filtered_;
 };
 

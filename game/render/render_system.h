@@ -245,7 +245,7 @@ class RenderSystem {
   ImageId platformSprite_;  // loaded on the first platform drawn
   CastlePanelRenderer castlePanels_{canvas_, &images_};
   ExpeditionRenderer expedition_{canvas_, images_, text_};
-  FishingHudRenderer fishingHud_{canvas_, images_};
+  FishingHudRenderer fishingHud_{canvas_, images_, text_};
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;
 

@@ -5,6 +5,7 @@
 #include "game/core/game.h"
 #include "game/fishing/fishing_timeline.h"
 #include "game/render/fishing_hud_renderer.h"
+#include "game/render/render_text.h"
 #include "game/world/map_registry.h"
 #include "tests/core/saved_game_rig.h"
 #include "tests/render/render_test_rig.h"
@@ -24,7 +25,7 @@ void clickCanvas(SavedGameRig& r, double x, double y) {
 }
 
 Rect castButtonOf(const Game& game) {
-  return fishingHudLayout(game.screenWidth, game.screenHeight, fishingHudUserScale(game.desktopUiScale)).castButton;
+  return fishingHudLayout(game.screenWidth, game.screenHeight, getUserUiScale(game.desktopUiScale)).castButton;
 }
 
 TEST(GameFishingHud, AClickOnTheCastButtonCastsAndTheReelDrawsTheLine) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "game/render/render_text.h"
 #include "game/world/map_registry.h"
 #include "tests/e2e/render_fixture/render_scenes.h"
 #include "tests/render/render_test_rig.h"
@@ -29,7 +30,8 @@ const std::map<std::string, std::string, std::less<>>& hudTexts() {
 
 struct FishingHudRig {
   test::RenderRig rig;
-  FishingHudRenderer hud{rig.canvas, rig.images};
+  RenderText text{rig.canvas};
+  FishingHudRenderer hud{rig.canvas, rig.images, text};
   FishingHudView view;
 
   FishingHudRig() {
