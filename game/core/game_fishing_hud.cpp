@@ -132,6 +132,8 @@ void Game::fillFishingHudView(RenderContext& c) {
       if (const FishSpecies* species = findFishSpeciesOfInventoryId(fish.fishId)) {
         fish.icon = fishingHudIcon(fishIconUrl(*species));
         fish.color = species->color;
+        fish.shiny = isShinyFishId(fish.fishId);
+        fish.shinyHue = fish.shiny ? aquariumShinyTintHue(species->id) : 0;
       }
       j.fish.push_back(std::move(fish));
     }

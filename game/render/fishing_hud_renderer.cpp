@@ -482,13 +482,7 @@ void FishingHudRenderer::renderJumps(CanvasContext& ctx, const RenderContext& c,
       ctx.save();
       ctx.translate(fx, fy);
       ctx.rotate((0.95 * p - 0.08) * side);
-      const ImageInfo info = fish.icon ? images_.info(fish.icon) : ImageInfo{};
-      if (info.state == ImageState::Loaded) {
-        ctx.drawImage(fish.icon, -size / 2, -size / 2, size, size);
-      } else {
-        ctx.setFillStyle(fish.color);
-        ctx.fillRect(-size / 4, -size / 4, size / 2, size / 2);
-      }
+      drawFishIcon(ctx, fish.icon, fish.shiny, fish.shinyHue, fish.color, -size / 2, -size / 2, size);
       ctx.restore();
       // Splash lines where it leaves and where it falls back.
       if (p < 0.12 || p > 0.88) {

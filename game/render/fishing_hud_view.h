@@ -37,6 +37,8 @@ struct FishJumpFish {
   double weightKg = 0;
   ImageId icon;
   std::string color = "#ffffff";
+  bool shiny = false;
+  int shinyHue = 0;
 };
 struct FishJumpView {
   int id = 0;

@@ -152,6 +152,31 @@ TEST(FishingHudPopup, AShinyCatchWearsGoldAndItsPrefix) {
   EXPECT_EQ(test::findCall(calls, "filter ="), -1);  // never through the context's filter
 }
 
+TEST(FishingHudShinyIcons, AShinyFishIsDrawnFromABakedCopyInThePopupAndInItsLeap) {
+  FishingHudRig r;
+  r.rig.serve("assets/fishing/row_0_common/fish_tan.png", 32, 32);
+  const ImageId icon = r.rig.images.load("assets/fishing/row_0_common/fish_tan.png", nullptr);
+  r.rig.finishLoads();
+  for (bool shiny : {false, true}) {
+    FishCatchCard card;
+    card.icon = icon;
+    card.shiny = shiny;
+    card.shinyHue = 140;
+    r.view.barsShown = false;
+    r.view.catches = {card};
+    std::vector<std::string> calls = r.hudFrame();
+    EXPECT_EQ(test::findCall(calls, "drawImage(canvas") >= 0, shiny);
+    EXPECT_EQ(test::findCall(calls, "drawImage(image") >= 0, !shiny);
+    EXPECT_EQ(test::findCall(calls, "filter"), -1);
+    FishJumpFish fish{"fish_tan", 1, icon, "#ffffff", shiny, 140};
+    r.view.jumps = {FishJumpView{1, "player", 0, {fish}}};
+    r.rig.context.time = 0.5;
+    calls = r.draw([&](CanvasContext& ctx) { r.hud.renderJumps(ctx, r.rig.context, r.view); });
+    EXPECT_EQ(test::findCall(calls, "drawImage(canvas") >= 0, shiny);
+    EXPECT_EQ(test::findCall(calls, "filter"), -1);
+  }
+}
+
 TEST(FishingHudOpacity, TheSettingMultipliesTheWholeInterface) {
   FishingHudRig r;
   r.view.opacity = 0.4;
