@@ -3,6 +3,7 @@
 // Icons load on first ask, after the first frame: the start fetches none of them.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "game/base/ascii.h"
@@ -14,12 +15,15 @@
 #include "game/fishing/fish_catalogue.h"
 #include "game/fishing/fishing_manager.h"
 #include "game/fishing/fishing_purchases.h"
+#include "game/fishing/fishing_spots.h"
 #include "game/fishing/fishing_timeline.h"
 #include "game/fishing/rod_catalogue.h"
 #include "game/i18n/localization.h"
 #include "game/render/fishing_hud_renderer.h"
 #include "game/render/render_text.h"
 #include "game/render/render_context.h"
+#include "game/world/eden_night_map.h"
+#include "game/world/map_object_store.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -114,6 +118,22 @@ void Game::fillFishingHudView(RenderContext& c) {
   }
 
   v.rodShown = rodShown;
+  v.hasTarget = false;
+  v.aimAtTarget = false;
+  if (rodShown && !bridge) {
+    std::optional<FishingSpotCentre> spot;
+    if (currentMap == map_id::kEdenNight) {
+      spot = findLakeShoreSpotAt(state_.player.x, state_.player.y, kEdenNightCell, getEdenNightWaterCellRect);
+      v.aimAtTarget = spot.has_value();
+    } else if (const MapObjectList* objects = mapObjects_ ? mapObjects_->mapObjects(currentMap) : nullptr) {
+      spot = findFishingSpotAt(*objects, state_.player.x, state_.player.y);
+    }
+    if (spot) {
+      v.hasTarget = true;
+      v.targetX = spot->x;
+      v.targetY = spot->y;
+    }
+  }
   v.rodId = findRod(f.equippedRodId).id;
   v.rodIcon = v.rodShown ? fishingHudIcon("assets/fishing/rods/" + v.rodId + ".png") : ImageId{};
   v.jumps.clear();

@@ -376,13 +376,24 @@ void FishingHudRenderer::renderRod(CanvasContext& ctx, const RenderContext& c, c
   const double h = 1.5 * std::sin(3.4 * t);
   const double g = 1.2 * std::cos(3.4 * t);
   const double baseX = x + 15 * dir, baseY = y - 5 + 0.35 * h;
-  const double tipX = x + dir * (40 + g), tipY = y - 30 - h;
+  double tipX = x + dir * (40 + g), tipY = y - 30 - h;
+  if (v.hasTarget && v.aimAtTarget) {
+    const double dx = v.targetX - baseX, dy = v.targetY - baseY;
+    const double d = std::hypot(dx, dy);
+    if (d > 0) {
+      tipX = baseX + dx / d * (36 + g);
+      tipY = baseY + dy / d * (36 + g);
+    }
+  }
   ctx.save();
   // The line first, under the rod: off the bottom of the screen at the bridge.
   if (!v.catchFlying) {
     const bool bridge = mapHasRole(c.currentMap, "bridge");
-    const double bobX = tipX + 60 * dir;
-    const double bobY = bridge ? c.cameraY + c.height / (c.zoom > 0 ? c.zoom : 1) + 20 : tipY + 140 + 3 * std::sin(3 * t);
+    const double bob = 3 * std::sin(3 * t);
+    const double bobX = v.hasTarget && !bridge ? v.targetX : tipX + 60 * dir;
+    const double bobY = bridge         ? c.cameraY + c.height / (c.zoom > 0 ? c.zoom : 1) + 20
+                        : v.hasTarget ? v.targetY + bob
+                                      : tipY + 140 + bob;
     const double sag = bridge ? 8 : 20;
     ctx.setStrokeStyle(look.line);
     ctx.setLineWidth(1);

@@ -70,6 +70,11 @@ struct FishingHudView {
   std::string rodId = "rod_simple";
   ImageId rodIcon;
   bool catchFlying = false;  // a leap of the player's is in the air: the line hides
+  // At an expedition spot: the water the bobber floats on (world pixels); on the night floor's
+  // lake the rod points at it.
+  bool hasTarget = false;
+  double targetX = 0, targetY = 0;
+  bool aimAtTarget = false;
   std::vector<FishJumpView> jumps;
 };
 

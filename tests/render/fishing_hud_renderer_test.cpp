@@ -205,6 +205,14 @@ TEST(FishingRodDrawing, OnlyWhileTheBirdFishesAndTheLineHidesUnderALeap) {
   EXPECT_EQ(test::findCall(calls, "fillStyle = \"#e74c3c\""), -1);
   r.rig.context.currentMap = map_id::kFloor1;
   EXPECT_GE(test::findCall(rod(), "fillStyle = \"#e74c3c\""), 0);
+  // On a spot's water the bobber floats at its centre (t = 0: no bob).
+  r.view.hasTarget = true;
+  r.view.targetX = 700;
+  r.view.targetY = 520;
+  calls = rod();
+  EXPECT_GE(test::findCall(calls, "fillRect(697, 520, 6, 3)"), 0);
+  EXPECT_GE(test::findCall(calls, "lineTo(700, 520)"), 0);
+  r.view.hasTarget = false;
   r.rig.context.currentMap = map_id::kBridge;
   r.view.catchFlying = true;
   calls = rod();
