@@ -238,10 +238,14 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](bool dragged) { releaseSunflowerStation(dragged); },
                      [this](double x, double y) { return hoversSunflowerStation(x, y); },
                      [this](double x, double y) {
-                       return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y);
+                       return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
+                              handleAquariumPointerDown(x, y);
                      },
                      [this] { releaseHeldActions(); },
-                     [this](double x, double y) { return expeditionCursorAt(x, y); },
+                     [this](double x, double y) {
+                       auto cursor = expeditionCursorAt(x, y);
+                       return cursor ? cursor : aquariumCursorAt(x, y);
+                     },
                      [this](double x, double y) { return isOverHubParrotCommandTarget(x, y); },
                  }),
       browser_(browser),
@@ -426,6 +430,7 @@ Game::Game(Browser& browser, GameOptions options)
   createParrotMenu();
   createExpeditionFlow();
   createFishing();
+  createAquariumMenu();
 
   if (report.saveImmediately) save();
 

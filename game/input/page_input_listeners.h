@@ -29,6 +29,7 @@ enum class EscapeOrder {
   SparrowMenuOverlay = 30,
   ParrotMenu = 40,
   SeagullMenu = 50,
+  AquariumMenu = 55,
   Profile = 60
 };
 
