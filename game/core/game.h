@@ -426,6 +426,8 @@ class Game final : public LoopHost {
   std::optional<std::string> aquariumCursorAt(double worldX, double worldY) const;
   // The fishing window's fishdex on a species ("normal" or "shiny").
   void openFishdexEntry(std::string_view speciesId, std::string_view variant);
+  // The tank's view of the frame: the active biome and its housed fish, rebuilt when they changed.
+  void fillAquariumScene(RenderContext& c);
 
   // --- the parrot's menu and HUD: forwards (game/ui/parrot_menu, game/ui/hud/parrot_hud.h) ---
   void toggleParrotMenu();

@@ -12,7 +12,9 @@
 #include "game/fishing/aquarium_manager.h"
 #include "game/fishing/fish_selling.h"
 #include "game/fishing/fish_inventory.h"
+#include "game/fishing/aquarium_state.h"
 #include "game/i18n/localization.h"
+#include "game/render/render_context.h"
 #include "game/ui/aquarium_menu/aquarium_menu.h"
 #include "game/ui/hud/floating_button_layout.h"
 #include "game/ui/hud/hud.h"
@@ -80,6 +82,7 @@ struct Game::GameAquarium {
   AquariumManager manager;
   std::unique_ptr<AquariumMenu> menu;
   bool menuInventoryDirty = false;  // an inventory change waits for the next 250 ms refresh
+  std::string sceneKey;             // the revision and biome the scene's fish were read for
 };
 
 void Game::GameAquariumDeleter::operator()(GameAquarium* aquarium) const { delete aquarium; }
@@ -226,6 +229,39 @@ std::optional<std::string> Game::aquariumCursorAt(double worldX, double worldY) 
   for (std::string_view type : {"enter_fish_market", "enter_aquarium"})
     if (aquariumPortalHit(*mapViews_, currentMap, type, worldX, worldY, worldHeight)) return std::string("pointer");
   return std::nullopt;
+}
+
+void Game::fillAquariumScene(RenderContext& c) {
+  if (currentMap != map_id::kAquarium) {
+    c.aquariumScene.reset();
+    return;
+  }
+  AquariumManager& aquarium = aquariumManager();
+  const std::string biome = aquarium.getActiveBiomeId();
+  const std::string key = std::to_string(aquarium.getVisualRevision()) + "|" + biome + "|" +
+                          std::to_string(state_.aquarium.housedFish.size()) + "|" +
+                          std::to_string(state_.aquarium.releasedShinyFishes.size());
+  if (c.aquariumScene && aquarium_->sceneKey == key) return;
+  AquariumSceneView& view = c.aquariumScene ? *c.aquariumScene : c.aquariumScene.emplace();
+  view.biomeId = biome;
+  view.key = key;
+  view.fish.clear();
+  const AquariumBiome* active = findAquariumBiome(biome);
+  for (const FishSpecies& species : FISH_CATALOGUE) {
+    if (&AQUARIUM_BIOMES[aquariumBiomeIndexOfType(species.type)] != active || !aquarium.isHoused(species.id)) continue;
+    AquariumSceneFish fish;
+    fish.id = species.id;
+    fish.icon = species.icon;
+    fish.shiny = aquarium.isStored(species.id);
+    fish.sellValue = species.sellValue;
+    const double record = aquarium_->host.bestWeightKg(species.id);
+    if (record > 0) {
+      const double reference = std::max(0.05, aquariumReferenceWeightKg(species, 0));
+      fish.speedFactor = 0.65 + 0.9 * std::clamp(record / reference / 2, 0.0, 1.0);
+    }
+    view.fish.push_back(std::move(fish));
+  }
+  aquarium_->sceneKey = key;
 }
 
 // The fishing window's fishdex is not on this branch: the link does nothing until it lands.

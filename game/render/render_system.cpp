@@ -369,6 +369,13 @@ void RenderSystem::renderBackgroundPass(CanvasContext ctx, RenderContext& c) {
                                                     !c.zoomTransitionActive};
     background_.render(ctx, c, &view);
   }
+  if (c.currentMap == map_id::kAquarium && c.aquariumScene) {
+    const double zoom = c.zoom > 0 ? c.zoom : 1;
+    aquariumScene_.draw(ctx, *c.aquariumScene, c.time, worldWidth_, worldHeight_, camX_, camY_, c.width / zoom,
+                        c.height / zoom);
+  } else if (c.currentMap != map_id::kAquarium) {
+    aquariumScene_.release();
+  }
   const bool archivistView =
       c.currentMap == map_id::kSunflowerField && c.state && c.state->sunflowerTreeView == "archivist";
   if ((c.currentMap == map_id::kEchoField && c.echoField) || archivistView) {
@@ -787,6 +794,7 @@ void RenderSystem::renderMapObject(CanvasContext ctx, const MapObject& o, const 
     if (&o >= first && &o < first + bucket->all->size()) stateRules = bucket->visibilityRules[&o - first] != 0;
   }
   if (!shouldRenderSunflowerTreeMapObject(o, &c, stateRules)) return;
+  if (o.mapId == map_id::kAquarium && c.aquariumScene && !aquariumKeepsMapObject(o, c.aquariumScene->biomeId)) return;
   renderMapObjectVisual(ctx, o, c, c.time * 1000, yShift);
 }
 

@@ -8,6 +8,7 @@
 #include "game/core/game.h"
 #include "game/fishing/aquarium_manager.h"
 #include "game/fishing/fish_inventory.h"
+#include "game/render/render_context.h"
 #include "game/ui/aquarium_menu/aquarium_menu.h"
 #include "game/world/map_registry.h"
 #include "tests/core/saved_game_rig.h"
@@ -184,6 +185,39 @@ TEST(GameAquariumMenu, ThePortalsFollowTheirConditions) {
   tall.game->worldHeight = 1180;
   EXPECT_FALSE(tall.game->handleAquariumPointerDown(2740, 820 - 95));
   EXPECT_TRUE(tall.game->handleAquariumPointerDown(2740, 920));
+}
+
+}  // namespace
+}  // namespace qwib
+
+namespace qwib {
+namespace {
+
+// The tank shows the housed fish of the active biome only, shiny-upgraded ones marked, and
+// follows a donation and a change of biome.
+TEST(GameAquariumScene, HoldsTheActiveBiomesHousedFish) {
+  AquariumMenuRig r(Json::parse(R"({"evolutionCount": 5, "aquarium": {"activeBiomeId": "abyssal",
+    "housedFish": {"bobbit_worm": true, "perch_gold": true}, "releasedShinyFishes": {"bobbit_worm": true}},
+    "fishInventory": [{"fishId": "abyssal_fish_silver", "count": 100}]})"));
+  RenderContext c;
+  r.game->fillAquariumScene(c);
+  ASSERT_TRUE(c.aquariumScene);
+  ASSERT_EQ(c.aquariumScene->fish.size(), 1u);
+  EXPECT_EQ(c.aquariumScene->fish[0].id, "bobbit_worm");
+  EXPECT_TRUE(c.aquariumScene->fish[0].shiny);
+
+  ASSERT_TRUE(r.game->aquariumManager().donateFish("abyssal_fish_silver", false));
+  r.game->fillAquariumScene(c);
+  EXPECT_EQ(c.aquariumScene->fish.size(), 2u);
+  r.game->aquariumManager().setActiveBiomeId("reef");
+  r.game->fillAquariumScene(c);
+  ASSERT_EQ(c.aquariumScene->fish.size(), 1u);
+  EXPECT_EQ(c.aquariumScene->fish[0].id, "perch_gold");
+  EXPECT_EQ(c.aquariumScene->biomeId, "reef");
+
+  r.game->currentMap = map_id::kBridge;
+  r.game->fillAquariumScene(c);
+  EXPECT_FALSE(c.aquariumScene);
 }
 
 }  // namespace
