@@ -15,6 +15,7 @@
 #include "game/fishing/aquarium_state.h"
 #include "game/i18n/localization.h"
 #include "game/render/render_context.h"
+#include "game/render/render_system.h"
 #include "game/ui/aquarium_menu/aquarium_menu.h"
 #include "game/ui/hud/floating_button_layout.h"
 #include "game/ui/hud/hud.h"
@@ -202,6 +203,9 @@ bool aquariumPortalHit(MapObjectViews& views, int mapId, std::string_view type, 
 
 bool Game::handleAquariumPointerDown(double worldX, double worldY) {
   if (currentMap != map_id::kAquarium && currentMap != map_id::kFishMarket) return false;
+  // A swimming fish takes the click before the station: it turns round.
+  if (RenderSystem* renderer = currentMap == map_id::kAquarium ? renderSystem() : nullptr)
+    if (renderer->handleAquariumFishClick(worldX, worldY, renderContextScratch_)) return true;
   if (isPointInsideAquariumStation(worldX, worldY)) {
     toggleAquariumMenu();
     return true;

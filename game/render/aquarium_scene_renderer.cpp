@@ -71,9 +71,53 @@ void AquariumSceneRenderer::rebuild(const AquariumSceneView& view) {
     if (f.shiny) e.tint = aquariumShinyTintFilter(f.id);
     e.speedFactor = f.speedFactor;
     e.profile = profileOf(f.id, f.sellValue);
+    e.direction = e.profile.direction;
     entries_.push_back(std::move(e));
   }
   key_ = view.key;
+}
+
+double AquariumSceneRenderer::travelOf(const Entry& e, double time) const {
+  double travel = std::fmod(time * e.profile.speed * e.speedFactor + e.profile.phase + e.offset, 1.0);
+  return travel < 0 ? travel + 1 : travel;
+}
+
+void AquariumSceneRenderer::turn(Entry& e, double time) {
+  // From the other end the same spot is 1 − the way travelled.
+  const double target = 1 - travelOf(e, time);
+  e.direction = -e.direction;
+  e.offset = 0;
+  e.offset = target - travelOf(e, time);
+  lastTurned_ = e.id;
+}
+
+void AquariumSceneRenderer::maybeTurnOne(double time) {
+  const auto unit = [this] { return aquariumFishUnit(aquariumFnv1a("turn"), static_cast<int>(turnCount_++)); };
+  if (nextTurnAt_ < 0 || time < lastTime_) nextTurnAt_ = time + 7 + 9 * unit();
+  if (time < nextTurnAt_ || entries_.empty()) return;
+  nextTurnAt_ = time + 7 + 9 * unit();
+  size_t pick = static_cast<size_t>(unit() * entries_.size()) % entries_.size();
+  // Not the last one turned, when there is another.
+  if (entries_.size() > 1 && entries_[pick].id == lastTurned_) pick = (pick + 1) % entries_.size();
+  turn(entries_[pick], time);
+}
+
+std::optional<std::string> AquariumSceneRenderer::handleFishClick(double worldX, double worldY) {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    Entry& e = *it;
+    if (e.w <= 0) continue;
+    if (std::abs(worldX - e.x) <= e.w / 2 + 10 && std::abs(worldY - e.y) <= e.h / 2 + 10) {
+      turn(e, lastTime_);
+      return e.id;
+    }
+  }
+  return std::nullopt;
+}
+
+int AquariumSceneRenderer::directionOf(std::string_view id) const {
+  for (const Entry& e : entries_)
+    if (e.id == id) return e.direction;
+  return 0;
 }
 
 void AquariumSceneRenderer::release() {
@@ -132,6 +176,8 @@ void AquariumSceneRenderer::draw(CanvasContext ctx, const AquariumSceneView& vie
                                  double worldHeight, double viewLeft, double viewTop, double viewWidth,
                                  double viewHeight) {
   if (view.key != key_) rebuild(view);
+  maybeTurnOne(time);
+  lastTime_ = time;
   const double waterBottom = std::max(0.0, worldHeight - kSeaBedHeight);
   drawBackdrop(ctx, view.biomeId, worldWidth, waterBottom, viewLeft, viewTop, viewWidth, viewHeight);
 
@@ -140,7 +186,8 @@ void AquariumSceneRenderer::draw(CanvasContext ctx, const AquariumSceneView& vie
   const double laneHeight = (bandBottom - bandTop) / kLanes;
   constexpr double tau = 2 * std::numbers::pi;
   constexpr double degree = std::numbers::pi / 180;
-  for (const Entry& e : entries_) {
+  for (Entry& e : entries_) {
+    e.w = 0;
     const ImageId image = images_.loaded(e.icon);
     if (!image) {
       images_.request(e.icon);
@@ -155,11 +202,14 @@ void AquariumSceneRenderer::draw(CanvasContext ctx, const AquariumSceneView& vie
     const double drift = time * p.driftFrequency * tau + p.driftPhase;
     const double minX = 72 + w / 2, maxX = worldWidth - 96 - w / 2;
     const double span = maxX - minX;
-    double travel = std::fmod(time * p.speed * e.speedFactor + p.phase, 1.0);
-    if (travel < 0) travel += 1;
-    double x = span < 0 ? (minX + maxX) / 2 : p.direction > 0 ? minX + travel * span : maxX - travel * span;
+    const double travel = travelOf(e, time);
+    double x = span < 0 ? (minX + maxX) / 2 : e.direction > 0 ? minX + travel * span : maxX - travel * span;
     x += std::sin(swim) * p.sway;
     const double y = bandTop + (p.lane + 0.5) * laneHeight + p.laneOffset + std::sin(swim) * p.bob + 3 * std::sin(drift);
+    e.x = x;
+    e.y = y;
+    e.w = w;
+    e.h = h;
     if (x + w < viewLeft || x - w > viewLeft + viewWidth || y + h < viewTop || y - h > viewTop + viewHeight) continue;
     CanvasImageSource source = image;
     if (e.shiny) {
@@ -168,8 +218,8 @@ void AquariumSceneRenderer::draw(CanvasContext ctx, const AquariumSceneView& vie
     }
     ctx.save();
     ctx.translate(x, y);
-    ctx.rotate(p.direction * (30 + 3 * std::sin(swim)) * degree);
-    ctx.scale(p.direction, 1);
+    ctx.rotate(e.direction * (30 + 3 * std::sin(swim)) * degree);
+    ctx.scale(e.direction, 1);
     ctx.drawImage(source, -w / 2, -h / 2, w, h);
     ctx.restore();
   }

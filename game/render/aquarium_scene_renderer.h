@@ -3,6 +3,8 @@
 // then the housed fish of the biome swimming in their lanes; shiny-upgraded fish are drawn from
 // baked tinted copies. The context's `filter` is never set: baked copies look the same in every
 // browser and cost nothing per frame.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,11 @@ class AquariumSceneRenderer {
             double viewLeft, double viewTop, double viewWidth, double viewHeight);
   // Drops the images and baked copies (leaving the aquarium).
   void release();
+  // The topmost fish drawn last frame whose box, widened by 10 px, holds the point: it turns
+  // round on the spot and its id is answered.
+  std::optional<std::string> handleFishClick(double worldX, double worldY);
+  // The fish's direction now (1 right, -1 left); 0 for a fish not in the tank.
+  int directionOf(std::string_view id) const;
 
  private:
   struct Entry {
@@ -54,7 +61,14 @@ class AquariumSceneRenderer {
     std::string tint;  // the shiny tint's filter
     double speedFactor = 0.65;
     FishProfile profile;
+    int direction = 1;  // the profile's, until the fish turns
+    double offset = 0;  // added to the phase so a turn happens on the spot
+    // Last frame's box (centre and size); w 0: not drawn.
+    double x = 0, y = 0, w = 0, h = 0;
   };
+  double travelOf(const Entry& e, double time) const;
+  void turn(Entry& e, double time);
+  void maybeTurnOne(double time);
   void rebuild(const AquariumSceneView& view);
   void drawBackdrop(CanvasContext ctx, const std::string& biomeId, double worldWidth, double waterBottom,
                     double viewLeft, double viewTop, double viewWidth, double viewHeight);
@@ -64,6 +78,10 @@ class AquariumSceneRenderer {
   FilteredImageCache filtered_;
   std::string key_;
   std::vector<Entry> entries_;
+  double lastTime_ = 0;
+  double nextTurnAt_ = -1;  // < 0: not scheduled yet
+  uint32_t turnCount_ = 0;
+  std::string lastTurned_;
 };
 
 }  // namespace qwib

@@ -155,7 +155,8 @@ const MapObject* RenderSystem::getLightingSettingsForMap(int mapId) const { retu
 
 std::optional<std::string> RenderSystem::handleAquariumFishClick(double worldX, double worldY,
                                                                  const RenderContext& context) {
-  return background_.handleAquariumFishClick(worldX, worldY, context);
+  if (context.currentMap != map_id::kAquarium) return std::nullopt;
+  return aquariumScene_.handleFishClick(worldX, worldY);
 }
 
 void RenderSystem::resize(int canvasWidth, int canvasHeight, std::optional<double> worldWidth,

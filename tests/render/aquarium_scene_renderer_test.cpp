@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "game/render/aquarium_scene_view.h"
 #include "game/world/map_object.h"
 #include "tests/render/render_test_rig.h"
@@ -64,6 +66,34 @@ TEST(AquariumScene, HousedFishSwimAndAShinyOneComesFromABakedCopy) {
   r.view.fish.clear();
   r.view.key = "3";
   EXPECT_EQ(test::countCalls(r.frame(), "rotate("), 0);
+}
+
+TEST(AquariumScene, AClickedFishTurnsRoundOnTheSpot) {
+  AquariumSceneRig r;
+  r.images.serveImage(AquariumSceneRenderer::kBackdropPath, 0, 0);  // no backdrop: the fish's calls alone
+  r.view.key = "1";
+  r.view.fish = {{"fish_silver", "fishing/a.png", false, 10}};
+  const std::vector<std::string> ahead = r.loadedFrame();
+  EXPECT_FALSE(r.scene.handleFishClick(-500, -500));
+  const int before = r.scene.directionOf("fish_silver");
+  std::optional<std::string> hit;
+  for (double y = 0; y < 1080 && !hit; y += 16)
+    for (double x = 0; x < 3000 && !hit; x += 16) hit = r.scene.handleFishClick(x, y);
+  ASSERT_EQ(hit, std::optional<std::string>("fish_silver"));
+  EXPECT_EQ(r.scene.directionOf("fish_silver"), -before);
+  // Drawn at the same time it stands where it stood, only facing the other way.
+  const std::vector<std::string> turned = r.frame();
+  const int at = test::findCall(ahead, "translate("), turnedAt = test::findCall(turned, "translate(");
+  ASSERT_GE(at, 0);
+  ASSERT_GE(turnedAt, 0);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(ahead[at].c_str(), "translate(%lf, %lf)", &x0, &y0), 2);
+  ASSERT_EQ(std::sscanf(turned[turnedAt].c_str(), "translate(%lf, %lf)", &x1, &y1), 2);
+  EXPECT_NEAR(x1, x0, 1e-6);
+  EXPECT_NEAR(y1, y0, 1e-6);
+  EXPECT_NE(turned[test::findCall(turned, "rotate(")], ahead[test::findCall(ahead, "rotate(")]);
+  r.scene.handleFishClick(0, 0);  // misses: nothing changes
+  EXPECT_EQ(r.frame(), turned);
 }
 
 TEST(AquariumScene, FishMoveAlongTheirLanes) {
