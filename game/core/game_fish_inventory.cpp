@@ -65,8 +65,11 @@ void GameFishHost::playSound(std::string_view name) {
     sound->playClick();
 }
 
-// The chance preview, the fishing interface and the aquarium menu refresh here once they exist.
-void GameFishHost::onFishInventoryChanged(const std::vector<std::string>&) { game_.updateCurrencyHUD(); }
+// The chance preview and the fishing interface refresh here once they exist.
+void GameFishHost::onFishInventoryChanged(const std::vector<std::string>& ids) {
+  for (const std::string& id : ids) game_.requestAquariumMenuFishInventoryRefresh(id);
+  game_.updateCurrencyHUD();
+}
 
 double GameFishHost::evolutionCount() const { return game_.state().evolutionCount; }
 

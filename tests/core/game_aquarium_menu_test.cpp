@@ -147,6 +147,21 @@ TEST(GameAquariumMenu, ARefreshKeepsTheNodesOfUnchangedParts) {
   EXPECT_FALSE(marked("aquarium-biome", "data-biome", "coast"));
 }
 
+TEST(GameAquariumMenu, ACatchReachesTheOpenMenuWithinAQuarterSecond) {
+  AquariumMenuRig r(kAquariumSave);
+  r.openOnBiome("abyssal");
+  r.click(r.button("aquarium-select", "data-id", "bobbit_worm"));
+  ASSERT_EQ(r.inMenu([](FakeDom::Node& n) { return n.attribute("data-action") == "aquarium-donate-shiny"; })
+                ->attribute("disabled")
+                .has_value(),
+            true);
+  r.game->fishInventory().addFishToInventory("bobbit_worm", true);
+  r.game->advanceTime(300);
+  FakeDom::Node* shiny = r.button("aquarium-donate-shiny");
+  ASSERT_NE(shiny, nullptr);
+  EXPECT_FALSE(shiny->attribute("disabled").has_value()) << "the shiny copy can go now";
+}
+
 TEST(GameAquariumMenu, DonateAllAsksFirst) {
   AquariumMenuRig r(kAquariumSave);
   r.openOnBiome("all");
