@@ -89,6 +89,7 @@ const scenes = [
   ['fight-night', 10, 0],
   ['aquarium', 20, 1],
   ['fish-market', 30, 2],
+  ['aquarium-shiny', 10, 1],
 ];
 
 test('every scene draws from the real map data and art', async () => {
