@@ -26,8 +26,12 @@ double aquariumFishUnit(uint32_t hash, int k) {
 
 }  // namespace
 
+constexpr std::string_view kAquariumDecorationPrefix = "map-data/embedded/embedded-map-sprite-";
+
+bool isAquariumDecorationSprite(std::string_view spriteSrc) { return spriteSrc.starts_with(kAquariumDecorationPrefix); }
+
 bool aquariumKeepsMapObject(const MapObject& object, std::string_view biomeId) {
-  static constexpr std::string_view kDecorationPrefix = "map-data/embedded/embedded-map-sprite-";
+  static constexpr std::string_view kDecorationPrefix = kAquariumDecorationPrefix;
   if (!object.spriteSrc) return true;
   const std::string_view src = *object.spriteSrc;
   if (!src.starts_with(kDecorationPrefix)) return true;
