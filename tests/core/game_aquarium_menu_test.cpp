@@ -175,6 +175,17 @@ TEST(GameAquariumMenu, DonateAllAsksFirst) {
   EXPECT_FALSE(r.game->aquariumManager().isHoused("perch_gold")) << "locked copies stay";
 }
 
+// Evolution 5 opens the way down from the bridge as the record's flag does.
+TEST(GameAquariumMenu, TheBridgesWayDownOpensAtEvolutionFive) {
+  for (const char* save : {R"({"evolutionCount": 4})", R"({"evolutionCount": 5})", R"({"aquarium": {"unlocked": true}})"}) {
+    AquariumMenuRig r(Json::parse(save));
+    r.game->currentMap = map_id::kBridge;
+    r.game->updateMapArrows();
+    const bool open = r.game->isAquariumUnlocked();
+    EXPECT_EQ(r.page.dom.hasClass("map-arrow-down", "locked"), !open) << save;
+  }
+}
+
 TEST(GameAquariumMenu, ThePortalsFollowTheirConditions) {
   // The market's gate stands lower by the map's height beyond 1080 and opens with its milestone.
   struct Case {
