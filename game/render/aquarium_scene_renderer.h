@@ -22,14 +22,14 @@ struct AquariumSceneView;
 struct MapObject;
 
 // Whether an aquarium map object shows in a biome: the animated decorations
-// ("map-data/embedded/embedded-map-sprite-<id>.png") only where the biome keeps their id.
+// (".../map-data/embedded/embedded-map-sprite-<id>.png") only where the biome keeps their id.
 bool aquariumKeepsMapObject(const MapObject& object, std::string_view biomeId);
 // Whether a sprite path is one of the animated decorations the biomes choose from.
 bool isAquariumDecorationSprite(std::string_view spriteSrc);
 
 class AquariumSceneRenderer {
  public:
-  static constexpr const char* kBackdropPath = "aquarium/backdrop.png";
+  static constexpr const char* kBackdropPath = "assets/aquarium/backdrop.png";
   static constexpr double kSeaBedHeight = 170;
   static constexpr int kLanes = 14;
 

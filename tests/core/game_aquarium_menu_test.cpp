@@ -231,6 +231,7 @@ TEST(GameAquariumScene, HoldsTheActiveBiomesHousedFish) {
   ASSERT_EQ(c.aquariumScene->fish.size(), 1u);
   EXPECT_EQ(c.aquariumScene->fish[0].id, "bobbit_worm");
   EXPECT_TRUE(c.aquariumScene->fish[0].shiny);
+  EXPECT_EQ(c.aquariumScene->fish[0].icon, "assets/fishing/row_14_abyssal/bobbit_worm.png") << "the page's address";
 
   ASSERT_TRUE(r.game->aquariumManager().donateFish("abyssal_fish_silver", false));
   r.game->fillAquariumScene(c);

@@ -118,8 +118,8 @@ TEST(AquariumScene, TheRendererDrawsTheBiomesDecorationsFromBakedCopies) {
   for (const char* biome : {"coast", "reef"}) {
     SCOPED_TRACE(biome);
     test::RenderRig rig;
-    const std::string kept = "map-data/embedded/embedded-map-sprite-05.png";
-    const std::string dropped = "map-data/embedded/embedded-map-sprite-28.png";
+    const std::string kept = "assets/map-data/embedded/embedded-map-sprite-05.png";
+    const std::string dropped = "assets/map-data/embedded/embedded-map-sprite-28.png";
     rig.serve(kept, 32, 32);
     rig.serve(dropped, 32, 32);
     rig.mapObjects.setMapObjects(map_id::kAquarium, {test::sprite("clam", kept, 400, 500, 32, 32, "ysort"),
@@ -143,11 +143,11 @@ TEST(AquariumScene, TheRendererDrawsTheBiomesDecorationsFromBakedCopies) {
 TEST(AquariumScene, OnlyTheBiomesKeptDecorationsShow) {
   const auto deco = [](std::string id) {
     MapObject o;
-    o.spriteSrc = "map-data/embedded/embedded-map-sprite-" + id + ".png";
+    o.spriteSrc = "assets/map-data/embedded/embedded-map-sprite-" + id + ".png";
     return o;
   };
   MapObject rock;
-  rock.spriteSrc = "tileset/aquarium-tileset.png";
+  rock.spriteSrc = "assets/tileset/aquarium-tileset.png";
   struct Case {
     const char* biome;
     MapObject object;

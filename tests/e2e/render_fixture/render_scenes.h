@@ -436,7 +436,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     for (const FishSpecies& species : FISH_CATALOGUE) {
       if (species.type != type || (!full && tank.fish.size() >= 24)) continue;
       const bool shiny = tank.fish.size() % (full ? 3 : 12) == 0;
-      tank.fish.push_back({species.id, species.icon, shiny, species.sellValue, 0.65});
+      tank.fish.push_back({species.id, std::string("assets/") + species.icon, shiny, species.sellValue, 0.65});
     }
   } else if (name == "fish-market") {
     // The middle of the hall: the coolers, the crates and the ice.
