@@ -49,6 +49,7 @@
 #include "game/expedition/expedition_manager.h"
 #include "game/field/echo_spawn_effects.h"
 #include "game/field/sunflower_field.h"
+#include "game/fishing/aquarium_manager.h"
 #include "game/fishing/fish_buffs.h"
 #include "game/fishing/fish_inventory.h"
 #include "game/fishing/fish_selling.h"
@@ -241,13 +242,14 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double x, double y) { return hoversSunflowerStation(x, y); },
                      [this](double x, double y) {
                        return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
-                              tryInteractFishMarketPenguin(x, y) ||
-                              handleFishingHudPointerDown(x, y);
+                              tryInteractFishMarketPenguin(x, y) || handleFishingHudPointerDown(x, y) ||
+                              handleAquariumPointerDown(x, y);
                      },
                      [this] { releaseHeldActions(); },
                      [this](double x, double y) {
                        if (isPointInsideFishMarketPenguin(x, y)) return std::optional<std::string>("pointer");
-                       return expeditionCursorAt(x, y);
+                       auto cursor = expeditionCursorAt(x, y);
+                       return cursor ? cursor : aquariumCursorAt(x, y);
                      },
                      [this](double x, double y) { return isOverHubParrotCommandTarget(x, y); },
                  }),
@@ -435,6 +437,7 @@ Game::Game(Browser& browser, GameOptions options)
   registerFishMarketSteps();
   createExpeditionFlow();
   createFishing();
+  createAquariumMenu();
 
   if (report.saveImmediately) save();
 
@@ -840,7 +843,7 @@ TravelFacts Game::travelFacts() const {
   f.archivistTreeOwned = s.sunflowerUpgrades.owns("d_unlock_archivist_tree");
   f.echoAccessOwned = s.sunflowerUpgrades.owns("d_archivist_popcorn_echo");
   f.expeditionUnlocked = s.expedition && jsonTrue(*s.expedition, "unlocked");
-  f.aquariumUnlocked = s.aquarium.unlocked;
+  f.aquariumUnlocked = s.aquarium.unlocked || s.evolutionCount >= AquariumManager::kUnlockEvolution;
   f.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
   f.nestReturnMap = static_cast<int>(s.nestReturnMap);
   f.sunflowerFieldReturnMap = static_cast<int>(s.sunflowerFieldReturnMap);

@@ -7,6 +7,7 @@
 #include "game/base/js_text.h"
 #include "game/browser/timers.h"
 #include "game/diagnostics/profiler.h"
+#include "game/fishing/aquarium_rules.h"
 #include "game/render/game_assets.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
@@ -155,7 +156,8 @@ const MapObject* RenderSystem::getLightingSettingsForMap(int mapId) const { retu
 
 std::optional<std::string> RenderSystem::handleAquariumFishClick(double worldX, double worldY,
                                                                  const RenderContext& context) {
-  return background_.handleAquariumFishClick(worldX, worldY, context);
+  if (context.currentMap != map_id::kAquarium) return std::nullopt;
+  return aquariumScene_.handleFishClick(worldX, worldY);
 }
 
 void RenderSystem::resize(int canvasWidth, int canvasHeight, std::optional<double> worldWidth,
@@ -373,6 +375,15 @@ void RenderSystem::renderBackgroundPass(CanvasContext ctx, RenderContext& c) {
     const MapBackgroundRenderer::ViewTransform view{scale_, camX_, camY_, size.width, size.height,
                                                     !c.zoomTransitionActive};
     background_.render(ctx, c, &view);
+  }
+  aquariumDecorationFilter_.clear();
+  if (c.currentMap == map_id::kAquarium && c.aquariumScene) {
+    aquariumDecorationFilter_ = aquariumBiomeVisual(c.aquariumScene->biomeId).decorationFilter;
+    const double zoom = c.zoom > 0 ? c.zoom : 1;
+    aquariumScene_.draw(ctx, *c.aquariumScene, c.time, worldWidth_, worldHeight_, camX_, camY_, c.width / zoom,
+                        c.height / zoom);
+  } else if (c.currentMap != map_id::kAquarium) {
+    aquariumScene_.release();
   }
   const bool archivistView =
       c.currentMap == map_id::kSunflowerField && c.state && c.state->sunflowerTreeView == "archivist";
@@ -794,6 +805,7 @@ void RenderSystem::renderMapObject(CanvasContext ctx, const MapObject& o, const 
     if (&o >= first && &o < first + bucket->all->size()) stateRules = bucket->visibilityRules[&o - first] != 0;
   }
   if (!shouldRenderSunflowerTreeMapObject(o, &c, stateRules)) return;
+  if (o.mapId == map_id::kAquarium && c.aquariumScene && !aquariumKeepsMapObject(o, c.aquariumScene->biomeId)) return;
   renderMapObjectVisual(ctx, o, c, c.time * 1000, yShift);
 }
 
@@ -811,6 +823,13 @@ bool RenderSystem::spriteSource(const MapObject& o, int mapId, CanvasImageSource
     if (!night) return false;
     source = night;
     slicePath += hasTransparentGrass(o) ? "|night-clear" : "|night";
+  }
+  // The aquarium's decorations in a filtered biome: a baked copy, never the context's filter.
+  if (mapId == map_id::kAquarium && !aquariumDecorationFilter_.empty() && isAquariumDecorationSprite(*o.spriteSrc)) {
+    if (const CanvasId baked = aquariumScene_.bakedCopy(image, info.width, info.height, aquariumDecorationFilter_)) {
+      source = baked;
+      slicePath += "|" + aquariumDecorationFilter_;
+    }
   }
   return true;
 }

@@ -23,6 +23,7 @@
 #include "game/render/background_chunk_cache.h"
 #include "game/render/canvas_caches.h"
 #include "game/render/castle_panel_renderer.h"
+#include "game/render/aquarium_scene_renderer.h"
 #include "game/render/expedition_renderer.h"
 #include "game/render/fishing_hud_renderer.h"
 #include "game/render/map_background_renderer.h"
@@ -246,6 +247,8 @@ class RenderSystem {
   CastlePanelRenderer castlePanels_{canvas_, &images_};
   ExpeditionRenderer expedition_{canvas_, images_, text_};
   FishingHudRenderer fishingHud_{canvas_, images_, text_};
+  AquariumSceneRenderer aquariumScene_{canvas_, images_};
+  std::string aquariumDecorationFilter_;  // the active biome's, for this frame's decorations
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;
 
