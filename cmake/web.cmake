@@ -66,6 +66,10 @@ qwib_page_module(qwib_expedition_bench ${CMAKE_SOURCE_DIR}/tests/bench/web/exped
   ${CMAKE_BINARY_DIR}/bench createQwibExpeditionBench EXCLUDE_FROM_ALL)
 # Its function names beside it, for the bench's CPU profile.
 target_link_options(qwib_expedition_bench PRIVATE --emit-symbol-map)
+qwib_page_module(qwib_fishing_bench ${CMAKE_SOURCE_DIR}/tests/bench/web/fishing_bench_main.cpp
+  ${CMAKE_BINARY_DIR}/bench createQwibFishingBench EXCLUDE_FROM_ALL)
+target_sources(qwib_fishing_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/bench/late_game_state.cpp)
+target_link_options(qwib_fishing_bench PRIVATE --emit-symbol-map)
 
 # Static page files: web/*.html at the top of dist/, style sheets and workers under assets/.
 file(GLOB QWIB_WEB_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html)

@@ -52,6 +52,17 @@ bool fishingSettingFlag(const Json& settings, const char* key) {
   return it != settings.end() && it->is_boolean() && it->get<bool>();
 }
 
+// The catalogue's sunflower rows priced in a fish, found once: every catch roll asks for them.
+const std::vector<const SunflowerUpgradeRow*>& fishPricedSunflowerRows() {
+  static const std::vector<const SunflowerUpgradeRow*> rows = [] {
+    std::vector<const SunflowerUpgradeRow*> out;
+    for (const SunflowerUpgradeRow& row : sunflowerUpgradeRows())
+      if (row.costCurrency && findFishSpecies(row.costCurrency)) out.push_back(&row);
+    return out;
+  }();
+  return rows;
+}
+
 }  // namespace
 
 // The fishing manager's view of the game. The fish inventory, the aquarium, the market, the
@@ -112,8 +123,8 @@ class GameFishingHost final : public FishingHost {
   std::vector<std::string> upgradeRequiredFishIds() override {
     std::vector<std::string> ids;
     const UpgradeManager& upgrades = game_.upgradeManager();
-    for (const SunflowerUpgradeRow& row : sunflowerUpgradeRows()) {
-      if (!row.costCurrency || !findFishSpecies(row.costCurrency)) continue;
+    for (const SunflowerUpgradeRow* r : fishPricedSunflowerRows()) {
+      const SunflowerUpgradeRow& row = *r;
       if (upgrades.getSunflowerLevel(row.id) >= row.maxLevel) continue;
       if (!upgrades.isSunflowerUpgradeVisible(row.id) || !upgrades.isSunflowerUpgradeUnlocked(row.id)) continue;
       const double price = upgrades.sunflowerPrice(row).cost.toNumber();

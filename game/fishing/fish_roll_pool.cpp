@@ -39,6 +39,7 @@ bool lureFavours(const FishRollSetup& setup, const FishRollSpecies& s, bool inPr
 FishRollEntry weighCandidate(const FishRollSpecies& s, const FishRollSetup& setup, bool baitFiltered) {
   FishRollEntry e;
   e.fish = &s;
+  e.contributions.reserve(4);  // the pool, and a bait, lure or rod factor as a rule
   auto apply = [&e](const char* kind, double multiplier, std::string source) {
     e.weight *= multiplier;
     e.contributions.push_back({kind, multiplier, std::move(source)});
