@@ -18,6 +18,7 @@
 #include "game/fishing/fishing_spots.h"
 #include "game/fishing/fishing_timeline.h"
 #include "game/fishing/rod_catalogue.h"
+#include "game/fishing/tackle_catalogue.h"
 #include "game/i18n/localization.h"
 #include "game/render/fishing_hud_renderer.h"
 #include "game/render/render_text.h"
@@ -83,6 +84,8 @@ void Game::fillFishingHudView(RenderContext& c) {
     const std::string bait = f.equippedBaitId.value_or("");
     v.slots[1] = {bait, bait.empty() ? ImageId{} : fishingHudIcon("assets/fishing/tackle/" + bait + ".png"),
                   bait.empty() ? -1 : baitCount(f, bait)};
+    if (const TackleDefinition* def = bait.empty() ? nullptr : findTackle(bait); def && def->shiny)
+      v.slots[1].tint = aquariumShinyTintFilter(bait);
     const std::string hook = f.equippedHookId.value_or("");
     v.slots[2] = {hook, hook.empty() ? ImageId{} : fishingHudIcon("assets/fishing/tackle/" + hook + ".png"), -1};
     const std::string& lure = f.equippedLureId;

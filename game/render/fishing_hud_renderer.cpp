@@ -251,8 +251,14 @@ void FishingHudRenderer::drawSlots(CanvasContext& ctx, const RenderContext& c, c
       continue;
     }
     const double icon = 32 * s;
-    if (slot.icon && images_.info(slot.icon).state == ImageState::Loaded) {
-      ctx.drawImage(slot.icon, x + (size - icon) / 2, y + (size - icon) / 2, icon, icon);
+    const ImageInfo info = slot.icon ? images_.info(slot.icon) : ImageInfo{};
+    if (info.state == ImageState::Loaded) {
+      const CanvasId tinted =
+          slot.tint.empty() || info.width <= 0 ? CanvasId{} : filtered_.get(slot.icon, info.width, info.height, slot.tint);
+      if (tinted)
+        ctx.drawImage(tinted, x + (size - icon) / 2, y + (size - icon) / 2, icon, icon);
+      else
+        ctx.drawImage(slot.icon, x + (size - icon) / 2, y + (size - icon) / 2, icon, icon);
     } else {
       ctx.setFillStyle(kHudSlotColors[i]);
       ctx.fillRect(x + size / 2 - 6 * s, y + size / 2 - 6 * s, 12 * s, 12 * s);

@@ -29,6 +29,7 @@ struct FishingEquipmentSlot {
   std::string itemId;  // empty: nothing equipped, "-" shows
   ImageId icon;
   double count = -1;  // the bait's stock; < 0: none shown
+  std::string tint;   // a shiny bait's baked tint filter; empty: drawn as it is
 };
 
 // A fish of a catch leap, with the event's start on the game clock.

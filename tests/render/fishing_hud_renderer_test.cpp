@@ -177,6 +177,21 @@ TEST(FishingHudShinyIcons, AShinyFishIsDrawnFromABakedCopyInThePopupAndInItsLeap
   }
 }
 
+TEST(FishingHudShinyIcons, AShinyBaitInItsSlotIsDrawnFromABakedCopy) {
+  FishingHudRig r;
+  r.rig.serve("assets/fishing/tackle/shiny_bait_reef.png", 32, 32);
+  const ImageId icon = r.rig.images.load("assets/fishing/tackle/shiny_bait_reef.png", nullptr);
+  r.rig.finishLoads();
+  for (bool tinted : {false, true}) {
+    r.view.slots = {};
+    r.view.slots[1] = {"shiny_bait_reef", icon, 5, tinted ? "hue-rotate(40deg) saturate(1.28)" : ""};
+    const std::vector<std::string> calls = r.hudFrame();
+    EXPECT_EQ(test::findCall(calls, "drawImage(canvas") >= 0, tinted);
+    EXPECT_EQ(test::findCall(calls, "drawImage(image") >= 0, !tinted);
+    EXPECT_EQ(test::findCall(calls, "filter"), -1);
+  }
+}
+
 TEST(FishingHudOpacity, TheSettingMultipliesTheWholeInterface) {
   FishingHudRig r;
   r.view.opacity = 0.4;

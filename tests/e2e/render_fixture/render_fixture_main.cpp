@@ -102,6 +102,9 @@ struct Fixture {
   // The fight scenes' creature lists by frames field, built once their sheets arrived.
   std::map<std::string, SheetFrameLists> fightLists;
   int fightSheetsPending = 0;
+  // The fishing interface's slot icons by address, loaded when a scene first shows them.
+  std::map<std::string, ImageId> slotIcons;
+  int slotIconsPending = 0;
   std::string error;
   Json report = Json::object();
 };
@@ -160,6 +163,19 @@ void setScene(const std::string& name) {
   const int map = test::fillRenderScene(name, g->context, g->lists, world);
   g->lists.echo.sprites = g->echoSprites;
   g->fightSheetsPending = 0;
+  if (g->context.fishingHudView) {
+    for (FishingEquipmentSlot& slot : g->context.fishingHudView->slots) {
+      if (slot.itemId.empty()) continue;
+      const std::string url = std::string("assets/fishing/") + (slot.itemId.starts_with("rod_") ? "rods/" : "tackle/") +
+                              slot.itemId + ".png";
+      auto it = g->slotIcons.find(url);
+      if (it == g->slotIcons.end()) {
+        ++g->slotIconsPending;
+        it = g->slotIcons.emplace(url, g->images.load(url, [](const ImageEvent&) { --g->slotIconsPending; })).first;
+      }
+      slot.icon = it->second;
+    }
+  }
   if (name.starts_with("fight-")) {
     fillFightSheets();
     g->renderer->expedition().reset();  // each drawing is the fight's first frame, however many came before
@@ -186,7 +202,7 @@ std::string drawScene(const std::string& name, bool chunking) {
               {"sparrowsDrawn", g->backend.drawsOfA},
               {"dovesDrawn", g->backend.drawsOfB},
               {"imagesLoading", g->renderer->customMapImages().loading() + (g->renderer->echoImagesLoading() ? 1 : 0) +
-                                    g->fightSheetsPending},
+                                    g->fightSheetsPending + g->slotIconsPending},
               {"player",
                {(g->context.playerX - g->context.cameraX) * g->context.zoom,
                 (g->context.playerY - g->context.cameraY) * g->context.zoom}}};

@@ -13,6 +13,7 @@
 #include "game/economy/upgrades/sunflower_upgrade_catalogue.h"
 #include "game/field/echo_spawn_effects.h"
 #include "game/field/sunflower_stations.h"
+#include "game/fishing/aquarium_rules.h"
 #include "game/fishing/fish_catalogue.h"
 #include "game/render/ambient_records.h"
 #include "game/render/render_context.h"
@@ -447,7 +448,8 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.playerX = 752;
     c.playerY = 760;
   } else if (name == "bridge-reeling" || name == "catch-popup") {
-    // The bridge's fishing interface: the bird reeling with its rod and line, the bars and slots;
+    // The bridge's fishing interface: the bird reeling with its rod and line, the bars and slots
+    // (a shiny bait in its baked tint);
     // the popup scene adds a double catch (a shiny record and a plain fish) and a leap.
     map = map_id::kBridge;
     c.cameraX = 60;
@@ -477,7 +479,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     v.monetaMultiplier = 1.5;
     v.isFishing = name == "bridge-reeling";
     v.fishingProgress = 0.4;
-    v.slots = {FishingEquipmentSlot{"rod_green", {}, -1}, FishingEquipmentSlot{"bait_worm", {}, 42},
+    v.slots = {FishingEquipmentSlot{"rod_green", {}, -1}, FishingEquipmentSlot{"shiny_bait_reef", {}, 42, aquariumShinyTintFilter("shiny_bait_reef")},
                FishingEquipmentSlot{}, FishingEquipmentSlot{"lure_basic", {}, -1}};
     v.rodShown = v.isFishing;
     v.rodId = "rod_green";
