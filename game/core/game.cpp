@@ -241,12 +241,13 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double x, double y) { return hoversSunflowerStation(x, y); },
                      [this](double x, double y) {
                        return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
-                              tryInteractFishMarketPenguin(x, y);
+                              tryInteractFishMarketPenguin(x, y) || handleAquariumPointerDown(x, y);
                      },
                      [this] { releaseHeldActions(); },
                      [this](double x, double y) {
                        if (isPointInsideFishMarketPenguin(x, y)) return std::optional<std::string>("pointer");
-                       return expeditionCursorAt(x, y);
+                       auto cursor = expeditionCursorAt(x, y);
+                       return cursor ? cursor : aquariumCursorAt(x, y);
                      },
                      [this](double x, double y) { return isOverHubParrotCommandTarget(x, y); },
                  }),
@@ -434,6 +435,7 @@ Game::Game(Browser& browser, GameOptions options)
   registerFishMarketSteps();
   createExpeditionFlow();
   createFishing();
+  createAquariumMenu();
 
   if (report.saveImmediately) save();
 

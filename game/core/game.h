@@ -414,6 +414,24 @@ class Game final : public LoopHost {
   bool isAquariumUnlocked();
   // After the state was replaced: the aquarium's derived values are read again.
   void invalidateAquariumCaches();
+  // The aquarium menu, its HUD button, key E and Escape closer, the station and the portals
+  // between the aquarium and the fish market (game_aquarium.cpp, game/ui/aquarium_menu).
+  struct AquariumStationBounds {
+    double x, y, width, height;
+  };
+  void createAquariumMenu();
+  void toggleAquariumMenu();
+  bool isAquariumMenuOpen();
+  void refreshAquariumMenu();
+  // An inventory change of a species: the open menu follows within 250 ms.
+  void requestAquariumMenuFishInventoryRefresh(std::string_view speciesId);
+  AquariumStationBounds getAquariumStationBounds() const;
+  bool isPointInsideAquariumStation(double worldX, double worldY) const;
+  // The aquarium's and the fish market's world clicks (the station, the portals); true: taken.
+  bool handleAquariumPointerDown(double worldX, double worldY);
+  std::optional<std::string> aquariumCursorAt(double worldX, double worldY) const;
+  // The tank's view of the frame: the active biome and its housed fish, rebuilt when they changed.
+  void fillAquariumScene(RenderContext& c);
 
   // --- the parrot's menu and HUD: forwards (game/ui/parrot_menu, game/ui/hud/parrot_hud.h) ---
   void toggleParrotMenu();

@@ -66,8 +66,9 @@ void GameFishHost::playSound(std::string_view name) {
     sound->playClick();
 }
 
-// The chance preview and the fishing window follow; the aquarium menu refreshes here once it exists.
-void GameFishHost::onFishInventoryChanged(const std::vector<std::string>&) {
+// The chance preview, the fishing window and the open aquarium menu follow.
+void GameFishHost::onFishInventoryChanged(const std::vector<std::string>& ids) {
+  for (const std::string& id : ids) game_.requestAquariumMenuFishInventoryRefresh(id);
   game_.updateCurrencyHUD();
   game_.refreshFishingUI();
 }

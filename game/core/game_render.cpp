@@ -126,6 +126,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillEchoFieldView(c);
   fillCastlePanels(c);
   fillExpeditionDrawing(c);
+  fillAquariumScene(c);
 }
 
 void Game::render() {

@@ -1,6 +1,7 @@
 #include "game/core/game_world_host.h"
 
 #include "game/core/game.h"
+#include "game/fishing/aquarium_manager.h"
 
 namespace qwib {
 
@@ -13,7 +14,8 @@ MapViewState GameWorldHost::mapViewState() const {
     auto tier = s.nest.find("tier");
     if (tier != s.nest.end() && tier->is_number()) v.nestTier = tier->get<double>();
   }
-  v.aquariumUnlocked = s.aquarium.unlocked;
+  v.aquariumUnlocked = game_.isAquariumUnlocked();
+  v.fishMarketUnlocked = game_.aquariumManager().isMilestoneReached("fish_market");
   v.sunflowerTreeView = s.sunflowerTreeView;
   v.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
   return v;

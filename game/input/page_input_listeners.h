@@ -30,6 +30,7 @@ enum class EscapeOrder {
   ParrotMenu = 40,
   FishMarketWindow = 45,
   SeagullMenu = 50,
+  AquariumMenu = 55,
   Profile = 60
 };
 

@@ -21,6 +21,7 @@
 #include "game/browser/canvas_types.h"
 #include "game/input/movement_mode.h"
 #include "game/render/ambient_records.h"
+#include "game/render/aquarium_scene_view.h"
 #include "game/render/expedition_run_view.h"
 #include "game/render/sprite_frame.h"
 #include "game/render/sprite_sheet_frames.h"
@@ -408,6 +409,8 @@ struct RenderContext {
   std::optional<ExpeditionRunView> expeditionRunView;
   std::optional<ExpeditionHubView> expeditionHubView;
   std::optional<ExpeditionHudView> expeditionHudView;
+  // The aquarium's tank (unset off the aquarium).
+  std::optional<AquariumSceneView> aquariumScene;
   // The pointer is over page interface (a window, a control): the world shows no hover label.
   bool pointerOverPageInterface = false;
   // A translation key's text; unset: the key itself.

@@ -155,7 +155,8 @@ const MapObject* RenderSystem::getLightingSettingsForMap(int mapId) const { retu
 
 std::optional<std::string> RenderSystem::handleAquariumFishClick(double worldX, double worldY,
                                                                  const RenderContext& context) {
-  return background_.handleAquariumFishClick(worldX, worldY, context);
+  if (context.currentMap != map_id::kAquarium) return std::nullopt;
+  return aquariumScene_.handleFishClick(worldX, worldY);
 }
 
 void RenderSystem::resize(int canvasWidth, int canvasHeight, std::optional<double> worldWidth,
@@ -368,6 +369,13 @@ void RenderSystem::renderBackgroundPass(CanvasContext ctx, RenderContext& c) {
     const MapBackgroundRenderer::ViewTransform view{scale_, camX_, camY_, size.width, size.height,
                                                     !c.zoomTransitionActive};
     background_.render(ctx, c, &view);
+  }
+  if (c.currentMap == map_id::kAquarium && c.aquariumScene) {
+    const double zoom = c.zoom > 0 ? c.zoom : 1;
+    aquariumScene_.draw(ctx, *c.aquariumScene, c.time, worldWidth_, worldHeight_, camX_, camY_, c.width / zoom,
+                        c.height / zoom);
+  } else if (c.currentMap != map_id::kAquarium) {
+    aquariumScene_.release();
   }
   const bool archivistView =
       c.currentMap == map_id::kSunflowerField && c.state && c.state->sunflowerTreeView == "archivist";
@@ -787,6 +795,7 @@ void RenderSystem::renderMapObject(CanvasContext ctx, const MapObject& o, const 
     if (&o >= first && &o < first + bucket->all->size()) stateRules = bucket->visibilityRules[&o - first] != 0;
   }
   if (!shouldRenderSunflowerTreeMapObject(o, &c, stateRules)) return;
+  if (o.mapId == map_id::kAquarium && c.aquariumScene && !aquariumKeepsMapObject(o, c.aquariumScene->biomeId)) return;
   renderMapObjectVisual(ctx, o, c, c.time * 1000, yShift);
 }
 

@@ -23,6 +23,7 @@
 #include "game/render/background_chunk_cache.h"
 #include "game/render/canvas_caches.h"
 #include "game/render/castle_panel_renderer.h"
+#include "game/render/aquarium_scene_renderer.h"
 #include "game/render/expedition_renderer.h"
 #include "game/render/map_background_renderer.h"
 #include "game/render/map_lighting.h"
@@ -244,6 +245,7 @@ class RenderSystem {
   ImageId platformSprite_;  // loaded on the first platform drawn
   CastlePanelRenderer castlePanels_{canvas_, &images_};
   ExpeditionRenderer expedition_{canvas_, images_, text_};
+  AquariumSceneRenderer aquariumScene_{canvas_, images_};
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;
 

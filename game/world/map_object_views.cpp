@@ -52,7 +52,9 @@ bool MapObjectViews::isMapObjectEvolutionVisible(const MapObject* object) const 
 }
 
 bool MapObjectViews::isMapObjectEvolutionVisible(const MapObject& o, const MapViewState& s) const {
-  if (o.type == map_object_type::kPortal && o.portalType == "enter_aquarium") return s.aquariumUnlocked;
+  // The way back from the market stays open whatever the aquarium's lock says.
+  if (o.type == map_object_type::kPortal && o.portalType == "enter_aquarium")
+    return s.aquariumUnlocked || s.currentMapId == map_id::kFishMarket;
   if (o.evolutionRequired && *o.evolutionRequired > 0 && s.evolutionCount < *o.evolutionRequired) return false;
   if (o.nestTierRequired && *o.nestTierRequired > 0 && s.nestTier < *o.nestTierRequired) return false;
   if (o.nestTierHiddenAt && *o.nestTierHiddenAt > 0 && s.nestTier >= *o.nestTierHiddenAt) return false;
@@ -69,7 +71,7 @@ MapObjectListPtr MapObjectViews::getVisibleObjectsForMapView(int mapId) {
   MapObjectListPtr base = store_.objects(mapId);
   std::string key = std::to_string(mapId) + "|" + num(s.evolutionCount) + "|" + num(s.nestTier) + "|" +
                     flag(s.wateringWell) + "|" + flag(s.fishBreeding) + "|" + flag(s.fishMarketUnlocked) + "|" +
-                    flag(s.aquariumUnlocked);
+                    flag(s.aquariumUnlocked) + "|" + flag(s.currentMapId == map_id::kFishMarket);
   if (visibleMapObjectsViewCache_ && visibleMapObjectsViewCache_->base == base &&
       visibleMapObjectsViewCache_->key == key) {
     return visibleMapObjectsViewCache_->result;

@@ -352,7 +352,8 @@ TEST(AuthoredMaps, TheFishingMapsCarryWhatTheirRulesNeed) {
     SCOPED_TRACE("fish market");
     ShownMap shown(map_id::kFishMarket, std::nullopt);
     MapObjectViews views(shown, shown.rig.mapObjects, shown.rig.mapData.get());
-    EXPECT_TRUE(portalsOf(views, map_id::kFishMarket, "enter_aquarium").empty()) << "hidden while the aquarium is locked";
+    // The way back shows to a bird in the market even while the aquarium is locked: no one is shut in.
+    EXPECT_EQ(portalsOf(views, map_id::kFishMarket, "enter_aquarium").size(), 1u);
     shown.state.aquariumUnlocked = true;
     const auto back = portalsOf(views, map_id::kFishMarket, "enter_aquarium");
     ASSERT_EQ(back.size(), 1u);
