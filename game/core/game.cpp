@@ -241,7 +241,8 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double x, double y) { return hoversSunflowerStation(x, y); },
                      [this](double x, double y) {
                        return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
-                              tryInteractFishMarketPenguin(x, y) || handleAquariumPointerDown(x, y);
+                              tryInteractFishMarketPenguin(x, y) || handleAquariumPointerDown(x, y) ||
+                              handleFishingHudPointerDown(x, y);
                      },
                      [this] { releaseHeldActions(); },
                      [this](double x, double y) {

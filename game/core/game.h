@@ -921,6 +921,17 @@ class Game final : public LoopHost {
   };
   std::unique_ptr<GameFishing, GameFishingDeleter> fishing_;
 
+  // --- the fishing interface on the canvas (game_fishing_hud.cpp) ---
+ public:
+  // A press on the cast button or an equipment slot; true when it was theirs.
+  bool handleFishingHudPointerDown(double worldX, double worldY);
+
+ private:
+  void fillFishingHudView(RenderContext& c);
+  // The icon of an address, its load started on first ask (none until it has loaded).
+  ImageId fishingHudIcon(const std::string& url);
+  std::map<std::string, ImageId> fishingHudIcons_;
+
  private:
   struct GameAquarium;
   struct GameAquariumDeleter {

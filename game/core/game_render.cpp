@@ -127,6 +127,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillCastlePanels(c);
   fillExpeditionDrawing(c);
   fillAquariumScene(c);
+  fillFishingHudView(c);
 }
 
 void Game::render() {

@@ -410,12 +410,17 @@ const FishingRodRow& FishingManager::getFishingMonetaRewardForRod() {
   return best ? *best : catalogue_.rod(kFishingSimpleRod);
 }
 
-double FishingManager::getFishingMonetaReward(int count, std::string_view source) {
-  if (count <= 0) return 0;
+double FishingManager::getFishingMonetaMultiplier() {
   double m = finiteOr(host_.fishMultiplier("xp_mult"), 1) * (1 + finiteOr(host_.communityFlockMonetaBonus(), 0));
   if (host_.hasSunflowerUpgrade("d_treasure_map")) m *= 1.5;
   if (host_.hasSunflowerUpgrade("d_treasure_appraisal")) m *= 2;
   if (host_.hasSunflowerUpgrade("d_treasure_seeker")) m *= 2;
+  return m;
+}
+
+double FishingManager::getFishingMonetaReward(int count, std::string_view source) {
+  if (count <= 0) return 0;
+  double m = getFishingMonetaMultiplier();
   const bool seagull = source == "seagull";
   if (seagull) m *= 0.25;
   const double perCatch = std::floor(std::max(1.0, finiteOr(getFishingMonetaRewardForRod().monetaPerCatch, 1))) * m;

@@ -97,6 +97,9 @@ class FishingManager {
   // --- rewards ---
   // The owned rod with the most moneta per catch (first on ties).
   const FishingRodRow& getFishingMonetaRewardForRod();
+  // The factor on the rod's moneta per catch for the player (buffs, the flock event, the
+  // treasure nodes); the HUD shows it under the XP bar.
+  double getFishingMonetaMultiplier();
   // Moneta for `count` catches of a source ("manual", "auto", "seagull").
   double getFishingMonetaReward(int count, std::string_view source);
   double grantFishingMoneta(int count, std::string_view source);

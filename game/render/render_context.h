@@ -23,6 +23,7 @@
 #include "game/render/ambient_records.h"
 #include "game/render/aquarium_scene_view.h"
 #include "game/render/expedition_run_view.h"
+#include "game/render/fishing_hud_view.h"
 #include "game/render/sprite_frame.h"
 #include "game/render/sprite_sheet_frames.h"
 
@@ -361,6 +362,8 @@ struct RenderContext {
   double fishingXPNeeded = 0;
   double fishingMonetaMultiplier = 1;
   std::string equippedRodId = "rod_simple";
+  // The fishing interface, the rod at the bird and the bridge's leaps (unset: none drawn).
+  std::optional<FishingHudView> fishingHudView;
 
   // Nest.
   ImageId nestTwigFlightImage;

@@ -305,6 +305,11 @@ void RenderSystem::render(RenderContext& c) {
   endSection(c, "MapLighting");
   renderInterfacePass(ctx, c);
   renderExpeditionHud(ctx, c);
+  if (c.fishingHudView) {
+    beginSection(c, "FishingHud");
+    fishingHud_.renderHud(ctx, c, *c.fishingHudView);
+    endSection(c, "FishingHud");
+  }
   renderWeather(ctx, c);
   expedition_.renderInspection(ctx, c);
   ctx.restore();
@@ -666,7 +671,9 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   // The hub's training dummy: behind the bird when it stands above it, else in front.
   const bool dummyFirst = map == map_id::kExpeditionHub && expedition_.trainingDummyAbove(c, depth);
   if (dummyFirst) expedition_.renderTrainingDummy(ctx, c);
+  if (c.fishingHudView) fishingHud_.renderRod(ctx, c, *c.fishingHudView);
   players_.drawPigeon(ctx, c);
+  if (c.fishingHudView) fishingHud_.renderJumps(ctx, c, *c.fishingHudView);
   if (map == map_id::kExpeditionHub && !dummyFirst) expedition_.renderTrainingDummy(ctx, c);
   if (c.expeditionRunView && !c.hideExpeditionPlayerActorsAndCombatUi) {
     expedition_.renderRunParrot(ctx, c, actualRenderDt_);
@@ -1196,7 +1203,10 @@ void RenderSystem::renderExpeditionActors(CanvasContext ctx, RenderContext& c) {
   beginSection(c, "Expedition.Actors");
   ExpeditionRenderer::WorldHooks hooks;
   hooks.drawScenery = [&](double minY, double maxY) { renderMapObjects(ctx, minY, maxY, map, "ysort", c); };
-  hooks.drawPlayer = [&] { players_.drawPigeon(ctx, c); };
+  hooks.drawPlayer = [&] {
+    if (c.fishingHudView) fishingHud_.renderRod(ctx, c, *c.fishingHudView);
+    players_.drawPigeon(ctx, c);
+  };
   expedition_.renderDepthSortedWorld(ctx, c, hooks);
   endSection(c, "Expedition.Actors");
   renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);

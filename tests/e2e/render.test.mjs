@@ -89,6 +89,8 @@ const scenes = [
   ['fight-night', 10, 0],
   ['aquarium', 20, 1],
   ['fish-market', 30, 2],
+  ['bridge-reeling', 20, 2],
+  ['catch-popup', 20, 2],
 ];
 
 test('every scene draws from the real map data and art', async () => {

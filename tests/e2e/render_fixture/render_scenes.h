@@ -41,7 +41,7 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "meadow-zoom", "castle-zoom", "pigeon",       "pigeon-hidden",
                                                  "nest-silo",   "hub-wall",    "field-desert", "lights",
                                                  "echo-field",  "fight-floor-1", "fight-night", "aquarium",
-                                                 "fish-market"};
+                                                 "fish-market", "bridge-reeling", "catch-popup"};
   return names;
 }
 
@@ -425,6 +425,51 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.cameraY = 300;
     c.playerX = 752;
     c.playerY = 760;
+  } else if (name == "bridge-reeling" || name == "catch-popup") {
+    // The bridge's fishing interface: the bird reeling with its rod and line, the bars and slots;
+    // the popup scene adds a double catch (a shiny record and a plain fish) and a leap.
+    map = map_id::kBridge;
+    c.cameraX = 60;
+    c.cameraY = 170;
+    c.playerX = 560;
+    c.playerY = 600;
+    c.facingRight = false;
+    c.translate = [](std::string_view key) -> std::string {
+      static const std::pair<const char*, const char*> english[] = {
+          {"fishing.hud.cast", "CAST"},          {"fishing.hud.spacePrefix", "[SPACE] "},
+          {"fishing.hud.reeling", "REELING..."}, {"fishing.hud.fishCaught", "FISH CAUGHT!"},
+          {"fishing.hud.shinyCatch", "SHINY CATCH!"}, {"fishing.hud.doubleCatch", "DOUBLE CATCH!"},
+          {"fishing.hud.newRecord", "NEW RECORD!"}, {"fishing.hud.shinyPrefix", "SHINY"},
+          {"fishing.hud.moneta", "MONETA: x{value}"}, {"fishing.levelValue", "LV {value}"},
+          {"fishing.hud.slotRod", "ROD"},        {"fishing.hud.slotBait", "BAIT"},
+          {"fishing.hud.slotHook", "HOOK"},      {"fishing.hud.slotLure", "LURE"},
+          {"rarities.rare", "Rare"},             {"rarities.common", "Common"}};
+      for (const auto& [k, v] : english)
+        if (key == k) return v;
+      return std::string(key);
+    };
+    FishingHudView& v = c.fishingHudView.emplace();
+    v.barsShown = true;
+    v.level = 7;
+    v.xp = 140;
+    v.xpNeeded = 320;
+    v.monetaMultiplier = 1.5;
+    v.isFishing = name == "bridge-reeling";
+    v.fishingProgress = 0.4;
+    v.slots = {FishingEquipmentSlot{"rod_green", {}, -1}, FishingEquipmentSlot{"bait_worm", {}, 42},
+               FishingEquipmentSlot{}, FishingEquipmentSlot{"lure_basic", {}, -1}};
+    v.rodShown = v.isFishing;
+    v.rodId = "rod_green";
+    if (name == "catch-popup") {
+      v.fishingCooldown = 1.2;
+      FishCatchCard shiny{"TAN FISH", "+15% Seeds", "rarities.rare", "#4a78d0", 2.46, true, true, 140, {}, "#c9983e"};
+      FishCatchCard plain{"SILVER FISH", "+5% Reel Speed", "rarities.common", "#d0d4e0", 0.81, false, false, 0, {},
+                          "#a9aec0"};
+      v.catches = {shiny, plain};
+      c.time = 10.5;
+      v.jumps = {FishJumpView{1, "player", 10, {FishJumpFish{"fish_tan", 2.46, {}, "#c9983e"}}}};
+      v.catchFlying = true;
+    }
   } else if (name == "pigeon" || name == "pigeon-hidden") {
     // The bird alone on a plain floor (the twig nest room has no map objects), standing still.
     map = map_id::kTwigNestRoom;
