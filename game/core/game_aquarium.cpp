@@ -10,10 +10,11 @@
 #include "game/core/update_step_table.h"
 #include "game/fishing/aquarium_host.h"
 #include "game/fishing/aquarium_manager.h"
-#include "game/fishing/fish_selling.h"
+#include "game/fishing/aquarium_state.h"
+#include "game/fishing/fish_catalogue.h"
 #include "game/fishing/fish_inventory.h"
 #include "game/fishing/fish_market_manager.h"
-#include "game/fishing/aquarium_state.h"
+#include "game/fishing/fish_selling.h"
 #include "game/i18n/localization.h"
 #include "game/render/render_context.h"
 #include "game/render/render_system.h"
@@ -258,7 +259,7 @@ void Game::fillAquariumScene(RenderContext& c) {
     if (&AQUARIUM_BIOMES[aquariumBiomeIndexOfType(species.type)] != active || !aquarium.isHoused(species.id)) continue;
     AquariumSceneFish fish;
     fish.id = species.id;
-    fish.icon = species.icon;
+    fish.icon = fishIconUrl(species);
     fish.shiny = aquarium.isStored(species.id);
     fish.sellValue = species.sellValue;
     const double record = aquarium_->host.bestWeightKg(species.id);
