@@ -49,6 +49,7 @@
 #include "game/expedition/expedition_manager.h"
 #include "game/field/echo_spawn_effects.h"
 #include "game/field/sunflower_field.h"
+#include "game/fishing/aquarium_manager.h"
 #include "game/fishing/fish_buffs.h"
 #include "game/fishing/fish_inventory.h"
 #include "game/fishing/fish_selling.h"
@@ -842,7 +843,7 @@ TravelFacts Game::travelFacts() const {
   f.archivistTreeOwned = s.sunflowerUpgrades.owns("d_unlock_archivist_tree");
   f.echoAccessOwned = s.sunflowerUpgrades.owns("d_archivist_popcorn_echo");
   f.expeditionUnlocked = s.expedition && jsonTrue(*s.expedition, "unlocked");
-  f.aquariumUnlocked = s.aquarium.unlocked;
+  f.aquariumUnlocked = s.aquarium.unlocked || s.evolutionCount >= AquariumManager::kUnlockEvolution;
   f.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
   f.nestReturnMap = static_cast<int>(s.nestReturnMap);
   f.sunflowerFieldReturnMap = static_cast<int>(s.sunflowerFieldReturnMap);

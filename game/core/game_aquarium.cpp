@@ -259,7 +259,7 @@ void Game::fillAquariumScene(RenderContext& c) {
     if (&AQUARIUM_BIOMES[aquariumBiomeIndexOfType(species.type)] != active || !aquarium.isHoused(species.id)) continue;
     AquariumSceneFish fish;
     fish.id = species.id;
-    fish.icon = fishIconUrl(species);
+    fish.icon = std::string("assets/") + species.icon;
     fish.shiny = aquarium.isStored(species.id);
     fish.sellValue = species.sellValue;
     const double record = aquarium_->host.bestWeightKg(species.id);

@@ -26,12 +26,18 @@ double aquariumFishUnit(uint32_t hash, int k) {
 
 }  // namespace
 
+constexpr std::string_view kAquariumDecorationPath = "map-data/embedded/embedded-map-sprite-";
+
+bool isAquariumDecorationSprite(std::string_view spriteSrc) {
+  return spriteSrc.find(kAquariumDecorationPath) != std::string_view::npos;
+}
+
 bool aquariumKeepsMapObject(const MapObject& object, std::string_view biomeId) {
-  static constexpr std::string_view kDecorationPrefix = "map-data/embedded/embedded-map-sprite-";
   if (!object.spriteSrc) return true;
   const std::string_view src = *object.spriteSrc;
-  if (!src.starts_with(kDecorationPrefix)) return true;
-  std::string_view id = src.substr(kDecorationPrefix.size());
+  const size_t at = src.find(kAquariumDecorationPath);
+  if (at == std::string_view::npos) return true;
+  std::string_view id = src.substr(at + kAquariumDecorationPath.size());
   id = id.substr(0, id.find('.'));
   return aquariumBiomeKeepsDecoration(aquariumBiomeVisual(biomeId), id);
 }

@@ -22,12 +22,14 @@ struct AquariumSceneView;
 struct MapObject;
 
 // Whether an aquarium map object shows in a biome: the animated decorations
-// ("map-data/embedded/embedded-map-sprite-<id>.png") only where the biome keeps their id.
+// (".../map-data/embedded/embedded-map-sprite-<id>.png") only where the biome keeps their id.
 bool aquariumKeepsMapObject(const MapObject& object, std::string_view biomeId);
+// Whether a sprite path is one of the animated decorations the biomes choose from.
+bool isAquariumDecorationSprite(std::string_view spriteSrc);
 
 class AquariumSceneRenderer {
  public:
-  static constexpr const char* kBackdropPath = "aquarium/backdrop.png";
+  static constexpr const char* kBackdropPath = "assets/aquarium/backdrop.png";
   static constexpr double kSeaBedHeight = 170;
   static constexpr int kLanes = 14;
 
@@ -52,6 +54,10 @@ class AquariumSceneRenderer {
   std::optional<std::string> handleFishClick(double worldX, double worldY);
   // The fish's direction now (1 right, -1 left); 0 for a fish not in the tank.
   int directionOf(std::string_view id) const;
+  // A baked copy of a map sprite through a filter (the biome's decoration look); none when unreadable.
+  CanvasId bakedCopy(CanvasImageSource source, int width, int height, std::string_view filter) {
+    return filtered_.get(source, width, height, filter);
+  }
 
  private:
   struct Entry {

@@ -7,6 +7,7 @@
 #include "game/base/js_text.h"
 #include "game/browser/timers.h"
 #include "game/diagnostics/profiler.h"
+#include "game/fishing/aquarium_rules.h"
 #include "game/render/game_assets.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
@@ -375,7 +376,9 @@ void RenderSystem::renderBackgroundPass(CanvasContext ctx, RenderContext& c) {
                                                     !c.zoomTransitionActive};
     background_.render(ctx, c, &view);
   }
+  aquariumDecorationFilter_.clear();
   if (c.currentMap == map_id::kAquarium && c.aquariumScene) {
+    aquariumDecorationFilter_ = aquariumBiomeVisual(c.aquariumScene->biomeId).decorationFilter;
     const double zoom = c.zoom > 0 ? c.zoom : 1;
     aquariumScene_.draw(ctx, *c.aquariumScene, c.time, worldWidth_, worldHeight_, camX_, camY_, c.width / zoom,
                         c.height / zoom);
@@ -820,6 +823,13 @@ bool RenderSystem::spriteSource(const MapObject& o, int mapId, CanvasImageSource
     if (!night) return false;
     source = night;
     slicePath += hasTransparentGrass(o) ? "|night-clear" : "|night";
+  }
+  // The aquarium's decorations in a filtered biome: a baked copy, never the context's filter.
+  if (mapId == map_id::kAquarium && !aquariumDecorationFilter_.empty() && isAquariumDecorationSprite(*o.spriteSrc)) {
+    if (const CanvasId baked = aquariumScene_.bakedCopy(image, info.width, info.height, aquariumDecorationFilter_)) {
+      source = baked;
+      slicePath += "|" + aquariumDecorationFilter_;
+    }
   }
   return true;
 }

@@ -139,5 +139,8 @@ BENCHMARK_CAPTURE(BM_RenderFrame, fight_floor_1, std::string("fight-floor-1"))
 BENCHMARK_CAPTURE(BM_RenderFrame, fight_night, std::string("fight-night"))
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, aquarium_full, std::string("aquarium-full"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

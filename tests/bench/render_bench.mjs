@@ -7,7 +7,7 @@ import { distDir, launchBrowser, startServer } from '../e2e/harness.mjs';
 
 const frames = Number(process.argv[2] ?? 240);
 const scenes = ['meadow', 'nest', 'sunflower-field', 'field-stations', 'castle', 'bridge', 'desert-sandstorm', 'night',
-  'fight-floor-1', 'fight-night'];
+  'fight-floor-1', 'fight-night', 'aquarium-full'];
 const fixtureDir = path.resolve(distDir, '../e2e/render');
 const server = await startServer({ '/e2e/render': fixtureDir, '/e2e/render/assets': path.join(distDir, 'assets') });
 const browser = await launchBrowser();

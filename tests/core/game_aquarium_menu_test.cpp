@@ -175,6 +175,17 @@ TEST(GameAquariumMenu, DonateAllAsksFirst) {
   EXPECT_FALSE(r.game->aquariumManager().isHoused("perch_gold")) << "locked copies stay";
 }
 
+// Evolution 5 opens the way down from the bridge as the record's flag does.
+TEST(GameAquariumMenu, TheBridgesWayDownOpensAtEvolutionFive) {
+  for (const char* save : {R"({"evolutionCount": 4})", R"({"evolutionCount": 5})", R"({"aquarium": {"unlocked": true}})"}) {
+    AquariumMenuRig r(Json::parse(save));
+    r.game->currentMap = map_id::kBridge;
+    r.game->updateMapArrows();
+    const bool open = r.game->isAquariumUnlocked();
+    EXPECT_EQ(r.page.dom.hasClass("map-arrow-down", "locked"), !open) << save;
+  }
+}
+
 TEST(GameAquariumMenu, ThePortalsFollowTheirConditions) {
   // The market's gate stands lower by the map's height beyond 1080 and opens with its milestone.
   struct Case {
@@ -220,6 +231,7 @@ TEST(GameAquariumScene, HoldsTheActiveBiomesHousedFish) {
   ASSERT_EQ(c.aquariumScene->fish.size(), 1u);
   EXPECT_EQ(c.aquariumScene->fish[0].id, "bobbit_worm");
   EXPECT_TRUE(c.aquariumScene->fish[0].shiny);
+  EXPECT_EQ(c.aquariumScene->fish[0].icon, "assets/fishing/row_14_abyssal/bobbit_worm.png") << "the page's address";
 
   ASSERT_TRUE(r.game->aquariumManager().donateFish("abyssal_fish_silver", false));
   r.game->fillAquariumScene(c);

@@ -9,6 +9,7 @@
 
 #include "game/render/aquarium_scene_view.h"
 #include "game/world/map_object.h"
+#include "game/world/map_registry.h"
 #include "tests/render/render_test_rig.h"
 
 namespace qwib {
@@ -111,14 +112,42 @@ TEST(AquariumScene, FishMoveAlongTheirLanes) {
   EXPECT_EQ(AquariumSceneRenderer::profileOf("fish_silver", 10).phase, p.phase);
 }
 
+// In the renderer: a biome's dropped decoration is not drawn, a kept one comes from a copy with
+// the biome's decoration filter baked in, and the coast draws the sprite itself.
+TEST(AquariumScene, TheRendererDrawsTheBiomesDecorationsFromBakedCopies) {
+  for (const char* biome : {"coast", "reef"}) {
+    SCOPED_TRACE(biome);
+    test::RenderRig rig;
+    const std::string kept = "assets/map-data/embedded/embedded-map-sprite-05.png";
+    const std::string dropped = "assets/map-data/embedded/embedded-map-sprite-28.png";
+    rig.serve(kept, 32, 32);
+    rig.serve(dropped, 32, 32);
+    rig.mapObjects.setMapObjects(map_id::kAquarium, {test::sprite("clam", kept, 400, 500, 32, 32, "ysort"),
+                                                     test::sprite("kelp", dropped, 700, 500, 32, 32, "ysort")});
+    AquariumSceneView& tank = rig.context.aquariumScene.emplace();
+    tank.biomeId = biome;
+    tank.key = biome;
+    rig.show(map_id::kAquarium, 3000, 1080);
+    rig.frame();
+    rig.finishLoads();
+    const std::vector<std::string> calls = rig.frame();
+    const bool coast = std::string(biome) == "coast";
+    EXPECT_EQ(test::findCall(calls, ", 0, 0, 32, 32, 668, 436, 64, 64)") >= 0, coast) << "kelp: coast only";
+    const int clam = test::findCall(calls, ", 0, 0, 32, 32, 368, 436, 64, 64)");
+    ASSERT_GE(clam, 0);
+    EXPECT_EQ(calls[clam].find("drawImage(canvas") != std::string::npos, !coast) << calls[clam];
+    EXPECT_EQ(test::countCalls(calls, "filter"), 0);
+  }
+}
+
 TEST(AquariumScene, OnlyTheBiomesKeptDecorationsShow) {
   const auto deco = [](std::string id) {
     MapObject o;
-    o.spriteSrc = "map-data/embedded/embedded-map-sprite-" + id + ".png";
+    o.spriteSrc = "assets/map-data/embedded/embedded-map-sprite-" + id + ".png";
     return o;
   };
   MapObject rock;
-  rock.spriteSrc = "tileset/aquarium-tileset.png";
+  rock.spriteSrc = "assets/tileset/aquarium-tileset.png";
   struct Case {
     const char* biome;
     MapObject object;

@@ -287,7 +287,7 @@ Markup AquariumMenu::renderGrid(const std::vector<Row>& list) const {
     if (selected_ == r.species->id) cls += " selected";
     b.open("button").attr("type", "button").attr("class", cls).attr("data-action", "aquarium-select");
     b.attr("data-id", r.species->id);
-    b.open("img").attr("class", "aquarium-fish-icon").attr("src", fishIconUrl(*r.species)).attr("alt", "").close();
+    b.open("img").attr("class", "aquarium-fish-icon").attr("src", std::string("assets/") + r.species->icon).attr("alt", "").close();
     b.open("span").attr("class", "aquarium-fish-name").text(r.name).close();
     b.close();
   }

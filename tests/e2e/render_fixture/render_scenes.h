@@ -13,6 +13,7 @@
 #include "game/economy/upgrades/sunflower_upgrade_catalogue.h"
 #include "game/field/echo_spawn_effects.h"
 #include "game/field/sunflower_stations.h"
+#include "game/fishing/fish_catalogue.h"
 #include "game/render/ambient_records.h"
 #include "game/render/render_context.h"
 #include "game/world/map_object.h"
@@ -41,7 +42,8 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "meadow-zoom", "castle-zoom", "pigeon",       "pigeon-hidden",
                                                  "nest-silo",   "hub-wall",    "field-desert", "lights",
                                                  "echo-field",  "fight-floor-1", "fight-night", "aquarium",
-                                                 "fish-market", "bridge-reeling", "catch-popup"};
+                                                 "fish-market", "bridge-reeling", "catch-popup",
+                                                 "aquarium-shiny", "aquarium-full"};
   return names;
 }
 
@@ -418,6 +420,25 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.cameraY = 1080 - 720;
     c.playerX = 1180;
     c.playerY = 900;
+  } else if (name == "aquarium-shiny" || name == "aquarium-full") {
+    // The reef's tank: its filtered backdrop, its kept decorations and housed fish, two of them
+    // shiny-upgraded (tinted copies). Full: the largest biome with every species housed, a third
+    // of them shiny (the frame the aquarium's budget is measured on).
+    const bool full = name == "aquarium-full";
+    map = map_id::kAquarium;
+    c.cameraX = 900;
+    c.cameraY = 1080 - 720;
+    c.playerX = 1180;
+    c.playerY = 900;
+    AquariumSceneView& tank = c.aquariumScene.emplace();
+    tank.biomeId = full ? "expedition" : "reef";
+    tank.key = name;
+    const FishType type = full ? FishType::expedition : FishType::reef;
+    for (const FishSpecies& species : FISH_CATALOGUE) {
+      if (species.type != type || (!full && tank.fish.size() >= 24)) continue;
+      const bool shiny = tank.fish.size() % (full ? 3 : 12) == 0;
+      tank.fish.push_back({species.id, std::string("assets/") + species.icon, shiny, species.sellValue, 0.65});
+    }
   } else if (name == "fish-market") {
     // The middle of the hall: the coolers, the crates and the ice.
     map = map_id::kFishMarket;
