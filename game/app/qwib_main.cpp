@@ -63,6 +63,7 @@
 #include "game/persistence/server_persistence.h"
 #include "game/platform/distribution.h"
 #include "game/platform/invoke_shell.h"
+#include "game/platform/page_options.h"
 #include "game/platform/page_startup.h"
 #include "game/platform/portal_frame.h"
 #include "game/platform/runtime_failure.h"
@@ -202,6 +203,7 @@ void startPage() {
       ports.constructGame = [] {
         qwib::GameOptions options;
         options.elementClientSize = &elementClientSize;
+        options.randomSeed = qwib::pageRandomSeed(*g_browser.windows);
         if (g_persistence) {
           options.saveProvider = &g_persistence->controller();
           options.persistenceController = &g_persistence->controller();
@@ -362,7 +364,7 @@ double gamePlayTime(const qwib::Game& game) { return game.state().playTime; }
 double gameFrame(const qwib::Game& game) { return static_cast<double>(game.loop().frame()); }
 double gameLogicFrame(const qwib::Game& game) { return static_cast<double>(game.logicFrame); }
 bool gameStartScreenOpen(qwib::Game& game) { return game.isStartScreenOpen(); }
-bool gameIsFishing(const qwib::Game&) { return false; }
+bool gameIsFishing(const qwib::Game& game) { return game.isReelingFish(); }
 void gameUpdateCurrencyHUD(qwib::Game& game) { game.updateCurrencyHUD(); }
 // The settings record as JSON text, for the page's automation.
 std::string gameSettingsText(qwib::Game& game) { return qwib::js::stringify(game.state().settings); }

@@ -923,6 +923,11 @@ class Game final : public LoopHost {
 
   // --- the fishing interface on the canvas (game_fishing_hud.cpp) ---
  public:
+  // The text view's "fishing": the cast and reel, the catch popup, the level and the active
+  // buffs (game_fishing_text.cpp).
+  Json fishingText();
+  // A reel under way (the page's game.isFishing).
+  bool isReelingFish() const;
   // A press on the cast button or an equipment slot; true when it was theirs.
   bool handleFishingHudPointerDown(double worldX, double worldY);
 

@@ -36,8 +36,6 @@ std::string fishingHudTranslated(std::string_view key, const char* fallback) {
   return text == key && fallback ? std::string(fallback) : text;
 }
 
-std::string fishIconUrl(const FishSpecies& species) { return std::string("assets/") + species.icon; }
-
 }  // namespace
 
 ImageId Game::fishingHudIcon(const std::string& url) {

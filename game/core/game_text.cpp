@@ -114,6 +114,7 @@ std::string Game::renderGameToText() {
   out["expedition"] = expeditionText();
   out["sunflowerField"] = sunflowerFieldText();
   out["echoFieldScene"] = echoFieldSceneText();
+  out["fishing"] = fishingText();
   return js::stringify(out);
 }
 

@@ -194,4 +194,6 @@ std::string fishWhereToFindHint(const FishSpecies& species) {
   return formatText("fishing.whereToFind", {{"zone", zone}, {"tier", tier}}).text;
 }
 
+std::string fishIconUrl(const FishSpecies& species) { return std::string("assets/") + species.icon; }
+
 }  // namespace qwib

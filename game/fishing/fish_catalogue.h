@@ -85,6 +85,8 @@ extern const FishSpecies FISH_CATALOGUE[FISH_SPECIES_COUNT];
 // A shiny id is not a species: use findFishSpeciesOfInventoryId for inventory entries.
 const FishSpecies* findFishSpecies(std::string_view id);
 const FishSpecies* findFishSpeciesOfInventoryId(std::string_view id);
+// The sprite's address from the page (the icon path is under the page's assets/).
+std::string fishIconUrl(const FishSpecies& species);
 
 // ---- rarities ----
 std::string_view fishRarityId(FishRarity rarity);

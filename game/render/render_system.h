@@ -246,8 +246,8 @@ class RenderSystem {
   ImageId platformSprite_;  // loaded on the first platform drawn
   CastlePanelRenderer castlePanels_{canvas_, &images_};
   ExpeditionRenderer expedition_{canvas_, images_, text_};
-  FishingHudRenderer fishingHud_{canvas_, images_, text_};
   AquariumSceneRenderer aquariumScene_{canvas_, images_};
+  FishingHudRenderer fishingHud_{canvas_, images_, text_};
   std::string aquariumDecorationFilter_;  // the active biome's, for this frame's decorations
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;

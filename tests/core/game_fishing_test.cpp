@@ -49,12 +49,19 @@ TEST(GameFishing, SpaceCastsAtTheBridgeAndAFishLands) {
   EXPECT_EQ(game.fishInventory().getFishSpeciesCount(t.caughtFish), 1);
   EXPECT_EQ(game.state().discoveredFish, Json::array({std::string(getBaseFishId(t.caughtFish))}));
   EXPECT_TRUE(t.showFishCatchUI);
+  // The text dump's catch popup names the fish; the XP is the state's.
+  const Json fishing = Json::parse(game.renderGameToText())["fishing"];
+  EXPECT_EQ(fishing["catchPopup"]["fishId"], t.caughtFish);
+  EXPECT_GT(fishing["catchPopup"]["weightKg"].get<double>(), 0);
+  EXPECT_EQ(fishing["isReeling"], false);
+  EXPECT_EQ(fishing["xp"], game.state().fishing.xp);
   EXPECT_EQ(game.bridgeFishJumpEvents().size(), 1u);
   EXPECT_GT(t.fishingCooldown, 0);
   r.key("Space", " ");
   EXPECT_FALSE(t.isCasting);  // still cooling down
   game.advanceTime(3300);     // the logic runs 16 ms steps on 16.7 ms ticks
   EXPECT_FALSE(t.showFishCatchUI);
+  EXPECT_EQ(Json::parse(game.renderGameToText())["fishing"]["catchPopup"], nullptr);
   EXPECT_TRUE(game.bridgeFishJumpEvents().empty());
   r.key("Space", " ");
   EXPECT_TRUE(t.isCasting);

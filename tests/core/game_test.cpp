@@ -289,7 +289,7 @@ TEST(GameText, HoldsEverySchemaFieldWithItsRounding) {
   const char* const keys[] = {"coordinateSystem", "map",         "camera",    "player",
                               "qwibsmith",        "modes",       "resources", "companions",
                               "multiplayer",      "matchmaking", "minigame",  "expedition",
-                              "sunflowerField",   "echoFieldScene"};
+                              "sunflowerField",   "echoFieldScene", "fishing"};
   ASSERT_EQ(text.size(), std::size(keys));
   size_t i = 0;
   for (const auto& [key, value] : text.items()) EXPECT_EQ(key, keys[i++]);
@@ -315,6 +315,7 @@ TEST(GameText, HoldsEverySchemaFieldWithItsRounding) {
       {"matchmaking", {"windowVisible", "windowFocused", "windowBounds"}},
       {"expedition",
        {"inRun", "currentFloor", "enemyCount", "enemies", "lootDropCount", "parrotHealth", "floorWheel"}},
+      {"fishing", {"isCasting", "isReeling", "cooldown", "catchPopup", "level", "xp", "activeBuffs"}},
   };
   for (const auto& b : blocks) {
     const Json& block = text[b.block];

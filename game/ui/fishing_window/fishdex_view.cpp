@@ -7,6 +7,7 @@
 #include "game/browser/browser.h"
 #include "game/browser/markup.h"
 #include "game/fishing/aquarium_rules.h"
+#include "game/fishing/fish_catalogue.h"
 #include "game/fishing/fishing_state.h"
 #include "game/fishing/rod_catalogue.h"
 #include "game/fishing/tackle_catalogue.h"
@@ -18,7 +19,7 @@
 namespace qwib {
 namespace {
 
-constexpr std::string_view kFishdexUnknownIcon = "fishing/unknown.png";
+constexpr std::string_view kFishdexUnknownIcon = "assets/fishing/unknown.png";
 constexpr std::string_view kFishdexStatuses[] = {"all", "discovered", "undiscovered", "unmastered", "missing_shiny"};
 constexpr const char* kFishdexStatusKeys[] = {"fishingWindow.filterAll", "fishingWindow.statusCaught",
                                               "fishingWindow.statusUncaught", "fishingWindow.statusNotDonated",
@@ -261,7 +262,7 @@ void FishingWindow::renderTile(MarkupBuilder& b, const FishdexTile& tile) {
     b.attr("title", title);
   }
   b.open("img").attr("class", "fishdex-tile__icon").attr("alt", "").attr("draggable", "false");
-  b.attr("src", tile.discovered ? std::string_view(s.icon) : kFishdexUnknownIcon);
+  b.attr("src", tile.discovered ? fishIconUrl(s) : std::string(kFishdexUnknownIcon));
   if (tile.discovered && tile.shiny) b.attr("style", "filter:" + aquariumShinyTintFilter(s.id));
   b.close();
   b.element("span", tile.discovered ? fishName(s) : std::string("???"));
@@ -367,7 +368,7 @@ Markup FishingWindow::renderDetails(const std::vector<FishdexTile>& tiles) {
   const std::string variant = tile->shiny ? "shiny" : "normal";
   b.open("div").attr("class", "fishdex-details__head");
   b.open("img").attr("class", "fishdex-details__icon").attr("alt", "");
-  b.attr("src", tile->discovered ? std::string_view(s.icon) : kFishdexUnknownIcon);
+  b.attr("src", tile->discovered ? fishIconUrl(s) : std::string(kFishdexUnknownIcon));
   if (tile->discovered && tile->shiny) b.attr("style", "filter:" + aquariumShinyTintFilter(s.id));
   b.close();
   b.open("button").attr("type", "button").attr("class", "fishdex-details__name").attr("data-action", "fishing-open-entry");

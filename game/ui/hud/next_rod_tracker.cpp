@@ -85,7 +85,7 @@ Markup nextRodTrackerMarkup(const NextRodTrackerView& view) {
         .attr("data-fish", r.fishId);
     if (species) {
       b.attr("title", fishName(*species));
-      b.open("img").attr("src", std::string("assets/") + species->icon).attr("alt", "").close();
+      b.open("img").attr("src", fishIconUrl(*species)).attr("alt", "").close();
     }
     b.open("span").text(countText(r)).close();
     b.close();

@@ -240,6 +240,28 @@ TEST(FishingWindowCollection, BothVariantsShowShinyFirst) {
   EXPECT_EQ(FakeDom::serialize(*rig.tile(low.id, "normal")).find("hue-rotate"), std::string::npos);
 }
 
+// The page serves the sprites under assets/: a bare catalogue path is a broken image.
+TEST(FishingWindowFishdex, TheIconsAreAddressedUnderTheAssets) {
+  FishingWindowRig rig;
+  const FishSpecies& met = FISH_CATALOGUE[0];
+  const FishSpecies& unmet = FISH_CATALOGUE[1];
+  rig.host.pool = [&](const FishingSetup&) {
+    return std::optional<std::vector<FishPoolWeight>>({{&met, 60}, {&unmet, 40}});
+  };
+  rig.host.found.insert(met.id);
+  rig.window->open();
+  rig.openTab("fishdex");
+  const auto iconOf = [](FakeDom::Node* node) -> std::string {
+    if (!node) return "(none)";
+    FakeDom::Node* img = FakeDom::findFirst(*node, [](FakeDom::Node& n) { return n.tag == "img"; });
+    return img ? img->attribute("src").value_or("(no src)") : "(no img)";
+  };
+  EXPECT_EQ(iconOf(rig.tile(met.id, "normal")), std::string("assets/") + met.icon);
+  EXPECT_EQ(iconOf(rig.tile(unmet.id, "normal")), "assets/fishing/unknown.png");
+  rig.click(rig.tile(met.id, "normal"));
+  EXPECT_EQ(iconOf(rig.part(FishingWindow::kDetailsId)), std::string("assets/") + met.icon);
+}
+
 TEST(FishingWindowFishdex, AnUndiscoveredSpeciesShowsTheQuestionMarkAndItsChance) {
   FishingWindowRig rig;
   const FishSpecies& bridge = firstSpecies(false);
