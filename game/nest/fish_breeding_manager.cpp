@@ -68,6 +68,19 @@ std::string_view rollFishBreedingRarity(const FishBreedingOdds& odds, double x) 
   return fishBreedingRarityId(FISH_BREEDING_MAX_HYBRID_RANK);
 }
 
+double nestHybridEffectMultiplier(const NestHybrid& h, std::string_view effectType) {
+  const std::string& secondId = h.dominantParentId == h.parentAId ? h.parentBId : h.parentAId;
+  const FishSpecies* dominant = breedingSpecies(h.dominantParentId);
+  const FishSpecies* second = breedingSpecies(secondId);
+  const int rank = std::clamp(fishBreedingRarityRank(h.rarity), 0, 5);
+  double bonus = 0;
+  if (dominant && fishEffectTypeId(dominant->effect.type) == effectType) bonus += dominant->effect.value - 1;
+  if (second && fishEffectTypeId(second->effect.type) == effectType)
+    bonus += (second->effect.value - 1) * kBreedingSecondaryFactors[rank];
+  const double m = 1 + bonus * (h.shiny ? kBreedingShinyHybridFactor : 1);
+  return std::isfinite(m) ? std::max(1.0, m) : 1;
+}
+
 const std::vector<FishBreedingCandidate>& FishBreedingManager::getFishBreedingCandidates() {
   const std::vector<FishBreedingInventoryEntry> entries = host_.fishInventoryEntries();
   std::string signature = std::to_string(entries.size());
@@ -364,19 +377,8 @@ FishBreedingCatchResult FishBreedingManager::recordFishingCatch(std::string_view
 double FishBreedingManager::getActiveHybridMultiplier(std::string_view effectType) {
   const FishBreedingState& b = state();
   if (b.activeHybridId.isEmpty()) return 1;
-  for (const NestHybrid& h : b.hybrids) {
-    if (!b.activeHybridId.is(h.id)) continue;
-    const std::string& secondId = h.dominantParentId == h.parentAId ? h.parentBId : h.parentAId;
-    const FishSpecies* dominant = breedingSpecies(h.dominantParentId);
-    const FishSpecies* second = breedingSpecies(secondId);
-    const int rank = std::clamp(fishBreedingRarityRank(h.rarity), 0, 5);
-    double bonus = 0;
-    if (dominant && fishEffectTypeId(dominant->effect.type) == effectType) bonus += dominant->effect.value - 1;
-    if (second && fishEffectTypeId(second->effect.type) == effectType)
-      bonus += (second->effect.value - 1) * kBreedingSecondaryFactors[rank];
-    const double m = 1 + bonus * (h.shiny ? kBreedingShinyHybridFactor : 1);
-    return std::isfinite(m) ? std::max(1.0, m) : 1;
-  }
+  for (const NestHybrid& h : b.hybrids)
+    if (b.activeHybridId.is(h.id)) return nestHybridEffectMultiplier(h, effectType);
   return 1;
 }
 

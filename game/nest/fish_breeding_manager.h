@@ -33,6 +33,9 @@ double fishBreedingIncubationMs(std::string_view rarity);
 // The draw `x` in [0, 100) against the odds: the first rarity whose running odds reach it;
 // legendary when none does.
 std::string_view rollFishBreedingRarity(const FishBreedingOdds& odds, double x);
+// A hybrid's factor on an effect type (≥ 1): its dominant parent's effect, plus the other
+// parent's scaled by the hybrid's rarity, × 1.25 when shiny.
+double nestHybridEffectMultiplier(const NestHybrid& hybrid, std::string_view effectType);
 
 struct FishBreedingCandidate {
   std::string fishId;
