@@ -955,6 +955,7 @@ class Game final : public LoopHost {
   GameBreeding& fishBreeding();
   void createFishBreeding();
   bool finishNestBreedingAction(bool success);
+  bool closeNestBreedingPicker();
   struct GameChests;
   struct GameChestsDeleter {
     void operator()(GameChests* chests) const;

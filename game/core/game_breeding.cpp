@@ -12,6 +12,7 @@
 #include "game/core/game.h"
 #include "game/core/update_step_table.h"
 #include "game/fishing/aquarium_manager.h"
+#include "game/input/page_input_listeners.h"
 #include "game/fishing/fish_inventory.h"
 #include "game/nest/fish_breeding_manager.h"
 #include "game/ui/nest_breeding/fish_breeding_panel.h"
@@ -124,6 +125,9 @@ struct Game::GameBreeding {
   std::string panelSignature;
   std::unique_ptr<FunctionStep> refreshStep;
   Dom::ListenerId clickListener = 0;
+  Dom::ListenerId inputListener = 0;
+  Dom::ListenerId changeListener = 0;
+  Dom::ListenerId keyListener = 0;
 };
 
 void Game::GameBreedingDeleter::operator()(GameBreeding* breeding) const { delete breeding; }
@@ -149,7 +153,45 @@ void Game::createFishBreeding() {
   steps_->add(UpdateStepId::ShopUi, *b.refreshStep);
   if (Dom* dom = browser_.dom) {
     b.clickListener = dom->addEventListener("click", [this](DomEvent& e) { handleNestBreedingPanelClick(e); });
+    // The picker's search and filters; the search field keeps its focus through the redraw.
+    auto onInput = [this](DomEvent& e) {
+      Dom* d = browser_.dom;
+      GameBreeding& g = fishBreeding();
+      if (!d || g.panel.pickerSlot == 0 || e.targetId.empty()) return;
+      const std::optional<std::string> value = d->inputValue(e.targetId);
+      if (!value || !applyFishBreedingPickerInput(g.panel, e.targetId, *value)) return;
+      const std::string target = e.targetId;
+      refreshNestBreedingPanel();
+      d->focus(target);
+    };
+    b.inputListener = dom->addEventListener("input", onInput);
+    b.changeListener = dom->addEventListener("change", onInput);
+    // Tab stays inside the open picker.
+    b.keyListener = dom->addEventListener("keydown", [this](DomEvent& e) {
+      Dom* d = browser_.dom;
+      if (!d || e.key != "Tab" || !breeding_ || breeding_->panel.pickerSlot == 0 || !d->exists(NEST_BREEDING_PICKER_ID))
+        return;
+      const std::string active = d->activeElementId();
+      const bool inside = !active.empty() && d->containsElement(NEST_BREEDING_PICKER_ID, active);
+      if (e.shiftKey && (active == NEST_BREEDING_PICKER_FIRST_ID || !inside)) {
+        e.preventDefault();
+        d->focus(NEST_BREEDING_PICKER_LAST_ID);
+      } else if (!e.shiftKey && (active == NEST_BREEDING_PICKER_LAST_ID || !inside)) {
+        e.preventDefault();
+        d->focus(NEST_BREEDING_PICKER_FIRST_ID);
+      }
+    });
   }
+  pageInput_.addEscapeCloser(EscapeOrder::NestBreedingPicker, [this] { return closeNestBreedingPicker(); });
+}
+
+bool Game::closeNestBreedingPicker() {
+  if (!breeding_ || breeding_->panel.pickerSlot == 0) return false;
+  const int slot = breeding_->panel.pickerSlot;
+  breeding_->panel.pickerSlot = 0;
+  refreshNestBreedingPanel();
+  if (browser_.dom) browser_.dom->focus("nest-breeding-slot-" + std::to_string(slot));
+  return true;
 }
 
 void Game::onFishBreedingStateReplaced() {
@@ -258,12 +300,20 @@ bool Game::handleNestBreedingPanelClick(const DomEvent& event) {
       b.panel.pickerSlot = action.slot;
       b.panel.pickerPage = 0;
       break;
-    case K::ClosePicker: b.panel.pickerSlot = 0; break;
+    case K::ClosePicker: closeNestBreedingPicker(); return true;
+    case K::ClearFilters: {
+      FishBreedingPanelState cleared;
+      cleared.parentA = b.panel.parentA;
+      cleared.parentB = b.panel.parentB;
+      cleared.pickerSlot = b.panel.pickerSlot;
+      b.panel = cleared;
+      break;
+    }
     case K::Pick:
       (action.slot == 1 ? b.panel.parentA : b.panel.parentB) = action.id;
       b.panel.pickerSlot = 0;
       break;
-    case K::PickerPage: b.panel.pickerPage = action.page; break;
+    case K::PickerPage: b.panel.pickerPage = action.page; break;  // the panel clamps it
   }
   refreshNestBreedingPanel();
   if (action.kind == K::Pick) dom->focus("nest-breeding-slot-" + std::to_string(action.slot));

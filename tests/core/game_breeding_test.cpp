@@ -102,6 +102,11 @@ TEST(GameBreeding, ThePanelPicksParentsAndBreeds) {
   ASSERT_NE(silver, nullptr);
   dom.dispatch(*silver, DomEvent{.type = "click"});
   ASSERT_TRUE(dom.click("nest-breeding-slot-2"));
+  ASSERT_TRUE(dom.exists(NEST_BREEDING_PICKER_ID));
+  r.key("Escape", "Escape");  // closes the picker, focus back on its slot
+  EXPECT_FALSE(dom.exists(NEST_BREEDING_PICKER_ID));
+  EXPECT_EQ(dom.activeElementId(), "nest-breeding-slot-2");
+  ASSERT_TRUE(dom.click("nest-breeding-slot-2"));
   dom.dispatch(*pickButton("perch_dark_green"), DomEvent{.type = "click"});
   FakeDom::Node* start = FakeDom::findFirst(*dom.find(NEST_BREEDING_PANEL_ID), [](FakeDom::Node& n) {
     return n.attribute("data-nest-shop-action") == std::string("fish-breeding-start");

@@ -111,6 +111,48 @@ TEST(FishBreedingPanel, PickerOrdersByShownStrengthThenRarityThenShiny) {
   EXPECT_EQ(ids, (std::vector<std::string>{"d", "b", "c__shiny", "a"}));
 }
 
+TEST(FishBreedingPanel, SearchAndFiltersNarrowThePicker) {
+  FishBreedingCandidate perch = breedingCandidate("perch", "common", 1.1, false, "Dark Perch");
+  perch.type = "reef";
+  perch.effectType = "seed_mult";
+  const std::vector<FishBreedingCandidate> all = {breedingCandidate("silver", "common", 1.05, false, "Silver Fish"),
+                                                  breedingCandidate("silver__shiny", "common", 1.05, true, "Silver Fish"),
+                                                  breedingCandidate("gold", "epic", 1.5, false, "Gold Fish"), perch};
+  auto ids = [&](const FishBreedingPanelState& ui) {
+    std::vector<std::string> out;
+    for (const auto& c : fishBreedingPickerList(all, ui)) out.push_back(c.fishId);
+    return out;
+  };
+  FishBreedingPanelState ui;
+  ui.pickerPage = 3;
+  EXPECT_TRUE(applyFishBreedingPickerInput(ui, NEST_BREEDING_SEARCH_ID, "sILv"));
+  EXPECT_EQ(ui.pickerPage, 0);
+  EXPECT_EQ(ids(ui), (std::vector<std::string>{"silver__shiny", "silver"}));
+  EXPECT_TRUE(applyFishBreedingPickerInput(ui, NEST_BREEDING_FILTER_IDS[3], "normal"));
+  EXPECT_EQ(ids(ui), std::vector<std::string>{"silver"});
+  ui = {};
+  EXPECT_TRUE(applyFishBreedingPickerInput(ui, NEST_BREEDING_FILTER_IDS[1], "reef"));
+  EXPECT_EQ(ids(ui), std::vector<std::string>{"perch"});
+  EXPECT_TRUE(applyFishBreedingPickerInput(ui, NEST_BREEDING_FILTER_IDS[1], "all"));
+  EXPECT_TRUE(applyFishBreedingPickerInput(ui, NEST_BREEDING_FILTER_IDS[0], "epic"));
+  EXPECT_EQ(ids(ui), std::vector<std::string>{"gold"});
+  EXPECT_TRUE(applyFishBreedingPickerInput(ui, NEST_BREEDING_FILTER_IDS[0], "all"));
+  EXPECT_TRUE(applyFishBreedingPickerInput(ui, NEST_BREEDING_FILTER_IDS[2], "seed_mult"));
+  EXPECT_EQ(ids(ui), std::vector<std::string>{"perch"});
+  // Values the picker does not offer change nothing.
+  const FishBreedingPanelState before = ui;
+  for (const char* bad : {"<script>", "", "legendaryish"}) {
+    EXPECT_FALSE(applyFishBreedingPickerInput(ui, NEST_BREEDING_FILTER_IDS[0], bad));
+    EXPECT_FALSE(applyFishBreedingPickerInput(ui, NEST_BREEDING_FILTER_IDS[3], bad));
+  }
+  EXPECT_FALSE(applyFishBreedingPickerInput(ui, "some-other-input", "x"));
+  EXPECT_EQ(ui.rarity, before.rarity);
+  EXPECT_EQ(ui.variant, before.variant);
+  // A long search is cut, never inside a character.
+  EXPECT_TRUE(applyFishBreedingPickerInput(ui, NEST_BREEDING_SEARCH_ID, std::string(39, 'a') + "\xC3\xA9zz"));
+  EXPECT_EQ(ui.search, std::string(39, 'a'));
+}
+
 TEST(FishBreedingPanel, SelectionDropsGoneFishAndTakesTheLastParents) {
   FishBreedingShopSnapshot s = panelSnapshot();
   FishBreedingPanelState ui;

@@ -229,17 +229,79 @@ void buildHybrids(MarkupBuilder& b, const FishBreedingShopSnapshot& s) {
   b.close();
 }
 
+constexpr std::string_view kBreedingVariants[] = {"all", "normal", "shiny"};
+constexpr size_t kBreedingSearchMax = 40;
+
+std::vector<std::string> breedingFilterValues(size_t filter) {
+  std::vector<std::string> values{"all"};
+  if (filter == 0) {
+    for (int r = 0; r < 6; ++r) values.emplace_back(fishBreedingRarityId(r));
+  } else if (filter == 1) {
+    for (size_t t = 0; t < FISH_TYPE_COUNT; ++t) values.emplace_back(fishTypeId(static_cast<FishType>(t)));
+  } else if (filter == 2) {
+    for (size_t t = 0; t < FISH_EFFECT_TYPE_COUNT; ++t)
+      values.emplace_back(fishEffectTypeId(static_cast<FishEffectType>(t)));
+  } else {
+    values.assign(std::begin(kBreedingVariants), std::end(kBreedingVariants));
+  }
+  return values;
+}
+
+std::string& breedingFilterOf(FishBreedingPanelState& ui, size_t filter) {
+  return filter == 0 ? ui.rarity : filter == 1 ? ui.type : filter == 2 ? ui.effect : ui.variant;
+}
+
+std::string breedingFilterLabel(size_t filter, const std::string& value) {
+  if (value == "all") return breedingText("misc.nestBreedingFilterAll");
+  if (filter == 0) return breedingText(rarityLabelKey(value));
+  if (filter == 1) return fishTypeLabel(value);
+  if (filter == 2) return breedingText(fishingEffectLabelKey(value));
+  return breedingText(value == "shiny" ? "misc.nestBreedingFilterShiny" : "misc.nestBreedingFilterNormal");
+}
+
+std::string asciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+void buildPickerFilters(MarkupBuilder& b, const FishBreedingPanelState& ui) {
+  constexpr const char* kLabels[] = {"misc.nestBreedingFilterRarity", "misc.nestBreedingFilterType",
+                                     "misc.nestBreedingFilterEffect", "misc.nestBreedingFilterVariant"};
+  b.open("div").attr("class", "nest-breeding-picker-filters");
+  b.open("input").attr("type", "search").attr("id", NEST_BREEDING_SEARCH_ID).attr("value", ui.search)
+      .attr("maxlength", std::to_string(kBreedingSearchMax))
+      .attr("placeholder", breedingText("misc.nestBreedingSearch"))
+      .attr("aria-label", breedingText("misc.nestBreedingSearch")).close();
+  FishBreedingPanelState copy = ui;
+  for (size_t f = 0; f < std::size(NEST_BREEDING_FILTER_IDS); ++f) {
+    const std::string& current = breedingFilterOf(copy, f);
+    b.open("select").attr("id", NEST_BREEDING_FILTER_IDS[f]).attr("aria-label", breedingText(kLabels[f]));
+    for (const std::string& value : breedingFilterValues(f)) {
+      b.open("option").attr("value", value);
+      if (value == current) b.attr("selected");
+      b.text(breedingFilterLabel(f, value)).close();
+    }
+    b.close();
+  }
+  b.open("button").attr("type", "button").attr("data-action", "nest-breeding-clear-filters")
+      .attr("data-nest-breeding-action", "clear-filters").text(breedingText("misc.nestBreedingClear")).close();
+  b.close();
+}
+
 void buildPicker(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const FishBreedingPanelState& ui) {
-  const std::vector<FishBreedingCandidate> list = fishBreedingPickerOrder(s.candidates);
+  const std::vector<FishBreedingCandidate> list = fishBreedingPickerList(s.candidates, ui);
   const int pages = std::max(1, static_cast<int>((list.size() + NEST_BREEDING_PICKER_PAGE_SIZE - 1) /
                                                  NEST_BREEDING_PICKER_PAGE_SIZE));
   const int page = std::clamp(ui.pickerPage, 0, pages - 1);
   b.open("div").attr("class", "nest-breeding-picker").attr("role", "dialog").attr("aria-modal", "true")
-      .attr("id", "nest-breeding-picker");
+      .attr("id", NEST_BREEDING_PICKER_ID);
   b.element("div", breedingText("misc.nestBreedingPickerTitle", {{"slot", std::to_string(ui.pickerSlot)}}));
-  b.open("button").attr("type", "button").attr("class", "nest-breeding-picker-close")
+  b.open("button").attr("type", "button").attr("class", "nest-breeding-picker-close").attr("id", NEST_BREEDING_PICKER_FIRST_ID)
       .attr("data-action", "nest-breeding-close-picker").attr("data-nest-breeding-action", "close-picker").attr("aria-label", breedingText("misc.nestBreedingClose"))
       .text("×").close();
+  buildPickerFilters(b, ui);
   b.open("div").attr("class", "nest-breeding-picker-list");
   if (list.empty()) b.element("p", breedingText("misc.nestBreedingNoFish"));
   const size_t first = static_cast<size_t>(page) * NEST_BREEDING_PICKER_PAGE_SIZE;
@@ -258,12 +320,12 @@ void buildPicker(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const Fish
   b.open("div").attr("class", "nest-breeding-picker-pages");
   b.open("button").attr("type", "button").attr("data-action", "nest-breeding-page").attr("data-nest-breeding-action", "page")
       .attr("data-nest-breeding-page", std::to_string(page - 1));
-  if (page == 0) b.attr("disabled");
+  if (page == 0) b.attr("aria-disabled", "true");
   b.text(breedingText("misc.nestBreedingPrev")).close();
   b.element("span", breedingText("misc.nestBreedingPage", {{"page", std::to_string(page + 1)}, {"pages", std::to_string(pages)}}));
   b.open("button").attr("type", "button").attr("data-action", "nest-breeding-page").attr("data-nest-breeding-action", "page")
-      .attr("data-nest-breeding-page", std::to_string(page + 1));
-  if (page + 1 >= pages) b.attr("disabled");
+      .attr("data-nest-breeding-page", std::to_string(page + 1)).attr("id", NEST_BREEDING_PICKER_LAST_ID);
+  if (page + 1 >= pages) b.attr("aria-disabled", "true");
   b.text(breedingText("misc.nestBreedingNext")).close();
   b.close().close();
 }
@@ -297,6 +359,43 @@ std::vector<FishBreedingCandidate> fishBreedingPickerOrder(std::vector<FishBreed
     return lessByUtf16(a.fishId, b.fishId);
   });
   return list;
+}
+
+std::vector<FishBreedingCandidate> fishBreedingPickerList(const std::vector<FishBreedingCandidate>& candidates,
+                                                          const FishBreedingPanelState& ui) {
+  const std::string needle = asciiLower(ui.search);
+  std::vector<FishBreedingCandidate> kept;
+  for (const FishBreedingCandidate& c : candidates) {
+    if (ui.rarity != "all" && c.rarity != ui.rarity) continue;
+    if (ui.type != "all" && c.type != ui.type) continue;
+    if (ui.effect != "all" && c.effectType != ui.effect) continue;
+    if (ui.variant != "all" && c.shiny != (ui.variant == "shiny")) continue;
+    if (!needle.empty() && asciiLower(c.name).find(needle) == std::string::npos) continue;
+    kept.push_back(c);
+  }
+  return fishBreedingPickerOrder(std::move(kept));
+}
+
+bool applyFishBreedingPickerInput(FishBreedingPanelState& ui, std::string_view control, std::string_view value) {
+  if (control == NEST_BREEDING_SEARCH_ID) {
+    if (value.size() > kBreedingSearchMax) {
+      size_t end = kBreedingSearchMax;  // never inside a character
+      while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+      value = value.substr(0, end);
+    }
+    ui.search = std::string(value);
+    ui.pickerPage = 0;
+    return true;
+  }
+  for (size_t f = 0; f < std::size(NEST_BREEDING_FILTER_IDS); ++f) {
+    if (control != NEST_BREEDING_FILTER_IDS[f]) continue;
+    const std::vector<std::string> values = breedingFilterValues(f);
+    if (std::find(values.begin(), values.end(), value) == values.end()) return false;
+    breedingFilterOf(ui, f) = std::string(value);
+    ui.pickerPage = 0;
+    return true;
+  }
+  return false;
 }
 
 Markup buildFishBreedingPanel(const FishBreedingShopSnapshot& s, const FishBreedingPanelState& ui,
@@ -350,6 +449,8 @@ FishBreedingPanelAction readFishBreedingPanelAction(const DomEvent& e, const Fis
     a.kind = K::Pick;
     a.slot = *slot;
     a.id = *fish;
+  } else if (*act == "clear-filters") {
+    a.kind = K::ClearFilters;
   } else if (*act == "page") {
     if (std::optional<int> page = smallNumber(eventData(e, "nestBreedingPage"))) {
       a.kind = K::PickerPage;

@@ -20,13 +20,26 @@ inline constexpr std::string_view NEST_BREEDING_PANEL_ID = "nest-breeding-panel"
 // The catch floats' layer inside the panel (patched on its own).
 inline constexpr std::string_view NEST_BREEDING_FLOATS_ID = "nest-breeding-floats";
 inline constexpr int NEST_BREEDING_PICKER_PAGE_SIZE = 15;
+// The picker's dialog, its search field and its four filters (rarity, fish type, effect, variant).
+inline constexpr std::string_view NEST_BREEDING_PICKER_ID = "nest-breeding-picker";
+inline constexpr std::string_view NEST_BREEDING_SEARCH_ID = "nest-breeding-search";
+inline constexpr std::string_view NEST_BREEDING_FILTER_IDS[] = {"nest-breeding-filter-rarity", "nest-breeding-filter-type",
+                                                                "nest-breeding-filter-effect", "nest-breeding-filter-variant"};
+// The dialog's first and last focusable controls, between which Tab cycles.
+inline constexpr std::string_view NEST_BREEDING_PICKER_FIRST_ID = "nest-breeding-picker-close";
+inline constexpr std::string_view NEST_BREEDING_PICKER_LAST_ID = "nest-breeding-picker-next";
 
-// What the player is choosing, kept between redraws.
+// What the player is choosing, kept between redraws; the filters also between openings.
 struct FishBreedingPanelState {
   std::string parentA;
   std::string parentB;
   int pickerSlot = 0;  // 0: closed; 1 or 2: choosing that parent
   int pickerPage = 0;
+  std::string search;
+  std::string rarity = "all";
+  std::string type = "all";
+  std::string effect = "all";
+  std::string variant = "all";  // "all", "normal" or "shiny"
 };
 
 enum class FishBreedingPanelActionKind {
@@ -41,6 +54,7 @@ enum class FishBreedingPanelActionKind {
   ClosePicker,
   Pick,
   PickerPage,
+  ClearFilters,
 };
 
 struct FishBreedingPanelAction {
@@ -53,6 +67,12 @@ struct FishBreedingPanelAction {
 // The picker's order: the shown effect strength (a shiny fish counts 1 + 3 × (value − 1)),
 // rarity (highest first), shiny first, then name and id.
 std::vector<FishBreedingCandidate> fishBreedingPickerOrder(std::vector<FishBreedingCandidate> candidates);
+// The candidates the picker's search (letters of the name, any case) and filters keep, in its order.
+std::vector<FishBreedingCandidate> fishBreedingPickerList(const std::vector<FishBreedingCandidate>& candidates,
+                                                          const FishBreedingPanelState& ui);
+// A search or filter control's new value (`control`: one of the ids above); false, and nothing
+// changed, for a control or a value the picker does not offer.
+bool applyFishBreedingPickerInput(FishBreedingPanelState& ui, std::string_view control, std::string_view value);
 
 // The panel for a snapshot; `preview` is the two chosen parents' (when both are).
 Markup buildFishBreedingPanel(const FishBreedingShopSnapshot& snapshot, const FishBreedingPanelState& ui,
