@@ -13,10 +13,10 @@
 namespace qwib {
 namespace {
 
-constexpr std::string_view kBreedingEggIcon = "nest/breeding_egg.png";
-constexpr std::string_view kBreedingEggReadyIcon = "nest/breeding_egg_ready.png";
-constexpr std::string_view kBreedingHybridIcon = "nest/breeding_hybrid.png";
-constexpr std::string_view kBreedingShinyHybridIcon = "nest/breeding_hybrid_shiny.png";
+constexpr std::string_view kBreedingEggIcon = "assets/nest/breeding_egg.png";
+constexpr std::string_view kBreedingEggReadyIcon = "assets/nest/breeding_egg_ready.png";
+constexpr std::string_view kBreedingHybridIcon = "assets/nest/breeding_hybrid.png";
+constexpr std::string_view kBreedingShinyHybridIcon = "assets/nest/breeding_hybrid_shiny.png";
 constexpr double kBreedingFloatLaneOffsets[] = {-10, 0, 10};
 
 std::string breedingText(std::string_view key) { return translateText(key); }
@@ -76,7 +76,7 @@ void buildParentSlot(MarkupBuilder& b, int slot, const FishBreedingCandidate* fi
   b.element("span", breedingText("misc.nestBreedingParent", {{"slot", std::to_string(slot)}}));
   if (fish) {
     b.open("img").attr("class", fish->shiny ? "nest-breeding-fish-icon is-shiny" : "nest-breeding-fish-icon")
-        .attr("src", fish->icon).attr("alt", "").close();
+        .attr("src", "assets/" + fish->icon).attr("alt", "").close();
     b.element("span", fish->name);
     b.element("span", breedingText("misc.nestBreedingChange"));
   } else {
@@ -310,7 +310,7 @@ void buildPicker(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const Fish
     b.open("button").attr("type", "button").attr("class", "nest-breeding-pick rarity-" + c.rarity)
         .attr("data-action", "nest-breeding-pick").attr("data-nest-breeding-action", "pick").attr("data-nest-breeding-fish", c.fishId)
         .attr("data-nest-breeding-slot", std::to_string(ui.pickerSlot));
-    b.open("img").attr("src", c.icon).attr("alt", "").attr("class", c.shiny ? "is-shiny" : "").close();
+    b.open("img").attr("src", "assets/" + c.icon).attr("alt", "").attr("class", c.shiny ? "is-shiny" : "").close();
     b.element("span", c.name);
     b.element("span", effectLine(c.effectType, shownEffectStrength(c)));
     b.element("span", "x" + js::numberToString(c.count));
@@ -512,7 +512,7 @@ Markup FishBreedingFloatLanes::markup() const {
     b.open("span")
         .attr("class", "nest-breeding-float")
         .attr("data-lane", std::to_string(f.lane))
-        .attr("style", "transform:translateX(" + js::numberToString(f.offsetPx) + "px)")
+        .attr("style", "margin-left:" + js::numberToString(f.offsetPx) + "px")
         .text(f.text)
         .close();
   }
