@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/browser/dom.h"
 
 namespace qwib {
@@ -61,6 +63,72 @@ TEST(FishBreedingPanel, IdsAndNamesReachTheMarkupOnlyEscaped) {
   EXPECT_EQ(html.find("<b>"), std::string::npos);
   EXPECT_NE(html.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);  // the reserve hybrid's buttons
   EXPECT_NE(html.find("data-nest-breeding-fish=\"&quot;&gt;&lt;script&gt;"), std::string::npos);
+}
+
+TEST(FishBreedingPanel, EachStageShowsItsOwnButtons) {
+  struct Stage {
+    const char* name;
+    std::function<void(FishBreedingShopSnapshot&, FishBreedingPanelState&, std::optional<FishBreedingPreview>&)> set;
+    std::vector<std::string> present, absent;
+  };
+  const std::string start = "data-nest-shop-action=\"fish-breeding-start\"";
+  const std::string claim = "data-nest-shop-action=\"fish-breeding-claim\"";
+  const std::string fuse = "data-nest-shop-action=\"fish-breeding-fuse\" data-nest-breeding-hybrid=\"nest_hybrid_1\"";
+  auto egg = [](FishBreedingShopSnapshot& s, bool ready) {
+    s.incubation = FishBreedingIncubation{};
+    s.incubation->parentAId = "fish_silver";
+    s.incubation->parentBId = "perch_dark_green";
+    s.incubation->dominantParentId = "fish_silver";
+    s.incubationReady = ready;
+  };
+  const std::vector<Stage> stages = {
+      {"locked", [](auto& s, auto&, auto&) { s.unlocked = false; }, {"data-nest-breeding-view=\"locked\""},
+       {start, "nest-breeding-hybrids"}},
+      {"no candidates", [](auto& s, auto&, auto&) { s.candidates.clear(); }, {"nest-breeding-hybrids"},
+       {"nest-breeding-parent-list", start}},
+      {"one parent chosen", [](auto&, auto& ui, auto&) { ui.parentA = "fish_silver"; }, {"nest-breeding-parent-list"},
+       {start, "nest-breeding-odds"}},
+      {"both chosen, valid",
+       [](auto&, auto& ui, auto& p) {
+         ui.parentA = ui.parentB = "fish_silver";
+         p = FishBreedingPreview{};
+         p->valid = true;
+         p->odds = fishBreedingOddsForIndex(0);
+       },
+       {"nest-breeding-odds", "SAME", start + ">"}, {start + " disabled"}},
+      {"both chosen, short of moneta",
+       [](auto&, auto& ui, auto& p) {
+         ui.parentA = ui.parentB = "fish_silver";
+         p = FishBreedingPreview{};
+         p->reason = "insufficient-moneta";
+       },
+       {start + " disabled"}, {}},
+      {"forming", [&](auto& s, auto&, auto&) { egg(s, false); }, {"nest-breeding-countdown", "id=\"nest-breeding-floats\""},
+       {claim, start, "nest-breeding-parent-list"}},
+      {"ready, one slot: replaces", [&](auto& s, auto&, auto&) {
+         egg(s, true);
+         s.reserveSlotUnlocked = false;
+         s.hybridCapacity = 1;
+         s.hybrids.resize(1);
+       },
+       {claim + ">", "nest-breeding-reserve is-locked"}, {claim + " disabled", fuse}},
+      {"ready, two slots full: claim waits, fuse offered",
+       [&](auto& s, auto&, auto&) {
+         egg(s, true);
+         s.fuseTargetId = "nest_hybrid_1";
+       },
+       {claim + " disabled", fuse, "fish-breeding-activate"}, {"nest-breeding-reserve is-locked"}},
+  };
+  for (const Stage& stage : stages) {
+    SCOPED_TRACE(stage.name);
+    FishBreedingShopSnapshot s = panelSnapshot();
+    FishBreedingPanelState ui;
+    std::optional<FishBreedingPreview> preview;
+    stage.set(s, ui, preview);
+    const std::string html = buildFishBreedingPanel(s, ui, preview).html();
+    for (const std::string& part : stage.present) EXPECT_NE(html.find(part), std::string::npos) << part;
+    for (const std::string& part : stage.absent) EXPECT_EQ(html.find(part), std::string::npos) << part;
+  }
 }
 
 TEST(FishBreedingPanel, ClicksMeanSomethingOnlyForListedRows) {
