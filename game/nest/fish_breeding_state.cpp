@@ -221,8 +221,9 @@ void ensureFishBreedingState(FishBreedingState& b) {
   // The egg, under the hybrids' checks.
   if (b.incubation) {
     FishBreedingIncubation& egg = *b.incubation;
-    if (!repairBreedingParents(egg.parentAId, egg.parentBId, egg.dominantParentId) ||
-        fishBreedingRarityRank(egg.resultRarity) < 0) {
+    const int rank = fishBreedingRarityRank(egg.resultRarity);
+    if (!repairBreedingParents(egg.parentAId, egg.parentBId, egg.dominantParentId) || rank < 0 ||
+        rank > FISH_BREEDING_MAX_HYBRID_RANK) {
       b.incubation.reset();
     } else {
       egg.startedAt = atLeastZero(egg.startedAt);

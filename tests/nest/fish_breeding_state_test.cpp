@@ -131,6 +131,7 @@ TEST(FishBreedingState, IncubationAndLastParentsUnderTheSameChecks) {
     Json value;
   };
   for (const Bad& bad : {Bad{"unknown parent", "parentBId", "nope"}, Bad{"unknown rarity", "resultRarity", "golden"},
+                         Bad{"no hybrid is mythic", "resultRarity", "mythic"},
                          Bad{"dominant not text", "dominantParentId", 4}}) {
     SCOPED_TRACE(bad.name);
     Json broken = in;
