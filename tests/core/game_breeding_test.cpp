@@ -71,9 +71,19 @@ TEST(GameBreeding, ABridgeCatchSpeedsTheEgg) {
                                 {"monetaCost", 50000}};
   SavedGameRig r(breedingSave(breeding), breedingStart());
   Game& game = *r.game;
+  FakeDom& dom = r.page.dom;
+  dom.appendHtml(dom.body(), "<div id=\"nest-breeding-panel\"></div>");
+  game.refreshNestBreedingPanel();
+  ASSERT_TRUE(dom.exists(NEST_BREEDING_FLOATS_ID));
   game.currentMap = map_id::kBridge;
   r.key("Space", " ");
   game.advanceTime(600 + 4100);
+  // The gain floats over the egg, then goes.
+  const std::string floats = FakeDom::serialize(*dom.find(NEST_BREEDING_FLOATS_ID));
+  EXPECT_NE(floats.find("nest-breeding-float\""), std::string::npos);
+  EXPECT_NE(floats.find("s</span>"), std::string::npos);
+  r.page.timers.advance(FishBreedingFloatLanes::LIFE_MS + 100);
+  EXPECT_EQ(FakeDom::serialize(*dom.find(NEST_BREEDING_FLOATS_ID)).find("nest-breeding-float\""), std::string::npos);
   ASSERT_EQ(game.state().totalFishCaught, 1);
   const double hatchAt = game.state().nest["fishBreeding"]["incubation"]["hatchAt"].get<double>();
   const double now = kBreedingRigNow + 4700;
