@@ -25,7 +25,7 @@ constexpr double kBreedingPanelRefreshSeconds = 1;
 
 // `state.nest.resources.twigs` and `state.nest.riverside.upgrades.nursery` until the nest
 // manager types the record.
-Json* nestMember(Json& nest, std::initializer_list<const char*> path) {
+Json* breedingNestMember(Json& nest, std::initializer_list<const char*> path) {
   Json* at = &nest;
   for (const char* key : path) {
     if (!at->is_object()) return nullptr;
@@ -78,11 +78,11 @@ class GameFishBreedingHost final : public FishBreedingHost {
     return true;
   }
   double nestTwigs() override {
-    const Json* twigs = nestMember(game_.state().nest, {"resources", "twigs"});
+    const Json* twigs = breedingNestMember(game_.state().nest, {"resources", "twigs"});
     return twigs ? readAmount(*twigs).toNumber() : 0;
   }
   bool spendNestTwigs(double amount) override {
-    Json* twigs = nestMember(game_.state().nest, {"resources", "twigs"});
+    Json* twigs = breedingNestMember(game_.state().nest, {"resources", "twigs"});
     if (!twigs || compareAmounts(*twigs, amount) < 0) return false;
     *twigs = subtractAmounts(*twigs, amount);
     return true;
@@ -90,7 +90,7 @@ class GameFishBreedingHost final : public FishBreedingHost {
   double evolutionCount() override { return game_.state().evolutionCount; }
   double aquariumResonance() override { return game_.aquariumManager().getResonancePoints(); }
   bool hasHatcheryNursery() override {
-    const Json* level = nestMember(game_.state().nest, {"riverside", "upgrades", "nursery"});
+    const Json* level = breedingNestMember(game_.state().nest, {"riverside", "upgrades", "nursery"});
     return level && level->is_number() && level->get<double>() > 0;
   }
   double nowMs() override { return game_.browser().timers ? game_.browser().timers->wallClockMs() : 0; }

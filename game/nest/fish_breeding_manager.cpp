@@ -33,7 +33,7 @@ bool isBreedableSpecies(const FishSpecies* species) {
   return species && isBreedableEffectType(fishEffectTypeId(species->effect.type));
 }
 
-int speciesRank(const FishSpecies& species) { return fishRarityOrder(species.rarity); }
+int breedingSpeciesRank(const FishSpecies& species) { return fishRarityOrder(species.rarity); }
 
 }  // namespace
 
@@ -159,8 +159,8 @@ FishBreedingPreview FishBreedingManager::getFishBreedingPreview(std::string_view
     p.reason = "not-owned";
     return p;
   }
-  p.monetaCost = kBreedingParentPrices[speciesRank(*a)] + kBreedingParentPrices[speciesRank(*b)];
-  p.odds = fishBreedingOddsForIndex(speciesRank(*a) + speciesRank(*b) + (a->type == b->type ? 1 : 0));
+  p.monetaCost = kBreedingParentPrices[breedingSpeciesRank(*a)] + kBreedingParentPrices[breedingSpeciesRank(*b)];
+  p.odds = fishBreedingOddsForIndex(breedingSpeciesRank(*a) + breedingSpeciesRank(*b) + (a->type == b->type ? 1 : 0));
   if (state().incubation) {
     p.reason = "busy";
   } else if (!(host_.monetaBalance() >= p.monetaCost)) {

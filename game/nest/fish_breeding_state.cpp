@@ -74,7 +74,7 @@ bool repairBreedingParents(std::string& a, std::string& b, std::string& dominant
   return true;
 }
 
-void appendUtf16Units(std::string_view text, std::vector<uint16_t>& out) {
+void breedingUtf16Units(std::string_view text, std::vector<uint16_t>& out) {
   for (size_t i = 0; i < text.size();) {
     uint32_t cp = 0;
     i += decodeUtf8Scalar(text, i, cp);
@@ -148,8 +148,8 @@ bool isKnownBreedingFishId(std::string_view fishId) {
 
 bool lessByUtf16(std::string_view a, std::string_view b) {
   std::vector<uint16_t> ua, ub;
-  appendUtf16Units(a, ua);
-  appendUtf16Units(b, ub);
+  breedingUtf16Units(a, ua);
+  breedingUtf16Units(b, ub);
   return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
 }
 

@@ -86,7 +86,7 @@ struct BreedingFixture : ::testing::Test {
   void hatch() { rig.now = rig.record.incubation->hatchAt; }
 };
 
-struct ReasonCase {
+struct BreedingReasonCase {
   const char* name;
   std::string a, b;
   std::vector<FishBreedingInventoryEntry> inventory;
@@ -97,7 +97,7 @@ struct ReasonCase {
 
 TEST_F(BreedingFixture, PreviewReasonsInOrder) {
   const std::string unknown = "not_a_fish";
-  const std::vector<ReasonCase> cases = {
+  const std::vector<BreedingReasonCase> cases = {
       {"unknown fish", unknown, kSilver, {{unknown, 3}, {kSilver, 3}}, false, 1e9, "invalid-parent"},
       {"unknown shiny", std::string(kSilver) + "__shinyx", kSilver, {{kSilver, 3}}, false, 1e9, "invalid-parent"},
       {"unknown before busy", unknown, kSilver, {}, true, 0, "invalid-parent"},
@@ -111,7 +111,7 @@ TEST_F(BreedingFixture, PreviewReasonsInOrder) {
       {"exact moneta", kSilver, kPerch, {{kSilver, 1}, {kPerch, 1}}, false, 50000, ""},
       {"self with two copies split over entries", kSilver, kSilver, {{kSilver, 1}, {kSilver, 1}}, false, 1e9, ""},
   };
-  for (const ReasonCase& c : cases) {
+  for (const BreedingReasonCase& c : cases) {
     SCOPED_TRACE(c.name);
     rig.inventory = c.inventory;
     rig.moneta = c.moneta;
@@ -266,19 +266,19 @@ TEST_F(BreedingFixture, CatchesSpeedTheEgg) {
   rig.give(kSilver, 1);
   rig.give(kPerch, 1);
   breed(kSilver, kPerch, 0.1);  // common: 5 min
-  struct CatchCase {
+  struct BreedingCatchCase {
     const char* name;
     std::string fish;
     bool shiny;
     double flat;
   };
-  const CatchCase cases[] = {
+  const BreedingCatchCase cases[] = {
       {"parent species", kPerch, false, 5},
       {"shared type (coastal)", kBlueGrey, false, 2},
       {"other", kAngler, false, 1},
       {"unknown fish", "no_such_fish", false, 1},
   };
-  for (const CatchCase& c : cases) {
+  for (const BreedingCatchCase& c : cases) {
     SCOPED_TRACE(c.name);
     const double before = rig.record.incubation->hatchAt - rig.now;
     const FishBreedingCatchResult r = manager.recordFishingCatch(c.fish, c.shiny);
@@ -346,7 +346,7 @@ TEST_F(BreedingFixture, ClaimFillsSlotsByCapacity) {
   EXPECT_EQ(rig.record.activeHybridId, IdRef("nest_hybrid_4"));
 }
 
-NestHybrid hybridOf(const std::string& id, const std::string& a, const std::string& b, const std::string& rarity,
+NestHybrid breedingHybridOf(const std::string& id, const std::string& a, const std::string& b, const std::string& rarity,
                     double points, bool shiny = false) {
   NestHybrid h;
   h.id = id;
@@ -362,8 +362,8 @@ NestHybrid hybridOf(const std::string& id, const std::string& a, const std::stri
 TEST_F(BreedingFixture, FuseRaisesRarityThroughLineagePoints) {
   rig.inventory = {{kSilver, 10}, {kPerch, 10}};
   // The hybrid's parents in the other order (and one shiny) are the same lineage.
-  rig.record.hybrids = {hybridOf("nest_hybrid_7", kPerch, std::string(kSilver) + "__shiny", "epic", 80),
-                        hybridOf("nest_hybrid_8", kAngler, kGulper, "common", 0)};
+  rig.record.hybrids = {breedingHybridOf("nest_hybrid_7", kPerch, std::string(kSilver) + "__shiny", "epic", 80),
+                        breedingHybridOf("nest_hybrid_8", kAngler, kGulper, "common", 0)};
   rig.record.activeHybridId = "nest_hybrid_8";
   rig.record.reserveSlotUnlocked = true;
   breed(kSilver, kPerch, 0.95 /* rare */);
@@ -392,7 +392,7 @@ TEST_F(BreedingFixture, FuseRaisesRarityThroughLineagePoints) {
   EXPECT_TRUE(rig.record.hybrids[0].shiny);
 
   // Points below 100 just add; a big result climbs two ranks.
-  rig.record.hybrids = {hybridOf("nest_hybrid_9", kSilver, kPerch, "common", 50)};
+  rig.record.hybrids = {breedingHybridOf("nest_hybrid_9", kSilver, kPerch, "common", 50)};
   rig.record.activeHybridId = "nest_hybrid_9";
   breed(kSilver, kPerch, 0.1);
   hatch();
@@ -404,13 +404,13 @@ TEST_F(BreedingFixture, FuseRaisesRarityThroughLineagePoints) {
 
 TEST_F(BreedingFixture, HybridMultiplierMixesDominantAndSecondParent) {
   // Dominant golden (popcorn 3.5), second moray (popcorn 1.75) at rare: 1 + 2.5 + 0.75 × 0.55.
-  rig.record.hybrids = {hybridOf("nest_hybrid_1", kGolden, kMoray, "rare", 0)};
+  rig.record.hybrids = {breedingHybridOf("nest_hybrid_1", kGolden, kMoray, "rare", 0)};
   EXPECT_EQ(manager.getActiveHybridMultiplier("popcorn_mult"), 1);  // none active
   rig.record.activeHybridId = "nest_hybrid_1";
   EXPECT_DOUBLE_EQ(manager.getActiveHybridMultiplier("popcorn_mult"), 1 + 2.5 + 0.75 * 0.55);
   EXPECT_EQ(manager.getActiveHybridMultiplier("xp_mult"), 1);
   // Shiny: the bonus × 1.25; the second parent's type alone counts with its factor.
-  rig.record.hybrids = {hybridOf("nest_hybrid_1", std::string(kAngler) + "__shiny", kGulper, "legendary", 0, true)};
+  rig.record.hybrids = {breedingHybridOf("nest_hybrid_1", std::string(kAngler) + "__shiny", kGulper, "legendary", 0, true)};
   EXPECT_DOUBLE_EQ(manager.getActiveHybridMultiplier("feather_mult"), 1 + 0.85 * 1.25);
   EXPECT_DOUBLE_EQ(manager.getActiveHybridMultiplier("xp_mult"), 1 + 0.4 * 1 * 1.25);
   // Dominant on the B side.
@@ -420,9 +420,9 @@ TEST_F(BreedingFixture, HybridMultiplierMixesDominantAndSecondParent) {
 }
 
 TEST_F(BreedingFixture, SlotReconciliationKeepsActiveAndNewest) {
-  NestHybrid oldest = hybridOf("nest_hybrid_1", kSilver, kPerch, "common", 0);
-  NestHybrid middle = hybridOf("nest_hybrid_2", kSilver, kPerch, "common", 0);
-  NestHybrid newest = hybridOf("nest_hybrid_3", kSilver, kPerch, "common", 0);
+  NestHybrid oldest = breedingHybridOf("nest_hybrid_1", kSilver, kPerch, "common", 0);
+  NestHybrid middle = breedingHybridOf("nest_hybrid_2", kSilver, kPerch, "common", 0);
+  NestHybrid newest = breedingHybridOf("nest_hybrid_3", kSilver, kPerch, "common", 0);
   oldest.hatchedAt = 1, middle.hatchedAt = 2, newest.hatchedAt = 3;
   rig.record.hybrids = {oldest, middle, newest};
   rig.record.activeHybridId = "nest_hybrid_1";
@@ -451,8 +451,8 @@ TEST_F(BreedingFixture, SlotReconciliationKeepsActiveAndNewest) {
 
 TEST_F(BreedingFixture, UnknownIdsAnswerFalseAndChangeNothing) {
   rig.record.reserveSlotUnlocked = true;
-  rig.record.hybrids = {hybridOf("nest_hybrid_1", kSilver, kPerch, "common", 0),
-                        hybridOf("nest_hybrid_2", kSilver, kPerch, "common", 0)};
+  rig.record.hybrids = {breedingHybridOf("nest_hybrid_1", kSilver, kPerch, "common", 0),
+                        breedingHybridOf("nest_hybrid_2", kSilver, kPerch, "common", 0)};
   rig.record.activeHybridId = "nest_hybrid_1";
   rig.give(kSilver, 1);
   const Json before = toJson(rig.record);

@@ -7,7 +7,7 @@
 namespace qwib {
 namespace {
 
-Json hybridJson(Json id, const char* a = "fish_silver", const char* b = "perch_dark_green",
+Json breedingHybridJson(Json id, const char* a = "fish_silver", const char* b = "perch_dark_green",
                 const char* rarity = "rare") {
   return Json{{"id", id}, {"parentAId", a}, {"parentBId", b}, {"dominantParentId", a}, {"rarity", rarity},
               {"shiny", false}, {"lineagePoints", 10}, {"hatchedAt", 5}};
@@ -54,13 +54,13 @@ TEST(FishBreedingState, HostileHybridsAreDroppedOrRenumbered) {
   in["nextHybridId"] = 2;
   in["activeHybridId"] = "<script>alert(1)</script>";
   in["hybrids"] = Json::array({
-      hybridJson("<script>alert(1)</script>"),          // text but malformed: renumbered, active follows
-      hybridJson("nest_hybrid_4"),                      // raises the next number to 5
-      hybridJson("nest_hybrid_4"),                      // a repeat: renumbered
-      hybridJson(7),                                    // not text: dropped
-      hybridJson("nest_hybrid_9", "not_a_fish"),        // unknown parent: dropped
-      hybridJson("nest_hybrid_10", "fish_silver", "perch_dark_green", "mythic"),  // not a hybrid rarity
-      hybridJson("nest_hybrid_11", "fish_silver", "perch_dark_green", "shiny"),
+      breedingHybridJson("<script>alert(1)</script>"),          // text but malformed: renumbered, active follows
+      breedingHybridJson("nest_hybrid_4"),                      // raises the next number to 5
+      breedingHybridJson("nest_hybrid_4"),                      // a repeat: renumbered
+      breedingHybridJson(7),                                    // not text: dropped
+      breedingHybridJson("nest_hybrid_9", "not_a_fish"),        // unknown parent: dropped
+      breedingHybridJson("nest_hybrid_10", "fish_silver", "perch_dark_green", "mythic"),  // not a hybrid rarity
+      breedingHybridJson("nest_hybrid_11", "fish_silver", "perch_dark_green", "shiny"),
       "junk",
   });
   in["hybrids"][1]["lineagePoints"] = -3;
@@ -86,7 +86,7 @@ TEST(FishBreedingState, ActiveIdOnlyWhenPresentAndPointsClamped) {
   Json in = Json::object();
   in["activeHybridId"] = "nest_hybrid_3";
   in["nextHybridId"] = "many";
-  in["hybrids"] = Json::array({hybridJson("nest_hybrid_1")});
+  in["hybrids"] = Json::array({breedingHybridJson("nest_hybrid_1")});
   in["hybrids"][0]["lineagePoints"] = 140;
   in["hybrids"][0]["dominantParentId"] = "fish_blue_grey";  // known but not a parent: the first parent
   const FishBreedingState b = fishBreedingStateFromJson(in);

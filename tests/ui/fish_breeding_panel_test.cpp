@@ -25,7 +25,7 @@ FishBreedingCandidate breedingCandidate(std::string id, std::string rarity, doub
   return c;
 }
 
-NestHybrid panelHybrid(std::string id) {
+NestHybrid breedingPanelHybrid(std::string id) {
   NestHybrid h;
   h.id = std::move(id);
   h.parentAId = "fish_silver";
@@ -34,14 +34,14 @@ NestHybrid panelHybrid(std::string id) {
   return h;
 }
 
-DomEvent clickWith(std::vector<std::pair<std::string, std::string>> data) {
+DomEvent breedingClick(std::vector<std::pair<std::string, std::string>> data) {
   DomEvent e;
   e.type = "click";
   e.data = std::move(data);
   return e;
 }
 
-FishBreedingShopSnapshot panelSnapshot() {
+FishBreedingShopSnapshot breedingPanelSnapshot() {
   FishBreedingShopSnapshot s;
   s.unlocked = true;
   s.visible = true;
@@ -49,13 +49,13 @@ FishBreedingShopSnapshot panelSnapshot() {
   s.hybridCapacity = 2;
   s.candidates = {breedingCandidate("fish_silver", "common", 1.05),
                   breedingCandidate("\"><script>alert(1)</script>", "rare", 1.2, false, "<b>Evil</b>")};
-  s.hybrids = {panelHybrid("nest_hybrid_1"), panelHybrid("<script>x</script>")};
+  s.hybrids = {breedingPanelHybrid("nest_hybrid_1"), breedingPanelHybrid("<script>x</script>")};
   s.activeHybridId = "nest_hybrid_1";
   return s;
 }
 
 TEST(FishBreedingPanel, IdsAndNamesReachTheMarkupOnlyEscaped) {
-  FishBreedingShopSnapshot s = panelSnapshot();
+  FishBreedingShopSnapshot s = breedingPanelSnapshot();
   FishBreedingPanelState ui;
   ui.pickerSlot = 1;
   const std::string html = buildFishBreedingPanel(s, ui, std::nullopt).html();
@@ -121,7 +121,7 @@ TEST(FishBreedingPanel, EachStageShowsItsOwnButtons) {
   };
   for (const Stage& stage : stages) {
     SCOPED_TRACE(stage.name);
-    FishBreedingShopSnapshot s = panelSnapshot();
+    FishBreedingShopSnapshot s = breedingPanelSnapshot();
     FishBreedingPanelState ui;
     std::optional<FishBreedingPreview> preview;
     stage.set(s, ui, preview);
@@ -132,7 +132,7 @@ TEST(FishBreedingPanel, EachStageShowsItsOwnButtons) {
 }
 
 TEST(FishBreedingPanel, ClicksMeanSomethingOnlyForListedRows) {
-  const FishBreedingShopSnapshot s = panelSnapshot();
+  const FishBreedingShopSnapshot s = breedingPanelSnapshot();
   using K = FishBreedingPanelActionKind;
   struct Case {
     const char* name;
@@ -161,7 +161,7 @@ TEST(FishBreedingPanel, ClicksMeanSomethingOnlyForListedRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const FishBreedingPanelAction a = readFishBreedingPanelAction(clickWith(c.data), s);
+    const FishBreedingPanelAction a = readFishBreedingPanelAction(breedingClick(c.data), s);
     EXPECT_EQ(a.kind, c.kind);
     EXPECT_EQ(a.id, c.id);
   }
@@ -222,7 +222,7 @@ TEST(FishBreedingPanel, SearchAndFiltersNarrowThePicker) {
 }
 
 TEST(FishBreedingPanel, SelectionDropsGoneFishAndTakesTheLastParents) {
-  FishBreedingShopSnapshot s = panelSnapshot();
+  FishBreedingShopSnapshot s = breedingPanelSnapshot();
   FishBreedingPanelState ui;
   ui.parentA = "gone_fish";
   ui.parentB = "fish_silver";

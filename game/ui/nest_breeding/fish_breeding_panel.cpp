@@ -22,15 +22,15 @@ constexpr double kBreedingFloatLaneOffsets[] = {-10, 0, 10};
 std::string breedingText(std::string_view key) { return translateText(key); }
 std::string breedingText(std::string_view key, TextValues values) { return formatText(key, values).text; }
 
-std::string percentText(double value) { return js::numberToString(std::round(value * 100) / 100) + "%"; }
+std::string breedingPercentText(double value) { return js::numberToString(std::round(value * 100) / 100) + "%"; }
 
-const FishBreedingCandidate* listedCandidate(const FishBreedingShopSnapshot& s, std::string_view id) {
+const FishBreedingCandidate* breedingListedCandidate(const FishBreedingShopSnapshot& s, std::string_view id) {
   for (const FishBreedingCandidate& c : s.candidates)
     if (c.fishId == id) return &c;
   return nullptr;
 }
 
-const NestHybrid* listedHybrid(const FishBreedingShopSnapshot& s, std::string_view id) {
+const NestHybrid* breedingListedHybrid(const FishBreedingShopSnapshot& s, std::string_view id) {
   for (const NestHybrid& h : s.hybrids)
     if (h.id == id) return &h;
   return nullptr;
@@ -41,16 +41,16 @@ std::string breedingFishName(std::string_view fishId) {
   return species ? fishName(*species) : std::string(fishBreedingBaseId(fishId));
 }
 
-double shownEffectStrength(const FishBreedingCandidate& c) {
+double breedingShownEffectStrength(const FishBreedingCandidate& c) {
   return c.shiny ? 1 + 3 * (c.effectValue - 1) : c.effectValue;
 }
 
-std::string effectLine(std::string_view effectType, double multiplier) {
+std::string breedingEffectLine(std::string_view effectType, double multiplier) {
   return "x" + js::numberToString(std::round(multiplier * 1000) / 1000) + " " +
          breedingText(fishingEffectLabelKey(effectType));
 }
 
-std::string countdownText(double ms) {
+std::string breedingCountdownText(double ms) {
   const long long total = static_cast<long long>(std::ceil(std::max(0.0, ms) / 1000));
   const long long h = total / 3600, m = total / 60 % 60, s = total % 60;
   auto two = [](long long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
@@ -66,7 +66,7 @@ void breedingButton(MarkupBuilder& b, std::string_view shopAction, std::string_v
   b.text(label).close();
 }
 
-void buildParentSlot(MarkupBuilder& b, int slot, const FishBreedingCandidate* fish) {
+void breedingBuildParentSlot(MarkupBuilder& b, int slot, const FishBreedingCandidate* fish) {
   b.open("button")
       .attr("type", "button")
       .attr("class", fish ? "nest-breeding-slot is-filled" : "nest-breeding-slot")
@@ -85,13 +85,13 @@ void buildParentSlot(MarkupBuilder& b, int slot, const FishBreedingCandidate* fi
   b.close();
 }
 
-void buildComposer(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const FishBreedingPanelState& ui,
+void breedingBuildComposer(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const FishBreedingPanelState& ui,
                    const std::optional<FishBreedingPreview>& preview) {
-  const FishBreedingCandidate* a = listedCandidate(s, ui.parentA);
-  const FishBreedingCandidate* c = listedCandidate(s, ui.parentB);
+  const FishBreedingCandidate* a = breedingListedCandidate(s, ui.parentA);
+  const FishBreedingCandidate* c = breedingListedCandidate(s, ui.parentB);
   b.open("div").attr("class", "nest-breeding-parent-list");
-  buildParentSlot(b, 1, a);
-  buildParentSlot(b, 2, c);
+  breedingBuildParentSlot(b, 1, a);
+  breedingBuildParentSlot(b, 2, c);
   b.close();
   if (!a || !c || !preview) return;
 
@@ -105,8 +105,8 @@ void buildComposer(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const Fi
     b.open("span")
         .attr("class", "nest-breeding-odds-part rarity-" + rarity)
         .attr("style", "flex-grow:" + js::numberToString(odds))
-        .attr("title", breedingText(rarityLabelKey(rarity)) + " " + percentText(odds))
-        .text(percentText(odds))
+        .attr("title", breedingText(rarityLabelKey(rarity)) + " " + breedingPercentText(odds))
+        .text(breedingPercentText(odds))
         .close();
   }
   b.close().close();
@@ -119,9 +119,9 @@ void buildComposer(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const Fi
   if (preview->shinyGuaranteed) {
     b.element("span", breedingText("misc.nestBreedingShinyGuaranteed"));
   } else {
-    b.element("span", breedingText("misc.nestBreedingShinyChance", {{"chance", percentText(preview->shinyChance)}}));
+    b.element("span", breedingText("misc.nestBreedingShinyChance", {{"chance", breedingPercentText(preview->shinyChance)}}));
   }
-  b.element("span", breedingText("misc.nestBreedingShinyProgress", {{"progress", percentText(preview->shinyProgress)}}));
+  b.element("span", breedingText("misc.nestBreedingShinyProgress", {{"progress", breedingPercentText(preview->shinyProgress)}}));
   b.close();
   b.element("p", breedingText("misc.nestBreedingConsumeWarning"));
 
@@ -140,7 +140,7 @@ void buildComposer(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const Fi
   b.close();
 }
 
-void buildIncubation(MarkupBuilder& b, const FishBreedingShopSnapshot& s) {
+void breedingBuildIncubation(MarkupBuilder& b, const FishBreedingShopSnapshot& s) {
   const FishBreedingIncubation& egg = *s.incubation;
   b.open("div").attr("class", s.incubationReady ? "nest-breeding-egg is-ready" : "nest-breeding-egg");
   b.open("img").attr("class", "nest-breeding-egg-icon")
@@ -153,7 +153,7 @@ void buildIncubation(MarkupBuilder& b, const FishBreedingShopSnapshot& s) {
     b.element("div", breedingText("misc.nestBreedingForming"));
     b.open("div").attr("class", "nest-breeding-countdown");
     b.element("span", breedingText("misc.nestBreedingTimeRemaining"));
-    b.element("span", countdownText(egg.hatchAt - s.nowMs));
+    b.element("span", breedingCountdownText(egg.hatchAt - s.nowMs));
     b.close();
     b.element("p", breedingText("misc.nestBreedingSpeedUp"));
     b.open("div").attr("id", NEST_BREEDING_FLOATS_ID).attr("class", "nest-breeding-floats").close();
@@ -173,7 +173,7 @@ void buildIncubation(MarkupBuilder& b, const FishBreedingShopSnapshot& s) {
   b.close().close();
 }
 
-void buildHybrid(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const NestHybrid& h) {
+void breedingBuildHybrid(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const NestHybrid& h) {
   const bool active = s.activeHybridId && *s.activeHybridId == h.id;
   const std::string& other = h.dominantParentId == h.parentAId ? h.parentBId : h.parentAId;
   b.open("div").attr("class", std::string("nest-breeding-hybrid rarity-") + h.rarity + (active ? " is-active" : ""));
@@ -193,7 +193,7 @@ void buildHybrid(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const Nest
   }
   for (const std::string& type : types) {
     const double m = nestHybridEffectMultiplier(h, type);
-    if (m > 1) b.element("div", effectLine(type, m));
+    if (m > 1) b.element("div", breedingEffectLine(type, m));
   }
   const bool maxed = fishBreedingRarityRank(h.rarity) >= FISH_BREEDING_MAX_HYBRID_RANK;
   b.element("div", breedingText("misc.nestBreedingLineage") + " " +
@@ -211,13 +211,13 @@ void buildHybrid(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const Nest
   b.close();
 }
 
-void buildHybrids(MarkupBuilder& b, const FishBreedingShopSnapshot& s) {
+void breedingBuildHybrids(MarkupBuilder& b, const FishBreedingShopSnapshot& s) {
   b.open("div").attr("class", "nest-breeding-hybrids");
   // The active one first.
   for (const NestHybrid& h : s.hybrids)
-    if (s.activeHybridId && *s.activeHybridId == h.id) buildHybrid(b, s, h);
+    if (s.activeHybridId && *s.activeHybridId == h.id) breedingBuildHybrid(b, s, h);
   for (const NestHybrid& h : s.hybrids)
-    if (!(s.activeHybridId && *s.activeHybridId == h.id)) buildHybrid(b, s, h);
+    if (!(s.activeHybridId && *s.activeHybridId == h.id)) breedingBuildHybrid(b, s, h);
   if (!s.reserveSlotUnlocked) {
     b.open("div").attr("class", "nest-breeding-reserve is-locked");
     b.element("div", breedingText("misc.nestBreedingReserveSlot"));
@@ -259,14 +259,14 @@ std::string breedingFilterLabel(size_t filter, const std::string& value) {
   return breedingText(value == "shiny" ? "misc.nestBreedingFilterShiny" : "misc.nestBreedingFilterNormal");
 }
 
-std::string asciiLower(std::string_view text) {
+std::string breedingAsciiLower(std::string_view text) {
   std::string out(text);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
-void buildPickerFilters(MarkupBuilder& b, const FishBreedingPanelState& ui) {
+void breedingBuildPickerFilters(MarkupBuilder& b, const FishBreedingPanelState& ui) {
   constexpr const char* kLabels[] = {"misc.nestBreedingFilterRarity", "misc.nestBreedingFilterType",
                                      "misc.nestBreedingFilterEffect", "misc.nestBreedingFilterVariant"};
   b.open("div").attr("class", "nest-breeding-picker-filters");
@@ -290,7 +290,7 @@ void buildPickerFilters(MarkupBuilder& b, const FishBreedingPanelState& ui) {
   b.close();
 }
 
-void buildPicker(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const FishBreedingPanelState& ui) {
+void breedingBuildPicker(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const FishBreedingPanelState& ui) {
   const std::vector<FishBreedingCandidate> list = fishBreedingPickerList(s.candidates, ui);
   const int pages = std::max(1, static_cast<int>((list.size() + NEST_BREEDING_PICKER_PAGE_SIZE - 1) /
                                                  NEST_BREEDING_PICKER_PAGE_SIZE));
@@ -301,7 +301,7 @@ void buildPicker(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const Fish
   b.open("button").attr("type", "button").attr("class", "nest-breeding-picker-close").attr("id", NEST_BREEDING_PICKER_FIRST_ID)
       .attr("data-action", "nest-breeding-close-picker").attr("data-nest-breeding-action", "close-picker").attr("aria-label", breedingText("misc.nestBreedingClose"))
       .text("×").close();
-  buildPickerFilters(b, ui);
+  breedingBuildPickerFilters(b, ui);
   b.open("div").attr("class", "nest-breeding-picker-list");
   if (list.empty()) b.element("p", breedingText("misc.nestBreedingNoFish"));
   const size_t first = static_cast<size_t>(page) * NEST_BREEDING_PICKER_PAGE_SIZE;
@@ -312,7 +312,7 @@ void buildPicker(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const Fish
         .attr("data-nest-breeding-slot", std::to_string(ui.pickerSlot));
     b.open("img").attr("src", "assets/" + c.icon).attr("alt", "").attr("class", c.shiny ? "is-shiny" : "").close();
     b.element("span", c.name);
-    b.element("span", effectLine(c.effectType, shownEffectStrength(c)));
+    b.element("span", breedingEffectLine(c.effectType, breedingShownEffectStrength(c)));
     b.element("span", "x" + js::numberToString(c.count));
     b.close();
   }
@@ -330,13 +330,13 @@ void buildPicker(MarkupBuilder& b, const FishBreedingShopSnapshot& s, const Fish
   b.close().close();
 }
 
-const std::string* eventData(const DomEvent& e, std::string_view name) {
+const std::string* breedingEventData(const DomEvent& e, std::string_view name) {
   for (const auto& [key, value] : e.data)
     if (key == name) return &value;
   return nullptr;
 }
 
-std::optional<int> smallNumber(const std::string* text) {
+std::optional<int> breedingSmallNumber(const std::string* text) {
   if (!text || text->empty() || text->size() > 4) return std::nullopt;
   int n = 0;
   for (char c : *text) {
@@ -350,7 +350,7 @@ std::optional<int> smallNumber(const std::string* text) {
 
 std::vector<FishBreedingCandidate> fishBreedingPickerOrder(std::vector<FishBreedingCandidate> list) {
   stableSortBy(list, [](const FishBreedingCandidate& a, const FishBreedingCandidate& b) {
-    const double sa = shownEffectStrength(a), sb = shownEffectStrength(b);
+    const double sa = breedingShownEffectStrength(a), sb = breedingShownEffectStrength(b);
     if (sa != sb) return sa > sb;
     const int ra = fishBreedingRarityRank(a.rarity), rb = fishBreedingRarityRank(b.rarity);
     if (ra != rb) return ra > rb;
@@ -363,14 +363,14 @@ std::vector<FishBreedingCandidate> fishBreedingPickerOrder(std::vector<FishBreed
 
 std::vector<FishBreedingCandidate> fishBreedingPickerList(const std::vector<FishBreedingCandidate>& candidates,
                                                           const FishBreedingPanelState& ui) {
-  const std::string needle = asciiLower(ui.search);
+  const std::string needle = breedingAsciiLower(ui.search);
   std::vector<FishBreedingCandidate> kept;
   for (const FishBreedingCandidate& c : candidates) {
     if (ui.rarity != "all" && c.rarity != ui.rarity) continue;
     if (ui.type != "all" && c.type != ui.type) continue;
     if (ui.effect != "all" && c.effectType != ui.effect) continue;
     if (ui.variant != "all" && c.shiny != (ui.variant == "shiny")) continue;
-    if (!needle.empty() && asciiLower(c.name).find(needle) == std::string::npos) continue;
+    if (!needle.empty() && breedingAsciiLower(c.name).find(needle) == std::string::npos) continue;
     kept.push_back(c);
   }
   return fishBreedingPickerOrder(std::move(kept));
@@ -408,51 +408,51 @@ Markup buildFishBreedingPanel(const FishBreedingShopSnapshot& s, const FishBreed
     return b.build();
   }
   if (s.incubation) {
-    buildIncubation(b, s);
+    breedingBuildIncubation(b, s);
   } else if (s.candidates.empty()) {
     b.element("p", breedingText("misc.nestBreedingNoCandidates"));
   } else {
-    buildComposer(b, s, ui, preview);
+    breedingBuildComposer(b, s, ui, preview);
   }
-  buildHybrids(b, s);
-  if (ui.pickerSlot == 1 || ui.pickerSlot == 2) buildPicker(b, s, ui);
+  breedingBuildHybrids(b, s);
+  if (ui.pickerSlot == 1 || ui.pickerSlot == 2) breedingBuildPicker(b, s, ui);
   return b.build();
 }
 
 FishBreedingPanelAction readFishBreedingPanelAction(const DomEvent& e, const FishBreedingShopSnapshot& s) {
   using K = FishBreedingPanelActionKind;
   FishBreedingPanelAction a;
-  const std::string* hybrid = eventData(e, "nestBreedingHybrid");
-  if (const std::string* shop = eventData(e, "nestShopAction")) {
+  const std::string* hybrid = breedingEventData(e, "nestBreedingHybrid");
+  if (const std::string* shop = breedingEventData(e, "nestShopAction")) {
     const std::string& act = *shop;
     if (act == "fish-breeding-start") a.kind = K::Start;
     else if (act == "fish-breeding-claim") a.kind = K::Claim;
     else if (act == "fish-breeding-discard") a.kind = K::Discard;
     else if (act == "fish-breeding-fuse" || act == "fish-breeding-activate" || act == "fish-breeding-hybrid-discard") {
-      if (!hybrid || !listedHybrid(s, *hybrid)) return {};
+      if (!hybrid || !breedingListedHybrid(s, *hybrid)) return {};
       a.kind = act == "fish-breeding-fuse" ? K::Fuse : act == "fish-breeding-activate" ? K::Activate : K::HybridDiscard;
       a.id = *hybrid;
     }
     return a;
   }
-  const std::string* act = eventData(e, "nestBreedingAction");
+  const std::string* act = breedingEventData(e, "nestBreedingAction");
   if (!act) return a;
-  const std::optional<int> slot = smallNumber(eventData(e, "nestBreedingSlot"));
+  const std::optional<int> slot = breedingSmallNumber(breedingEventData(e, "nestBreedingSlot"));
   if (*act == "close-picker") {
     a.kind = K::ClosePicker;
   } else if (*act == "open-picker" && slot && (*slot == 1 || *slot == 2)) {
     a.kind = K::OpenPicker;
     a.slot = *slot;
   } else if (*act == "pick" && slot && (*slot == 1 || *slot == 2)) {
-    const std::string* fish = eventData(e, "nestBreedingFish");
-    if (!fish || !listedCandidate(s, *fish)) return {};
+    const std::string* fish = breedingEventData(e, "nestBreedingFish");
+    if (!fish || !breedingListedCandidate(s, *fish)) return {};
     a.kind = K::Pick;
     a.slot = *slot;
     a.id = *fish;
   } else if (*act == "clear-filters") {
     a.kind = K::ClearFilters;
   } else if (*act == "page") {
-    if (std::optional<int> page = smallNumber(eventData(e, "nestBreedingPage"))) {
+    if (std::optional<int> page = breedingSmallNumber(breedingEventData(e, "nestBreedingPage"))) {
       a.kind = K::PickerPage;
       a.page = *page;
     }
@@ -461,11 +461,11 @@ FishBreedingPanelAction readFishBreedingPanelAction(const DomEvent& e, const Fis
 }
 
 void reconcileFishBreedingSelection(FishBreedingPanelState& ui, const FishBreedingShopSnapshot& s) {
-  if (!ui.parentA.empty() && !listedCandidate(s, ui.parentA)) ui.parentA.clear();
-  if (!ui.parentB.empty() && !listedCandidate(s, ui.parentB)) ui.parentB.clear();
+  if (!ui.parentA.empty() && !breedingListedCandidate(s, ui.parentA)) ui.parentA.clear();
+  if (!ui.parentB.empty() && !breedingListedCandidate(s, ui.parentB)) ui.parentB.clear();
   if (ui.parentA.empty() && ui.parentB.empty() && s.lastParentIds.size() == 2) {
-    const FishBreedingCandidate* a = listedCandidate(s, s.lastParentIds[0]);
-    const FishBreedingCandidate* b = listedCandidate(s, s.lastParentIds[1]);
+    const FishBreedingCandidate* a = breedingListedCandidate(s, s.lastParentIds[0]);
+    const FishBreedingCandidate* b = breedingListedCandidate(s, s.lastParentIds[1]);
     const bool self = s.lastParentIds[0] == s.lastParentIds[1];
     if (a && b && (!self || a->count >= 2)) {
       ui.parentA = a->fishId;
