@@ -503,7 +503,9 @@ int FishBreedingFloatLanes::push(std::string text, double nowMs) {
 }
 
 bool FishBreedingFloatLanes::expire(double nowMs) {
-  return std::erase_if(floats_, [&](const Float& f) { return nowMs - f.startedMs >= LIFE_MS; }) > 0;
+  const size_t before = floats_.size();
+  std::erase_if(floats_, [&](const Float& f) { return nowMs - f.startedMs >= LIFE_MS; });
+  return floats_.size() != before;
 }
 
 Markup FishBreedingFloatLanes::markup() const {
