@@ -117,7 +117,12 @@ class GameFishBreedingHost final : public FishBreedingHost {
 };
 
 struct Game::GameBreeding {
-  explicit GameBreeding(Game& game) : host(game), manager(host) {}
+  explicit GameBreeding(Game& game) : host(game), manager(host), dom(game.browser().dom) {}
+  ~GameBreeding() {
+    if (!dom) return;
+    for (Dom::ListenerId id : {clickListener, inputListener, changeListener, keyListener})
+      if (id) dom->removeEventListener(id);
+  }
   GameFishBreedingHost host;
   FishBreedingManager manager;
   FishBreedingPanelState panel;
@@ -128,6 +133,7 @@ struct Game::GameBreeding {
   Dom::ListenerId inputListener = 0;
   Dom::ListenerId changeListener = 0;
   Dom::ListenerId keyListener = 0;
+  Dom* dom = nullptr;
 };
 
 void Game::GameBreedingDeleter::operator()(GameBreeding* breeding) const { delete breeding; }
