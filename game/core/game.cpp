@@ -435,6 +435,7 @@ Game::Game(Browser& browser, GameOptions options)
   createParrotMenu();
   createFishingWindow();
   registerFishMarketSteps();
+  createFishBreeding();
   createExpeditionFlow();
   createFishing();
   createAquariumMenu();
@@ -555,6 +556,7 @@ void Game::applyLoadedState(const Json& loaded, bool skipTimeCatchup) {
   if (report.saveRequested) requestSave();
   invalidateAquariumCaches();
   onFishMarketStateReplaced();
+  onFishBreedingStateReplaced();
   // What the new state holds was not earned here: the rates start again from it.
   rates_.reset();
   popcorn_->system().clear();

@@ -96,6 +96,9 @@ class FishingTimeline;
 struct BridgeFishJumpEvent;
 class FishMarketManager;
 class FishMarketPenguins;
+class FishBreedingManager;
+struct FishBreedingShopSnapshot;
+struct FishBreedingPreview;
 struct ArtifactDefinition;
 class CollaredDove;
 class DaveWindow;
@@ -432,6 +435,30 @@ class Game final : public LoopHost {
   std::optional<std::string> aquariumCursorAt(double worldX, double worldY) const;
   // The tank's view of the frame: the active biome and its housed fish, rebuilt when they changed.
   void fillAquariumScene(RenderContext& c);
+
+  // --- fish breeding (game_breeding.cpp, game/nest/fish_breeding_manager.h) ---
+  FishBreedingManager& fishBreedingManager();
+  // The nest shop's breeding rows (copies; a slot change it made is saved).
+  FishBreedingShopSnapshot getNestFishBreedingShopSnapshot();
+  FishBreedingPreview getNestFishBreedingPreview(std::string_view fishA, std::string_view fishB);
+  // The nest shop's breeding wrappers: true when the manager said yes (HUD, panel and save follow).
+  bool purchaseNestFishBreedingUpgrade();
+  bool startNestFishBreeding(std::string_view fishA, std::string_view fishB);
+  bool claimNestFishBreeding();
+  bool fuseNestFishBreeding(std::string_view hybridId);
+  bool discardNestFishBreeding();
+  bool activateNestHybrid(std::string_view hybridId);
+  bool discardNestHybrid(std::string_view hybridId);
+  // Every fish the pigeon catches (species id): speeds up the egg, floats its gain on the panel.
+  void recordNestBreedingCatch(std::string_view fishId, bool shiny);
+  // The active hybrid's factor on a fish effect type (1 without one).
+  double getNestHybridMultiplier(std::string_view effectType);
+  // Redraws the LAKE panel when the nest shop shows its container.
+  void refreshNestBreedingPanel();
+  // A click on the LAKE panel (true: it was the panel's).
+  bool handleNestBreedingPanelClick(const DomEvent& event);
+  // The state was replaced: the record is read again.
+  void onFishBreedingStateReplaced();
 
   // --- the parrot's menu and HUD: forwards (game/ui/parrot_menu, game/ui/hud/parrot_hud.h) ---
   void toggleParrotMenu();
@@ -943,6 +970,15 @@ class Game final : public LoopHost {
     void operator()(GameAquarium* aquarium) const;
   };
   std::unique_ptr<GameAquarium, GameAquariumDeleter> aquarium_;  // made on first use
+  struct GameBreeding;
+  struct GameBreedingDeleter {
+    void operator()(GameBreeding* breeding) const;
+  };
+  std::unique_ptr<GameBreeding, GameBreedingDeleter> breeding_;  // made on first use
+  GameBreeding& fishBreeding();
+  void createFishBreeding();
+  bool finishNestBreedingAction(bool success);
+  bool closeNestBreedingPicker();
   struct GameChests;
   struct GameChestsDeleter {
     void operator()(GameChests* chests) const;

@@ -1,8 +1,8 @@
 #pragma once
 // What the fish inventory, sales and buffs read and call in the game: the saved keys,
 // the clock, the sunflower nodes, the seeds and moneta, the float texts and sounds. The
-// aquarium, the fish market, the nest's hybrids and the hat progress keep the
-// interfaces' neutral answers until they exist.
+// aquarium, the fish market and the hat progress keep the interfaces' neutral answers until
+// they exist.
 #include "game/fishing/fish_inventory_host.h"
 
 namespace qwib {
@@ -36,6 +36,7 @@ class GameFishHost final : public FishInventoryHost, public FishBuffsHost, publi
   double fishBuffSlotBonus() const override;
   double aquariumModifierMultiplier(std::string_view type) const override;
   double contractFishingBonus(std::string_view type) const override;
+  double hybridMultiplier(std::string_view type) const override;
 
   // FishSellingHost
   const Json* fishWeightRecords() override;

@@ -97,6 +97,8 @@ bool GameFishHost::acceptedContractNeedsSpecies(std::string_view species) const 
     if (inventoryId == species) return true;  // a shiny requirement names the shiny id
   return false;
 }
+double GameFishHost::hybridMultiplier(std::string_view type) const { return game_.getNestHybridMultiplier(type); }
+
 double GameFishHost::contractFishingBonus(std::string_view type) const {
   return game_.getFishMarketContractFishingBuffBonus(type);
 }

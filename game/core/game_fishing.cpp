@@ -65,8 +65,8 @@ const std::vector<const SunflowerUpgradeRow*>& fishPricedSunflowerRows() {
 
 }  // namespace
 
-// The fishing manager's view of the game. The fish inventory, the aquarium, the market, the
-// community goals and the nest breeding answer neutrally until their pieces connect here.
+// The fishing manager's view of the game. The fish inventory, the aquarium, the market and the
+// community goals answer neutrally until their pieces connect here.
 class GameFishingHost final : public FishingHost {
  public:
   explicit GameFishingHost(Game& game) : game_(game) {}
@@ -111,11 +111,11 @@ class GameFishingHost final : public FishingHost {
     return game_.getFishMarketContractFishingBuffBonus(type);
   }
 
-  // --- community goals, nest breeding: neutral until they connect ---
+  // --- community goals: neutral until they connect ---
   double communityShinyChanceMultiplier() override { return 1; }
   double communityFlockMonetaBonus() override { return 0; }
   void recordCommunityGoalProgress(std::string_view, double) override {}
-  void recordNestBreedingCatch(std::string_view, bool) override {}
+  void recordNestBreedingCatch(std::string_view id, bool shiny) override { game_.recordNestBreedingCatch(id, shiny); }
 
   double seagullMigrationCount() override { return game_.state().seagull.migrationCount; }
   // Sunflower nodes priced in a fish, below their top level, visible and unlocked, that the

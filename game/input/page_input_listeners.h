@@ -24,6 +24,7 @@ class Profiler;
 // this order; with none open it toggles the settings.
 enum class EscapeOrder {
   FloorWheel = 5,  // the hub's floor wheel and the floor-9 introduction
+  NestBreedingPicker = 7,  // the breeding lake's fish picker, over the shop
   SparrowMenu = 10,
   DoveMenu = 20,
   SparrowMenuOverlay = 30,

@@ -53,6 +53,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"aquarium_backdrop", generateAquariumBackdrop},
     {"aquarium_seaweed", generateAquariumSeaweed},
     {"aquarium_decoration", generateAquariumDecoration},
+    {"nest_breeding_icon", generateNestBreedingIcon},
 };
 
 constexpr std::pair<const char*, SheetSet> kSheetSets[] = {
