@@ -34,6 +34,7 @@
 #include "game/render/render_text.h"
 #include "game/render/sunflower_sway_renderer.h"
 #include "game/render/weather_overlays.h"
+#include "game/render/workshop_renderer.h"
 #include "game/world/map_object_store.h"
 #include "game/world/map_object_views.h"
 #include "game/world/quadtree.h"
@@ -246,6 +247,7 @@ class RenderSystem {
   CastlePanelRenderer castlePanels_{canvas_, &images_};
   ExpeditionRenderer expedition_{canvas_, images_, text_};
   FishingHudRenderer fishingHud_{canvas_, images_, text_};
+  WorkshopRenderer workshop_;
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;
 

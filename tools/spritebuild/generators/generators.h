@@ -56,6 +56,7 @@ void generateParrotItems(GenContext& ctx);
 void generateFishingIcon(GenContext& ctx);
 std::vector<PlannedSheet> planFishingIcons(const std::vector<std::string>& args);
 void generateFishMarketPenguin(GenContext& ctx);  // sprites/fish-market-penguin.png
+void generateWorkshopSprites(GenContext& ctx);    // sprites/workshop.png
 void generateAquariumTiles(GenContext& ctx);      // tileset/aquarium-tileset.png
 void generateFishMarketTiles(GenContext& ctx);    // tileset/aquarium-tileset-2.png: accents and the market
 void generateAquariumBackdrop(GenContext& ctx);   // aquarium/backdrop.png
