@@ -122,6 +122,7 @@ Game::Game(Browser& browser, GameOptions options)
           [this](double x, double y) {
             Vec2 direction = input_.getMovementInput(x, y);
             if (joystick.active()) direction = {joystick.x(), joystick.y()};
+            if (auto walk = sawmillApproachInput(x, y, direction)) direction = *walk;  // to the workshop bench
             // Moving on a run floor is a combat action: the floor's fight starts.
             if (expedition_ && std::hypot(direction.x, direction.y) > 0.001) expedition_->registerPlayerCombatAction();
             return direction;
@@ -242,14 +243,19 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double x, double y) {
                        return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
                               tryInteractFishMarketPenguin(x, y) ||
-                              handleFishingHudPointerDown(x, y);
+                              handleFishingHudPointerDown(x, y) || handleSawmillPointerDown(x, y);
                      },
-                     [this] { releaseHeldActions(); },
+                     [this] {
+                       releaseHeldActions();
+                       releaseSawmillPointer();
+                     },
                      [this](double x, double y) {
                        if (isPointInsideFishMarketPenguin(x, y)) return std::optional<std::string>("pointer");
+                       if (auto saw = sawmillCursorAt(x, y)) return saw;
                        return expeditionCursorAt(x, y);
                      },
                      [this](double x, double y) { return isOverHubParrotCommandTarget(x, y); },
+                     [this](double x, double y) { handleSawmillPointerMove(x, y); },
                  }),
       browser_(browser),
       options_(std::move(options)),
@@ -433,6 +439,7 @@ Game::Game(Browser& browser, GameOptions options)
   createParrotMenu();
   createFishingWindow();
   registerFishMarketSteps();
+  registerSawmillSteps();
   createExpeditionFlow();
   createFishing();
 

@@ -127,6 +127,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillCastlePanels(c);
   fillExpeditionDrawing(c);
   fillFishingHudView(c);
+  fillWorkshopView(c);
 }
 
 void Game::render() {

@@ -269,6 +269,7 @@ void PageInputListeners::onWorldMouseDown(DomEvent& e) {
   const std::optional<PointerPoints> p = pointerToWorld(e.clientX, e.clientY);
   if (!p) return;
   input_.setMouseWorldPosition(p->world.x, p->world.y);
+  if (host_.featurePointerMove) host_.featurePointerMove(p->world.x, p->world.y);
   if (e.button == 0 && host_.featurePointerDown && host_.featurePointerDown(p->world.x, p->world.y)) return;
 
   if (camera_.isManualCameraPanMap(v.currentMap) && e.button == 0) {

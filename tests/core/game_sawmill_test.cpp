@@ -1,0 +1,96 @@
+// The sawmill in a game loaded from a save: into the workshop and to the bench, strokes over it
+// cutting planks from the nest's wood, the AUTO button's workshop face, and leaving by the exit.
+#include <gtest/gtest.h>
+
+#include "game/nest/sawmill_manager.h"
+#include "game/nest/sawmill_workshop.h"
+#include "game/world/map_registry.h"
+#include "tests/core/saved_game_rig.h"
+
+namespace qwib {
+namespace {
+
+Json sawmillSave(double xp) {
+  Json save = Json::object();
+  save["evolutionCount"] = 6;
+  Json nest = Json::object();
+  nest["unlocked"] = true;
+  nest["tier"] = 3;
+  nest["resources"] = Json{{"twigs", 0}, {"wood", 50}};
+  nest["riverside"] = Json{{"upgrades", Json{{"lumberyard", 1}}}};
+  nest["carpentry"] = Json{{"version", 4},
+                           {"production", Json{{"balanceVersion", 6}, {"workshopUnlocked", true}, {"xp", xp}}},
+                           {"workbenchLevel", 1}};
+  save["nest"] = nest;
+  return save;
+}
+
+double planksOf(Game& game) { return game.state().nest["carpentry"]["production"]["stock"]["plank"].get<double>(); }
+
+void enterWorkshop(SavedGameRig& rig) {
+  Game& game = *rig.game;
+  game.currentMap = map_id::kNest;
+  ASSERT_TRUE(game.enterNestWorkshop());
+  rig.slide();
+  ASSERT_EQ(game.currentMap, map_id::kNestWorkshop);
+  // The walk to the bench.
+  game.advanceTime(3000);
+}
+
+TEST(GameSawmill, TheBirdWalksToTheBenchAndStrokesCutPlanks) {
+  SavedGameRig rig(sawmillSave(0));
+  Game& game = *rig.game;
+  enterWorkshop(rig);
+  EXPECT_TRUE(game.sawmillManager().runtime().active);
+  EXPECT_NEAR(game.state().player.x, WORKSHOP_STAND_POINT.x, 4);
+  EXPECT_NEAR(game.state().player.y, WORKSHOP_STAND_POINT.y, 4);
+  EXPECT_TRUE(game.state().hasSeenCarpentryTutorial.value_or(false));
+
+  for (double x : {250.0, 400.0, 250.0, 400.0, 250.0}) game.handleSawmillPointerMove(x, 220);
+  EXPECT_EQ(planksOf(game), 2);
+  EXPECT_EQ(game.state().nest["resources"]["wood"], 48);
+  // Below level 5 the AUTO button refuses and says from when.
+  EXPECT_EQ(game.sawmillAutoButtonToggle(), ToggleState::Off);
+  game.clickSawmillAutoButton();
+  EXPECT_TRUE(game.state().nest["carpentry"]["production"]["autoEnabled"].get<bool>());
+}
+
+TEST(GameSawmill, AutoRunsInTheRoomAndStopsOutsideIt) {
+  SavedGameRig rig(sawmillSave(770));
+  Game& game = *rig.game;
+  enterWorkshop(rig);
+  EXPECT_EQ(game.sawmillAutoButtonToggle(), ToggleState::On);
+  const double before = planksOf(game);
+  game.advanceTime(5000);
+  EXPECT_GE(planksOf(game), before + 4);
+  ASSERT_TRUE(game.leaveNestWorkshop());
+  rig.slide();
+  EXPECT_EQ(game.currentMap, map_id::kNest);
+  EXPECT_FALSE(game.sawmillManager().runtime().active);
+  const double outside = planksOf(game);
+  game.advanceTime(5000);
+  EXPECT_EQ(planksOf(game), outside);
+}
+
+TEST(GameSawmill, TheExitStripLeavesAndALockedWorkshopStaysShut) {
+  SavedGameRig rig(sawmillSave(0));
+  Game& game = *rig.game;
+  enterWorkshop(rig);
+  game.state().player.x = 320;
+  game.state().player.y = 455;
+  game.advanceTime(100);
+  EXPECT_TRUE(game.isTransitioning);
+  rig.slide();
+  EXPECT_EQ(game.currentMap, map_id::kNest);
+
+  Json locked = sawmillSave(0);
+  locked["nest"]["carpentry"]["production"]["workshopUnlocked"] = false;
+  SavedGameRig shut(locked);
+  shut.game->currentMap = map_id::kNest;
+  EXPECT_FALSE(shut.game->enterNestWorkshop());
+  EXPECT_TRUE(shut.game->handleSawmillPointerDown(448, 1660));  // the door answers with its hint
+  EXPECT_FALSE(shut.game->isTransitioning);
+}
+
+}  // namespace
+}  // namespace qwib
