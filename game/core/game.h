@@ -919,6 +919,10 @@ class Game final : public LoopHost {
  private:
   void registerSawmillSteps();
   void showSawmillTutorial();
+  // A level reached since the last look floats over the bird.
+  void noteSawmillLevel();
+  // The hover tooltip's lines at a point of the workshop (empty: none).
+  std::vector<std::string> sawmillTooltipAt(double worldX, double worldY);
   struct GameSawmill;
   struct GameSawmillDeleter {
     void operator()(GameSawmill* sawmill) const;

@@ -47,6 +47,25 @@ double sawmillJsonNumber(const Json& root, std::initializer_list<const char*> pa
   return at && at->is_number() ? finiteOr(at->get<double>(), 0) : 0;
 }
 
+std::string sawmillMilestoneLabel(const SawmillMilestone& m) {
+  switch (m.kind) {
+    case SawmillMilestone::Kind::Auto:
+      return translateText("misc.workshop.milestone.auto");
+    case SawmillMilestone::Kind::Bench:
+      return translateText(m.step >= 3 ? "misc.workshop.milestone.bench3" : "misc.workshop.milestone.bench2");
+    case SawmillMilestone::Kind::Tools:
+      return formatText("misc.workshop.milestone.tools", {{"step", js::numberToString(m.step)}}).text;
+    case SawmillMilestone::Kind::Master:
+      break;
+  }
+  return translateText("misc.workshop.master");
+}
+
+std::string sawmillLevelText(const SawmillLevelInfo& info) {
+  return info.level >= SAWMILL_MAX_LEVEL ? translateText("misc.workshop.master")
+                                         : translateText("misc.workshop.level") + " " + js::numberToString(info.level);
+}
+
 }  // namespace
 
 // The host over the nest record as the state keeps it (JSON) until the nest manager types it:
@@ -65,6 +84,8 @@ struct Game::GameSawmill final : SawmillHost {
   MapObjectListPtr colliders;
   int collidersStage = 0;
   std::string autoLabel;  // what the shared AUTO button says in the workshop
+  bool pointerSeen = false;  // the pointer moved over the room since entering it
+  int shownLevel = 0;        // the sawmill level last seen, for the level-up float
 
   // Reads the live record from the state.
   void load() {
@@ -122,6 +143,16 @@ struct Game::GameSawmill final : SawmillHost {
   }
 };
 
+void Game::noteSawmillLevel() {
+  GameSawmill& s = sawmill();
+  const int level = sawmillLevel(s.record.production.xp);
+  if (s.shownLevel && level > s.shownLevel) {
+    showFloatText(formatText("misc.workshop.float.levelUp", {{"level", js::numberToString(level)}}).text,
+                  state_.player.x, state_.player.y - 70, "#fde68a");
+  }
+  s.shownLevel = level;
+}
+
 void Game::GameSawmillDeleter::operator()(GameSawmill* sawmill) const { delete sawmill; }
 
 Game::GameSawmill& Game::sawmill() {
@@ -171,8 +202,12 @@ void Game::registerSawmillSteps() {
       }
       if (!m.autoLabel.empty()) {
         m.autoLabel.clear();
-        if (browser_.dom) browser_.dom->setText("parrot-auto-btn", translateText("ui.auto"));
+        if (browser_.dom) {
+          browser_.dom->setText("parrot-auto-btn", translateText("ui.auto"));
+          browser_.dom->removeAttribute("parrot-auto-btn", "data-game-tooltip-desc");
+        }
       }
+      m.pointerSeen = false;
       return true;
     }
     m.load();
@@ -194,9 +229,20 @@ void Game::registerSawmillSteps() {
     saw.advanceSawmill(dt);
     saw.saveIfDue();
     m.store();
+    noteSawmillLevel();
     if (browser_.dom) {
       std::string label = sawmillAutoButtonLabel();
-      if (label != m.autoLabel && browser_.dom->setText("parrot-auto-btn", label)) m.autoLabel = std::move(label);
+      if (label != m.autoLabel && browser_.dom->setText("parrot-auto-btn", label)) {
+        m.autoLabel = std::move(label);
+        // Locked below level 5: the button says from when.
+        if (saw.levelInfo().level < SAWMILL_AUTO_LEVEL) {
+          browser_.dom->setAttribute(
+              "parrot-auto-btn", "data-game-tooltip-desc",
+              formatText("misc.workshop.autoUnlocks", {{"level", js::numberToString(SAWMILL_AUTO_LEVEL)}}).text);
+        } else {
+          browser_.dom->removeAttribute("parrot-auto-btn", "data-game-tooltip-desc");
+        }
+      }
     }
     return true;
   });
@@ -272,11 +318,13 @@ void Game::handleSawmillPointerMove(double x, double y) {
   if (currentMap != map_id::kNestWorkshop || !sawmill_) return;
   GameSawmill& s = *sawmill_;
   s.pointer = {x, y};
+  s.pointerSeen = true;
   s.pointerOverBench = isOverWorkshopBench(x, y);
   if (!s.pointerOverBench) return;
   s.load();
   s.manager.sawStroke(x);
   s.store();
+  noteSawmillLevel();
 }
 
 void Game::releaseSawmillPointer() {
@@ -350,9 +398,7 @@ void Game::fillWorkshopView(RenderContext& c) {
   for (const SawmillFlight& f : rt.flights) v.flightAges.push_back(rt.clock - f.started);
   v.missing = rt.working && !s.manager.recipeToCraft();
   const SawmillLevelInfo info = s.manager.levelInfo();
-  v.levelText = info.level >= SAWMILL_MAX_LEVEL
-                    ? translateText("misc.workshop.master")
-                    : translateText("misc.workshop.level") + " " + js::numberToString(info.level);
+  v.levelText = sawmillLevelText(info);
   v.woodText = translateText("misc.workshop.wood") + " " + formatNumber(s.nestWood());
   v.plankText = translateText("misc.workshop.planks") + " " + formatNumber(s.record.production.stock.plank);
   if (autoOn) v.autoText = translateText("misc.workshop.autoRate");
@@ -360,6 +406,46 @@ void Game::fillWorkshopView(RenderContext& c) {
   v.cursorX = s.pointer.x;
   v.cursorY = s.pointer.y;
   v.zoom = zoom;
+  if (s.pointerSeen) v.tooltip = sawmillTooltipAt(s.pointer.x, s.pointer.y);
+  v.tooltipX = s.pointer.x;
+  v.tooltipY = s.pointer.y;
+}
+
+std::vector<std::string> Game::sawmillTooltipAt(double x, double y) {
+  GameSawmill& s = sawmill();
+  const SawmillManager& saw = s.manager;
+  std::vector<std::string> lines;
+  if (isOnWorkshopTitle(x, y)) {
+    const SawmillLevelInfo info = saw.levelInfo();
+    lines.push_back(translateText("misc.workshop.title") + " · " + sawmillLevelText(info));
+    std::string xp = info.level >= SAWMILL_MAX_LEVEL
+                         ? translateText("misc.workshop.master")
+                         : formatText("misc.workshop.tooltip.xp", {{"current", formatNumber(std::floor(info.current))},
+                                                                   {"next", formatNumber(info.next)}})
+                               .text;
+    if (info.level < SAWMILL_AUTO_LEVEL) {
+      xp += " · " + formatText("misc.workshop.autoUnlocks", {{"level", js::numberToString(SAWMILL_AUTO_LEVEL)}}).text;
+    } else {
+      xp += " · " + translateText(saw.autoActive() ? "misc.workshop.tooltip.autoOn" : "misc.workshop.tooltip.autoOff");
+    }
+    lines.push_back(std::move(xp));
+    if (auto next = nextSawmillMilestone(info.level)) {
+      lines.push_back(formatText("misc.workshop.tooltip.next",
+                                 {{"level", js::numberToString(next->level)}, {"label", sawmillMilestoneLabel(*next)}})
+                          .text);
+    }
+  } else if (isOnWorkshopWoodPile(x, y)) {
+    lines.push_back(formatText("misc.workshop.tooltip.woodOwned", {{"wood", formatNumber(s.nestWood())}}).text);
+  } else if (isOnWorkshopCrate(x, y)) {
+    lines.push_back(formatText("misc.workshop.tooltip.crate",
+                               {{"wood", js::numberToString(PLANK_WOOD_COST)},
+                                {"planks", js::toFixed(sawmillPlanksPerCut(s.record), 1)},
+                                {"xp", formatNumber(sawmillXpPerPlank(s.record))}})
+                        .text);
+  } else if (isOverWorkshopBench(x, y) && !saw.recipeToCraft()) {
+    lines.push_back(translateText("misc.workshop.missing"));
+  }
+  return lines;
 }
 
 }  // namespace qwib

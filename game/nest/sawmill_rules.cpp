@@ -105,6 +105,21 @@ SawmillLevelInfo sawmillLevelInfo(double xp) {
   return info;
 }
 
+std::optional<SawmillMilestone> nextSawmillMilestone(int level) {
+  using Kind = SawmillMilestone::Kind;
+  std::optional<SawmillMilestone> best;
+  auto consider = [&](Kind kind, int at, int step) {
+    // At a shared level the earlier kind in this order wins: the workbench before a tools step.
+    if (at > level && (!best || at < best->level)) best = SawmillMilestone{kind, at, step};
+  };
+  consider(Kind::Auto, SAWMILL_AUTO_LEVEL, 0);
+  consider(Kind::Bench, sawmillBenchRequiredLevel(2), 2);
+  consider(Kind::Bench, sawmillBenchRequiredLevel(3), 3);
+  for (int i = 0; i < SAWMILL_TOOL_STEPS; ++i) consider(Kind::Tools, kSawmillToolSteps[i].level, i + 1);
+  consider(Kind::Master, SAWMILL_MAX_LEVEL, 0);
+  return best;
+}
+
 bool sawmillAutoAvailable(double xp) { return sawmillLevel(xp) >= SAWMILL_AUTO_LEVEL; }
 
 double sawmillExpansionFactor(double expansionLevel) {

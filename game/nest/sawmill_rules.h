@@ -32,6 +32,15 @@ int sawmillLevel(double xp);
 // From level 5 while the switch is not off.
 bool sawmillAutoAvailable(double xp);
 
+// The next level that opens something: AUTO (5), a tools step, a workbench stage (20, 40), MASTER (99).
+struct SawmillMilestone {
+  enum class Kind { Auto, Tools, Bench, Master } kind = Kind::Master;
+  int level = 0;
+  int step = 0;  // the tools step (1..15) or the bench stage (2, 3)
+};
+// None at level 99.
+std::optional<SawmillMilestone> nextSawmillMilestone(int level);
+
 // E(x) = (1 + x/4)^2.
 double sawmillExpansionFactor(double expansionLevel);
 

@@ -126,6 +126,30 @@ void WorkshopRenderer::renderOverlay(CanvasContext& ctx, const WorkshopView& v) 
   drawWorkshopLabel(ctx, v.woodText, WORKSHOP_CRATE_X, 168, "#e3c08f");
   drawWorkshopLabel(ctx, v.plankText, WORKSHOP_CRATE_X, 184, "#f5f0e1");
   if (!v.autoText.empty()) drawWorkshopLabel(ctx, v.autoText, kWorkshopSawX, 130, "#86efac");
+  if (!v.tooltip.empty()) {
+    // A box above and right of the pointer, kept inside the room.
+    const double scale = 1 / (v.zoom > 0 ? v.zoom : 1);
+    ctx.setFont("bold 14px \"Pixel Operator Mono\"");
+    double width = 0;
+    for (const std::string& line : v.tooltip) width = std::max(width, ctx.measureText(line));
+    const double lineH = 18, pad = 8;
+    const double w = width + pad * 2, h = lineH * v.tooltip.size() + pad;
+    ctx.save();
+    ctx.translate(v.tooltipX, v.tooltipY);
+    ctx.scale(scale, scale);
+    const double x = std::min(16.0, (640 - v.tooltipX) / scale - w), y = -h - 12;
+    ctx.setFillStyle("rgba(26, 20, 24, 0.92)");
+    ctx.fillRect(x, y, w, h);
+    ctx.setStrokeStyle("#c99a6e");
+    ctx.setLineWidth(2);
+    ctx.strokeRect(x, y, w, h);
+    ctx.setTextAlign(TextAlign::Left);
+    for (size_t i = 0; i < v.tooltip.size(); ++i) {
+      ctx.setFillStyle(i == 0 ? "#fde68a" : "#f5f0e1");
+      ctx.fillText(v.tooltip[i], x + pad, y + pad + lineH * i + 10);
+    }
+    ctx.restore();
+  }
   if (v.sheet && v.cursorShown) {
     const double s = kWorkshopCursorScale / (v.zoom > 0 ? v.zoom : 1);
     drawWorkshopRect(ctx, v.sheet, ws::kCursorSaw, v.cursorX - ws::kCursorSaw.w * s / 2,

@@ -27,6 +27,10 @@ struct WorkshopView {
   double cursorX = 0;
   double cursorY = 0;
   double zoom = 1;  // the camera's, so that the pointer's saw keeps its screen size
+  // The hover tooltip's lines (the first is its title) at the pointer; empty: none.
+  std::vector<std::string> tooltip;
+  double tooltipX = 0;
+  double tooltipY = 0;
 };
 
 }  // namespace qwib

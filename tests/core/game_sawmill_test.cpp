@@ -49,6 +49,22 @@ TEST(GameSawmill, TheBirdWalksToTheBenchAndStrokesCutPlanks) {
   for (double x : {250.0, 400.0, 250.0, 400.0, 250.0}) game.handleSawmillPointerMove(x, 220);
   EXPECT_EQ(planksOf(game), 2);
   EXPECT_EQ(game.state().nest["resources"]["wood"], 48);
+
+  // The drawing's view: the counts, the pointer's saw over the bench, the hover tooltips.
+  RenderContext c;
+  game.fillWorkshopView(c);
+  ASSERT_TRUE(c.workshopView);
+  EXPECT_TRUE(c.workshopView->cursorShown);
+  EXPECT_EQ(c.workshopView->flightAges.size(), 2u);
+  EXPECT_TRUE(c.workshopView->tooltip.empty());  // wood is there: no "Missing materials"
+  game.handleSawmillPointerMove(520, 160);  // the title above the crate
+  game.fillWorkshopView(c);
+  EXPECT_FALSE(c.workshopView->cursorShown);
+  EXPECT_EQ(c.workshopView->tooltip.size(), 3u);  // title, XP and AUTO, the next milestone
+  game.handleSawmillPointerMove(504, 240);  // the crate
+  game.fillWorkshopView(c);
+  ASSERT_EQ(c.workshopView->tooltip.size(), 1u);
+  EXPECT_NE(c.workshopView->tooltip[0].find("1.0"), std::string::npos);
   // Below level 5 the AUTO button refuses and says from when.
   EXPECT_EQ(game.sawmillAutoButtonToggle(), ToggleState::Off);
   game.clickSawmillAutoButton();

@@ -42,6 +42,19 @@ TEST(SawmillCurve, LevelInfoFractionWithinTheLevel) {
 
 // Every level's cost, summed one at a time, against the closed form over a range that
 // crosses the soft cap.
+TEST(SawmillCurve, NextMilestone) {
+  using Kind = SawmillMilestone::Kind;
+  EXPECT_EQ(nextSawmillMilestone(1)->kind, Kind::Auto);
+  EXPECT_EQ(nextSawmillMilestone(5)->level, 10);
+  EXPECT_EQ(nextSawmillMilestone(5)->kind, Kind::Tools);
+  // Level 20 opens both the second bench stage and a tools step: the bench is named.
+  EXPECT_EQ(nextSawmillMilestone(15)->kind, Kind::Bench);
+  EXPECT_EQ(nextSawmillMilestone(15)->step, 2);
+  EXPECT_EQ(nextSawmillMilestone(66)->step, 15);
+  EXPECT_EQ(nextSawmillMilestone(70)->kind, Kind::Master);
+  EXPECT_FALSE(nextSawmillMilestone(99));
+}
+
 TEST(SawmillCosts, ClosedFormSumMatchesThePlainSum) {
   for (SawmillScaling id : {SawmillScaling::Forestry, SawmillScaling::Timber, SawmillScaling::Saw}) {
     for (double expansion : {0.0, 3.0}) {
