@@ -34,7 +34,7 @@ std::vector<WorkshopProp> workshopProps(int workbenchStage) {
       {WorkshopSprite::PlankCrate, WORKSHOP_CRATE_X / 2, WORKSHOP_CRATE_Y / 2, false},
   };
   // The finished workshop gains a sack of sawdust by the bench.
-  if (stage == 3) props.push_back({WorkshopSprite::Sack, 44, 100, false});
+  if (stage == 3) props.push_back({WorkshopSprite::Sack, 52, 100, false});
   return props;
 }
 
@@ -45,7 +45,7 @@ MapObjectList workshopColliders(int workbenchStage) {
                                  kWorkshopBenchColliderHeight));
   out.push_back(makeCollisionBox("workshop_plank_crate", WORKSHOP_CRATE_X, WORKSHOP_CRATE_Y - 4, 60, 28));
   out.push_back(makeCollisionBox("workshop_wood_pile", WORKSHOP_WOOD_X, WORKSHOP_WOOD_Y - 4, 72, 28));
-  if (stage == 3) out.push_back(makeCollisionBox("workshop_sack", 88, 198, 28, 20));
+  if (stage == 3) out.push_back(makeCollisionBox("workshop_sack", 104, 198, 28, 20));
   return out;
 }
 

@@ -25,14 +25,9 @@ Image workshopRoom(const Palette& p) {
   planks(img, 0, 60, 320, 196, floor, 10, false, 31);
   for (int y = 60; y < 256; ++y) {
     for (int x = 0; x < 320; ++x) {
-      // Darker towards the walls, lit under the window.
-      const double edge = std::min({x - 40.0, 280.0 - x, y - 66.0, 234.0 - y});
-      const double shade = std::clamp(edge / 30.0, 0.0, 1.0);
-      const double light = std::max(0.0, 1 - std::hypot(x - 228.0, (y - 96.0) * 1.6) / 70);
-      Rgba c = img.at(x, y);
-      if (shade < 1 && bayer4(x, y) > shade) c = rampAt(floor, 0.15, x, y);
-      if (light > 0.25 && bayer4(x, y) < light * 0.6) c = rampAt(floor, 0.95, x, y);
-      img.set(x, y, c);
+      // A band of shadow along the walls.
+      const double edge = std::min({x - 38.0, 282.0 - x, y - 66.0, 234.0 - y});
+      if (edge >= 0 && edge < 6 && bayer4(x, y) * 6 > edge) img.set(x, y, p["wood1"]);
     }
   }
   // The back wall: upright boards, a beam at the top and a skirting board.
@@ -46,9 +41,13 @@ Image workshopRoom(const Palette& p) {
   for (int side = 0; side < 2; ++side) {
     const int x0 = side ? 282 : 0;
     planks(img, x0, 0, 38, 256, wall, 8, true, 23 + side);
-    mapPixels(img, [&](int x, int y, Rgba c) {
+    // In shadow: each colour one step darker.
+    mapPixels(img, [&](int x, int, Rgba c) {
       if (x < x0 || x >= x0 + 38) return c;
-      return bayer4(x, y) < 0.5 ? p["wood0"] : c;
+      if (c == p["wood3"]) return p["wood2"];
+      if (c == p["wood2"]) return p["wood1"];
+      if (c == p["wood1"]) return p["wood0"];
+      return c;
     });
     fillRect(img, side ? 282 : 37, 0, 1, 256, p["ink_soft"]);
   }
