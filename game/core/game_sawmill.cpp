@@ -247,6 +247,14 @@ void Game::registerSawmillSteps() {
     return true;
   });
   steps_->add(UpdateStepId::Player, *s.roomStep);
+  // Escape stops the walk to the bench, as a movement key does.
+  pageInput_.addEscapeCloser(EscapeOrder::WorkshopWalk, [this] {
+    if (currentMap != map_id::kNestWorkshop || !sawmill_ || sawmill_->approach.empty()) return false;
+    sawmill_->approach.clear();
+    sawmill_->manager.runtime().attending = false;
+    motion.velocityX = motion.velocityY = 0;
+    return true;
+  });
 }
 
 void Game::showSawmillTutorial() {
