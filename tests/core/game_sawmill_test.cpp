@@ -71,6 +71,24 @@ TEST(GameSawmill, TheBirdWalksToTheBenchAndStrokesCutPlanks) {
   EXPECT_TRUE(game.state().nest["carpentry"]["production"]["autoEnabled"].get<bool>());
 }
 
+TEST(GameSawmill, AMovementKeyTakesOverTheWalkToTheBench) {
+  SavedGameRig rig(sawmillSave(0));
+  Game& game = *rig.game;
+  game.currentMap = map_id::kNest;
+  ASSERT_TRUE(game.enterNestWorkshop());
+  rig.slide();
+  game.advanceTime(50);
+  ASSERT_TRUE(game.sawmillManager().runtime().attending);
+  const Vec2 at{game.state().player.x, game.state().player.y};
+  // With no input of its own the bird is walked up towards the bench.
+  const std::optional<Vec2> walk = game.sawmillApproachInput(at.x, at.y, {});
+  ASSERT_TRUE(walk);
+  EXPECT_LT(walk->y, 0);
+  EXPECT_FALSE(game.sawmillApproachInput(at.x, at.y, {1, 0}));
+  EXPECT_FALSE(game.sawmillManager().runtime().attending);
+  EXPECT_FALSE(game.sawmillApproachInput(at.x, at.y, {}));
+}
+
 TEST(GameSawmill, AutoRunsInTheRoomAndStopsOutsideIt) {
   SavedGameRig rig(sawmillSave(770));
   Game& game = *rig.game;
