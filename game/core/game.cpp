@@ -123,6 +123,7 @@ Game::Game(Browser& browser, GameOptions options)
           [this](double x, double y) {
             Vec2 direction = input_.getMovementInput(x, y);
             if (joystick.active()) direction = {joystick.x(), joystick.y()};
+            if (auto walk = sawmillApproachInput(x, y, direction)) direction = *walk;  // to the workshop bench
             // Moving on a run floor is a combat action: the floor's fight starts.
             if (expedition_ && std::hypot(direction.x, direction.y) > 0.001) expedition_->registerPlayerCombatAction();
             return direction;
@@ -243,15 +244,20 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double x, double y) {
                        return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
                               tryInteractFishMarketPenguin(x, y) || handleFishingHudPointerDown(x, y) ||
-                              handleAquariumPointerDown(x, y);
+                              handleAquariumPointerDown(x, y) || handleSawmillPointerDown(x, y);
                      },
-                     [this] { releaseHeldActions(); },
+                     [this] {
+                       releaseHeldActions();
+                       releaseSawmillPointer();
+                     },
                      [this](double x, double y) {
                        if (isPointInsideFishMarketPenguin(x, y)) return std::optional<std::string>("pointer");
+                       if (auto saw = sawmillCursorAt(x, y)) return saw;
                        auto cursor = expeditionCursorAt(x, y);
                        return cursor ? cursor : aquariumCursorAt(x, y);
                      },
                      [this](double x, double y) { return isOverHubParrotCommandTarget(x, y); },
+                     [this](double x, double y) { handleSawmillPointerMove(x, y); },
                  }),
       browser_(browser),
       options_(std::move(options)),
@@ -436,6 +442,7 @@ Game::Game(Browser& browser, GameOptions options)
   createFishingWindow();
   registerFishMarketSteps();
   createFishBreeding();
+  registerSawmillSteps();
   createExpeditionFlow();
   createFishing();
   createAquariumMenu();

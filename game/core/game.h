@@ -37,10 +37,12 @@
 #include "game/story/pigeon_speech.h"
 #include "game/world/camera_controller.h"
 #include "game/world/castle_fog_step.h"
+#include "game/world/map_object.h"
 #include "game/world/map_travel.h"
 #include "game/world/player_render_track.h"
 #include "game/world/player_step.h"
 #include "game/ui/hud/floor_reset_hold.h"
+#include "game/ui/hud/hud_button_rule.h"
 
 namespace qwib {
 
@@ -99,6 +101,7 @@ class FishMarketPenguins;
 class FishBreedingManager;
 struct FishBreedingShopSnapshot;
 struct FishBreedingPreview;
+class SawmillManager;
 struct ArtifactDefinition;
 class CollaredDove;
 class DaveWindow;
@@ -935,6 +938,42 @@ class Game final : public LoopHost {
   };
   GameFishMarket& fishMarket();
   std::unique_ptr<GameFishMarket, GameFishMarketDeleter> fishMarket_;
+
+ public:
+  // --- the sawmill and the nest workshop (game_sawmill.cpp) ---
+  SawmillManager& sawmillManager();
+  bool isNestWorkshopUnlocked();
+  // Travel between the nest and the workshop (map 31): false when not possible now.
+  bool enterNestWorkshop();
+  bool leaveNestWorkshop();
+  // The workshop's pointer: the nest's door, the exit, the crate and the bench (true: taken).
+  bool handleSawmillPointerDown(double worldX, double worldY);
+  void handleSawmillPointerMove(double worldX, double worldY);
+  void releaseSawmillPointer();
+  std::optional<std::string> sawmillCursorAt(double worldX, double worldY);
+  // The walk to the bench in place of the player's input; nullopt: the input stands.
+  std::optional<Vec2> sawmillApproachInput(double x, double y, Vec2 input);
+  MapObjectListPtr carpentryCollisionObjects();
+  // The shared AUTO button's face in the workshop.
+  bool sawmillAutoButtonShown() const;
+  ToggleState sawmillAutoButtonToggle();
+  std::string sawmillAutoButtonLabel();
+  void clickSawmillAutoButton();
+  void fillWorkshopView(RenderContext& c);
+
+ private:
+  void registerSawmillSteps();
+  void showSawmillTutorial();
+  // A level reached since the last look floats over the bird.
+  void noteSawmillLevel();
+  // The hover tooltip's lines at a point of the workshop (empty: none).
+  std::vector<std::string> sawmillTooltipAt(double worldX, double worldY);
+  struct GameSawmill;
+  struct GameSawmillDeleter {
+    void operator()(GameSawmill* sawmill) const;
+  };
+  GameSawmill& sawmill();
+  std::unique_ptr<GameSawmill, GameSawmillDeleter> sawmill_;
 
  private:
   void createFishing();

@@ -131,14 +131,22 @@ void Game::createExpeditionFlow() {
                           }});
 
   HudButtonRule autoAttack;
+  // In the nest workshop the same button switches the sawmill's automation.
   autoAttack.show = [this] {
+    if (sawmillAutoButtonShown()) return true;
     return expedition_ && expedition_->isInRun() && (flowIsRunMap(currentMap) || isSecretRoomMap(currentMap));
   };
   autoAttack.toggle = [this] {
+    if (sawmillAutoButtonShown()) return sawmillAutoButtonToggle();
     return expedition_ && expedition_->isAutoAttackEnabled() ? ToggleState::On : ToggleState::Off;
   };
   autoAttack.labelKey = [] { return std::string("ui.auto"); };
+  autoAttack.label = [this] { return sawmillAutoButtonShown() ? sawmillAutoButtonLabel() : std::string(); };
   autoAttack.click = [this] {
+    if (sawmillAutoButtonShown()) {
+      clickSawmillAutoButton();
+      return;
+    }
     if (expedition_) expedition_->toggleAutoAttack();
   };
   hud_->floatingButtons().connect("parrot-auto-btn", std::move(autoAttack));
@@ -151,6 +159,10 @@ void Game::createExpeditionFlow() {
     dom.setStyle("parrot-auto-btn", "display", "none");
     dom.setText("parrot-auto-btn", translateText("ui.auto"));
     dom.addEventListener("click", [this](DomEvent& e) {
+      if (e.targetId == "parrot-auto-btn" && sawmillAutoButtonShown()) {
+        clickSawmillAutoButton();
+        return;
+      }
       if (e.targetId != "parrot-auto-btn" || !expedition_ || !expedition_->isInRun()) return;
       if (soundManager_) soundManager_->playClick();
       expedition_->toggleAutoAttack();

@@ -5,6 +5,8 @@
 
 namespace qwib {
 
+MapObjectListPtr GameWorldHost::carpentryCollisionObjects() const { return game_.carpentryCollisionObjects(); }
+
 MapViewState GameWorldHost::mapViewState() const {
   const GameState& s = game_.state();
   MapViewState v;

@@ -14,7 +14,7 @@ class GameWorldHost final : public MapViewHost, public MapCollisionActors {
 
   // MapViewHost
   MapViewState mapViewState() const override;
-  MapObjectListPtr carpentryCollisionObjects() const override { return nullptr; }
+  MapObjectListPtr carpentryCollisionObjects() const override;
   MapObjectList lumberyardCollisionBoxes() const override { return {}; }
 
   // MapCollisionActors

@@ -59,6 +59,8 @@ struct PageInputHost {
   // Whether a world point is over something the parrot can be sent at (the hub's training
   // dummy): the canvas then wears the attack cursor. Unset: never.
   std::function<bool(double worldX, double worldY)> overParrotCommandTarget;
+  // The pointer moved over the world (the workshop's strokes over its bench). Unset: nothing.
+  std::function<void(double worldX, double worldY)> featurePointerMove;
 };
 
 }  // namespace qwib

@@ -250,6 +250,12 @@ void PageInputListeners::installPointerListeners() {
       onHover(hoverClientX_, hoverClientY_);
     });
   }));
+  // A finger moving over the canvas reaches the features' pointer moves too (the workshop's strokes).
+  domListeners_.push_back(dom.addEventListener("touchmove", [this](DomEvent& e) {
+    if (!host_.featurePointerMove || e.targetId != InputSystem::kCanvasId || e.touches.size() != 1) return;
+    if (const std::optional<PointerPoints> p = pointerToWorld(e.touches[0].clientX, e.touches[0].clientY))
+      host_.featurePointerMove(p->world.x, p->world.y);
+  }));
   domListeners_.push_back(dom.addEventListener("contextmenu", [this](DomEvent& e) {
     if (camera_.sunflowerCameraDragging || browser_.dom->eventTargetClosest("#game-area")) e.preventDefault();
   }));
@@ -269,6 +275,7 @@ void PageInputListeners::onWorldMouseDown(DomEvent& e) {
   const std::optional<PointerPoints> p = pointerToWorld(e.clientX, e.clientY);
   if (!p) return;
   input_.setMouseWorldPosition(p->world.x, p->world.y);
+  if (host_.featurePointerMove) host_.featurePointerMove(p->world.x, p->world.y);
   if (e.button == 0 && host_.featurePointerDown && host_.featurePointerDown(p->world.x, p->world.y)) return;
 
   if (camera_.isManualCameraPanMap(v.currentMap) && e.button == 0) {

@@ -32,7 +32,8 @@ enum class EscapeOrder {
   FishMarketWindow = 45,
   SeagullMenu = 50,
   AquariumMenu = 55,
-  Profile = 60
+  Profile = 60,
+  WorkshopWalk = 70  // the bird's walk to the workshop's bench (after every window)
 };
 
 // A feature's keyboard shortcut: `key` is a normalised key name ("tab", "1").

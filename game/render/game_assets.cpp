@@ -11,6 +11,7 @@
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_grid.h"
 #include "game/render/sprite_sheet_frames.h"
+#include "game/render/workshop_sheet.h"
 
 namespace qwib {
 
@@ -40,6 +41,7 @@ constexpr SheetAsset kSheetAssets[] = {
     {"monetaIcon", kMonetaIconUrl},
     {"collaredDoveSprite", kCollaredDoveSheetUrl, nullptr, kCollaredDoveMetadataUrl},
     {"echoFieldSprite", kEchoFieldSheetUrl},
+    {"workshopSprite", workshop_sheet::kUrl, nullptr, nullptr, true},
     // The expedition's creatures: each kind's sheet and its frame lists (sprite_sheet_frames). None is on a
     // first frame (a page starts outside a run): they load once it is on screen.
     {"maskedForestSpiritSprite", "assets/sprites/enemies/masked_forest_spirit.png", "maskedForestSpiritFrames", "assets/sprites/enemies/masked_forest_spirit.json", true},

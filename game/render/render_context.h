@@ -24,6 +24,7 @@
 #include "game/render/aquarium_scene_view.h"
 #include "game/render/expedition_run_view.h"
 #include "game/render/fishing_hud_view.h"
+#include "game/render/workshop_view.h"
 #include "game/render/sprite_frame.h"
 #include "game/render/sprite_sheet_frames.h"
 
@@ -364,6 +365,8 @@ struct RenderContext {
   std::string equippedRodId = "rod_simple";
   // The fishing interface, the rod at the bird and the bridge's leaps (unset: none drawn).
   std::optional<FishingHudView> fishingHudView;
+  // The nest workshop (map 31), filled while it is the current map.
+  std::optional<WorkshopView> workshopView;
 
   // Nest.
   ImageId nestTwigFlightImage;

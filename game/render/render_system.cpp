@@ -385,6 +385,7 @@ void RenderSystem::renderBackgroundPass(CanvasContext ctx, RenderContext& c) {
   } else if (c.currentMap != map_id::kAquarium) {
     aquariumScene_.release();
   }
+  if (c.currentMap == map_id::kNestWorkshop && c.workshopView) workshop_.renderRoom(ctx, *c.workshopView);
   const bool archivistView =
       c.currentMap == map_id::kSunflowerField && c.state && c.state->sunflowerTreeView == "archivist";
   if ((c.currentMap == map_id::kEchoField && c.echoField) || archivistView) {
@@ -674,8 +675,11 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   // The hub's training dummy: behind the bird when it stands above it, else in front.
   const bool dummyFirst = map == map_id::kExpeditionHub && expedition_.trainingDummyAbove(c, depth);
   if (dummyFirst) expedition_.renderTrainingDummy(ctx, c);
+  const WorkshopView* workshop = map == map_id::kNestWorkshop && c.workshopView ? &*c.workshopView : nullptr;
+  if (workshop) workshop_.renderProps(ctx, *workshop, -INFINITY, depth);
   if (c.fishingHudView) fishingHud_.renderRod(ctx, c, *c.fishingHudView);
   players_.drawPigeon(ctx, c);
+  if (workshop) workshop_.renderProps(ctx, *workshop, depth, INFINITY);
   if (c.fishingHudView) fishingHud_.renderJumps(ctx, c, *c.fishingHudView);
   if (map == map_id::kExpeditionHub && !dummyFirst) expedition_.renderTrainingDummy(ctx, c);
   if (c.expeditionRunView && !c.hideExpeditionPlayerActorsAndCombatUi) {
@@ -683,6 +687,7 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   }
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, depth, INFINITY);
   renderMapObjects(ctx, depth, INFINITY, map, "ysort", c);
+  if (workshop) workshop_.renderOverlay(ctx, *workshop);
   if (map != map_id::kCastle) renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
   if (map == map_id::kCastle) {
     players_.renderOtherPlayers(ctx, c, "all", c.otherPlayersLocal, actualRenderDt_);

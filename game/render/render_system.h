@@ -35,6 +35,7 @@
 #include "game/render/render_text.h"
 #include "game/render/sunflower_sway_renderer.h"
 #include "game/render/weather_overlays.h"
+#include "game/render/workshop_renderer.h"
 #include "game/world/map_object_store.h"
 #include "game/world/map_object_views.h"
 #include "game/world/quadtree.h"
@@ -249,6 +250,7 @@ class RenderSystem {
   AquariumSceneRenderer aquariumScene_{canvas_, images_};
   FishingHudRenderer fishingHud_{canvas_, images_, text_};
   std::string aquariumDecorationFilter_;  // the active biome's, for this frame's decorations
+  WorkshopRenderer workshop_;
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;
 

@@ -24,6 +24,7 @@
 #include "game/render/render_system.h"
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_sheet_frames.h"
+#include "game/render/workshop_sheet.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_object_store.h"
@@ -88,6 +89,7 @@ struct Fixture {
   ImageId dove;
   SheetFrameLists doveFrames;
   ImageId echoSprites;
+  ImageId workshopSheet;  // loaded with the first "workshop" scene
   int waiting = 8;
   bool lightSceneSet = false;
   MapSize world;  // the current scene's
@@ -160,6 +162,10 @@ void setScene(const std::string& name) {
     g->lightSceneSet = true;
   }
   MapSize& world = g->world;
+  if (name == "workshop") {
+    if (!g->workshopSheet) g->workshopSheet = g->images.load(workshop_sheet::kUrl, {});
+    g->context.workshopView.emplace().sheet = g->workshopSheet;
+  }
   const int map = test::fillRenderScene(name, g->context, g->lists, world);
   g->lists.echo.sprites = g->echoSprites;
   g->fightSheetsPending = 0;
@@ -202,7 +208,8 @@ std::string drawScene(const std::string& name, bool chunking) {
               {"sparrowsDrawn", g->backend.drawsOfA},
               {"dovesDrawn", g->backend.drawsOfB},
               {"imagesLoading", g->renderer->customMapImages().loading() + (g->renderer->echoImagesLoading() ? 1 : 0) +
-                                    g->fightSheetsPending + g->slotIconsPending},
+                                    g->fightSheetsPending + g->slotIconsPending +
+                                    (g->workshopSheet && g->images.info(g->workshopSheet).state == ImageState::Loading)},
               {"player",
                {(g->context.playerX - g->context.cameraX) * g->context.zoom,
                 (g->context.playerY - g->context.cameraY) * g->context.zoom}}};

@@ -44,7 +44,7 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "nest-silo",   "hub-wall",    "field-desert", "lights",
                                                  "echo-field",  "fight-floor-1", "fight-night", "aquarium",
                                                  "fish-market", "bridge-reeling", "catch-popup", "aquarium-shiny",
-                                                 "aquarium-full"};
+                                                 "aquarium-full", "workshop"};
   return names;
 }
 
@@ -93,6 +93,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
   auto enemyFrames = std::move(c.enemyFrames);
   const ImageId parrot = c.parrotSprite, chest = c.lootChestIcon, ring = c.expeditionBossFootEffectSprite;
   const ImageId status = c.expeditionStatusEffectSprite;
+  const ImageId workshopSheet = c.workshopView ? c.workshopView->sheet : ImageId{};
   c = RenderContext{};
   c.enemySprites = std::move(enemySprites);
   c.enemyFrames = std::move(enemyFrames);
@@ -440,6 +441,33 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
       const bool shiny = tank.fish.size() % (full ? 3 : 12) == 0;
       tank.fish.push_back({species.id, std::string("assets/") + species.icon, shiny, species.sellValue, 0.65});
     }
+  } else if (name == "workshop") {
+    // The nest workshop at its second bench stage: the saw at work, a plank in flight and one
+    // landing, the counts above the crate and the pointer's saw over the bench.
+    map = map_id::kNestWorkshop;
+    c.zoom = 1.25;
+    c.cameraX = (640 - 1280 / c.zoom) / 2;
+    c.cameraY = (512 - 720 / c.zoom) / 2;
+    c.playerX = 320;
+    c.playerY = 284;
+    c.facingRight = false;
+    WorkshopView& v = c.workshopView.emplace();
+    v.sheet = workshopSheet;
+    v.benchStage = 2;
+    v.sawing = true;
+    v.sawFrame = 7;
+    v.flightAges = {0.3, 0.8};
+    v.levelText = "Lv. 12";
+    v.woodText = "Wood 48";
+    v.plankText = "Planks 1,250";
+    v.autoText = "AUTO · 1 cut / s";
+    v.cursorShown = true;
+    v.cursorX = 404;
+    v.cursorY = 228;
+    v.zoom = c.zoom;
+    world = MapSize{640, 512};
+    c.currentMap = map;
+    return map;
   } else if (name == "fish-market") {
     // The middle of the hall: the coolers, the crates and the ice.
     map = map_id::kFishMarket;

@@ -50,6 +50,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"fish_market_penguin", generateFishMarketPenguin},
     {"aquarium_tiles", generateAquariumTiles},
     {"fish_market_tiles", generateFishMarketTiles},
+    {"workshop_sprites", generateWorkshopSprites},
     {"aquarium_backdrop", generateAquariumBackdrop},
     {"aquarium_seaweed", generateAquariumSeaweed},
     {"aquarium_decoration", generateAquariumDecoration},
