@@ -23,6 +23,7 @@
 #include "game/render/ambient_records.h"
 #include "game/render/expedition_run_view.h"
 #include "game/render/fishing_hud_view.h"
+#include "game/render/nest_scene_view.h"
 #include "game/render/sprite_frame.h"
 #include "game/render/sprite_sheet_frames.h"
 
@@ -376,6 +377,8 @@ struct RenderContext {
   double nestWeatherGustRadiusY = 0;
   double nestBuildBarPulse = 0;
   bool nestTreeHealthBarsVisible = false;  // Shift held
+  // The nest's trees, boxes, buildings, effects, build bar and flights (null: none drawn).
+  const NestSceneView* nestScene = nullptr;
 
   // Expedition.
   std::optional<int> parrotGuardMapId;

@@ -266,6 +266,8 @@ void RenderSystem::render(RenderContext& c) {
     players_.renderOtherPlayers(ctx, c, "back", c.otherPlayersLocal, actualRenderDt_);
   }
   renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "background", c);
+  const NestSceneView* nest = c.currentMap == map_id::kNest ? c.nestScene : nullptr;
+  if (nest) nest_.drawGround(ctx, *nest);
   if (c.currentMap == map_id::kExpeditionHub) expedition_.renderHub(ctx, c, actualRenderDt_);
   if (c.currentMap == map_id::kSunflowerField) {
     beginSection(c, "Sunflowers");
@@ -654,6 +656,8 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   const bool deepDepth = map == map_id::kNest || map == map_id::kNestWorkshop || map == map_id::kMineRoom;
   const double depth = c.playerY + (deepDepth ? 12.8 : 0);
   renderMapObjects(ctx, -INFINITY, depth, map, "ysort", c);
+  const NestSceneView* nest = map == map_id::kNest ? c.nestScene : nullptr;
+  if (nest) nest_.drawStanding(ctx, *nest, -INFINITY, depth);
   const bool echoProps = map == map_id::kEchoField && c.echoField;
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, -INFINITY, depth);
   if (map == map_id::kQwiboutArena) {
@@ -671,7 +675,9 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
     expedition_.renderRunParrot(ctx, c, actualRenderDt_);
   }
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, depth, INFINITY);
+  if (nest) nest_.drawStanding(ctx, *nest, depth, INFINITY);
   renderMapObjects(ctx, depth, INFINITY, map, "ysort", c);
+  if (nest) nest_.drawEffects(ctx, *nest, c.nestTreeHealthBarsVisible);
   if (map != map_id::kCastle) renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
   if (map == map_id::kCastle) {
     players_.renderOtherPlayers(ctx, c, "all", c.otherPlayersLocal, actualRenderDt_);
@@ -1071,6 +1077,7 @@ void RenderSystem::renderInterfacePass(CanvasContext ctx, RenderContext& c) {
                          text_.remapFont(PopcornCounter::font(c.desktopUiScale)));
   }
   if (c.currentMap == map_id::kCastle) castlePanels_.renderScreen(ctx, c);
+  if (c.currentMap == map_id::kNest && c.nestScene) nest_.drawBuildBar(ctx, c, *c.nestScene, c.nestBuildBarPulse);
   renderZoomBar(ctx, c);
 }
 

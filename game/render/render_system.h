@@ -28,6 +28,7 @@
 #include "game/render/map_background_renderer.h"
 #include "game/render/map_lighting.h"
 #include "game/render/map_sprite_cache.h"
+#include "game/render/nest_scene_renderer.h"
 #include "game/render/night_recolor.h"
 #include "game/render/player_renderer.h"
 #include "game/render/render_context.h"
@@ -130,6 +131,7 @@ class RenderSystem {
   const MapLighting& lighting() const { return lighting_; }
   WeatherOverlays& weather() { return weather_; }
   ExpeditionRenderer& expedition() { return expedition_; }
+  NestSceneRenderer& nestScene() { return nest_; }
   const ExpeditionRenderer& expedition() const { return expedition_; }
   double actualRenderDt() const { return actualRenderDt_; }
   // Whether the echo field's ground sheet or spawn frames are still on their way.
@@ -246,6 +248,7 @@ class RenderSystem {
   CastlePanelRenderer castlePanels_{canvas_, &images_};
   ExpeditionRenderer expedition_{canvas_, images_, text_};
   FishingHudRenderer fishingHud_{canvas_, images_, text_};
+  NestSceneRenderer nest_{canvas_, images_, text_};
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;
 
