@@ -43,11 +43,19 @@ inline constexpr NestSheetCell kSmoke{"nest_smoke", 0, 320, 32, 32, 6};
 inline constexpr NestSheetCell kTwigIcon{"nest_twig_icon", 192, 320, 16, 16};
 inline constexpr NestSheetCell kWoodIcon{"nest_wood_icon", 208, 320, 16, 16};
 inline constexpr NestSheetCell kTierUp{"nest_tier_up", 0, 352, 64, 64, 4};
+// The twig room's own pieces (placed by its map source).
+inline constexpr NestSheetCell kRoomFloor{"nest_room_floor", 0, 416, 48, 48};
+inline constexpr NestSheetCell kRoomWall{"nest_room_wall", 48, 416, 48, 64};
+inline constexpr NestSheetCell kRoomExit{"nest_room_exit", 96, 416, 96, 48};
+inline constexpr NestSheetCell kRoomGrain{"nest_room_grain", 192, 416, 64, 48};
+inline constexpr NestSheetCell kRoomBed{"nest_room_bed", 256, 416, 64, 32};
+inline constexpr NestSheetCell kRoomTunnel{"nest_room_tunnel", 320, 416, 64, 48};
 inline constexpr NestSheetCell kAll[] = {kTreeFresh, kTreeGrowing, kTreeMature, kTreeStump,  kSlash,      kBoxPlain,
                                          kBoxDouble, kBoxQuad,     kGrainSilo,  kCornfield,  kSunflowerField,
                                          kSawmill,   kCompost,     kPollinator, kGrove,      kNursery,
                                          kSparkle,   kRubble,      kDoorBoards, kSmoke,      kTwigIcon,
-                                         kWoodIcon,  kTierUp};
+                                         kWoodIcon,  kTierUp,      kRoomFloor,  kRoomWall,   kRoomExit,
+                                         kRoomGrain, kRoomBed,     kRoomTunnel};
 }  // namespace nest_sheet
 
 inline constexpr const char* kNestSceneSheetUrl = "assets/sprites/nest/nest-scene.png";

@@ -471,8 +471,8 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
       v.catchFlying = true;
     }
   } else if (name == "pigeon" || name == "pigeon-hidden") {
-    // The bird alone on a plain floor (the twig nest room has no map objects), standing still.
-    map = map_id::kTwigNestRoom;
+    // The bird alone on a plain floor (the twig nest play room has no map objects), standing still.
+    map = map_id::kTwigNestPlayRoom;
     c.playerX = 640;
     c.playerY = 400;
     c.hidePigeon = name == "pigeon-hidden";

@@ -332,6 +332,88 @@ Image woodIcon(const Palette& p) {
   return img;
 }
 
+// The twig room inside the great nest: a woven floor that repeats every 48 px.
+Image roomFloor(const Palette& p) {
+  Image img(48, 48);
+  const Ramp straw = ramp(p, {"wood2", "wood3", "wood4", "dirt3"});
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      // Two layers of strands crossing, over and under by the 12-pixel weave.
+      const bool over = ((x / 12) + (y / 12)) % 2 == 0;
+      const int along = over ? y % 12 : x % 12;
+      const double lit = 0.35 + 0.4 * std::sin(along / 12.0 * 3.14159265) + 0.2 * (periodicHash(x, y, 48, 431) - 0.5);
+      img.set(x, y, rampAt(straw, lit, x, y, 0.15));
+      if ((over ? x % 12 : y % 12) == 0) img.set(x, y, p["wood1"]);
+    }
+  }
+  return img;
+}
+
+// The room's wall of packed twigs; repeats to the right.
+Image roomWall(const Palette& p) {
+  Image img(48, 64);
+  fillRect(img, 0, 0, 48, 64, p["wood1"]);
+  for (int i = 0; i < 60; ++i) {
+    const int x = static_cast<int>(periodicHash(i, 1, 48, 433) * 48), y = static_cast<int>(hash01(i, 2, 433) * 56);
+    const int len = 8 + static_cast<int>(hash01(i, 3, 433) * 12);
+    const Rgba c = p[i % 3 == 0 ? "wood3" : i % 3 == 1 ? "wood2" : "wood0"];
+    for (int k = 0; k < len; ++k) img.set((x + k) % 48, y + (k * (i % 2 ? 1 : -1)) / 6 + 3, c);
+  }
+  fillRect(img, 0, 58, 48, 6, p["wood0"]);
+  fillRect(img, 0, 0, 48, 2, p["wood3"]);
+  return img;
+}
+
+// The way out at the room's foot: a gap in the twigs with daylight beyond.
+Image roomExit(const Palette& p) {
+  Image img(96, 48);
+  fillEllipse(img, 48, 48, 40, 40, p["wood0"]);
+  fillEllipse(img, 48, 48, 34, 34, p["grass3"]);
+  fillEllipse(img, 48, 48, 26, 26, p["grass4"]);
+  for (int k = 0; k < 12; ++k) drawLine(img, 12 + k * 6, 10 + (k % 3), 8 + k * 7, 2, p[k % 2 ? "wood3" : "wood2"]);
+  return img;
+}
+
+Image grainHeap(const Palette& p) {
+  Image img(64, 48);
+  groundShadow(img, 32, 44, 28, 4, p["shadow"]);
+  for (int i = 0; i < 3; ++i) {
+    const double x = 16 + i * 16, y = i == 1 ? 22 : 30;
+    shadeBall(img, x, y, 12, 11, ramp(p, {"dirt1", "dirt2", "dirt3", "dirt4"}), 0.1);
+    fillRect(img, static_cast<int>(x) - 3, static_cast<int>(y) - 12, 6, 3, p["wood1"]);
+  }
+  for (int i = 0; i < 10; ++i)
+    img.set(8 + static_cast<int>(hash01(i, 7, 435) * 48), 40 + static_cast<int>(hash01(i, 8, 435) * 4), p["yellow1"]);
+  outline(img, p["wood0"]);
+  return img;
+}
+
+Image strawBed(const Palette& p) {
+  Image img(64, 32);
+  fillEllipse(img, 32, 18, 30, 12, p["wood2"]);
+  fillEllipse(img, 32, 17, 24, 8, p["yellow0"]);
+  for (int i = 0; i < 30; ++i) {
+    const int x = 6 + static_cast<int>(hash01(i, 9, 437) * 52), y = 8 + static_cast<int>(hash01(i, 10, 437) * 18);
+    drawLine(img, x, y, x + 3, y - 1, p[i % 2 ? "yellow1" : "wood3"]);
+  }
+  outline(img, p["wood0"]);
+  return img;
+}
+
+// The tunnel up to the play room.
+Image roomTunnel(const Palette& p) {
+  Image img(64, 48);
+  fillEllipse(img, 32, 26, 30, 22, p["wood0"]);
+  fillEllipse(img, 32, 28, 22, 16, p["ink_soft"]);
+  fillEllipse(img, 32, 30, 14, 10, p["ink"]);
+  for (int k = 0; k < 10; ++k) {
+    const double a = 3.14159265 * (1 + k / 9.0);
+    drawLine(img, 32 + static_cast<int>(std::cos(a) * 24), 26 + static_cast<int>(std::sin(a) * 18),
+             32 + static_cast<int>(std::cos(a) * 30), 26 + static_cast<int>(std::sin(a) * 22), p["wood3"]);
+  }
+  return img;
+}
+
 }  // namespace
 
 void generateNestScene(GenContext& ctx) {
@@ -359,6 +441,12 @@ void generateNestScene(GenContext& ctx) {
   ctx.addTile("nest_twig_icon", 192, 320, twigIcon(p), 1, 0, "a twig flying to the build bar");
   ctx.addTile("nest_wood_icon", 208, 320, woodIcon(p), 1, 0, "a log flying to the build bar");
   ctx.addTile("nest_tier_up", 0, 352, tierUp(p), 4, 90, "a tier rise");
+  ctx.addTile("nest_room_floor", 0, 416, roomFloor(p), 1, 0, "the twig room's floor; repeats every 48 px");
+  ctx.addTile("nest_room_wall", 48, 416, roomWall(p), 1, 0, "packed twigs; repeats to the right");
+  ctx.addTile("nest_room_exit", 96, 416, roomExit(p), 1, 0, "the way out at the room's foot");
+  ctx.addTile("nest_room_grain", 192, 416, grainHeap(p), 1, 0, "the grain stores");
+  ctx.addTile("nest_room_bed", 256, 416, strawBed(p), 1, 0, "where the red panda sleeps");
+  ctx.addTile("nest_room_tunnel", 320, 416, roomTunnel(p), 1, 0, "the way up to the play room");
 }
 
 }  // namespace qwib::spritebuild
