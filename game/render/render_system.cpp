@@ -723,6 +723,10 @@ void RenderSystem::renderCastleAtmosphere(CanvasContext ctx, const RenderContext
 }
 
 void RenderSystem::renderCastleMonster(CanvasContext ctx, const RenderContext& c) {
+  if (c.castleMonsterRescued) {
+    rescuedMonster_.render(ctx, c, actualRenderDt_);
+    return;
+  }
   if (!c.monsterSprite || images_.info(c.monsterSprite).state != ImageState::Loaded) return;
   const ImageInfo info = images_.info(c.monsterSprite);
   const auto f =

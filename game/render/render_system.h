@@ -23,6 +23,7 @@
 #include "game/render/background_chunk_cache.h"
 #include "game/render/canvas_caches.h"
 #include "game/render/castle_panel_renderer.h"
+#include "game/render/castle_rescued_monster.h"
 #include "game/render/expedition_renderer.h"
 #include "game/render/fishing_hud_renderer.h"
 #include "game/render/map_background_renderer.h"
@@ -246,6 +247,7 @@ class RenderSystem {
   SunflowerSwayRenderer sunflowerSway_;
   ImageId platformSprite_;  // loaded on the first platform drawn
   CastlePanelRenderer castlePanels_{canvas_, &images_};
+  CastleRescuedMonster rescuedMonster_{images_};
   ExpeditionRenderer expedition_{canvas_, images_, text_};
   FishingHudRenderer fishingHud_{canvas_, images_, text_};
   NestSceneRenderer nest_{canvas_, images_, text_};
