@@ -91,6 +91,8 @@ const scenes = [
   ['fish-market', 30, 2],
   ['bridge-reeling', 20, 2],
   ['catch-popup', 20, 2],
+  ['twig-room', 10, 2],
+  ['castle-evolution-6', 40, 3],
 ];
 
 test('every scene draws from the real map data and art', async () => {
