@@ -69,6 +69,30 @@ std::string nestTierNumeral(int tier) {
   return std::to_string(tier);
 }
 
+std::optional<size_t> nestPointerTree(const NestSceneView& view, double playerX, double playerY, double viewLeft,
+                                      double viewTop, double viewRight, double viewBottom) {
+  auto ripe = [](const NestTreeView& t) { return t.hp > 0 && t.ageRatio >= 1; };
+  std::optional<size_t> target;
+  if (view.activeTree >= 0 && static_cast<size_t>(view.activeTree) < view.trees.size() &&
+      ripe(view.trees[static_cast<size_t>(view.activeTree)])) {
+    target = static_cast<size_t>(view.activeTree);
+  } else {
+    double best = INFINITY;
+    for (size_t i = 0; i < view.trees.size(); ++i) {
+      const NestTreeView& t = view.trees[i];
+      const double d = std::hypot(t.x - playerX, t.y - playerY);
+      if (ripe(t) && d < best) best = d, target = i;
+    }
+  }
+  if (!target) return std::nullopt;
+  const NestTreeView& t = view.trees[*target];
+  const double halfW = nest_sheet::kTreeMature.w * kNestTreeScale / 2, h = nest_sheet::kTreeMature.h * kNestTreeScale;
+  const bool seen = t.x + halfW >= viewLeft - 4 && t.x - halfW <= viewRight + 4 && t.y >= viewTop - 4 &&
+                    t.y - h <= viewBottom + 4;
+  if (seen) return std::nullopt;
+  return target;
+}
+
 std::optional<NestFlightPoint> nestFlightPoint(const NestResourceFlightView& f, double targetX, double targetY) {
   const double t = f.elapsed - f.delay;
   if (t < 0 || f.duration <= 0 || t >= f.duration) return std::nullopt;

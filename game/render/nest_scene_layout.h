@@ -100,6 +100,12 @@ NestBuildBarLayout nestBuildBarLayout(double viewWidth, double uiScale, double b
 // "I".."V" for tiers 1..5, else the number.
 std::string nestTierNumeral(int tier);
 
+// The tree the edge pointer points to: the active tree when it is ripe and standing, else the
+// ripe standing tree nearest the player; nothing when there is none or its drawn bounds touch the
+// view (world px, widened by 4).
+std::optional<size_t> nestPointerTree(const NestSceneView& view, double playerX, double playerY, double viewLeft,
+                                      double viewTop, double viewRight, double viewBottom);
+
 // Where a flight is, or nothing before it sets off or after it landed.
 struct NestFlightPoint {
   double x = 0, y = 0;

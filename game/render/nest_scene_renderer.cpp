@@ -100,17 +100,24 @@ void NestSceneRenderer::drawGround(CanvasContext ctx, const NestSceneView& view)
   }
 }
 
-void NestSceneRenderer::drawStanding(CanvasContext ctx, const NestSceneView& view, double minY, double maxY) {
+void NestSceneRenderer::drawStanding(CanvasContext ctx, const NestSceneView& view, double minY, double maxY,
+                                     const Rect* cull) {
   if (!sheetReady(view)) return;
   standing_.clear();
+  // A fallen trunk reaches sideways as far as it stands tall.
+  auto seen = [&](double x, double y, double halfW, double h) {
+    return !cull || (x + halfW >= cull->left && x - halfW <= cull->right && y >= cull->top && y - h <= cull->bottom);
+  };
+  const double treeReach = nest_sheet::kTreeMature.h * kNestTreeScale;
   for (size_t i = 0; i < view.trees.size(); ++i) {
-    const double y = view.trees[i].y;
-    if (y >= minY && y < maxY) standing_.push_back({y, 0, i});
+    const NestTreeView& t = view.trees[i];
+    if (t.y >= minY && t.y < maxY && seen(t.x, t.y, treeReach, treeReach)) standing_.push_back({t.y, 0, i});
   }
   const std::vector<BuildingSpot> buildings = standingBuildings(view.buildings);
   for (size_t i = 0; i < buildings.size(); ++i) {
-    const double y = buildings[i].foot.y;
-    if (y >= minY && y < maxY) standing_.push_back({y, 1, i});
+    const BuildingSpot& b = buildings[i];
+    const double halfW = b.cell->w * nest_place::kBuildingScale / 2, h = b.cell->h * nest_place::kBuildingScale;
+    if (b.foot.y >= minY && b.foot.y < maxY && seen(b.foot.x, b.foot.y, halfW, h)) standing_.push_back({b.foot.y, 1, i});
   }
   std::stable_sort(standing_.begin(), standing_.end(), [](const Standing& a, const Standing& b) { return a.y < b.y; });
   for (const Standing& s : standing_) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/base/rect.h"
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
 #include "game/render/filtered_image_cache.h"
@@ -26,8 +27,10 @@ class NestSceneRenderer {
 
   // The boxes and the crop fields, under everything that stands.
   void drawGround(CanvasContext ctx, const NestSceneView& view);
-  // The trees and the other buildings whose foot lies in [minY, maxY), by depth.
-  void drawStanding(CanvasContext ctx, const NestSceneView& view, double minY, double maxY);
+  // The trees and the other buildings whose foot lies in [minY, maxY), by depth; with `cull`, only
+  // those whose picture reaches into it.
+  void drawStanding(CanvasContext ctx, const NestSceneView& view, double minY, double maxY,
+                    const Rect* cull = nullptr);
   // Smoke, construction effects, and the health bars of hit trees (all while `allHealthBars`).
   void drawEffects(CanvasContext ctx, const NestSceneView& view, bool allHealthBars);
   // The build bar, its texts and the flights to it; `pulse` is the bar's rise timer.

@@ -88,6 +88,7 @@ struct NestBuildBarView {
 struct NestSceneView {
   ImageId sheet;  // sprites/nest/nest-scene.png
   std::vector<NestTreeView> trees;
+  int activeTree = -1;  // index in trees of the tree being worked, -1: none
   std::vector<NestBoxView> boxes;
   bool fertilizer = false;             // box soil tinted
   bool specializedFertilizer = false;  // box soil darker (deep irrigation)

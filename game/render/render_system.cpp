@@ -8,6 +8,7 @@
 #include "game/browser/timers.h"
 #include "game/diagnostics/profiler.h"
 #include "game/render/game_assets.h"
+#include "game/render/nest_scene_layout.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_registry.h"
@@ -657,7 +658,7 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   const double depth = c.playerY + (deepDepth ? 12.8 : 0);
   renderMapObjects(ctx, -INFINITY, depth, map, "ysort", c);
   const NestSceneView* nest = map == map_id::kNest ? c.nestScene : nullptr;
-  if (nest) nest_.drawStanding(ctx, *nest, -INFINITY, depth);
+  if (nest) nest_.drawStanding(ctx, *nest, -INFINITY, depth, cullEnabled_ ? &cull_ : nullptr);
   const bool echoProps = map == map_id::kEchoField && c.echoField;
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, -INFINITY, depth);
   if (map == map_id::kQwiboutArena) {
@@ -675,7 +676,7 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
     expedition_.renderRunParrot(ctx, c, actualRenderDt_);
   }
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, depth, INFINITY);
-  if (nest) nest_.drawStanding(ctx, *nest, depth, INFINITY);
+  if (nest) nest_.drawStanding(ctx, *nest, depth, INFINITY, cullEnabled_ ? &cull_ : nullptr);
   renderMapObjects(ctx, depth, INFINITY, map, "ysort", c);
   if (nest) nest_.drawEffects(ctx, *nest, c.nestTreeHealthBarsVisible);
   if (map != map_id::kCastle) renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
@@ -1081,7 +1082,17 @@ void RenderSystem::renderInterfacePass(CanvasContext ctx, RenderContext& c) {
                          text_.remapFont(PopcornCounter::font(c.desktopUiScale)));
   }
   if (c.currentMap == map_id::kCastle) castlePanels_.renderScreen(ctx, c);
-  if (c.currentMap == map_id::kNest && c.nestScene) nest_.drawBuildBar(ctx, c, *c.nestScene, c.nestBuildBarPulse);
+  if (c.currentMap == map_id::kNest && c.nestScene) {
+    const NestSceneView& nest = *c.nestScene;
+    const double zoom = c.zoom > 0 ? c.zoom : 1;
+    if (const auto tree = nestPointerTree(nest, c.playerX, c.playerY, c.cameraX, c.cameraY, c.cameraX + c.width / zoom,
+                                          c.cameraY + c.height / zoom)) {
+      const NestTreeView& t = nest.trees[*tree];
+      drawScreenEdgePointer(ctx, (c.playerX - c.cameraX) * zoom, (c.playerY - c.cameraY) * zoom,
+                            (t.x - c.cameraX) * zoom, (t.y - c.cameraY) * zoom, "#a8c66c", "#6b4423", c.time, c);
+    }
+    nest_.drawBuildBar(ctx, c, nest, c.nestBuildBarPulse);
+  }
   renderZoomBar(ctx, c);
 }
 

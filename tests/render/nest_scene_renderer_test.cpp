@@ -338,3 +338,37 @@ TEST(NestSceneLayout, TheSawmillWallsLeaveItsDoorOpen) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST_F(NestSceneRendererTest, TreesOutOfViewAreNotDrawnAndNightUsesABakedCopy) {
+  view.trees = {{400, 600, 1, 12, 12}, {3000, 600, 1, 12, 12}};
+  const Rect screen{0, 0, 1280, 720};
+  const auto calls = draw([&](CanvasContext ctx) { renderer.drawStanding(ctx, view, -INFINITY, INFINITY, &screen); });
+  EXPECT_EQ(cuts(calls, nest_sheet::kTreeMature).size(), 1u);
+  view.night = true;
+  const auto night = draw([&](CanvasContext ctx) { renderer.drawStanding(ctx, view, -INFINITY, INFINITY, &screen); });
+  EXPECT_TRUE(cuts(night, nest_sheet::kTreeMature).empty()) << "not the day sheet";
+  EXPECT_TRUE(has(night, "drawImage(canvas ")) << joined(night);
+}
+
+TEST(NestSceneLayout, ThePointerLeadsToTheActiveRipeTreeElseTheNearestRipeOne) {
+  NestSceneView v;
+  v.trees = {{2000, 600, 1, 12, 12}, {-900, 600, 1, 12, 12}, {-300, 600, 0.8, 12, 12}, {2500, 600, 1, 0, 12}};
+  const auto pointed = [&](double px) { return nestPointerTree(v, px, 600, 0, 0, 1280, 720); };
+  EXPECT_EQ(pointed(400), std::optional<size_t>(1)) << "the nearest ripe, not the nearer growing one";
+  EXPECT_EQ(pointed(1200), std::optional<size_t>(0));
+  v.activeTree = 0;
+  EXPECT_EQ(pointed(400), std::optional<size_t>(0));
+  v.activeTree = 3;  // felled: the nearest ripe again
+  EXPECT_EQ(pointed(400), std::optional<size_t>(1));
+  // A tree whose crown already shows needs no pointer.
+  v.trees = {{1330, 600, 1, 12, 12}};
+  EXPECT_FALSE(pointed(400));
+  v.trees = {{1400, 600, 1, 12, 12}};
+  EXPECT_EQ(pointed(400), std::optional<size_t>(0));
+}
+
+}  // namespace
+}  // namespace qwib
