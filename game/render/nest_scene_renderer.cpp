@@ -191,6 +191,7 @@ void NestSceneRenderer::drawBuilding(CanvasContext ctx, const NestSceneView& vie
 void NestSceneRenderer::drawEffects(CanvasContext ctx, const NestSceneView& view, bool allHealthBars) {
   const bool ready = sheetReady(view);
   for (const NestSmokeView& smoke : view.smoke) {
+    if (smoke.kind != "smoke") continue;
     const auto f = nestSmokeFrame(smoke);
     if (!f) continue;
     ctx.save();

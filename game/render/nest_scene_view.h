@@ -52,6 +52,7 @@ struct NestEffectView {
 
 // A puff of smoke where a felled tree went.
 struct NestSmokeView {
+  std::string kind = "smoke";  // "smoke" is drawn here; the mine room's "ore-hit" and "ore-break" are not
   double x = 0, y = 0;     // world px, its centre
   double elapsed = 0;      // seconds since it started
   double duration = 0.42;  // seconds it lasts

@@ -313,7 +313,7 @@ TEST(NestSceneLayout, SmokeRunsThroughItsSixPuffsAndFades) {
 }
 
 TEST_F(NestSceneRendererTest, SmokeIsAGreyDiscUntilTheSheetLoads) {
-  view.smoke = {NestSmokeView{300, 400, 0.1}};
+  view.smoke = {NestSmokeView{"smoke", 300, 400, 0.1}, NestSmokeView{"ore-hit", 300, 400, 0.1}};
   EXPECT_EQ(cuts(draw([&](CanvasContext ctx) { renderer.drawEffects(ctx, view, false); }), nest_sheet::kSmoke).size(),
             1u);
   view.sheet = images.load("assets/sprites/nest/missing.png", nullptr);

@@ -113,7 +113,7 @@ inline void fillNestScene(RenderContext& c, NestSceneView& v) {
   v.buildings.grainSiloMultiplier = 2.41;
   v.buildings.cornfield = true;
   v.buildings.sunflowerField = true;
-  v.smoke = {{1100, 880, 0.15, 0.42, 2.25, 1, false}};
+  v.smoke = {{"smoke", 1100, 880, 0.15, 0.42, 2.25, 1, false}};
   v.effects = {{NestEffectKind::Sparkle, 1090, 526, 0.3, 1.2}};
   c.nestScene = &v;
   c.nestBuildBarPulse = 0.1;
