@@ -20,7 +20,10 @@ void CastlePanelRenderer::render(CanvasContext ctx, const RenderContext& c) {
   ctx.setGlobalAlpha(std::clamp(c.evolutionUIAlpha, 0.0, 1.0));
   if (c.shouldShowFeedButton) renderFeedButton(ctx, c);
   if (c.showSatisfactionBar) renderSatisfactionBar(ctx, c);
-  if (c.castleStagePanel) renderStagePanel(ctx, c);
+  if (c.castleKidnappedPanel)
+    renderKidnappedPanel(ctx, c);
+  else if (c.castleStagePanel)
+    renderStagePanel(ctx, c);
   if (c.showNextUpdateSign) {
     nextUpdateSign_.update(c.wallClockMs, {c.nextUpdateTitle, c.nextUpdateDayUnit, c.nextUpdateSoon});
     nextUpdateSign_.draw(ctx);
@@ -102,6 +105,49 @@ void CastlePanelRenderer::renderStagePanel(CanvasContext ctx, const RenderContex
     renderRequirements(ctx, c, left, top);
   else
     renderStageList(ctx, c, left, top);
+}
+
+void CastlePanelRenderer::renderKidnappedPanel(CanvasContext ctx, const RenderContext& c) {
+  const CastleKidnappedPanel& p = *c.castleKidnappedPanel;
+  const double centre = c.castleCenterX.value_or(c.castleMonsterX.value_or(1020));
+  const double left = std::floor(centre - 630), top = 290;
+  ctx.setFillStyle("rgba(13, 7, 16, 0.82)");
+  ctx.fillRect(left - 12, top - 12, STAGE_PANEL_WIDTH + 24, STAGE_PANEL_HEIGHT + 24);
+  ctx.setStrokeStyle("#e63946");
+  ctx.setLineWidth(2);
+  ctx.strokeRect(left - 12, top - 12, STAGE_PANEL_WIDTH + 24, STAGE_PANEL_HEIGHT + 24);
+  struct Line {
+    std::string text;
+    int size;
+    const char* colour;
+  };
+  std::vector<Line> lines;
+  auto add = [&](const std::string& text, int size, const char* colour, bool wrapped) {
+    if (text.empty()) return;
+    if (!wrapped) {
+      lines.push_back({text, size, colour});
+      return;
+    }
+    for (std::string& l : wrap(fontOf(size), text, STAGE_WRAP)) lines.push_back({std::move(l), size, colour});
+  };
+  add(p.stage, 16, "#b8b0cc", false);
+  add(p.title, 26, "#e63946", true);
+  add(p.body, 14, "#f1eaf7", true);
+  add(p.destination, 16, "#ffb703", true);
+  add(p.nextEvolution, 16, "#a8dadc", true);
+  add(p.hint, 12, "#b8b0cc", true);
+  double height = 0;
+  for (const Line& l : lines) height += lineHeight(l.size) + 6;
+  double y = top + std::max(0.0, (STAGE_PANEL_HEIGHT - height) / 2);
+  ctx.setTextAlign(TextAlign::Center);
+  ctx.setTextBaseline(TextBaseline::Top);
+  const double x = left + STAGE_PANEL_WIDTH / 2;
+  for (const Line& l : lines) {
+    ctx.setFont(fontOf(l.size));
+    ctx.setFillStyle(l.colour);
+    ctx.fillText(l.text, x, y, STAGE_PANEL_WIDTH);
+    y += lineHeight(l.size) + 6;
+  }
 }
 
 void CastlePanelRenderer::renderStageList(CanvasContext ctx, const RenderContext& c, double left, double top) {

@@ -30,6 +30,7 @@ class CastlePanelRenderer {
   void renderFeedButton(CanvasContext ctx, const RenderContext& c);
   void renderSatisfactionBar(CanvasContext ctx, const RenderContext& c);
   void renderStagePanel(CanvasContext ctx, const RenderContext& c);
+  void renderKidnappedPanel(CanvasContext ctx, const RenderContext& c);
   void renderPortal(CanvasContext ctx, const RenderContext& c);
   void renderStageList(CanvasContext ctx, const RenderContext& c, double left, double top);
   void renderRequirements(CanvasContext ctx, const RenderContext& c, double left, double top);

@@ -7,6 +7,7 @@
 #include "game/browser/images.h"
 #include "game/browser/timers.h"
 #include "game/render/emote_bubbles.h"
+#include "game/render/nest_scene_layout.h"
 #include "game/render/sprite_assets.h"
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_grid.h"
@@ -42,6 +43,7 @@ constexpr SheetAsset kSheetAssets[] = {
     {"collaredDoveSprite", kCollaredDoveSheetUrl, nullptr, kCollaredDoveMetadataUrl},
     {"echoFieldSprite", kEchoFieldSheetUrl},
     {"workshopSprite", workshop_sheet::kUrl, nullptr, nullptr, true},
+    {"nestSceneSprite", kNestSceneSheetUrl, nullptr, nullptr, true},
     // The expedition's creatures: each kind's sheet and its frame lists (sprite_sheet_frames). None is on a
     // first frame (a page starts outside a run): they load once it is on screen.
     {"maskedForestSpiritSprite", "assets/sprites/enemies/masked_forest_spirit.png", "maskedForestSpiritFrames", "assets/sprites/enemies/masked_forest_spirit.json", true},

@@ -25,6 +25,7 @@
 #include "game/render/expedition_run_view.h"
 #include "game/render/fishing_hud_view.h"
 #include "game/render/workshop_view.h"
+#include "game/render/nest_scene_view.h"
 #include "game/render/sprite_frame.h"
 #include "game/render/sprite_sheet_frames.h"
 
@@ -97,6 +98,17 @@ struct CastleStagePanel {
   std::string summaryReset;  // "RESET"
   std::vector<std::string> summaryLines;
   std::vector<MonsterRequirementCell> cells;
+};
+
+// The panel left of the castle from evolution 5 until floor nine was reached: its translated
+// lines, centred in a column.
+struct CastleKidnappedPanel {
+  std::string stage;          // the stage line
+  std::string title;          // "THE MONSTER WAS KIDNAPPED."
+  std::string body;           // wrapped to the panel
+  std::string destination;    // where it was taken
+  std::string nextEvolution;  // what the next evolution needs
+  std::string hint;           // how to get there
 };
 
 // A chat line or an emote over a bird. `timer` counts the seconds left, `elapsed`
@@ -325,6 +337,10 @@ struct RenderContext {
   std::string feedButtonText;        // translated: hold to feed, or evolve
   std::string satisfactionText;      // translated: the percentage, or completed
   std::optional<CastleStagePanel> castleStagePanel;
+  std::optional<CastleKidnappedPanel> castleKidnappedPanel;  // wins over the stage panel
+  // From the rescue on (evolution 6, the rescue state, its arrival) the monster is the rescued one,
+  // from the expedition intro monster's sheets; at evolution 6 it stands at the castle anchor.
+  bool castleMonsterRescued = false;
   int evolutionPortalFrame = -1;  // the portal cinematic's frames; -1: not shown
   ImageId evolutionPortalSprite;
   ImageId evolutionBeamSprite;
@@ -380,6 +396,8 @@ struct RenderContext {
   double nestWeatherGustRadiusY = 0;
   double nestBuildBarPulse = 0;
   bool nestTreeHealthBarsVisible = false;  // Shift held
+  // The nest's trees, boxes, buildings, effects, build bar and flights (null: none drawn).
+  const NestSceneView* nestScene = nullptr;
 
   // Expedition.
   std::optional<int> parrotGuardMapId;

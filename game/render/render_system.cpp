@@ -9,6 +9,7 @@
 #include "game/diagnostics/profiler.h"
 #include "game/fishing/aquarium_rules.h"
 #include "game/render/game_assets.h"
+#include "game/render/nest_scene_layout.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
 #include "game/world/map_registry.h"
@@ -268,6 +269,8 @@ void RenderSystem::render(RenderContext& c) {
     players_.renderOtherPlayers(ctx, c, "back", c.otherPlayersLocal, actualRenderDt_);
   }
   renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "background", c);
+  const NestSceneView* nest = c.currentMap == map_id::kNest ? c.nestScene : nullptr;
+  if (nest) nest_.drawGround(ctx, *nest);
   if (c.currentMap == map_id::kExpeditionHub) expedition_.renderHub(ctx, c, actualRenderDt_);
   if (c.currentMap == map_id::kSunflowerField) {
     beginSection(c, "Sunflowers");
@@ -666,6 +669,8 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   const bool deepDepth = map == map_id::kNest || map == map_id::kNestWorkshop || map == map_id::kMineRoom;
   const double depth = c.playerY + (deepDepth ? 12.8 : 0);
   renderMapObjects(ctx, -INFINITY, depth, map, "ysort", c);
+  const NestSceneView* nest = map == map_id::kNest ? c.nestScene : nullptr;
+  if (nest) nest_.drawStanding(ctx, *nest, -INFINITY, depth, cullEnabled_ ? &cull_ : nullptr);
   const bool echoProps = map == map_id::kEchoField && c.echoField;
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, -INFINITY, depth);
   if (map == map_id::kQwiboutArena) {
@@ -686,8 +691,10 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
     expedition_.renderRunParrot(ctx, c, actualRenderDt_);
   }
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, depth, INFINITY);
+  if (nest) nest_.drawStanding(ctx, *nest, depth, INFINITY, cullEnabled_ ? &cull_ : nullptr);
   renderMapObjects(ctx, depth, INFINITY, map, "ysort", c);
   if (workshop) workshop_.renderOverlay(ctx, *workshop);
+  if (nest) nest_.drawEffects(ctx, *nest, c.nestTreeHealthBarsVisible);
   if (map != map_id::kCastle) renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
   if (map == map_id::kCastle) {
     players_.renderOtherPlayers(ctx, c, "all", c.otherPlayersLocal, actualRenderDt_);
@@ -733,6 +740,10 @@ void RenderSystem::renderCastleAtmosphere(CanvasContext ctx, const RenderContext
 }
 
 void RenderSystem::renderCastleMonster(CanvasContext ctx, const RenderContext& c) {
+  if (c.castleMonsterRescued) {
+    rescuedMonster_.render(ctx, c, actualRenderDt_);
+    return;
+  }
   if (!c.monsterSprite || images_.info(c.monsterSprite).state != ImageState::Loaded) return;
   const ImageInfo info = images_.info(c.monsterSprite);
   const auto f =
@@ -1095,6 +1106,17 @@ void RenderSystem::renderInterfacePass(CanvasContext ctx, RenderContext& c) {
                          text_.remapFont(PopcornCounter::font(c.desktopUiScale)));
   }
   if (c.currentMap == map_id::kCastle) castlePanels_.renderScreen(ctx, c);
+  if (c.currentMap == map_id::kNest && c.nestScene) {
+    const NestSceneView& nest = *c.nestScene;
+    const double zoom = c.zoom > 0 ? c.zoom : 1;
+    if (const auto tree = nestPointerTree(nest, c.playerX, c.playerY, c.cameraX, c.cameraY, c.cameraX + c.width / zoom,
+                                          c.cameraY + c.height / zoom)) {
+      const NestTreeView& t = nest.trees[*tree];
+      drawScreenEdgePointer(ctx, (c.playerX - c.cameraX) * zoom, (c.playerY - c.cameraY) * zoom,
+                            (t.x - c.cameraX) * zoom, (t.y - c.cameraY) * zoom, "#a8c66c", "#6b4423", c.time, c);
+    }
+    nest_.drawBuildBar(ctx, c, nest, c.nestBuildBarPulse);
+  }
   renderZoomBar(ctx, c);
 }
 

@@ -24,11 +24,13 @@
 #include "game/render/canvas_caches.h"
 #include "game/render/castle_panel_renderer.h"
 #include "game/render/aquarium_scene_renderer.h"
+#include "game/render/castle_rescued_monster.h"
 #include "game/render/expedition_renderer.h"
 #include "game/render/fishing_hud_renderer.h"
 #include "game/render/map_background_renderer.h"
 #include "game/render/map_lighting.h"
 #include "game/render/map_sprite_cache.h"
+#include "game/render/nest_scene_renderer.h"
 #include "game/render/night_recolor.h"
 #include "game/render/player_renderer.h"
 #include "game/render/render_context.h"
@@ -132,6 +134,7 @@ class RenderSystem {
   const MapLighting& lighting() const { return lighting_; }
   WeatherOverlays& weather() { return weather_; }
   ExpeditionRenderer& expedition() { return expedition_; }
+  NestSceneRenderer& nestScene() { return nest_; }
   const ExpeditionRenderer& expedition() const { return expedition_; }
   double actualRenderDt() const { return actualRenderDt_; }
   // Whether the echo field's ground sheet or spawn frames are still on their way.
@@ -246,11 +249,13 @@ class RenderSystem {
   SunflowerSwayRenderer sunflowerSway_;
   ImageId platformSprite_;  // loaded on the first platform drawn
   CastlePanelRenderer castlePanels_{canvas_, &images_};
+  CastleRescuedMonster rescuedMonster_{images_};
   ExpeditionRenderer expedition_{canvas_, images_, text_};
   AquariumSceneRenderer aquariumScene_{canvas_, images_};
   FishingHudRenderer fishingHud_{canvas_, images_, text_};
   std::string aquariumDecorationFilter_;  // the active biome's, for this frame's decorations
   WorkshopRenderer workshop_;
+  NestSceneRenderer nest_{canvas_, images_, text_};
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;
 

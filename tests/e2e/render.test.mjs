@@ -92,6 +92,8 @@ const scenes = [
   ['bridge-reeling', 20, 2],
   ['catch-popup', 20, 2],
   ['aquarium-shiny', 10, 1],
+  ['twig-room', 10, 2],
+  ['castle-evolution-6', 40, 3],
 ];
 
 test('every scene draws from the real map data and art', async () => {

@@ -16,6 +16,7 @@
 #include "game/data/artifact_catalogue.h"
 #include "game/data/parrot_item_icons.h"
 #include "game/render/game_assets.h"
+#include "game/render/nest_scene_layout.h"
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_sheet_frames.h"
 #include "tools/spritebuild/asset_build.h"
@@ -637,6 +638,39 @@ TEST(SpritebuildAssets, TileNamesAreUniqueAcrossTileSets) {
   EXPECT_EQ(
       message,
       "tiles/b.sprite:1: tile \"rock\" is also a tile of tileset/a.png (tile names are unique across the tile sets)");
+}
+
+}  // namespace
+}  // namespace qwib::spritebuild
+
+namespace qwib::spritebuild {
+namespace {
+
+// The nest's scene cuts its sheet by the layout the drawing uses: every cell it names is a tile of
+// that name and size, each frame drawn; the trees grow stage by stage, and the six smoke puffs
+// thin out frame by frame.
+TEST(SpritebuildAssets, TheNestSceneSheetHoldsEveryCellTheSceneCuts) {
+  const BuiltSheet* s = builtSheet("sprites/nest/nest-scene.png");
+  ASSERT_NE(s, nullptr);
+  for (const qwib::NestSheetCell& cell : qwib::nest_sheet::kAll) {
+    const auto e = std::find_if(s->entries.begin(), s->entries.end(),
+                                [&](const SheetEntry& x) { return x.name == cell.name; });
+    ASSERT_NE(e, s->entries.end()) << cell.name;
+    EXPECT_EQ(std::tie(e->x, e->y, e->w, e->h, e->frames), std::tie(cell.x, cell.y, cell.w, cell.h, cell.frames))
+        << cell.name;
+    for (int f = 0; f < cell.frames; ++f)
+      EXPECT_FALSE(s->image.crop(cell.x + f * cell.w, cell.y, cell.w, cell.h).empty()) << cell.name << " " << f;
+  }
+  auto drawnPixels = [](const Image& img) {
+    return std::count_if(img.pixels().begin(), img.pixels().end(), [](const Rgba& p) { return !p.transparent(); });
+  };
+  auto cellImage = [&](const qwib::NestSheetCell& c, int f = 0) { return s->image.crop(c.x + f * c.w, c.y, c.w, c.h); };
+  using namespace qwib::nest_sheet;
+  EXPECT_LT(drawnPixels(cellImage(kTreeFresh)), drawnPixels(cellImage(kTreeGrowing)));
+  EXPECT_LT(drawnPixels(cellImage(kTreeGrowing)), drawnPixels(cellImage(kTreeMature)));
+  for (int f = 1; f < kSmoke.frames; ++f)
+    EXPECT_NE(cellImage(kSmoke, f).pixels(), cellImage(kSmoke, f - 1).pixels()) << "smoke " << f;
+  EXPECT_LT(drawnPixels(cellImage(kSmoke, 5)), drawnPixels(cellImage(kSmoke, 0)));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "game/world/initial_map_data.h"
 #include "game/world/map_object_store.h"
 #include "game/world/map_registry.h"
+#include "game/render/nest_scene_layout.h"
 #include "tests/e2e/render_fixture/render_scenes.h"
 
 namespace {
@@ -90,7 +91,8 @@ struct Fixture {
   SheetFrameLists doveFrames;
   ImageId echoSprites;
   ImageId workshopSheet;  // loaded with the first "workshop" scene
-  int waiting = 8;
+  ImageId nestScene, introAppear, introIdle;
+  int waiting = 11;
   bool lightSceneSet = false;
   MapSize world;  // the current scene's
   // The review pictures' sheets: every sheet of the asset table with its lists, as the game slices them.
@@ -168,6 +170,9 @@ void setScene(const std::string& name) {
   }
   const int map = test::fillRenderScene(name, g->context, g->lists, world);
   g->lists.echo.sprites = g->echoSprites;
+  g->lists.nest.sheet = g->nestScene;
+  g->context.expeditionIntroMonsterAppearSprite = g->introAppear;
+  g->context.expeditionIntroMonsterIdleSprite = g->introIdle;
   g->fightSheetsPending = 0;
   if (g->context.fishingHudView) {
     for (FishingEquipmentSlot& slot : g->context.fishingHudView->slots) {
@@ -410,6 +415,9 @@ void start() {
     arrived();
   });
   g->echoSprites = g->images.load(kEchoFieldSheetUrl, loaded("echo field"));
+  g->nestScene = g->images.load(kNestSceneSheetUrl, loaded("nest scene"));
+  g->introAppear = g->images.load(kIntroMonsterAppearUrl, loaded("intro monster appear"));
+  g->introIdle = g->images.load(kIntroMonsterIdleUrl, loaded("intro monster idle"));
   g->context.spriteSheet = g->pigeon;
   g->context.monsterSprite = g->monster;
   g->context.sparrowSprite = g->sparrow;

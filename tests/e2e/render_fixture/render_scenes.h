@@ -35,6 +35,8 @@ struct SceneLists {
   std::vector<ExpeditionLootDrop> loot;
   std::vector<CombatNumber> numbers;
   RunParrot parrot;
+  // The nest's scene ("nest"); its sheet is the caller's.
+  NestSceneView nest;
 };
 
 inline const std::vector<std::string>& renderSceneNames() {
@@ -44,7 +46,7 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "nest-silo",   "hub-wall",    "field-desert", "lights",
                                                  "echo-field",  "fight-floor-1", "fight-night", "aquarium",
                                                  "fish-market", "bridge-reeling", "catch-popup", "aquarium-shiny",
-                                                 "aquarium-full", "workshop"};
+                                                 "aquarium-full", "workshop", "twig-room", "castle-evolution-6"};
   return names;
 }
 
@@ -82,6 +84,41 @@ inline double sceneHash(int i, int salt) {
   uint32_t h = static_cast<uint32_t>(i) * 374761393u + static_cast<uint32_t>(salt) * 668265263u;
   h = (h ^ (h >> 13)) * 1274126177u;
   return double(h ^ (h >> 16)) / 4294967295.0;
+}
+
+// The nest's scene for the "nest" view (x 160..1440, y 300..1020): the build bar half way with
+// twigs and a log in the air, a forest of every stage (one falling, one being pecked), boxes of
+// the three kinds, the silo, both fields, a puff of smoke and a new box sparkling.
+inline void fillNestScene(RenderContext& c, NestSceneView& v) {
+  const ImageId sheet = v.sheet;
+  v = NestSceneView{};
+  v.sheet = sheet;
+  v.bar = {true, 1, 5, 5400, 12000, 1.35, true, true};
+  for (int g = 0; g < 3; ++g) {
+    v.flights.push_back({false, 760.0 + 10 * g, 420, 0.055 * g, 0.6 + 0.025 * g, 0.3, 120, -20.0 + 15 * g, 0.4 * g, 9});
+  }
+  v.flights.push_back({true, 520, 520, 0, 0.62, 0.45, 140, 30, 1.2, -10});
+  const NestTreeView trees[] = {
+      {330, 470, 0.3, 12, 12},       {430, 560, 0.7, 12, 12},     {1180, 450, 1, 12, 12},
+      {1260, 560, 1, 7, 12, 0, 0.35, 0.4}, {880, 900, 1, 0, 12, 0.35, 0, 2.6}, {1330, 940, 1, 12, 12},
+      {300, 880, 1, 0, 12, 0},       {760, 560, 0.9, 12, 12}};
+  v.trees.assign(std::begin(trees), std::end(trees));
+  // Box trees stand 30 px above their boxes: one in the plain box, two in the double, four in the quad.
+  v.boxes = {{0, NestBoxKind::Plain}, {1, NestBoxKind::Double}, {2, NestBoxKind::Quad}};
+  v.trees.push_back({600, 496, 1, 12, 12});
+  v.trees.push_back({984, 585, 1, 12, 12});
+  v.trees.push_back({1016, 591, 0.6, 12, 12});
+  for (const auto& [dx, dy] : {std::pair{-21, -12}, {21, -12}, {-21, 12}, {21, 12}})
+    v.trees.push_back({510.0 + dx, 496.0 + dy, 1, 12, 12});
+  v.fertilizer = true;
+  v.buildings.grainSilo = true;
+  v.buildings.grainSiloMultiplier = 2.41;
+  v.buildings.cornfield = true;
+  v.buildings.sunflowerField = true;
+  v.smoke = {{"smoke", 1100, 880, 0.15, 0.42, 2.25, 1, false}};
+  v.effects = {{NestEffectKind::Sparkle, 1090, 526, 0.3, 1.2}};
+  c.nestScene = &v;
+  c.nestBuildBarPulse = 0.1;
 }
 
 // Fills the context for a scene (keeping its images) and returns the map id; its world size in `world`.
@@ -215,8 +252,24 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
   } else if (name == "nest") {
     map = map_id::kNest;
     c.cameraX = 160;
+    c.cameraY = 300;
     c.playerX = 800;
-    c.playerY = 420;
+    c.playerY = 660;
+    fillNestScene(c, lists.nest);
+  } else if (name == "twig-room") {
+    map = map_id::kTwigNestRoom;
+    c.playerX = 528;
+    c.playerY = 460;
+  } else if (name == "castle-evolution-6") {
+    // The rescued monster at the castle anchor, its eyes on the bird to its right.
+    map = map_id::kCastle;
+    state.evolutionCount = 6;
+    c.cameraX = 0;
+    c.cameraY = 240;
+    c.playerX = 900;
+    c.playerY = 600;
+    c.castleMonsterRescued = true;
+    c.castleCenterX = 640;
   } else if (name == "lights") {
     map = kLightSceneMap;
     c.hidePigeon = true;
@@ -522,8 +575,8 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
       v.catchFlying = true;
     }
   } else if (name == "pigeon" || name == "pigeon-hidden") {
-    // The bird alone on a plain floor (the twig nest room has no map objects), standing still.
-    map = map_id::kTwigNestRoom;
+    // The bird alone on a plain floor (the twig nest play room has no map objects), standing still.
+    map = map_id::kTwigNestPlayRoom;
     c.playerX = 640;
     c.playerY = 400;
     c.hidePigeon = name == "pigeon-hidden";

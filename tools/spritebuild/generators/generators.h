@@ -14,6 +14,7 @@ void generateEchoFieldSprites(GenContext& ctx);  // sprites/echo_field.png
 void generateBridgeTiles(GenContext& ctx);       // tileset3.png
 void generateCastleTiles(GenContext& ctx);       // tileset9.png
 void generateNestTiles(GenContext& ctx);         // town-tileset-v1-4.png
+void generateNestScene(GenContext& ctx);         // sprites/nest/nest-scene.png
 void generateHubTiles(GenContext& ctx);          // tileset10.png
 void generateDesertTiles(GenContext& ctx);       // asset5.png
 void generateLightTiles(GenContext& ctx);        // asset6.png

@@ -14,6 +14,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"bridge_tiles", generateBridgeTiles},
     {"castle_tiles", generateCastleTiles},
     {"nest_tiles", generateNestTiles},
+    {"nest_scene", generateNestScene},
     {"hub_tiles", generateHubTiles},
     {"desert_tiles", generateDesertTiles},
     {"light_tiles", generateLightTiles},
