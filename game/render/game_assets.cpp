@@ -39,6 +39,7 @@ constexpr SheetAsset kSheetAssets[] = {
     {"twigsIcon", kTwigsIconUrl},
     {"monetaIcon", kMonetaIconUrl},
     {"collaredDoveSprite", kCollaredDoveSheetUrl, nullptr, kCollaredDoveMetadataUrl},
+    {"redPandaSprite", kRedPandaSheetUrl, nullptr, nullptr, true},  // the nest and its twig rooms only
     {"echoFieldSprite", kEchoFieldSheetUrl},
     // The expedition's creatures: each kind's sheet and its frame lists (sprite_sheet_frames). None is on a
     // first frame (a page starts outside a run): they load once it is on screen.

@@ -306,6 +306,7 @@ void RenderSystem::render(RenderContext& c) {
   endSection(c, "MapLighting");
   renderInterfacePass(ctx, c);
   renderExpeditionHud(ctx, c);
+  players_.drawRedPandaRoomControls(ctx, c);
   if (c.fishingHudView) {
     beginSection(c, "FishingHud");
     fishingHud_.renderHud(ctx, c, *c.fishingHudView);
@@ -664,7 +665,15 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   }
   const bool deepDepth = map == map_id::kNest || map == map_id::kNestWorkshop || map == map_id::kMineRoom;
   const double depth = c.playerY + (deepDepth ? 12.8 : 0);
-  renderMapObjects(ctx, -INFINITY, depth, map, "ysort", c);
+  // The red panda: on the nest it sorts with the map's objects (its depth y + 8), elsewhere only
+  // against the bird.
+  const bool panda = c.redPanda != nullptr;
+  const bool nestPanda = panda && map == map_id::kNest;
+  const double pandaDepth = panda ? c.redPanda->y + (nestPanda ? 8 : 0) : 0;
+  const double nearDepth = nestPanda ? std::min(depth, pandaDepth) : depth;
+  const double farDepth = nestPanda ? std::max(depth, pandaDepth) : depth;
+  const bool pandaFirst = panda && pandaDepth < depth;
+  renderMapObjects(ctx, -INFINITY, nearDepth, map, "ysort", c);
   const bool echoProps = map == map_id::kEchoField && c.echoField;
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, -INFINITY, depth);
   if (map == map_id::kQwiboutArena) {
@@ -672,17 +681,25 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   }
   players_.drawSparrows(ctx, c);
   // The hub's training dummy: behind the bird when it stands above it, else in front.
+  if (pandaFirst) {
+    players_.drawRedPanda(ctx, c);
+    if (nestPanda) renderMapObjects(ctx, nearDepth, farDepth, map, "ysort", c);
+  }
   const bool dummyFirst = map == map_id::kExpeditionHub && expedition_.trainingDummyAbove(c, depth);
   if (dummyFirst) expedition_.renderTrainingDummy(ctx, c);
   if (c.fishingHudView) fishingHud_.renderRod(ctx, c, *c.fishingHudView);
   players_.drawPigeon(ctx, c);
   if (c.fishingHudView) fishingHud_.renderJumps(ctx, c, *c.fishingHudView);
+  if (panda && !pandaFirst) {
+    if (nestPanda) renderMapObjects(ctx, nearDepth, farDepth, map, "ysort", c);
+    players_.drawRedPanda(ctx, c);
+  }
   if (map == map_id::kExpeditionHub && !dummyFirst) expedition_.renderTrainingDummy(ctx, c);
   if (c.expeditionRunView && !c.hideExpeditionPlayerActorsAndCombatUi) {
     expedition_.renderRunParrot(ctx, c, actualRenderDt_);
   }
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, depth, INFINITY);
-  renderMapObjects(ctx, depth, INFINITY, map, "ysort", c);
+  renderMapObjects(ctx, farDepth, INFINITY, map, "ysort", c);
   if (map != map_id::kCastle) renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
   if (map == map_id::kCastle) {
     players_.renderOtherPlayers(ctx, c, "all", c.otherPlayersLocal, actualRenderDt_);
