@@ -76,19 +76,19 @@ void RedPandaManager::setRedPandaAction(RedPandaState& panda, std::string_view a
   panda.actionTimer = 0;
 }
 
-bool RedPandaManager::isRedPandaAssisting() {
-  const RedPandaState& panda = host_.panda();
-  return panda.introSeen && panda.mode == "assist";
+double redPandaNapMultiplierOf(const RedPandaState& panda) {
+  return panda.introSeen && panda.mode == "chill" ? RedPandaManager::NAP_MULTIPLIER : 1;
 }
+
+bool redPandaAssistingOf(const RedPandaState& panda) { return panda.introSeen && panda.mode == "assist"; }
+
+bool RedPandaManager::isRedPandaAssisting() { return redPandaAssistingOf(host_.panda()); }
 
 bool RedPandaManager::isRedPandaBackgroundAssistActive() {
   return host_.currentMap() != map_id::kNest && isRedPandaAssisting() && host_.nestTier() >= 1;
 }
 
-double RedPandaManager::getRedPandaNapResourceMultiplier() {
-  const RedPandaState& panda = host_.panda();
-  return panda.introSeen && panda.mode == "chill" ? NAP_MULTIPLIER : 1;
-}
+double RedPandaManager::getRedPandaNapResourceMultiplier() { return redPandaNapMultiplierOf(host_.panda()); }
 
 bool RedPandaManager::isRedPandaShownOn(int mapId) {
   const RedPandaState& panda = host_.panda();

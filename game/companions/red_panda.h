@@ -35,6 +35,11 @@ std::array<RedPandaRoomControl, 2> redPandaRoomControls(double screenWidth);
 // Which button holds a screen point; null for none.
 const char* redPandaRoomControlAtScreen(double screenWidth, double screenX, double screenY);
 
+// The nap multiplier of popcorn and seeds: 1.25 once met and chilling, else 1.
+double redPandaNapMultiplierOf(const RedPandaState& panda);
+// Met and assisting (the background work's and the time-away twigs' condition, with nest tier 1).
+bool redPandaAssistingOf(const RedPandaState& panda);
+
 class RedPandaManager final : public UpdateStep {
  public:
   static constexpr double NAP_MULTIPLIER = 1.25;
@@ -80,6 +85,10 @@ class RedPandaManager final : public UpdateStep {
   void showRedPandaNamePrompt();
   // The name window's OK (the raw text of its field).
   void confirmRedPandaName(const std::string& raw);
+
+  // The nest's figures the time-away twigs read, passed through.
+  double getEstimatedCompanionTwigGenPerSecond() const { return host_.getEstimatedCompanionTwigGenPerSecond(); }
+  void syncBackgroundCompanionTreeWork(double seconds) { host_.syncBackgroundCompanionTreeWork(seconds); }
 
   // The last step's forest target, for the nest's tree work (companionCollectors).
   const std::optional<RedPandaForestTarget>& forestTarget() const { return forestTarget_; }

@@ -243,11 +243,12 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double x, double y) {
                        return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
                               tryInteractFishMarketPenguin(x, y) || handleFishingHudPointerDown(x, y) ||
-                              handleAquariumPointerDown(x, y);
+                              handleAquariumPointerDown(x, y) || handleRedPandaPointerDown(x, y);
                      },
                      [this] { releaseHeldActions(); },
                      [this](double x, double y) {
-                       if (isPointInsideFishMarketPenguin(x, y)) return std::optional<std::string>("pointer");
+                       if (isPointInsideFishMarketPenguin(x, y) || isOverRedPanda(x, y))
+                         return std::optional<std::string>("pointer");
                        auto cursor = expeditionCursorAt(x, y);
                        return cursor ? cursor : aquariumCursorAt(x, y);
                      },
@@ -438,6 +439,7 @@ Game::Game(Browser& browser, GameOptions options)
   createExpeditionFlow();
   createFishing();
   createAquariumMenu();
+  createRedPanda();
 
   if (report.saveImmediately) save();
 
