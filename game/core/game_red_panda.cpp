@@ -133,10 +133,13 @@ bool Game::isOverRedPanda(double worldX, double worldY) {
 void Game::fillRedPandaView(RenderContext& c) {
   c.redPanda = nullptr;
   RedPandaManager& manager = redPanda();
-  if (!manager.isRedPandaShownOn(currentMap)) return;
-  c.redPandaSprite = assets_->sheet("redPandaSprite");
   const RedPandaState& p = state_.redPanda;
+  const bool shown = manager.isRedPandaShownOn(currentMap);
+  const bool roomControls = currentMap == map_id::kTwigNestRoom && p.introSeen;
+  if (!shown && !roomControls) return;
+  if (shown) c.redPandaSprite = assets_->sheet("redPandaSprite");
   RedPandaView& v = redPanda_->view;
+  v.shown = shown;
   v.x = p.x;
   v.y = p.y;
   v.facingRight = p.facingRight;
@@ -148,8 +151,8 @@ void Game::fillRedPandaView(RenderContext& c) {
   v.named = p.named;
   v.name = p.named ? p.name : translateText("misc.redPandaDefaultName");
   v.mode = p.mode;
-  v.roomControls = currentMap == map_id::kTwigNestRoom && p.introSeen;
-  if (v.roomControls) {
+  v.roomControls = roomControls;
+  if (roomControls) {
     v.helpLabel = translateText("misc.redPandaControlHelp");
     v.napLabel = translateText("misc.redPandaControlNap");
     v.statusLine = translateText(p.mode == "assist" ? "misc.redPandaOutHelping" : "misc.redPandaChillBonus");

@@ -41,7 +41,7 @@ void drawRedPandaPetMark(CanvasContext ctx, double x, double y, double alpha) {
 
 void PlayerRenderer::drawRedPanda(CanvasContext ctx, const RenderContext& c) {
   const RedPandaView* p = c.redPanda;
-  if (!p || !c.redPandaSprite) return;
+  if (!p || !p->shown || !c.redPandaSprite) return;
   const ImageInfo info = images_.info(c.redPandaSprite);
   if (info.state != ImageState::Loaded || info.width <= 0 || info.height <= 0) return;
   const std::string_view action = !p->introSeen ? "sleep" : p->playTimer > 0 ? "play" : std::string_view(p->action);

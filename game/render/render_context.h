@@ -177,6 +177,7 @@ struct MonsterAnim {
 // The red panda as a frame draws it (its record and the texts the glue translated); the room's
 // mode buttons only in the twig room after its introduction.
 struct RedPandaView {
+  bool shown = false;   // the panda itself is drawn on this map
   double x = 0, y = 0;  // feet, in the world
   bool facingRight = true;
   std::string action = "sleep";
@@ -279,7 +280,7 @@ struct RenderContext {
   ImageId collaredDoveSprite;
   const SheetFrameLists* collaredDoveFrames = nullptr;
   ImageId redPandaSprite;
-  const RedPandaView* redPanda = nullptr;  // the red panda where it is shown on this map, else null
+  const RedPandaView* redPanda = nullptr;  // the red panda or its room's buttons on this map, else null
 
   // Qwibsmith and mine.
   double mineOreCap = 0;

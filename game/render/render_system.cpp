@@ -667,7 +667,7 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   const double depth = c.playerY + (deepDepth ? 12.8 : 0);
   // The red panda: on the nest it sorts with the map's objects (its depth y + 8), elsewhere only
   // against the bird.
-  const bool panda = c.redPanda != nullptr;
+  const bool panda = c.redPanda && c.redPanda->shown;
   const bool nestPanda = panda && map == map_id::kNest;
   const double pandaDepth = panda ? c.redPanda->y + (nestPanda ? 8 : 0) : 0;
   const double nearDepth = nestPanda ? std::min(depth, pandaDepth) : depth;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/base/js_text.h"
 #include "game/companions/red_panda.h"
 #include "game/companions/red_panda_name_window.h"
 #include "game/companions/red_panda_state.h"
@@ -14,6 +15,7 @@
 #include "game/i18n/localization.h"
 #include "game/story/dialogue_manager.h"
 #include "game/world/map_registry.h"
+#include "tests/render/render_test_rig.h"
 #include "tests/core/saved_game_rig.h"
 
 namespace qwib {
@@ -118,6 +120,42 @@ TEST(GameRedPanda, TheRoomButtonsSetTheModeAndTheNapPaysWhileChilling) {
   g.currentMap = map_id::kMeadow;
   EXPECT_FALSE(g.handleRedPandaPointerDown(worldX, worldY));
   EXPECT_FALSE(g.redPandaForestTarget().has_value());
+}
+
+TEST(GameRedPanda, WhereItIsDrawnByMapAndMode) {
+  struct Case {
+    int map;
+    bool introSeen;
+    const char* mode;
+    bool panda, buttons;
+  } cases[] = {
+      {map_id::kTwigNestRoom, false, "chill", true, false},  // asleep, before the introduction
+      {map_id::kTwigNestRoom, true, "chill", true, true},
+      {map_id::kTwigNestRoom, true, "assist", false, true},  // out helping: only its buttons
+      {map_id::kTwigNestPlayRoom, true, "chill", true, false},
+      {map_id::kTwigNestPlayRoom, true, "assist", false, false},
+      {map_id::kNest, true, "assist", true, false},
+      {map_id::kNest, true, "chill", false, false},
+      {map_id::kNest, false, "assist", false, false},
+      {map_id::kMeadow, true, "assist", false, false},
+  };
+  for (const Case& c : cases) {
+    Json save = kNestSave;
+    save["redPanda"] = {{"name", "Mochi"}, {"named", true}, {"introSeen", c.introSeen}, {"mode", c.mode}};
+    PandaGameRig r(save, 0);
+    Game& g = *r.game;
+    g.currentMap = c.map;
+    for (int i = 0; i < 3; ++i) g.advanceTime(16);  // the late sheets load after the first frame
+    r.page.images.completeAll();
+    r.page.canvasBackend.clearCommands();
+    g.advanceTime(0);
+    const auto calls = r.page.canvasBackend.calls(g.canvasId());
+    // The served sheets are 128 square: cells of 16 × 128/7, drawn 2.5 times with 4 rows cut.
+    const std::string frame = ", " + js::numberToString(40) + ", " + js::numberToString((128.0 / 7 - 4) * 2.5) + ")";
+    const int button = test::findCall(calls, ", 32, 78, 30)");
+    EXPECT_EQ(test::findCall(calls, frame) >= 0, c.panda) << c.map << " " << c.introSeen << " " << c.mode;
+    EXPECT_EQ(button >= 0, c.buttons) << c.map << " " << c.introSeen << " " << c.mode;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct PandaDrawRig : test::RenderRig {
     finishLoads();
     view.x = 500;
     view.y = 300;
+    view.shown = true;
     view.introSeen = true;
     view.action = "idle";
     context.redPanda = &view;
@@ -160,7 +161,7 @@ TEST(DrawRedPanda, OnTheNestItSortsWithTheBird) {
   panda = findCall(calls, "drawImage(image");
   ASSERT_GE(panda, 0);
   EXPECT_GT(panda, birdAt(calls));
-  rig.context.redPanda = nullptr;
+  rig.view.shown = false;  // its buttons' view only
   EXPECT_EQ(findCall(rig.frame(), "drawImage(image"), -1);
 }
 
