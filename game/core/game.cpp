@@ -244,14 +244,16 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double x, double y) {
                        return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
                               tryInteractFishMarketPenguin(x, y) || handleFishingHudPointerDown(x, y) ||
-                              handleAquariumPointerDown(x, y) || handleSawmillPointerDown(x, y);
+                              handleAquariumPointerDown(x, y) || handleSawmillPointerDown(x, y) ||
+                              handleRedPandaPointerDown(x, y);
                      },
                      [this] {
                        releaseHeldActions();
                        releaseSawmillPointer();
                      },
                      [this](double x, double y) {
-                       if (isPointInsideFishMarketPenguin(x, y)) return std::optional<std::string>("pointer");
+                       if (isPointInsideFishMarketPenguin(x, y) || isOverRedPanda(x, y))
+                         return std::optional<std::string>("pointer");
                        if (auto saw = sawmillCursorAt(x, y)) return saw;
                        auto cursor = expeditionCursorAt(x, y);
                        return cursor ? cursor : aquariumCursorAt(x, y);
@@ -446,6 +448,7 @@ Game::Game(Browser& browser, GameOptions options)
   createExpeditionFlow();
   createFishing();
   createAquariumMenu();
+  createRedPanda();
 
   if (report.saveImmediately) save();
 

@@ -104,6 +104,9 @@ struct FishBreedingPreview;
 class SawmillManager;
 struct ArtifactDefinition;
 class CollaredDove;
+class RedPandaManager;
+class RedPandaHost;
+struct RedPandaForestTarget;
 class DaveWindow;
 class SunflowerField;
 class EchoSpawnEffects;
@@ -1002,6 +1005,27 @@ class Game final : public LoopHost {
   // The icon of an address, its load started on first ask (none until it has loaded).
   ImageId fishingHudIcon(const std::string& url);
   std::map<std::string, ImageId> fishingHudIcons_;
+
+  // --- the red panda (game_red_panda.cpp) ---
+ public:
+  RedPandaManager& redPanda();
+  // What the panda needs of the nest (answered neutrally until the nest manager answers it).
+  RedPandaHost& redPandaHost();
+  // The panda's forest target for the nest's tree work (companionCollectors); none while it is
+  // not working the nest's forest.
+  const std::optional<RedPandaForestTarget>& redPandaForestTarget();
+  // A press on the twig room's mode buttons or on the panda; true when it was theirs.
+  bool handleRedPandaPointerDown(double worldX, double worldY);
+  bool isOverRedPanda(double worldX, double worldY);
+
+ private:
+  void createRedPanda();
+  void fillRedPandaView(RenderContext& c);
+  struct GameRedPanda;
+  struct GameRedPandaDeleter {
+    void operator()(GameRedPanda* panda) const;
+  };
+  std::unique_ptr<GameRedPanda, GameRedPandaDeleter> redPanda_;  // made on first use
 
  private:
   struct GameAquarium;

@@ -87,6 +87,7 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   void echoKernelEaten(double x, double y) override;
   void echoKernelPaid(double x, double y) override;
   double echoGoldenMemoryMultiplier() const override;
+  double redPandaNapMultiplier() const override;  // game_red_panda.cpp
 
   // PrestigeHost
   double playTime() const override;
@@ -109,6 +110,10 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   void refreshOfflineRewardsNotification() override;
   double fieldNotesSkillPointsPerSecond() const override;
   void grantExpeditionSkillPoints(double points) override;
+  // The red panda's time-away twigs (game_red_panda.cpp).
+  bool redPandaAssisting() const override;
+  double companionTwigRatePerSecond() const override;
+  void advanceBackgroundTreeWork(double seconds) override;
 
  private:
   Game& game_;

@@ -27,6 +27,7 @@ class GameFieldHost final : public SeedHost {
   double roomMultiplier() const override;
   double sparrowDrainMultiplier() const override;
   double fishMultiplier(std::string_view key) const override;  // game_fish_inventory.cpp
+  double redPandaNapMultiplier() const override;                // game_red_panda.cpp
 
  private:
   Game& game_;

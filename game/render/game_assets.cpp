@@ -41,6 +41,7 @@ constexpr SheetAsset kSheetAssets[] = {
     {"twigsIcon", kTwigsIconUrl},
     {"monetaIcon", kMonetaIconUrl},
     {"collaredDoveSprite", kCollaredDoveSheetUrl, nullptr, kCollaredDoveMetadataUrl},
+    {"redPandaSprite", kRedPandaSheetUrl, nullptr, nullptr, true},  // the nest and its twig rooms only
     {"echoFieldSprite", kEchoFieldSheetUrl},
     {"workshopSprite", workshop_sheet::kUrl, nullptr, nullptr, true},
     {"nestSceneSprite", kNestSceneSheetUrl, nullptr, nullptr, true},

@@ -32,6 +32,7 @@ class PlayerRenderer {
   static constexpr double kSparrowSize = 135;
   static constexpr double kShadowFlatten = 0.4;
   static constexpr double kChatRise = 40;
+  static constexpr double kRedPandaScale = 2.5;
 
   PlayerRenderer(Canvas2D& canvas, Images& images, RenderText& text);
   ~PlayerRenderer();
@@ -45,6 +46,10 @@ class PlayerRenderer {
   void drawSparrows(CanvasContext ctx, const RenderContext& context);
   // Dave and his family on the desert meadow, in y order.
   void drawCollaredDove(CanvasContext ctx, const RenderContext& context);
+  // The red panda at its feet point (its action's frame, shadow, play bounce, pet mark, its
+  // name under the pointer); the twig room's mode buttons in screen space.
+  void drawRedPanda(CanvasContext ctx, const RenderContext& context);
+  void drawRedPandaRoomControls(CanvasContext ctx, const RenderContext& context);
   // layer "all", "back" (players behind the arena's top edge) or "front" (the others).
   void renderOtherPlayers(CanvasContext ctx, const RenderContext& context, std::string_view layer,
                           std::map<std::string, OtherPlayerVisual>* records, double dt);

@@ -187,6 +187,24 @@ struct MonsterAnim {
   int frame = 0;
 };
 
+// The red panda as a frame draws it (its record and the texts the glue translated); the room's
+// mode buttons only in the twig room after its introduction.
+struct RedPandaView {
+  bool shown = false;   // the panda itself is drawn on this map
+  double x = 0, y = 0;  // feet, in the world
+  bool facingRight = true;
+  std::string action = "sleep";
+  double actionTimer = 0;
+  double petTimer = 0;
+  double playTimer = 0;
+  bool introSeen = false;
+  bool named = false;
+  std::string name;  // as saved: drawn as text only
+  bool roomControls = false;
+  std::string mode = "chill";
+  std::string helpLabel, napLabel, statusLine;
+};
+
 struct RenderContext {
   // Written back by the renderer for the input code; cleared at the start of every frame.
   std::optional<RenderRect> sacrificeMilestonePageLeftArrow;
@@ -275,6 +293,7 @@ struct RenderContext {
   ImageId collaredDoveSprite;
   const SheetFrameLists* collaredDoveFrames = nullptr;
   ImageId redPandaSprite;
+  const RedPandaView* redPanda = nullptr;  // the red panda or its room's buttons on this map, else null
 
   // Qwibsmith and mine.
   double mineOreCap = 0;

@@ -309,6 +309,7 @@ void RenderSystem::render(RenderContext& c) {
   endSection(c, "MapLighting");
   renderInterfacePass(ctx, c);
   renderExpeditionHud(ctx, c);
+  players_.drawRedPandaRoomControls(ctx, c);
   if (c.fishingHudView) {
     beginSection(c, "FishingHud");
     fishingHud_.renderHud(ctx, c, *c.fishingHudView);
@@ -668,9 +669,21 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   }
   const bool deepDepth = map == map_id::kNest || map == map_id::kNestWorkshop || map == map_id::kMineRoom;
   const double depth = c.playerY + (deepDepth ? 12.8 : 0);
-  renderMapObjects(ctx, -INFINITY, depth, map, "ysort", c);
+  // The red panda: on the nest it sorts with the map's objects (its depth y + 8), elsewhere only
+  // against the bird.
+  const bool panda = c.redPanda && c.redPanda->shown;
+  const bool nestPanda = panda && map == map_id::kNest;
+  const double pandaDepth = panda ? c.redPanda->y + (nestPanda ? 8 : 0) : 0;
+  const double nearDepth = nestPanda ? std::min(depth, pandaDepth) : depth;
+  const double farDepth = nestPanda ? std::max(depth, pandaDepth) : depth;
+  const bool pandaFirst = panda && pandaDepth < depth;
   const NestSceneView* nest = map == map_id::kNest ? c.nestScene : nullptr;
-  if (nest) nest_.drawStanding(ctx, *nest, -INFINITY, depth, cullEnabled_ ? &cull_ : nullptr);
+  // The map's standing objects and the nest's trees and buildings between two depths.
+  auto drawStandingBetween = [&](double from, double to) {
+    renderMapObjects(ctx, from, to, map, "ysort", c);
+    if (nest) nest_.drawStanding(ctx, *nest, from, to, cullEnabled_ ? &cull_ : nullptr);
+  };
+  drawStandingBetween(-INFINITY, nearDepth);
   const bool echoProps = map == map_id::kEchoField && c.echoField;
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, -INFINITY, depth);
   if (map == map_id::kQwiboutArena) {
@@ -678,6 +691,10 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   }
   players_.drawSparrows(ctx, c);
   // The hub's training dummy: behind the bird when it stands above it, else in front.
+  if (pandaFirst) {
+    players_.drawRedPanda(ctx, c);
+    if (nestPanda) drawStandingBetween(nearDepth, farDepth);
+  }
   const bool dummyFirst = map == map_id::kExpeditionHub && expedition_.trainingDummyAbove(c, depth);
   if (dummyFirst) expedition_.renderTrainingDummy(ctx, c);
   const WorkshopView* workshop = map == map_id::kNestWorkshop && c.workshopView ? &*c.workshopView : nullptr;
@@ -686,13 +703,16 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   players_.drawPigeon(ctx, c);
   if (workshop) workshop_.renderProps(ctx, *workshop, depth, INFINITY);
   if (c.fishingHudView) fishingHud_.renderJumps(ctx, c, *c.fishingHudView);
+  if (panda && !pandaFirst) {
+    if (nestPanda) drawStandingBetween(nearDepth, farDepth);
+    players_.drawRedPanda(ctx, c);
+  }
   if (map == map_id::kExpeditionHub && !dummyFirst) expedition_.renderTrainingDummy(ctx, c);
   if (c.expeditionRunView && !c.hideExpeditionPlayerActorsAndCombatUi) {
     expedition_.renderRunParrot(ctx, c, actualRenderDt_);
   }
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, depth, INFINITY);
-  if (nest) nest_.drawStanding(ctx, *nest, depth, INFINITY, cullEnabled_ ? &cull_ : nullptr);
-  renderMapObjects(ctx, depth, INFINITY, map, "ysort", c);
+  drawStandingBetween(farDepth, INFINITY);
   if (workshop) workshop_.renderOverlay(ctx, *workshop);
   if (nest) nest_.drawEffects(ctx, *nest, c.nestTreeHealthBarsVisible);
   if (map != map_id::kCastle) renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);

@@ -23,6 +23,7 @@ inline constexpr int kCollaredDoveCell = 64;
 // The sparrow: 64-pixel cells drawn at 135 pixels; row 0 of 60 frames (idle 0-3, peck 36-44,
 // flight 54-59), rows 3 and 4 the expedition idle and flight.
 inline constexpr const char* kSparrowSheetUrl = "assets/sprites/sparrow.png";
+inline constexpr const char* kRedPandaSheetUrl = "assets/sprites/red_panda.png";
 inline constexpr int kSparrowCell = 64;
 
 // The castle monster's idle sheet: one row of 8 frames of 96 pixels.

@@ -33,6 +33,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"pigeon", generatePigeon},
     {"sparrow", generateSparrow},
     {"collared_dove", generateCollaredDove},
+    {"red_panda", generateRedPanda},
     {"monster_idle", generateMonsterIdle},
     {"monster_evolving", generateMonsterEvolving},
     {"monster_final", generateMonsterFinal},
