@@ -173,7 +173,7 @@ Game::Game(Browser& browser, GameOptions options)
                            [this] {
                              GameState& s = state_;
                              return MapTravel::Record{
-                                 s.clickedMapArrows,        s.nestReturnMap,         s.nest,     s.sunflowerTreeView,
+                                 s.clickedMapArrows,        s.nestReturnMap,         s.nest.unlocked,     s.sunflowerTreeView,
                                  s.sunflowerFieldReturnMap, s.hasSeenDesertMapIntro, s.player.x, s.player.y};
                            },
                            [this] {
