@@ -435,6 +435,7 @@ Game::Game(Browser& browser, GameOptions options)
   registerFishMarketSteps();
   createExpeditionFlow();
   createFishing();
+  registerNestSteps();
 
   if (report.saveImmediately) save();
 
@@ -512,6 +513,7 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
   o.hooks.createFishMarket = [this](GameState& state) { createFishMarket(state); };
   // The expedition manager takes the stored record once, then each imported one.
   o.hooks.adoptNestAndExpedition = [this](GameState& state) {
+    adoptNest(state);
     const Json stored = state.expedition.value_or(Json());
     if (expedition_) {
       expedition_->setState(stored, false);
@@ -672,6 +674,8 @@ LiveSaveState Game::liveSaveState() {
 }
 
 void Game::copyExpeditionIntoState() {
+  // Every save path comes here: the nest's live record goes along.
+  copyNestIntoState();
   if (!expedition_) return;
   state_.expedition = expedition_->getState();
   expedition_->reconcileParrotProgress(state_.parrot);

@@ -27,6 +27,8 @@ class GameFieldHost final : public SeedHost {
   double roomMultiplier() const override;
   double sparrowDrainMultiplier() const override;
   double fishMultiplier(std::string_view key) const override;  // game_fish_inventory.cpp
+  double nestSeedProductionMultiplier() const override;        // game_nest.cpp
+  double nestGrainSiloMultiplier() const override;             // game_nest.cpp
 
  private:
   Game& game_;

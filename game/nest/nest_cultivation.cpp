@@ -52,7 +52,9 @@ void cultivationAdvanceTree(NestBoxTree& t, double seconds, double hp) {
 }  // namespace
 
 double NestManager::boxTreeHp() const { return nestBoxTreeHp(nest_.cultivation.specialUpgrades.specializedFertilizer); }
-double NestManager::boxGrowthSeconds() const { return nestBoxGrowthSeconds(nest_.cultivation.specialUpgrades.fertilizer); }
+double NestManager::boxGrowthSeconds() const {
+  return nestBoxGrowthSeconds(nest_.cultivation.specialUpgrades.fertilizer);
+}
 
 void NestManager::advanceCultivationTime(double seconds, bool notify) {
   const double s = std::min(nestNonNegative(seconds), getMaxOfflineSeconds());
@@ -76,9 +78,8 @@ bool NestManager::purchaseTreeBox() {
   if (n.main < kNestMainBoxes) {
     const double price = nestTreeBoxPrice(n.main);
     int slot = 0;
-    while (slot < kNestMainBoxes && std::any_of(c.treeBoxes.begin(), c.treeBoxes.end(), [slot](const NestTreeBox& b) {
-             return b.slotIndex == slot;
-           }))
+    while (slot < kNestMainBoxes && std::any_of(c.treeBoxes.begin(), c.treeBoxes.end(),
+                                                [slot](const NestTreeBox& b) { return b.slotIndex == slot; }))
       ++slot;
     if (slot >= kNestMainBoxes || !spendTwigs(price)) return false;
     c.treeBoxes.push_back(makeNestTreeBox(slot, false, false, hp));
@@ -127,9 +128,8 @@ bool NestManager::purchaseTreeBoxExpansion() {
   if (n.expansion >= kNestExpansionBoxes) return false;
   if (n.quadruple < kNestMainBoxes && n.expansion == 0) return false;
   int slot = kNestMainBoxes;
-  while (slot < kNestFirstGroveSlot && std::any_of(c.treeBoxes.begin(), c.treeBoxes.end(), [slot](const NestTreeBox& b) {
-           return b.slotIndex == slot;
-         }))
+  while (slot < kNestFirstGroveSlot && std::any_of(c.treeBoxes.begin(), c.treeBoxes.end(),
+                                                   [slot](const NestTreeBox& b) { return b.slotIndex == slot; }))
     ++slot;
   if (slot >= kNestFirstGroveSlot || !spendTwigs(nestExpansionBoxPrice(n.expansion))) return false;
   c.treeBoxes.push_back(makeNestTreeBox(slot, true, true, boxTreeHp()));
@@ -269,7 +269,8 @@ NestCultivationShopSnapshot NestManager::getCultivationShopSnapshot() const {
   if (out.treeBoxStage == "maxed")
     out.treeBoxAffordable = false;
   else if (out.treeBoxCostCurrency == "goldenFeathers")
-    out.treeBoxAffordable = host_.hasGoldenFeathers(out.treeBoxCost) && (out.treeBoxStage != "quadEvolution" || nest_.tier >= 1);
+    out.treeBoxAffordable =
+        host_.hasGoldenFeathers(out.treeBoxCost) && (out.treeBoxStage != "quadEvolution" || nest_.tier >= 1);
   else
     out.treeBoxAffordable = hasTwigs(out.treeBoxCost);
   out.expansionVisible = n.quadruple >= kNestMainBoxes || n.expansion > 0;
@@ -286,11 +287,12 @@ NestCultivationShopSnapshot NestManager::getCultivationShopSnapshot() const {
   };
   const size_t boxes = c.treeBoxes.size();
   out.fertilizer = item("fertilizer", kNestFertilizerPrice, s.fertilizer, true, boxes >= 5);
-  out.specializedFertilizer =
-      item("specializedFertilizer", kNestSpecializedFertilizerPrice, s.specializedFertilizer, true, boxes >= kNestMainBoxes);
+  out.specializedFertilizer = item("specializedFertilizer", kNestSpecializedFertilizerPrice, s.specializedFertilizer,
+                                   true, boxes >= kNestMainBoxes);
   out.grainSilo = item("grainSilo", kNestGrainSiloPrice, s.grainSilo, true, true);
   out.cornfield = item("cornfield", kNestCornfieldPrice, s.cornfield, true, true);
-  out.sunflowerField = item("sunflowerField", kNestSunflowerFieldPrice, s.sunflowerField, true, s.cornfield && nest_.tier >= 1);
+  out.sunflowerField =
+      item("sunflowerField", kNestSunflowerFieldPrice, s.sunflowerField, true, s.cornfield && nest_.tier >= 1);
   out.wateringWell = item("wateringWell", kNestWateringWellPrice, s.wateringWell, true, host_.evolutionCount() >= 5);
   out.growthSeconds = boxGrowthSeconds();
   const double mult = getForestTwigMultiplier();
@@ -314,7 +316,8 @@ NestCultivationShopSnapshot NestManager::getCultivationShopSnapshot() const {
   out.peckPowerCost = peckPowerCost(pp);
   out.grainSiloMultiplier = getGrainSiloMultiplier();
   out.cornfieldRespawnMultiplier = getPopcornRespawnMultiplier();
-  out.sunflowerFieldSeedProductionMultiplier = s.sunflowerField ? (nest_.riverside.upgrades.pollinator >= 1 ? 2.5 : 2) : 1;
+  out.sunflowerFieldSeedProductionMultiplier =
+      s.sunflowerField ? (nest_.riverside.upgrades.pollinator >= 1 ? 2.5 : 2) : 1;
   out.wateringWellResourceMultiplier = getWateringWellResourceMultiplier();
   return out;
 }

@@ -73,7 +73,8 @@ std::vector<NestTreeRef> NestManager::allTrees() const {
 std::string NestManager::treeIdOf(const TreeRef& ref) const {
   if (!ref.box) return nest_.forest.trees[ref.index].id;
   const NestTreeBox& box = nest_.cultivation.treeBoxes[ref.index];
-  return "nest_cultivated_tree_" + std::to_string(static_cast<int>(box.slotIndex)) + "_" + std::to_string(ref.treeIndex);
+  return "nest_cultivated_tree_" + std::to_string(static_cast<int>(box.slotIndex)) + "_" +
+         std::to_string(ref.treeIndex);
 }
 
 std::optional<NestTreeRef> NestManager::findTree(std::string_view id) const {
@@ -191,7 +192,8 @@ std::optional<NestPoint> NestManager::standPoint(const NestRenderTree& tree) con
 bool NestManager::placeBlocked(double x, double y) const {
   const NestSpecialUpgrades& special = nest_.cultivation.specialUpgrades;
   if (y > kForestWildMaxY) return true;
-  if (special.grainSilo && std::abs(x - kForestSiloX) <= kForestSiloHalfW && std::abs(y - kForestSiloY) <= kForestSiloHalfH)
+  if (special.grainSilo && std::abs(x - kForestSiloX) <= kForestSiloHalfW &&
+      std::abs(y - kForestSiloY) <= kForestSiloHalfH)
     return true;
   if (special.cornfield || special.sunflowerField) {
     for (double cx : kForestFieldCentres)
@@ -549,7 +551,8 @@ void NestManager::chopOnNestMap(double dt, const NestForestContext& context) {
     const NestCompanionCollector& c = context.companionCollectors[i];
     std::optional<TreeRef> ref = findTree(companionTargets_[i]);
     if (!ref) ref = findTree(c.targetId);
-    if (ref && (!isMatureRef(*ref) || std::find(taken.begin(), taken.end(), treeIdOf(*ref)) != taken.end())) ref.reset();
+    if (ref && (!isMatureRef(*ref) || std::find(taken.begin(), taken.end(), treeIdOf(*ref)) != taken.end()))
+      ref.reset();
     if (!ref) ref = nearestMature(c.x, c.y, 0, taken, true, false);
     companionTargets_[i] = ref ? treeIdOf(*ref) : std::string();
     if (!ref) {
@@ -696,8 +699,8 @@ double NestManager::applyBackgroundCompanionDamageHits(double hits) {
 double NestManager::applyBackgroundCompanionWork(double dt, double share) {
   const double perHit = getTwigRewardPerHit();
   if (!(perHit > 0) || !nest_.unlocked) return 0;
-  backgroundHitAccumulator_ += getEstimatedTwigGenPerSecond("companion") / perHit * finiteOr(share, 0.55) *
-                               std::max(0.0, finiteOr(dt, 0));
+  backgroundHitAccumulator_ +=
+      getEstimatedTwigGenPerSecond("companion") / perHit * finiteOr(share, 0.55) * std::max(0.0, finiteOr(dt, 0));
   const double whole = std::floor(backgroundHitAccumulator_);
   if (whole < 1) return 0;
   backgroundHitAccumulator_ -= whole;

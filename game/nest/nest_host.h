@@ -16,9 +16,9 @@ class NestHost {
   virtual ~NestHost() = default;
 
   // --- the game ---
-  virtual double evolutionCount() const = 0;            // State.evolutionCount
-  virtual int currentMap() const = 0;                   // the map shown
-  virtual double screenWidth() const { return 800; }    // the game area, css px
+  virtual double evolutionCount() const = 0;          // State.evolutionCount
+  virtual int currentMap() const = 0;                 // the map shown
+  virtual double screenWidth() const { return 800; }  // the game area, css px
   // Whether the save says the player reached the nest already (a nest arrow clicked or a
   // nest map visited, the twig tab seen); the load's unlock rule reads it.
   virtual bool hasVisitedNest() const { return false; }

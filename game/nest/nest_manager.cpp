@@ -216,6 +216,11 @@ void NestManager::addNestTwigs(double twigs) {
   addNestResource(nest_.resources, "twigs", twigs);
 }
 
+void NestManager::setNestTwigs(double twigs) {
+  setNestResource(nest_.resources, "twigs", nestNonNegative(twigs));
+  notifyChange();
+}
+
 bool NestManager::hasTwigs(double amount) const { return hasNestResource(nest_.resources, "twigs", amount); }
 
 bool NestManager::spendTwigs(double amount) {
@@ -286,8 +291,12 @@ NestUpgradeMaxPreview NestManager::getCultivationUpgradeMaxPreview(std::string_v
     case NestTwigUpgrade::TwigValue:
       out.targetValue = twigValuePerPeck(buy.targetLevel, getPeckPowerUpgradeLevel(), getForestTwigMultiplier());
       break;
-    case NestTwigUpgrade::PeckRate: out.targetValue = getForestChopDamagePerSecond() + peckRateBonus(buy.targetLevel); break;
-    case NestTwigUpgrade::PeckPower: out.targetValue = peckDamage(buy.targetLevel); break;
+    case NestTwigUpgrade::PeckRate:
+      out.targetValue = getForestChopDamagePerSecond() + peckRateBonus(buy.targetLevel);
+      break;
+    case NestTwigUpgrade::PeckPower:
+      out.targetValue = peckDamage(buy.targetLevel);
+      break;
   }
   return out;
 }
@@ -419,7 +428,9 @@ void NestManager::grantOfflineTwigs(double twigs) {
 }
 
 std::vector<int> NestManager::consumeConstructionSpawnEffectSlots() { return std::exchange(constructionSlots_, {}); }
-std::vector<std::string> NestManager::consumeFieldConstructionEffects() { return std::exchange(fieldConstructions_, {}); }
+std::vector<std::string> NestManager::consumeFieldConstructionEffects() {
+  return std::exchange(fieldConstructions_, {});
+}
 std::vector<int> NestManager::consumeTierUpEffectTiers() { return std::exchange(tierUps_, {}); }
 bool NestManager::consumeGrainSiloConstructionEffect() { return std::exchange(grainSiloConstruction_, false); }
 

@@ -59,9 +59,9 @@ struct NestRenderTree {
   std::optional<double> slashAngle;
   std::optional<double> collapseTimer;
   bool cultivated = false;
-  int boxSlot = -1;      // cultivated trees
-  int treeIndex = 0;     // 0..3 within the box
-  bool mature = false;   // choppable
+  int boxSlot = -1;     // cultivated trees
+  int treeIndex = 0;    // 0..3 within the box
+  bool mature = false;  // choppable
   bool felled = false;
   const char* stage = "fresh";  // "fresh", "growing", "mature"
 };
@@ -100,10 +100,10 @@ struct NestCultivationShopSnapshot {
   bool treeBoxAffordable = false;
   bool treeBoxEvolution = false;
   bool treeBoxQuadEvolution = false;
-  int treeBoxCount = 0;          // all boxes
-  int mainBoxCount = 0;          // slots 0..15
-  int specializedCount = 0;      // of slots 0..15
-  int quadrupleCount = 0;        // of slots 0..15
+  int treeBoxCount = 0;      // all boxes
+  int mainBoxCount = 0;      // slots 0..15
+  int specializedCount = 0;  // of slots 0..15
+  int quadrupleCount = 0;    // of slots 0..15
   int treeBoxLimit = kNestMainBoxes;
   int expansionCount = 0;
   int expansionLimit = kNestExpansionBoxes;
@@ -193,6 +193,8 @@ class NestManager {
   double getNestTwigs() const;
   double getNestWood() const;
   void addNestTwigs(double twigs);
+  // The monster's feeding takes twigs this way.
+  void setNestTwigs(double twigs);
 
   // ---- chop rates ----
   double getForestChopDamagePerSecond() const;
@@ -229,7 +231,9 @@ class NestManager {
                                                         const NestForestContext& context,
                                                         std::string_view preferredId = {});
   bool isForestAutoCollectUnlocked() const { return nest_.forest.autoCollectUnlocked; }
-  bool isForestAutoCollectEnabled() const { return nest_.forest.autoCollectUnlocked && nest_.forest.autoCollectEnabled; }
+  bool isForestAutoCollectEnabled() const {
+    return nest_.forest.autoCollectUnlocked && nest_.forest.autoCollectEnabled;
+  }
   bool toggleForestAutoCollect();
   bool hasSeenForestIntro() const { return nest_.forest.hasSeenIntro; }
   void markForestIntroSeen();
@@ -306,8 +310,8 @@ class NestManager {
   bool isMatureRef(const TreeRef& ref) const;
   double refHp(const TreeRef& ref) const;
   // Applies damage to a tree; answers the damage dealt and whether it fell.
-  double hitTree(const TreeRef& ref, double hits, double damagePerHit, bool byPigeon, bool countGoal,
-                 double fromX, double fromY, bool* felled);
+  double hitTree(const TreeRef& ref, double hits, double damagePerHit, bool byPigeon, bool countGoal, double fromX,
+                 double fromY, bool* felled);
   void onTreeFelled(const TreeRef& ref);
   void payTwigHits(double twigHits, bool countGoal, double goalAmount, double x, double y);
   void compostCheck(const TreeRef& ref);

@@ -126,10 +126,8 @@ constexpr FieldSpec<NestCultivationState> kNestCultivationFields[] = {
 };
 
 constexpr FieldSpec<NestRiversideUpgrades> kNestRiversideUpgradeFields[] = {
-    field<&NestRiversideUpgrades::pollinator>("pollinator"),
-    field<&NestRiversideUpgrades::lumberyard>("lumberyard"),
-    field<&NestRiversideUpgrades::compost>("compost"),
-    field<&NestRiversideUpgrades::grove>("grove"),
+    field<&NestRiversideUpgrades::pollinator>("pollinator"), field<&NestRiversideUpgrades::lumberyard>("lumberyard"),
+    field<&NestRiversideUpgrades::compost>("compost"),       field<&NestRiversideUpgrades::grove>("grove"),
     field<&NestRiversideUpgrades::nursery>("nursery"),
 };
 
@@ -225,9 +223,9 @@ Json createDefaultCarpentryJson() {
   return carpentry;
 }
 
-#define QWIB_NEST_RECORD_CODEC(Type, table)                                                              \
-  bool readValue(const Json& in, Type& out) { return readRecord<Type>(in, out, table); }                \
-  Json toJson(const Type& value) { return writeRecord<Type>(value, table); }                            \
+#define QWIB_NEST_RECORD_CODEC(Type, table)                                              \
+  bool readValue(const Json& in, Type& out) { return readRecord<Type>(in, out, table); } \
+  Json toJson(const Type& value) { return writeRecord<Type>(value, table); }             \
   void writeJsonText(JsonTextWriter& w, const Type& value) { writeRecordText<Type>(w, value, table); }
 
 QWIB_NEST_RECORD_CODEC(NestForestTree, kNestForestTreeFields)

@@ -62,7 +62,8 @@ bool NestManager::purchaseRiversideUpgrade(std::string_view id, int expectedLeve
   const NestRiversideRow* row = nestRiversideRow(id);
   if (!row) return false;
   const NestRiversideShopSnapshot shop = getRiversideShopSnapshot();
-  auto item = std::find_if(shop.items.begin(), shop.items.end(), [id](const NestRiversideShopItem& i) { return i.id == id; });
+  auto item =
+      std::find_if(shop.items.begin(), shop.items.end(), [id](const NestRiversideShopItem& i) { return i.id == id; });
   if (item == shop.items.end() || !item->affordable) return false;
   if (expectedLevel >= 0 && expectedLevel != item->level) return false;
   if (!spendTwigs(item->price)) return false;

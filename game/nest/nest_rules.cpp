@@ -69,7 +69,8 @@ double nestTierGoal(double tier) {
 
 double nestCumulativeGoalBelow(double tier) {
   double sum = 0;
-  for (size_t i = 0; i < NEST_TIER_TWIG_GOALS.size() && static_cast<double>(i) < tier; ++i) sum += NEST_TIER_TWIG_GOALS[i];
+  for (size_t i = 0; i < NEST_TIER_TWIG_GOALS.size() && static_cast<double>(i) < tier; ++i)
+    sum += NEST_TIER_TWIG_GOALS[i];
   return sum;
 }
 
@@ -82,18 +83,24 @@ double clampTierTwigsProgress(double progress, double tier, double tierGoalVersi
 
 const char* nestTwigUpgradeId(NestTwigUpgrade kind) {
   switch (kind) {
-    case NestTwigUpgrade::TwigValue: return kNestTwigValueId;
-    case NestTwigUpgrade::PeckRate: return kNestPeckRateId;
-    case NestTwigUpgrade::PeckPower: return kNestPeckPowerId;
+    case NestTwigUpgrade::TwigValue:
+      return kNestTwigValueId;
+    case NestTwigUpgrade::PeckRate:
+      return kNestPeckRateId;
+    case NestTwigUpgrade::PeckPower:
+      return kNestPeckPowerId;
   }
   return kNestTwigValueId;
 }
 
 int nestTwigUpgradeCap(NestTwigUpgrade kind) {
   switch (kind) {
-    case NestTwigUpgrade::TwigValue: return 999;
-    case NestTwigUpgrade::PeckRate: return 20;
-    case NestTwigUpgrade::PeckPower: return 15;
+    case NestTwigUpgrade::TwigValue:
+      return 999;
+    case NestTwigUpgrade::PeckRate:
+      return 20;
+    case NestTwigUpgrade::PeckPower:
+      return 15;
   }
   return 0;
 }
@@ -104,16 +111,17 @@ double peckPowerCost(double level) { return std::max(1.0, std::ceil(5000 * nestP
 
 double nestTwigUpgradeCost(NestTwigUpgrade kind, double level) {
   switch (kind) {
-    case NestTwigUpgrade::TwigValue: return twigValueCost(level);
-    case NestTwigUpgrade::PeckRate: return peckRateCost(level);
-    case NestTwigUpgrade::PeckPower: return peckPowerCost(level);
+    case NestTwigUpgrade::TwigValue:
+      return twigValueCost(level);
+    case NestTwigUpgrade::PeckRate:
+      return peckRateCost(level);
+    case NestTwigUpgrade::PeckPower:
+      return peckPowerCost(level);
   }
   return 0;
 }
 
-double twigValueBase(double level) {
-  return std::round((1 + 0.2 * nestClampLevel(level, 999)) * 10) / 10;
-}
+double twigValueBase(double level) { return std::round((1 + 0.2 * nestClampLevel(level, 999)) * 10) / 10; }
 double peckRateBonus(double level) { return std::round(0.2 * nestClampLevel(level, 20) * 10) / 10; }
 double peckDamage(double level) { return 1 + nestClampLevel(level, 15); }
 
@@ -379,7 +387,8 @@ void normalizeNestState(NestState& n, const NestLoadContext& ctx) {
     const bool felled = nestFelledTree(t);
     if (felled || t.carpentryHarvested.value_or(false)) t.carpentryHarvested = felled || *t.carpentryHarvested;
     if (felled) {
-      const double timer = t.collapseTimer ? clampNumber(nestNonNegative(*t.collapseTimer), 0, kNestCollapseSeconds) : 0;
+      const double timer =
+          t.collapseTimer ? clampNumber(nestNonNegative(*t.collapseTimer), 0, kNestCollapseSeconds) : 0;
       if (timer <= 0) continue;  // its collapse has ended
       t.collapseTimer = timer;
     } else {
@@ -399,9 +408,9 @@ void normalizeNestState(NestState& n, const NestLoadContext& ctx) {
     f.firstTreeChopped = true;
     f.autoCollectUnlocked = true;
   }
-  for (double* level : {&f.upgrades.axePowerLevel, &f.upgrades.chopSpeedLevel, &f.upgrades.spawnRateLevel,
-                        &f.upgrades.growthSpeedLevel, &f.upgrades.capacityLevel, &f.upgrades.woodYieldLevel,
-                        &f.upgrades.offlineEfficiencyLevel})
+  for (double* level :
+       {&f.upgrades.axePowerLevel, &f.upgrades.chopSpeedLevel, &f.upgrades.spawnRateLevel, &f.upgrades.growthSpeedLevel,
+        &f.upgrades.capacityLevel, &f.upgrades.woodYieldLevel, &f.upgrades.offlineEfficiencyLevel})
     *level = std::floor(nestNonNegative(*level));
 
   if (!n.upgrades.is_object()) n.upgrades = Json::object();

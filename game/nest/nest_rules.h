@@ -63,9 +63,9 @@ double twigValueCost(double level);
 double peckRateCost(double level);
 double peckPowerCost(double level);
 double nestTwigUpgradeCost(NestTwigUpgrade kind, double level);
-double twigValueBase(double level);   // twigs per point of damage before multipliers
-double peckRateBonus(double level);   // extra pecks per second
-double peckDamage(double level);      // damage of one pigeon peck
+double twigValueBase(double level);  // twigs per point of damage before multipliers
+double peckRateBonus(double level);  // extra pecks per second
+double peckDamage(double level);     // damage of one pigeon peck
 double roundToSignificant12(double value);
 double twigValuePerPeck(double twigValueLevel, double peckPowerLevel, double multiplier);
 
@@ -81,7 +81,7 @@ NestMaxBuy nestTwigUpgradeMaxBuy(NestTwigUpgrade kind, int level, double budget)
 // ---- planter boxes ----
 inline constexpr int kNestMainBoxes = 16;
 inline constexpr int kNestExpansionBoxes = 8;
-inline constexpr int kNestBoxSlots = 28;     // 16 main, 8 expansion, 4 grove
+inline constexpr int kNestBoxSlots = 28;  // 16 main, 8 expansion, 4 grove
 inline constexpr int kNestFirstGroveSlot = 24;
 struct NestPoint {
   double x = 0;
@@ -91,14 +91,14 @@ NestPoint nestBoxSlotPosition(int slot);
 // Offsets of a box's trees from the box for 1, 2 or 4 trees; trees stand 30 px above.
 NestPoint nestBoxTreeOffset(int treeCount, int index);
 inline constexpr double kNestBoxTreeRise = 30;
-double nestBoxTreeHp(bool specializedFertilizer);       // 12 or 24
-double nestBoxGrowthSeconds(bool fertilizer);           // 60 or 40
+double nestBoxTreeHp(bool specializedFertilizer);  // 12 or 24
+double nestBoxGrowthSeconds(bool fertilizer);      // 60 or 40
 inline constexpr double kNestBoxRespawnSeconds = 3;
 inline constexpr double kNestCollapseSeconds = 0.8;
 
-double nestTreeBoxPrice(double owned);            // ceil(100 x 1.2^n)
-double nestSpecializePrice(double owned);         // ceil(3082 x 1.2^n)
-double nestQuadruplePrice(double owned);          // ceil(94970 x 1.2^n)
+double nestTreeBoxPrice(double owned);     // ceil(100 x 1.2^n)
+double nestSpecializePrice(double owned);  // ceil(3082 x 1.2^n)
+double nestQuadruplePrice(double owned);   // ceil(94970 x 1.2^n)
 double nestExpansionBoxPrice(double owned);
 inline constexpr double kNestBoxEvolutionFeathers = 1000000000;
 inline constexpr double kNestQuadEvolutionFeathers = 1000000000000;

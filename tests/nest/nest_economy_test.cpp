@@ -13,9 +13,9 @@ namespace {
 
 TEST(NestTwigShop, PricesAndMaxBuyAgreeWithAPlainLoop) {
   EXPECT_EQ(twigValueCost(0), 15);
-  EXPECT_EQ(twigValueCost(1), 16);    // ceil(15.9744)
+  EXPECT_EQ(twigValueCost(1), 16);  // ceil(15.9744)
   EXPECT_EQ(peckRateCost(0), 150);
-  EXPECT_EQ(peckRateCost(2), 209);    // ceil(208.86)
+  EXPECT_EQ(peckRateCost(2), 209);  // ceil(208.86)
   EXPECT_EQ(peckPowerCost(0), 5000);
   EXPECT_EQ(peckPowerCost(1), 11500);
   for (NestTwigUpgrade kind : {NestTwigUpgrade::TwigValue, NestTwigUpgrade::PeckRate, NestTwigUpgrade::PeckPower}) {
@@ -24,7 +24,8 @@ TEST(NestTwigShop, PricesAndMaxBuyAgreeWithAPlainLoop) {
       for (double budget : {0.0, 14.0, 15.0, 1000.0, 123456.0, 1e9, 1e30, 1e300}) {
         int target = level;
         double spent = 0;
-        while (target < cap && spent + nestTwigUpgradeCost(kind, target) <= budget) spent += nestTwigUpgradeCost(kind, target++);
+        while (target < cap && spent + nestTwigUpgradeCost(kind, target) <= budget)
+          spent += nestTwigUpgradeCost(kind, target++);
         const NestMaxBuy buy = nestTwigUpgradeMaxBuy(kind, level, budget);
         EXPECT_EQ(buy.targetLevel, target) << nestTwigUpgradeId(kind) << " " << level << " " << budget;
         EXPECT_EQ(buy.levelsGained, target - level);
@@ -38,12 +39,12 @@ TEST(NestTwigShop, TwigValuePerPeck) {
     double value, power, multiplier, want;
   };
   const Case cases[] = {
-      {0, 0, 1, 1},        {1, 0, 1, 1.2},     {5, 0, 2, 4},     {3, 2, 1, 4.8},
-      {0, 0, 0, 0.1},      {0, 0, 0.01, 0.1},  {999, 15, 1, 3212.8},
-      {2, 0, 1.15, 1.61},  // 1.4 x 1.15 in 12 digits
+      {0, 0, 1, 1},   {1, 0, 1, 1.2},    {5, 0, 2, 4},         {3, 2, 1, 4.8},
+      {0, 0, 0, 0.1}, {0, 0, 0.01, 0.1}, {999, 15, 1, 3212.8}, {2, 0, 1.15, 1.61},  // 1.4 x 1.15 in 12 digits
   };
   for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(twigValuePerPeck(c.value, c.power, c.multiplier), c.want) << c.value << " " << c.power << " " << c.multiplier;
+    EXPECT_DOUBLE_EQ(twigValuePerPeck(c.value, c.power, c.multiplier), c.want)
+        << c.value << " " << c.power << " " << c.multiplier;
 }
 
 TEST(NestTwigShop, PurchasesRefuseLockedCappedStaleAndUnaffordable) {
@@ -53,10 +54,10 @@ TEST(NestTwigShop, PurchasesRefuseLockedCappedStaleAndUnaffordable) {
   saved.upgrades[kNestTwigValueId] = 998;
   NestManager nest(host, random, &saved);
   const Json before = toJson(nest.getState());
-  EXPECT_FALSE(nest.purchaseTwigValueUpgrade(false, 5));  // stale level
-  EXPECT_FALSE(nest.purchasePeckRateUpgrade());           // no fertilizer
-  EXPECT_FALSE(nest.purchasePeckPowerUpgrade(true));      // peck rate below 10
-  EXPECT_FALSE(nest.purchaseRiversideUpgrade("sauna"));   // unknown
+  EXPECT_FALSE(nest.purchaseTwigValueUpgrade(false, 5));      // stale level
+  EXPECT_FALSE(nest.purchasePeckRateUpgrade());               // no fertilizer
+  EXPECT_FALSE(nest.purchasePeckPowerUpgrade(true));          // peck rate below 10
+  EXPECT_FALSE(nest.purchaseRiversideUpgrade("sauna"));       // unknown
   EXPECT_FALSE(nest.purchaseRiversideUpgrade("lumberyard"));  // below tier 3
   EXPECT_EQ(toJson(nest.getState()), before);
   EXPECT_EQ(host.changes, 0);

@@ -1,7 +1,8 @@
+#include "game/nest/nest_effects.h"
+
 #include <gtest/gtest.h>
 
 #include "game/base/random.h"
-#include "game/nest/nest_effects.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -52,7 +53,7 @@ TEST(NestSmoke, KeptOnTheNestAndTheMineRoomOnly) {
   EXPECT_TRUE(smoke.effects().empty());
   for (int i = 0; i < 70; ++i) smoke.queue(i, 0, 1, false, 1, "smoke", map_id::kNest);
   ASSERT_EQ(smoke.effects().size(), 64u);
-  EXPECT_EQ(smoke.effects().front().x, 6);  // the oldest went first
+  EXPECT_EQ(smoke.effects().front().x, 6);                       // the oldest went first
   smoke.queue(0, 0, 1, false, 1, "ore-hit", map_id::kMineRoom);  // pushes out the oldest nest puff
   smoke.update(0.1, map_id::kNest);
   EXPECT_EQ(smoke.effects().size(), 63u);  // the mine room's puff went

@@ -116,8 +116,8 @@ TEST(NestForest, AFallingTreeKnocksTheNextOneAlongTheSlash) {
   Random random(1);
   NestState saved = settledForest();
   saved.forest.trees.push_back(matureTree("nest_tree_1", 400, 600, 1));
-  saved.forest.trees.push_back(matureTree("nest_tree_2", 470, 605));   // ahead, 5 px off the line
-  saved.forest.trees.push_back(matureTree("nest_tree_3", 400, 700));   // beside: untouched
+  saved.forest.trees.push_back(matureTree("nest_tree_2", 470, 605));  // ahead, 5 px off the line
+  saved.forest.trees.push_back(matureTree("nest_tree_3", 400, 700));  // beside: untouched
   NestManager nest(host, random, &saved);
   const NestForestContext context = forestContext(345, 600, false);  // 55 px left of the first tree
   nest.update(0.5, context);

@@ -1,3 +1,5 @@
+#include "game/nest/nest_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 
 #include "game/base/amounts.h"
 #include "game/base/json.h"
-#include "game/nest/nest_record.h"
 #include "game/nest/nest_rules.h"
 
 namespace qwib {
@@ -150,10 +151,10 @@ TEST(NestRecord, TierIsClampedToTheEvolutionCapAndTheBarFills) {
     double wantTier, wantProgress;
   };
   const Case cases[] = {
-      {3, 0, 5, 1, 1000000},         // lowered: the lowered tier's bar is full
-      {2, 4, 123, 2, 123},           // within the cap
-      {9, 7, 0, 3, 20000000000},     // tier 9 at evolution 7
-      {1, 1, 5000000, 1, 1000000},   // past the goal: capped
+      {3, 0, 5, 1, 1000000},        // lowered: the lowered tier's bar is full
+      {2, 4, 123, 2, 123},          // within the cap
+      {9, 7, 0, 3, 20000000000},    // tier 9 at evolution 7
+      {1, 1, 5000000, 1, 1000000},  // past the goal: capped
   };
   for (const Case& c : cases) {
     const NestState n = loadNest(Json{{"tier", c.tier}, {"forest", {{"tierTwigsProgress", c.progress}}}}, c.evolution);
@@ -164,12 +165,12 @@ TEST(NestRecord, TierIsClampedToTheEvolutionCapAndTheBarFills) {
 
 TEST(NestRecord, TierGoalVersionAndLegacyTwigFixtures) {
   // A version-0 grand nest past 10^10 counts as complete; version 1 keeps the value.
-  const NestState old = loadNest(
-      Json{{"tier", 3}, {"forest", {{"tierGoalVersion", 0}, {"tierTwigsProgress", 15000000000.0}}}}, 6);
+  const NestState old =
+      loadNest(Json{{"tier", 3}, {"forest", {{"tierGoalVersion", 0}, {"tierTwigsProgress", 15000000000.0}}}}, 6);
   EXPECT_EQ(old.forest.tierTwigsProgress, 20000000000.0);
   EXPECT_EQ(old.forest.tierGoalVersion, 1);
-  const NestState current = loadNest(
-      Json{{"tier", 3}, {"forest", {{"tierGoalVersion", 1}, {"tierTwigsProgress", 15000000000.0}}}}, 6);
+  const NestState current =
+      loadNest(Json{{"tier", 3}, {"forest", {{"tierGoalVersion", 1}, {"tierTwigsProgress", 15000000000.0}}}}, 6);
   EXPECT_EQ(current.forest.tierTwigsProgress, 15000000000.0);
   // Without a stored progress it comes from the twigs since the evolution, less the lower goals.
   const NestState derived = loadNest(Json{{"tier", 2}, {"forest", {{"totalTwigsFromTrees", 1600000}}}}, 3);
@@ -204,7 +205,8 @@ TEST(NestCultivationNormalise, SlotsSchemasAndFills) {
                             {{"slotIndex", 3}},
                             {{"slotIndex", 40}},
                             {{"slotIndex", 1.5}}});
-  NestCultivationState c = nestStateFromJson(Json{{"cultivation", {{"schemaVersion", 1}, {"treeBoxes", boxes}}}}).cultivation;
+  NestCultivationState c =
+      nestStateFromJson(Json{{"cultivation", {{"schemaVersion", 1}, {"treeBoxes", boxes}}}}).cultivation;
   normalizeNestCultivation(c);
   ASSERT_EQ(c.treeBoxes.size(), 4u);  // slot 3 once, 0..2 filled
   EXPECT_TRUE(c.treeBoxEvolution);    // an old schema with a specialized box
@@ -215,7 +217,8 @@ TEST(NestCultivationNormalise, SlotsSchemasAndFills) {
 
   // A box in an expansion slot implies the quadruple evolution; the slots below fill.
   NestCultivationState q =
-      nestStateFromJson(Json{{"cultivation", {{"schemaVersion", 8}, {"treeBoxes", Json::array({{{"slotIndex", 17}}})}}}})
+      nestStateFromJson(
+          Json{{"cultivation", {{"schemaVersion", 8}, {"treeBoxes", Json::array({{{"slotIndex", 17}}})}}}})
           .cultivation;
   normalizeNestCultivation(q);
   ASSERT_EQ(q.treeBoxes.size(), 18u);
@@ -226,13 +229,13 @@ TEST(NestCultivationNormalise, SlotsSchemasAndFills) {
   EXPECT_TRUE(q.treeBoxes[17].quadruple());
 
   // Felled trees: respawn clamped, collapse only while felled, counted as harvested; numbers as flags.
-  NestCultivationState t = nestStateFromJson(Json{{"cultivation",
-                                                   {{"specialUpgrades", {{"fertilizer", 1}, {"cornfield", 0}}},
-                                                    {"treeBoxes", Json::array({{{"slotIndex", 0},
-                                                                                {"hp", 0},
-                                                                                {"respawnRemaining", 99},
-                                                                                {"collapseTimer", 5}}})}}}})
-                               .cultivation;
+  NestCultivationState t =
+      nestStateFromJson(
+          Json{{"cultivation",
+                {{"specialUpgrades", {{"fertilizer", 1}, {"cornfield", 0}}},
+                 {"treeBoxes",
+                  Json::array({{{"slotIndex", 0}, {"hp", 0}, {"respawnRemaining", 99}, {"collapseTimer", 5}}})}}}})
+          .cultivation;
   normalizeNestCultivation(t);
   EXPECT_TRUE(t.specialUpgrades.fertilizer);
   EXPECT_FALSE(t.specialUpgrades.cornfield);
@@ -245,7 +248,10 @@ TEST(NestRiversideNormalise, LevelsAndCompostMark) {
   NestState n = nestStateFromJson(Json{
       {"cultivation", {{"schemaVersion", 8}, {"treeBoxes", Json::array({{{"slotIndex", 16}}, {{"slotIndex", 2}}})}}},
       {"riverside",
-       {{"upgrades", {{"grove", 7}, {"lumberyard", 3}}}, {"compostSlot", 16}, {"compostMask", 99}, {"compostProgress", 25}}}});
+       {{"upgrades", {{"grove", 7}, {"lumberyard", 3}}},
+        {"compostSlot", 16},
+        {"compostMask", 99},
+        {"compostProgress", 25}}}});
   normalizeNestCultivation(n.cultivation);
   normalizeNestRiverside(n.riverside, n.cultivation);
   EXPECT_EQ(n.riverside.upgrades.grove, 4);
