@@ -162,10 +162,11 @@ void NestManager::syncCultivatedTreeView(const NestRenderTree& view) {
 // ---- geometry ----
 
 void NestManager::refreshColliders(const NestForestContext& context) {
+  const MapObjectList* list = context.collisionObjects.get();
+  if (list == collidersOf_ && worldW_ == context.worldWidth && worldH_ == context.worldHeight) return;
   worldW_ = context.worldWidth;
   worldH_ = context.worldHeight;
-  const MapObjectList* list = context.collisionObjects.get();
-  if (list == collidersOf_) return;
+  standCache_.clear();
   collidersOf_ = list;
   colliders_.clear();
   if (!list) return;
@@ -179,13 +180,28 @@ bool NestManager::spotClear(double x, double y) const {
   return !forestRectHits(colliders_, left, top, right, bottom);
 }
 
-std::optional<NestPoint> NestManager::standPoint(const NestRenderTree& tree) const {
+std::optional<NestPoint> NestManager::standPoint(const NestRenderTree& tree, double fromX) const {
   const double y = tree.y - kForestStandRise;
-  for (double side : {1.0, -1.0}) {
-    const double x = tree.x + side * kForestStandSide;
-    if (spotClear(x, y)) return NestPoint{x, y};
+  // Which of the three spots are clear is cached per tree until the colliders or the world change.
+  auto it = standCache_.find(tree.id);
+  if (it == standCache_.end() || it->second.x != tree.x || it->second.y != tree.y) {
+    NestStandSpots spots;
+    spots.x = tree.x;
+    spots.y = tree.y;
+    spots.right = spotClear(tree.x + kForestStandSide, y);
+    spots.left = spotClear(tree.x - kForestStandSide, y);
+    spots.centre = spotClear(tree.x, y);
+    it = standCache_.insert_or_assign(tree.id, spots).first;
   }
-  if (spotClear(tree.x, y)) return NestPoint{tree.x, y};
+  const NestStandSpots& spots = it->second;
+  // The side facing the collector first, then the other side, then the tree's own x.
+  const bool facingRight = fromX >= tree.x;
+  const bool first = facingRight ? spots.right : spots.left;
+  const bool second = facingRight ? spots.left : spots.right;
+  const double side = facingRight ? 1 : -1;
+  if (first) return NestPoint{tree.x + side * kForestStandSide, y};
+  if (second) return NestPoint{tree.x - side * kForestStandSide, y};
+  if (spots.centre) return NestPoint{tree.x, y};
   return std::nullopt;
 }
 
@@ -234,9 +250,10 @@ bool NestManager::spawnForestTree(const NestForestContext& context, bool preGrow
     if (crowded) continue;
     if (forestRectHits(colliders_, x - 84, y - 166, x + 84, y)) continue;
     NestRenderTree probe;
+    probe.id = "probe";
     probe.x = x;
     probe.y = y;
-    if (!standPoint(probe)) continue;
+    if (!standPoint(probe, x)) continue;
     NestForestTree tree;
     tree.id = "nest_tree_" + std::to_string(static_cast<long long>(nest_.forest.nextTreeId));
     nest_.forest.nextTreeId += 1;
@@ -270,9 +287,10 @@ void NestManager::validatePlacement(const NestForestContext& context) {
       return true;
     }
     NestRenderTree probe;
+    probe.id = t.id;
     probe.x = t.x;
     probe.y = t.y;
-    return !standPoint(probe);
+    return !standPoint(probe, t.x);
   });
   if (trees.size() != before) {
     markTreesChanged();
@@ -308,7 +326,7 @@ std::optional<NestTreeRef> NestManager::nearestMature(double x, double y, double
     if (std::find(taken.begin(), taken.end(), v.id) != taken.end()) continue;
     const double distance = std::hypot(v.x - x, v.y - y);
     if (within > 0 && distance > within) continue;
-    if (reachableOnly && !standPoint(v)) continue;
+    if (reachableOnly && !standPoint(v, x)) continue;
     const int sameBank = preferBank && forestBankOf(v.y) != bank ? 1 : 0;
     if (!best || sameBank < bestBank || (sameBank == bestBank && distance < bestDistance)) {
       best = ref;
@@ -323,11 +341,11 @@ std::optional<NestPoint> NestManager::getForestAutoMoveTarget(double x, double y
   if (!isForestAutoCollectEnabled()) return std::nullopt;
   refreshColliders(context);
   std::optional<TreeRef> ref = findTree(autoTargetId_);
-  if (!ref || !isMatureRef(*ref) || !standPoint(viewOf(*ref))) ref = nearestMature(x, y, 0, {}, true, true);
+  if (!ref || !isMatureRef(*ref) || !standPoint(viewOf(*ref), x)) ref = nearestMature(x, y, 0, {}, true, true);
   if (!ref) return std::nullopt;
   autoTargetId_ = treeIdOf(*ref);
   const NestRenderTree v = viewOf(*ref);
-  const std::optional<NestPoint> stand = standPoint(v);
+  const std::optional<NestPoint> stand = standPoint(v, x);
   if (!stand) return std::nullopt;
   return routeOverBridge(x, y, *stand);
 }
@@ -344,7 +362,7 @@ std::optional<NestPoint> NestManager::getForestCompanionMoveTarget(double x, dou
   if (ref && (!isMatureRef(*ref) || treeIdOf(*ref) == autoTargetId_)) ref.reset();
   if (!ref) ref = nearestMature(x, y, 0, taken, true, true);
   if (!ref) return std::nullopt;
-  const std::optional<NestPoint> stand = standPoint(viewOf(*ref));
+  const std::optional<NestPoint> stand = standPoint(viewOf(*ref), x);
   if (!stand) return std::nullopt;
   return routeOverBridge(x, y, *stand);
 }
@@ -515,7 +533,7 @@ void NestManager::chopOnNestMap(double dt, const NestForestContext& context) {
   std::optional<TreeRef> pigeonTree;
   if (isForestAutoCollectEnabled()) {
     std::optional<TreeRef> ref = findTree(autoTargetId_);
-    if (!ref || !isMatureRef(*ref) || !standPoint(viewOf(*ref))) ref = nearestMature(px, py, 0, {}, true, true);
+    if (!ref || !isMatureRef(*ref) || !standPoint(viewOf(*ref), px)) ref = nearestMature(px, py, 0, {}, true, true);
     autoTargetId_ = ref ? treeIdOf(*ref) : std::string();
     pigeonTree = ref;
   } else {
@@ -526,7 +544,7 @@ void NestManager::chopOnNestMap(double dt, const NestForestContext& context) {
   auto works = [&](const TreeRef& ref, double x, double y) {
     const NestRenderTree v = viewOf(ref);
     if (std::hypot(v.x - x, v.y - y) <= radius) return true;
-    const std::optional<NestPoint> stand = standPoint(v);
+    const std::optional<NestPoint> stand = standPoint(v, x);
     return stand && std::hypot(stand->x - x, stand->y - y) <= 6;
   };
   if (pigeonTree && works(*pigeonTree, px, py)) {

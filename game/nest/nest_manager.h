@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "game/nest/nest_host.h"
@@ -316,7 +317,8 @@ class NestManager {
   void payTwigHits(double twigHits, bool countGoal, double goalAmount, double x, double y);
   void compostCheck(const TreeRef& ref);
   void queueBoxConstruction(int slot) { constructionSlots_.push_back(slot); }
-  std::optional<NestPoint> standPoint(const NestRenderTree& tree) const;
+  // Where a collector at `fromX` stands to work the tree; none when it cannot be reached.
+  std::optional<NestPoint> standPoint(const NestRenderTree& tree, double fromX) const;
   bool spotClear(double x, double y) const;
   bool placeBlocked(double x, double y) const;
   void validatePlacement(const NestForestContext& context);
@@ -349,6 +351,14 @@ class NestManager {
   double placementWorldW_ = -1;
   double placementWorldH_ = -1;
   double placementBoxCount_ = -1;
+  struct NestStandSpots {
+    double x = 0;
+    double y = 0;
+    bool right = false;
+    bool left = false;
+    bool centre = false;
+  };
+  mutable std::unordered_map<std::string, NestStandSpots> standCache_;
   std::vector<MapCollider> colliders_;
   const MapObjectList* collidersOf_ = nullptr;
   double worldW_ = 0;

@@ -241,3 +241,65 @@ TEST(NestCultivation, FieldPurchasesAndMultipliers) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(NestRiverside, RequirementsPurchaseAndStaleLevels) {
+  NestTestHost host;
+  host.evolution = 5;
+  Random random(1);
+  NestState saved = nestWithTwigs(2e9);
+  saved.tier = 3;
+  {
+    NestManager early(host, random, &saved);  // evolution 5 caps the tier at 2
+    const NestRiversideShopSnapshot shop = early.getRiversideShopSnapshot();
+    EXPECT_FALSE(shop.visible);
+    EXPECT_EQ(shop.items[1].missingRequirement, "tier");
+    EXPECT_FALSE(early.purchaseRiversideUpgrade("lumberyard"));
+  }
+  host.evolution = 6;
+  NestManager nest(host, random, &saved);
+  const NestRiversideShopSnapshot shop = nest.getRiversideShopSnapshot();
+  ASSERT_TRUE(shop.visible);
+  ASSERT_EQ(shop.items.size(), 5u);
+  EXPECT_EQ(shop.items[0].missingRequirement, "fields");    // pollinator
+  EXPECT_EQ(shop.items[2].missingRequirement, "boxes");     // compost
+  EXPECT_EQ(shop.items[3].missingRequirement, "boxes");     // grove
+  EXPECT_EQ(shop.items[4].missingRequirement, "breeding");  // nursery
+  EXPECT_TRUE(shop.items[1].affordable);                    // lumberyard
+  const double twigs = nest.getNestTwigs();
+  EXPECT_FALSE(nest.purchaseRiversideUpgrade("lumberyard", 1));  // stale level
+  EXPECT_FALSE(nest.purchaseRiversideUpgrade("sawmill"));
+  EXPECT_EQ(nest.getNestTwigs(), twigs);
+  ASSERT_TRUE(nest.purchaseRiversideUpgrade("lumberyard", 0));
+  EXPECT_EQ(nest.getNestTwigs(), twigs - 500000);
+  EXPECT_FALSE(nest.purchaseRiversideUpgrade("lumberyard"));  // one level
+  EXPECT_EQ(nest.consumeFieldConstructionEffects(), std::vector<std::string>{"lumberyard"});
+}
+
+TEST(NestCultivation, ExpansionBoxesAreQuadrupleAndOpenTheGrove) {
+  NestTestHost host;
+  host.evolution = 6;
+  Random random(1);
+  NestState saved = nestWithTwigs(1e12);
+  saved.tier = 3;
+  saved.cultivation.treeBoxEvolution = saved.cultivation.treeBoxQuadEvolution = true;
+  saved.cultivation.schemaVersion = 8;
+  for (int slot = 0; slot < 16; ++slot) saved.cultivation.treeBoxes.push_back(makeNestTreeBox(slot, true, false, 12));
+  NestManager nest(host, random, &saved);
+  EXPECT_FALSE(nest.purchaseTreeBoxExpansion());  // the sixteen are not quadruple yet
+  for (int i = 0; i < 16; ++i) ASSERT_TRUE(nest.purchaseTreeBox()) << i;
+  EXPECT_EQ(nest.getCultivationShopSnapshot().treeBoxStage, "maxed");
+  EXPECT_FALSE(nest.purchaseTreeBox());
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(nest.purchaseTreeBoxExpansion()) << i;
+  EXPECT_FALSE(nest.purchaseTreeBoxExpansion());
+  EXPECT_EQ(nest.getState().cultivation.treeBoxes.back().slotIndex, 23);
+  EXPECT_TRUE(nest.getState().cultivation.treeBoxes.back().quadruple());
+  ASSERT_TRUE(nest.purchaseRiversideUpgrade("grove"));
+  EXPECT_EQ(nest.getState().cultivation.treeBoxCount, 25);
+  EXPECT_EQ(nest.getState().cultivation.treeBoxes.back().slotIndex, 24);
+}
+
+}  // namespace
+}  // namespace qwib
