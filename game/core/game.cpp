@@ -55,6 +55,7 @@
 #include "game/fishing/fishing_catalogue_rows.h"
 #include "game/fishing/fishing_load.h"
 #include "game/i18n/localization.h"
+#include "game/nest/nest_manager.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/persistence_controller.h"
@@ -499,6 +500,8 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
       GameEconomyHost::UsingState loading(*economyHost_, state);
       offline_->applyOfflineEarnings(now);
     }
+    // The time away grew the nest's boxes and paid its twigs: the record being loaded takes them.
+    if (NestManager* nest = nestManager()) state.nest = nest->getState();
     timings.offlineEarningsMs = browser_.timers->now() - t0;
     timings.firstTickMs = -1;
     timings.measured = true;

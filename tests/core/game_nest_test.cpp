@@ -72,3 +72,21 @@ TEST(GameNest, ShopReadsAndPurchasesGoThroughTheManager) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(GameNest, TimeAwayGrowsTheBoxesInTheLoadedRecord) {
+  const double now = 1700000000000;
+  SavedGameRig::Start start;
+  start.wallClockMs = now;
+  const Json box = {{"slotIndex", 0}, {"hp", 0}, {"respawnRemaining", 3}, {"collapseTimer", 0.5}};
+  SavedGameRig r(
+      Json{{"lastActiveAt", now - 3600000}, {"nest", {{"cultivation", {{"treeBoxes", Json::array({box})}}}}}}, start);
+  const NestBoxTree& tree = r.game->state().nest.cultivation.treeBoxes.at(0).first;
+  EXPECT_EQ(tree.hp, 12);
+  EXPECT_NEAR(tree.age, 3597, 1);
+}
+
+}  // namespace
+}  // namespace qwib
