@@ -123,6 +123,16 @@ double NestManager::getTwigRewardPerHit() const {
   return twigValuePerPeck(getTwigValueUpgradeLevel(), 0, getForestTwigMultiplier());
 }
 
+NestBuildBarTexts nestBuildBarTexts(const NestBuildProgress& p, bool hasSeenIntro, bool firstTreeChopped) {
+  NestBuildBarTexts t;
+  if (p.isComplete) t.barKey = "misc.nestComplete";
+  if (p.isComplete && !p.isMaxed)
+    t.lineKey = "misc.nestEvolveToLevelUp";
+  else if (hasSeenIntro && !firstTreeChopped)
+    t.lineKey = "misc.nestForestCollectHint";
+  return t;
+}
+
 NestBuildProgress NestManager::getNestBuildProgress() const {
   NestBuildProgress p;
   p.tier = static_cast<int>(nest_.tier);

@@ -77,6 +77,14 @@ struct NestBuildProgress {
   bool isMaxed = false;
 };
 
+// What the build bar says: `barKey` replaces the "current/required" count when set, and
+// `lineKey` is the line under the bar (empty: none).
+struct NestBuildBarTexts {
+  const char* barKey = nullptr;
+  const char* lineKey = nullptr;
+};
+NestBuildBarTexts nestBuildBarTexts(const NestBuildProgress& progress, bool hasSeenIntro, bool firstTreeChopped);
+
 struct NestUpgradeMaxPreview {
   double totalCost = 0;
   int targetLevel = 0;

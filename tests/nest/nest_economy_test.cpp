@@ -224,3 +224,36 @@ TEST(NestAutomation, BuysTheFirstEligibleRowOncePerSecond) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(NestBuildBar, Texts) {
+  NestBuildProgress open;
+  open.required = 100000;
+  NestBuildProgress complete = open;
+  complete.isComplete = true;
+  NestBuildProgress maxed = complete;
+  maxed.isMaxed = true;
+  struct Case {
+    const NestBuildProgress* progress;
+    bool intro, chopped;
+    const char* bar;
+    const char* line;
+  };
+  const Case cases[] = {
+      {&open, false, false, nullptr, nullptr},
+      {&open, true, false, nullptr, "misc.nestForestCollectHint"},
+      {&open, true, true, nullptr, nullptr},
+      {&complete, true, false, "misc.nestComplete", "misc.nestEvolveToLevelUp"},
+      {&maxed, true, true, "misc.nestComplete", nullptr},
+  };
+  for (const Case& c : cases) {
+    const NestBuildBarTexts t = nestBuildBarTexts(*c.progress, c.intro, c.chopped);
+    EXPECT_STREQ(t.barKey ? t.barKey : "", c.bar ? c.bar : "");
+    EXPECT_STREQ(t.lineKey ? t.lineKey : "", c.line ? c.line : "");
+  }
+}
+
+}  // namespace
+}  // namespace qwib
