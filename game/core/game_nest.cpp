@@ -156,10 +156,12 @@ void Game::adoptNest(GameState& state) {
   if (!nest_) nest_.reset(new GameNest(*this));
   GameNest& n = *nest_;
   n.host.loading = &state;
+  // A nest that was not a record in the save (absent, or of another type) is no saved nest.
+  const bool saved = state.nest.keys.loadedFromText();
   if (!n.manager)
-    n.manager = std::make_unique<NestManager>(n.host, random(), &state.nest);
+    n.manager = std::make_unique<NestManager>(n.host, random(), saved ? &state.nest : nullptr);
   else
-    n.manager->setState(state.nest, false);
+    n.manager->setState(state.nest, false, saved);
   n.host.loading = nullptr;
   n.flights.clear();
   n.smoke.clear();

@@ -69,9 +69,9 @@ const NestState& NestManager::getState() {
   return nest_;
 }
 
-void NestManager::setState(const NestState& nest, bool notify) {
+void NestManager::setState(const NestState& nest, bool notify, bool savedRecord) {
   nest_ = nest;
-  normalize(true);
+  normalize(savedRecord);
   constructionSlots_.clear();
   fieldConstructions_.clear();
   tierUps_.clear();

@@ -163,7 +163,8 @@ class NestManager {
 
   // ---- the record ----
   const NestState& getState();
-  void setState(const NestState& nest, bool notify = true);
+  // `savedRecord` false: the save held no nest record (the nest then starts locked).
+  void setState(const NestState& nest, bool notify = true, bool savedRecord = true);
   bool isUnlocked() const { return nest_.unlocked; }
   void unlock();
 

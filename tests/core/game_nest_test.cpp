@@ -15,7 +15,8 @@ TEST(GameNest, AWrongNestRecordLoadsAsAValidNest) {
     ASSERT_NE(r.game->nestManager(), nullptr);
     const NestState& n = r.game->state().nest;
     EXPECT_LE(n.tier, 1);  // evolution 0 caps the tier at 1
-    EXPECT_TRUE(n.unlocked);
+    // Only a saved record unlocks the nest; a value of another type is no record.
+    EXPECT_EQ(n.unlocked, nest.is_object());
     r.game->save(true);
     const Json saved = r.storedSave();
     ASSERT_TRUE(saved["nest"].is_object());
