@@ -8,6 +8,7 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/base/amounts.h"
+#include "game/browser/browser.h"
 #include "game/core/function_step.h"
 #include "game/core/game.h"
 #include "game/core/game_economy_host.h"
