@@ -60,7 +60,7 @@ bool RedPandaManager::run(double dt) {
 RedPandaState& RedPandaManager::ensureRedPandaState() {
   RedPandaState& panda = host_.panda();
   // The host's tier already is the larger of the saved and the live one.
-  qwib::ensureRedPandaState(panda, false, Json(), static_cast<int>(std::floor(finiteOr(host_.nestTier(), 0))));
+  qwib::ensureRedPandaState(panda, false, 0, static_cast<int>(std::floor(finiteOr(host_.nestTier(), 0))));
   return panda;
 }
 

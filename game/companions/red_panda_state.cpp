@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "game/base/numbers.h"
-#include "game/nest/nest_state.h"
 
 namespace qwib {
 namespace {
@@ -68,8 +67,8 @@ std::string normalizeRedPandaName(const std::string& name) {
 
 int redPandaTierForNestTier(double nestTier) { return static_cast<int>(clampNumber(finiteOr(nestTier, 0) + 1, 1, 4)); }
 
-void ensureRedPandaState(RedPandaState& panda, bool recordMissing, const Json& nest, int nestManagerTier) {
-  const double savedTier = std::floor(finiteOr(nestTierOf(nest), 0));
+void ensureRedPandaState(RedPandaState& panda, bool recordMissing, double savedNestTier, int nestManagerTier) {
+  const double savedTier = std::floor(finiteOr(savedNestTier, 0));
   const int tier = redPandaTierForNestTier(std::max(savedTier, static_cast<double>(nestManagerTier)));
   const std::span<const FieldSpec<RedPandaState>> fields(kRedPandaFields);
   if (recordMissing) {

@@ -38,8 +38,8 @@ std::string normalizeRedPandaName(const std::string& name);
 // Panda tier for a nest tier: clamp(nest tier + 1, 1, 4).
 int redPandaTierForNestTier(double nestTier);
 
-// `nest` is the saved nest record and `nestManagerTier` the live nest tier; the larger
+// `savedNestTier` is the saved nest's tier and `nestManagerTier` the live nest tier; the larger
 // of the two tiers counts. `recordMissing`: the loaded text had no panda, a new one.
-void ensureRedPandaState(RedPandaState& panda, bool recordMissing, const Json& nest, int nestManagerTier);
+void ensureRedPandaState(RedPandaState& panda, bool recordMissing, double savedNestTier, int nestManagerTier);
 
 }  // namespace qwib

@@ -56,6 +56,7 @@
 #include "game/fishing/fishing_catalogue_rows.h"
 #include "game/fishing/fishing_load.h"
 #include "game/i18n/localization.h"
+#include "game/nest/nest_manager.h"
 #include "game/persistence/desktop_close_hook.h"
 #include "game/persistence/local_storage_save_provider.h"
 #include "game/persistence/persistence_controller.h"
@@ -175,7 +176,7 @@ Game::Game(Browser& browser, GameOptions options)
                            [this] {
                              GameState& s = state_;
                              return MapTravel::Record{
-                                 s.clickedMapArrows,        s.nestReturnMap,         s.nest,     s.sunflowerTreeView,
+                                 s.clickedMapArrows,        s.nestReturnMap,         s.nest.unlocked,     s.sunflowerTreeView,
                                  s.sunflowerFieldReturnMap, s.hasSeenDesertMapIntro, s.player.x, s.player.y};
                            },
                            [this] {
@@ -449,6 +450,7 @@ Game::Game(Browser& browser, GameOptions options)
   createFishing();
   createAquariumMenu();
   createRedPanda();
+  registerNestSteps();
 
   if (report.saveImmediately) save();
 
@@ -512,6 +514,8 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
       GameEconomyHost::UsingState loading(*economyHost_, state);
       offline_->applyOfflineEarnings(now);
     }
+    // The time away grew the nest's boxes and paid its twigs: the record being loaded takes them.
+    if (NestManager* nest = nestManager()) state.nest = nest->getState();
     timings.offlineEarningsMs = browser_.timers->now() - t0;
     timings.firstTickMs = -1;
     timings.measured = true;
@@ -526,6 +530,7 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
   o.hooks.createFishMarket = [this](GameState& state) { createFishMarket(state); };
   // The expedition manager takes the stored record once, then each imported one.
   o.hooks.adoptNestAndExpedition = [this](GameState& state) {
+    adoptNest(state);
     const Json stored = state.expedition.value_or(Json());
     if (expedition_) {
       expedition_->setState(stored, false);
@@ -687,6 +692,8 @@ LiveSaveState Game::liveSaveState() {
 }
 
 void Game::copyExpeditionIntoState() {
+  // Every save path comes here: the nest's live record goes along.
+  copyNestIntoState();
   if (!expedition_) return;
   state_.expedition = expedition_->getState();
   expedition_->reconcileParrotProgress(state_.parrot);

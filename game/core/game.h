@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/base/amounts.h"
@@ -113,6 +114,11 @@ class EchoSpawnEffects;
 class SparrowFlock;
 class SparrowWindow;
 class CompanionsMenu;
+class NestManager;
+class NestResourceFlights;
+class NestTreeSmokeEffects;
+struct NestCultivationShopSnapshot;
+struct NestRiversideShopSnapshot;
 struct SparrowNodes;
 class Hud;
 struct CurrencyBadgeFacts;
@@ -465,6 +471,30 @@ class Game final : public LoopHost {
   bool handleNestBreedingPanelClick(const DomEvent& event);
   // The state was replaced: the record is read again.
   void onFishBreedingStateReplaced();
+
+  // --- the nest (game_nest.cpp, game/nest/nest_manager.h) ---
+  // Made by the load (null before it); every change copies its record into `state.nest`.
+  NestManager* nestManager();
+  const NestManager* nestManager() const;
+  NestResourceFlights& nestResourceFlights();
+  NestTreeSmokeEffects& nestTreeSmokeEffects();
+  // Icons flying to the build bar from a world point (default: 24 px above the player); nest maps only.
+  void queueNestTwigFlights(double count, double worldX, double worldY);
+  void queueNestWoodFlights(double count, double worldX, double worldY);
+  void queueNestResourceFlights(std::string_view currency, double count, std::optional<double> worldX = {},
+                                std::optional<double> worldY = {});
+  void updateNestResourceFlights(double dt);
+  // The build bar's centre on the screen, and how far it rises while icons arrive.
+  std::pair<double, double> getNestBuildBarTargetScreen() const;
+  double getNestBuildBarPulseOffset() const;
+  void queueNestTreeSmokeEffect(double x, double y, double scale, bool opaque = false, double opacity = 1,
+                                std::string_view kind = "smoke");
+  void updateNestTreeSmokeEffects(double dt);
+  NestCultivationShopSnapshot getNestCultivationShopSnapshot() const;
+  NestRiversideShopSnapshot getNestRiversideShopSnapshot() const;
+  // After a nest shop purchase: the record into the state, the currency HUD, the upgrade tree, a save.
+  void finalizeNestShopPurchase();
+  void copyNestIntoState();
 
   // --- the parrot's menu and HUD: forwards (game/ui/parrot_menu, game/ui/hud/parrot_hud.h) ---
   void toggleParrotMenu();
@@ -1028,6 +1058,14 @@ class Game final : public LoopHost {
   std::unique_ptr<GameRedPanda, GameRedPandaDeleter> redPanda_;  // made on first use
 
  private:
+  void adoptNest(GameState& state);
+  void registerNestSteps();
+  void resetNestForEvolution();
+  struct GameNest;
+  struct GameNestDeleter {
+    void operator()(GameNest* nest) const;
+  };
+  std::unique_ptr<GameNest, GameNestDeleter> nest_;
   struct GameAquarium;
   struct GameAquariumDeleter {
     void operator()(GameAquarium* aquarium) const;

@@ -15,6 +15,7 @@
 #include "game/input/page_input_listeners.h"
 #include "game/fishing/fish_inventory.h"
 #include "game/nest/fish_breeding_manager.h"
+#include "game/nest/nest_manager.h"
 #include "game/ui/nest_breeding/fish_breeding_panel.h"
 
 namespace qwib {
@@ -23,19 +24,6 @@ namespace {
 
 constexpr double kBreedingPanelRefreshSeconds = 1;
 
-// `state.nest.resources.twigs` and `state.nest.riverside.upgrades.nursery` until the nest
-// manager types the record.
-Json* breedingNestMember(Json& nest, std::initializer_list<const char*> path) {
-  Json* at = &nest;
-  for (const char* key : path) {
-    if (!at->is_object()) return nullptr;
-    auto it = at->find(key);
-    if (it == at->end()) return nullptr;
-    at = &*it;
-  }
-  return at;
-}
-
 }  // namespace
 
 // Only this file names it.
@@ -43,11 +31,10 @@ class GameFishBreedingHost final : public FishBreedingHost {
  public:
   explicit GameFishBreedingHost(Game& game) : game_(game) { reload(); }
 
-  // The record as the state holds it now (after a load or an import).
+  // The record as the nest holds it now (after a load or an import).
   void reload() {
-    Json& nest = game_.state().nest;
-    const Json* stored = nest.is_object() && nest.contains("fishBreeding") ? &nest["fishBreeding"] : nullptr;
-    record_ = fishBreedingStateFromJson(stored ? *stored : Json());
+    NestManager* nest = game_.nestManager();
+    record_ = fishBreedingStateFromJson(nest ? nest->fishBreedingRecord() : game_.state().nest.fishBreeding);
     writeBack();
   }
 
@@ -78,20 +65,19 @@ class GameFishBreedingHost final : public FishBreedingHost {
     return true;
   }
   double nestTwigs() override {
-    const Json* twigs = breedingNestMember(game_.state().nest, {"resources", "twigs"});
-    return twigs ? readAmount(*twigs).toNumber() : 0;
+    const NestManager* nest = game_.nestManager();
+    return nest ? nest->getNestTwigs() : 0;
   }
   bool spendNestTwigs(double amount) override {
-    Json* twigs = breedingNestMember(game_.state().nest, {"resources", "twigs"});
-    if (!twigs || compareAmounts(*twigs, amount) < 0) return false;
-    *twigs = subtractAmounts(*twigs, amount);
+    NestManager* nest = game_.nestManager();
+    if (!nest || !hasNestResource(nest->resourcesRecord(), "twigs", amount)) return false;
+    spendNestResource(nest->resourcesRecord(), "twigs", amount);
     return true;
   }
   double evolutionCount() override { return game_.state().evolutionCount; }
   double aquariumResonance() override { return game_.aquariumManager().getResonancePoints(); }
   bool hasHatcheryNursery() override {
-    const Json* level = breedingNestMember(game_.state().nest, {"riverside", "upgrades", "nursery"});
-    return level && level->is_number() && level->get<double>() > 0;
+    return game_.state().nest.riverside.upgrades.nursery > 0;
   }
   double nowMs() override { return game_.browser().timers ? game_.browser().timers->wallClockMs() : 0; }
   double random() override { return game_.random().next(); }
@@ -107,9 +93,12 @@ class GameFishBreedingHost final : public FishBreedingHost {
 
  private:
   void writeBack() {
-    Json& nest = game_.state().nest;
-    if (!nest.is_object()) return;
-    nest["fishBreeding"] = toJson(record_);
+    if (NestManager* nest = game_.nestManager()) {
+      nest->fishBreedingRecord() = toJson(record_);
+      nest->notifyChange();
+    } else {
+      game_.state().nest.fishBreeding = toJson(record_);
+    }
   }
 
   Game& game_;

@@ -12,6 +12,7 @@
 #include "game/core/update_step_table.h"
 #include "game/diagnostics/profiler.h"
 #include "game/economy/popcorn/popcorn_collector.h"
+#include "game/nest/nest_manager.h"
 #include "game/nest/nest_state.h"
 #include "game/ui/hud/companions_menu.h"
 #include "game/ui/hud/hud.h"
@@ -52,7 +53,10 @@ SparrowNodes Game::sparrowNodes() const {
 }
 
 // The nest's migration permission, read from the saved tier until the nest manager answers it.
-bool Game::sparrowNestAllowed() const { return nestTierOf(state_.nest) >= 1; }
+bool Game::sparrowNestAllowed() const {
+  const NestManager* nest = nestManager();
+  return nest ? nest->canMigrate() : nestTierOf(state_.nest) >= 1;
+}
 
 void Game::createCompanions() {
   SparrowFlockHost f;

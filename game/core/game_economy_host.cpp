@@ -32,7 +32,7 @@ void GameEconomyHost::setCurrency(std::string_view key, const Decimal& amount) {
 
 double GameEconomyHost::evolutionCount() const { return state_->evolutionCount; }
 bool GameEconomyHost::sparrowUnlocked() const { return state_->sparrow.unlocked || state_->evolutionCount >= 1; }
-double GameEconomyHost::nestTier() const { return numberAt(state_->nest, "tier"); }
+double GameEconomyHost::nestTier() const { return nestTierOf(state_->nest); }
 double GameEconomyHost::parrotReqwibCount() const { return state_->parrot.reqwibCount; }
 void GameEconomyHost::requestSave() { game_.requestSave(); }
 // "At once": a forced save, not one the save manager's cadence may hold back.

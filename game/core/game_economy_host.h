@@ -104,6 +104,17 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   std::string translate(std::string_view key, std::string_view fallback) const override;
   void recordAnalytics(std::string_view event, const Json& data) override;
 
+  // The nest's multipliers and time away (game_nest.cpp).
+  double nestGrainSiloMultiplier() const override;
+  double nestWateringWellMultiplier() const override;
+  double nestPopcornRespawnMultiplier() const override;
+  void advanceNestCultivation(double seconds) override;
+  bool nestLocked() const override;
+  bool onNestMap() const override;
+  double nestOwnTwigRate() const override;
+  void addTwigs(double twigs) override;
+  void advanceBackgroundTreeWork(double seconds) override;
+
   // OfflineHost
   double lastActiveAt() const override;
   void setLastActiveAt(double ms) override;
@@ -113,7 +124,6 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   // The red panda's time-away twigs (game_red_panda.cpp).
   bool redPandaAssisting() const override;
   double companionTwigRatePerSecond() const override;
-  void advanceBackgroundTreeWork(double seconds) override;
 
  private:
   Game& game_;

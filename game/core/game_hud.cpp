@@ -30,18 +30,6 @@ double storedNumber(const Json& value) {
   }
 }
 
-double nestLumberyardLevel(const Json& nest) {
-  if (!nest.is_object()) return 0;
-  const Json* p = &nest;
-  for (const char* key : {"riverside", "upgrades", "lumberyard"}) {
-    if (!p->is_object()) return 0;
-    auto it = p->find(key);
-    if (it == p->end()) return 0;
-    p = &*it;
-  }
-  return p->is_number() ? p->get<double>() : 0;
-}
-
 }  // namespace
 
 CurrencyBadgeFacts Game::currencyBadgeFacts() {
@@ -55,7 +43,7 @@ CurrencyBadgeFacts Game::currencyBadgeFacts() {
   f.echoOwned = s.sunflowerUpgrades.owns("d_archivist_popcorn_echo");
   f.sunflowerMachineOwned = s.sunflowerUpgrades.owns("d_sunflower_machine");
   f.evolutionCount = s.evolutionCount;
-  f.lumberyardLevel = nestLumberyardLevel(s.nest);
+  f.lumberyardLevel = s.nest.riverside.upgrades.lumberyard;
   f.mineEntranceOpened = s.floorOneMineEntranceOpened;
   f.hasSeenMineTab = s.hasSeenMineTab;
   f.mineMilestoneLevel = s.mine.milestoneLevel;

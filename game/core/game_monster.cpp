@@ -151,6 +151,7 @@ void Game::onEvolutionReset() {
     else
       s.sunflowerUpgrades.erase(id);
   }
+  resetNestForEvolution();
   for (std::string_view currency :
        {"popcorn", "goldenPopcorn", "echoPopcorn", "goldenFeathers", "sunflowerSeeds", "monetariaMoneta"})
     s.resources.set(currency, 0);

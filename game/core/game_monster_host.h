@@ -28,6 +28,8 @@ class GameMonsterHost final : public MonsterHost {
   void spawnFeedingParticle(std::string_view kind) override;
   void playEvolutionSound() override;
   bool castleMonsterRescued() const override;
+  double nestTwigs() const override;          // game_nest.cpp
+  void setNestTwigs(double twigs) override;   // game_nest.cpp
 
  private:
   Game& game_;

@@ -17,6 +17,7 @@
 #include "game/i18n/localization.h"
 #include "game/nest/nest_state.h"
 #include "game/render/game_assets.h"
+#include "game/nest/nest_manager.h"
 #include "game/render/render_context.h"
 #include "game/story/dialogue_manager.h"
 #include "game/ui/hud/companions_menu.h"
@@ -32,8 +33,12 @@ class GameRedPandaHost final : public RedPandaHost {
   explicit GameRedPandaHost(Game& game) : game_(game) {}
 
   RedPandaState& panda() override { return game_.state().redPanda; }
-  // The saved tier until the nest manager's live tier joins it (the larger of the two counts).
-  double nestTier() const override { return std::floor(finiteOrZero(nestTierOf(game_.state().nest))); }
+  // The larger of the saved tier and the nest manager's live one.
+  double nestTier() const override {
+    const double saved = std::floor(finiteOrZero(nestTierOf(game_.state().nest)));
+    const NestManager* nest = game_.nestManager();
+    return nest ? std::max(saved, static_cast<double>(nest->tier())) : saved;
+  }
   int currentMap() const override { return game_.currentMap; }
   double playerX() const override { return game_.state().player.x; }
   double playerY() const override { return game_.state().player.y; }
@@ -166,9 +171,6 @@ double GameEconomyHost::redPandaNapMultiplier() const { return redPandaNapMultip
 bool GameEconomyHost::redPandaAssisting() const { return redPandaAssistingOf(state_->redPanda); }
 double GameEconomyHost::companionTwigRatePerSecond() const {
   return game_.redPandaHost().getEstimatedCompanionTwigGenPerSecond();
-}
-void GameEconomyHost::advanceBackgroundTreeWork(double seconds) {
-  game_.redPandaHost().syncBackgroundCompanionTreeWork(seconds);
 }
 
 double GameFieldHost::redPandaNapMultiplier() const { return redPandaNapMultiplierOf(game_.state().redPanda); }

@@ -24,8 +24,7 @@ namespace {
 void fillRenderStateView(RenderStateView& v, const GameState& s) {
   v.evolutionCount = s.evolutionCount;
   // find() on a value that is not an object finds nothing.
-  auto tier = s.nest.find("tier");
-  v.nestTier = tier != s.nest.end() && tier->is_number() ? tier->get<double>() : 0;
+  v.nestTier = s.nest.tier;
   v.sunflowerTreeView = s.sunflowerTreeView;
   v.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
   v.dungeonFogAlpha = s.dungeonFogAlpha;

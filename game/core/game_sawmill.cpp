@@ -16,6 +16,7 @@
 #include "game/core/update_step_table.h"
 #include "game/i18n/localization.h"
 #include "game/nest/carpentry_state.h"
+#include "game/nest/nest_manager.h"
 #include "game/nest/sawmill_host.h"
 #include "game/nest/sawmill_manager.h"
 #include "game/nest/sawmill_workshop.h"
@@ -30,22 +31,6 @@ namespace {
 constexpr double kSawmillArrivalRadius = 4;
 constexpr double kSawmillSawCutWindow = 0.8;  // the saw keeps moving this long after a cut
 constexpr double kSawmillSawFps = 20;
-
-const Json* sawmillJsonAt(const Json& root, std::initializer_list<const char*> path) {
-  const Json* at = &root;
-  for (const char* key : path) {
-    if (!at->is_object()) return nullptr;
-    auto it = at->find(key);
-    if (it == at->end()) return nullptr;
-    at = &*it;
-  }
-  return at;
-}
-
-double sawmillJsonNumber(const Json& root, std::initializer_list<const char*> path) {
-  const Json* at = sawmillJsonAt(root, path);
-  return at && at->is_number() ? finiteOr(at->get<double>(), 0) : 0;
-}
 
 std::string sawmillMilestoneLabel(const SawmillMilestone& m) {
   switch (m.kind) {
@@ -87,43 +72,46 @@ struct Game::GameSawmill final : SawmillHost {
   bool pointerSeen = false;  // the pointer moved over the room since entering it
   int shownLevel = 0;        // the sawmill level last seen, for the level-up float
 
-  // Reads the live record from the state.
+  // Reads the live record from the nest manager.
   void load() {
-    Json& nest = game.state_.nest;
-    hasRecord = nest.is_object();
-    record = hasRecord ? carpentryFromJson(nest.contains("carpentry") ? nest["carpentry"] : Json()) : CarpentryState{};
+    NestManager* nest = game.nestManager();
+    hasRecord = nest != nullptr;
+    record = hasRecord ? carpentryFromJson(nest->carpentryRecord()) : CarpentryState{};
   }
   void store() {
-    if (hasRecord && game.state_.nest.is_object()) game.state_.nest["carpentry"] = toJson(record);
+    NestManager* nest = game.nestManager();
+    if (!hasRecord || !nest) return;
+    nest->carpentryRecord() = toJson(record);
+    nest->notifyChange();
   }
 
   CarpentryState* carpentry() override { return hasRecord ? &record : nullptr; }
   const CarpentryState* carpentry() const override { return hasRecord ? &record : nullptr; }
   SawmillNestFacts nestFacts() const override {
-    const Json& nest = game.state_.nest;
+    const NestState& nest = game.state_.nest;
     SawmillNestFacts f;
-    const Json* unlocked = sawmillJsonAt(nest, {"unlocked"});
-    f.nestUnlocked = unlocked && unlocked->is_boolean() && unlocked->get<bool>();
-    f.tier = sawmillJsonNumber(nest, {"tier"});
-    f.tierTwigsProgress = sawmillJsonNumber(nest, {"forest", "tierTwigsProgress"});
-    f.lumberyardOwned = sawmillJsonNumber(nest, {"riverside", "upgrades", "lumberyard"}) > 0;
+    f.nestUnlocked = nest.unlocked;
+    f.tier = nest.tier;
+    f.tierTwigsProgress = nest.forest.tierTwigsProgress;
+    f.lumberyardOwned = nest.riverside.upgrades.lumberyard > 0;
     f.evolutionCount = game.state_.evolutionCount;
     return f;
   }
   const Json& resources() const {
     static const Json kNone = Json::object();
-    const Json* r = sawmillJsonAt(game.state_.nest, {"resources"});
-    return r && r->is_object() ? *r : kNone;
+    const NestManager* nest = game.nestManager();
+    return nest && nest->record().resources.is_object() ? nest->record().resources : kNone;
   }
   bool nestCovers(double twigs, double wood) const override {
     return hasNestResource(resources(), "twigs", twigs) && hasNestResource(resources(), "wood", wood);
   }
   void spendNest(double twigs, double wood) override {
-    Json& nest = game.state_.nest;
-    if (!nest.is_object()) return;
-    if (!nest["resources"].is_object()) nest["resources"] = Json::object();
-    if (twigs > 0) spendNestResource(nest["resources"], "twigs", twigs);
-    if (wood > 0) spendNestResource(nest["resources"], "wood", wood);
+    NestManager* nest = game.nestManager();
+    if (!nest) return;
+    Json& stock = nest->resourcesRecord();
+    if (!stock.is_object()) stock = Json::object();
+    if (twigs > 0) spendNestResource(stock, "twigs", twigs);
+    if (wood > 0) spendNestResource(stock, "wood", wood);
   }
   Json nestTwigs() const override { return resources().value("twigs", Json(0)); }
   Json nestWood() const override { return resources().value("wood", Json(0)); }

@@ -67,11 +67,7 @@ std::string Game::renderGameToText() {
       {"isTransitioning", isTransitioning}};
 
   Json nestTwigs = 0;
-  if (s.nest.is_object()) {
-    auto resources = s.nest.find("resources");
-    if (resources != s.nest.end() && resources->is_object() && resources->contains("twigs"))
-      nestTwigs = floored((*resources)["twigs"]);
-  }
+  if (s.nest.resources.is_object() && s.nest.resources.contains("twigs")) nestTwigs = floored(s.nest.resources["twigs"]);
   out["resources"] = {{"popcorn", floored(s.resources.popcorn)},
                       {"goldenPopcorn", floored(s.resources.goldenPopcorn)},
                       {"echoPopcorn", floored(s.resources.echoPopcorn)},

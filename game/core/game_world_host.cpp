@@ -12,10 +12,10 @@ MapViewState GameWorldHost::mapViewState() const {
   MapViewState v;
   v.currentMapId = game_.currentMap;
   v.evolutionCount = s.evolutionCount;
-  if (s.nest.is_object()) {
-    auto tier = s.nest.find("tier");
-    if (tier != s.nest.end() && tier->is_number()) v.nestTier = tier->get<double>();
-  }
+  v.nestTier = s.nest.tier;
+  v.wateringWell = s.nest.cultivation.specialUpgrades.wateringWell;
+  auto breeding = s.nest.fishBreeding.find("unlocked");
+  v.fishBreeding = breeding != s.nest.fishBreeding.end() && breeding->is_boolean() && breeding->get<bool>();
   v.aquariumUnlocked = game_.isAquariumUnlocked();
   v.fishMarketUnlocked = game_.aquariumManager().isMilestoneReached("fish_market");
   v.sunflowerTreeView = s.sunflowerTreeView;

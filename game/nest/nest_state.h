@@ -1,12 +1,14 @@
 #pragma once
-// `state.nest` of a new state. The nest manager owns and normalises the record; until
-// it is typed there, the state keeps it as JSON.
+// `state.nest` of a new state and the reads other features make of a saved nest.
 #include "game/base/json.h"
+#include "game/nest/nest_record.h"
 
 namespace qwib {
 
-Json createDefaultNestState();
-// The saved nest tier: a number, else 0.
+NestState createDefaultNestState();
+// The saved nest tier, floored and at least 0.
+double nestTierOf(const NestState& nest);
+// The same for a nest record still in JSON form (a save before it is loaded): a number, else 0.
 double nestTierOf(const Json& nest);
 
 }  // namespace qwib

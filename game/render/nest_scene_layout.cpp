@@ -13,17 +13,6 @@ NestTreeStage nestTreeStage(const NestTreeView& tree) {
   return NestTreeStage::Mature;
 }
 
-std::optional<Vec2> nestBoxSlotPosition(int slot) {
-  constexpr double kRows[] = {526, 618, 710, 802};
-  constexpr double kMainX[] = {600, 1000, 510, 1090};
-  constexpr double kExpansionX[] = {420, 1180};
-  constexpr Vec2 kGrove[] = {{730, 1680}, {830, 1680}, {730, 1780}, {830, 1780}};
-  if (slot < 0 || slot > 27) return std::nullopt;
-  if (slot < 16) return Vec2{kMainX[slot % 4], kRows[slot / 4]};
-  if (slot < 24) return Vec2{kExpansionX[(slot - 16) % 2], kRows[(slot - 16) / 2]};
-  return kGrove[slot - 24];
-}
-
 bool isInNestWorkshopDoor(double x, double y) {
   return x >= kNestWorkshopDoorLeft && x <= kNestWorkshopDoorRight && y >= kNestWorkshopDoorTop &&
          y <= kNestWorkshopDoorBottom;

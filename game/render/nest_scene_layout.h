@@ -66,8 +66,6 @@ inline constexpr double kNestTreeCollapseSeconds = 0.8;
 inline constexpr double kNestTreeChopPulseSeconds = 0.5;
 inline constexpr double kNestTreeScale = 2;
 
-// The foot of a box in slot 0..27; none outside.
-std::optional<Vec2> nestBoxSlotPosition(int slot);
 inline constexpr double kNestBoxScale = 1;
 
 // The buildings' feet (world px, the sprite's bottom centre).

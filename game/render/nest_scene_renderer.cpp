@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "game/base/js_text.h"
+#include "game/nest/nest_rules.h"
 #include "game/render/nest_scene_layout.h"
 #include "game/render/render_context.h"
 #include "game/render/render_text.h"
@@ -84,10 +85,10 @@ void NestSceneRenderer::drawGround(CanvasContext ctx, const NestSceneView& view)
     drawCell(ctx, src, nest_sheet::kSunflowerField, 0, nest_place::kSunflowerField.x, nest_place::kSunflowerField.y,
              nest_place::kBuildingScale);
   for (const NestBoxView& box : view.boxes) {
-    const auto at = nestBoxSlotPosition(box.slot);
-    if (!at) continue;
+    if (box.slot < 0 || box.slot > 27) continue;
+    const NestPoint at = nestBoxSlotPosition(box.slot);
     const NestSheetCell& cell = boxCell(box.kind);
-    drawCell(ctx, src, cell, 0, at->x, at->y, kNestBoxScale);
+    drawCell(ctx, src, cell, 0, at.x, at.y, kNestBoxScale);
     if (!view.fertilizer && !view.specializedFertilizer) continue;
     // The worked soil, darker with deep irrigation.
     ctx.save();
@@ -95,7 +96,7 @@ void NestSceneRenderer::drawGround(CanvasContext ctx, const NestSceneView& view)
     ctx.setGlobalAlpha(view.specializedFertilizer ? 0.48 : 0.22);
     ctx.setFillStyle(view.specializedFertilizer ? "#433631" : "#795441");
     const double w = cell.w * kNestBoxScale, h = cell.h * kNestBoxScale;
-    ctx.fillRect(std::floor(at->x - w / 2) + 4, std::floor(at->y - h) + 16, w - 8, 10);
+    ctx.fillRect(std::floor(at.x - w / 2) + 4, std::floor(at.y - h) + 16, w - 8, 10);
     ctx.restore();
   }
 }

@@ -37,9 +37,8 @@ Decimal currencyHolding(const GameState& state, std::string_view key) {
   }
   if (key == "fishcaught") return Decimal(state.totalFishCaught);
   if (key == "twigs" || key == "wood") {
-    if (!state.nest.is_object()) return Decimal(0);
-    auto resources = state.nest.find("resources");
-    if (resources == state.nest.end() || !resources->is_object()) return Decimal(0);
+    const Json* resources = &state.nest.resources;
+    if (!resources->is_object()) return Decimal(0);
     auto value = resources->find(std::string(key));
     return value == resources->end() ? Decimal(0) : amount(*value);
   }

@@ -94,7 +94,7 @@ constexpr FieldSpec<GameState> kGameStateFields[] = {
     field<&GameState::fishBuffThirdSlotUnlocked>("fishBuffThirdSlotUnlocked"),
     field<&GameState::aquarium>("aquarium"),
     field<&GameState::fishing>("fishing"),
-    objectField<&GameState::nest>("nest"),
+    field<&GameState::nest>("nest"),
     field<&GameState::hasSeenSeedTab>("hasSeenSeedTab"),
     field<&GameState::hasSeenTwigTab>("hasSeenTwigTab"),
     field<&GameState::hasSeenNestTwigTutorial>("hasSeenNestTwigTutorial"),

@@ -145,7 +145,7 @@ struct GameState {
   bool fishBuffThirdSlotUnlocked = false;
   AquariumState aquarium;
   FishingState fishing;
-  Json nest = createDefaultNestState();
+  NestState nest;
   bool hasSeenSeedTab = false;
   bool hasSeenTwigTab = false;
   bool hasSeenNestTwigTutorial = false;

@@ -259,7 +259,7 @@ LoadReport normalizeLoadedState(GameState& state, const LoadOptions& options) {
     // Without the expedition manager, stamp its version so the reset runs once.
     (*state.expedition)["saveVersion"] = EXPEDITION_SAVE_VERSION;
   }
-  ensureRedPandaState(state.redPanda, takeMissing(state, "redPanda"), state.nest, options.nestManagerTier);
+  ensureRedPandaState(state.redPanda, takeMissing(state, "redPanda"), nestTierOf(state.nest), options.nestManagerTier);
   run(hooks.reconcileParrotProgressAndEquipment, state);
   if (constructor && reworkReset) report.saveImmediately = true;
   if (constructor)

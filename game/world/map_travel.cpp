@@ -242,7 +242,7 @@ bool MapTravel::startMapTransition(int direction, int target) {
   const bool firstVisit = !jsonTrue(*state.clickedMapArrows, visitedKey.c_str());
   (*state.clickedMapArrows)[visitedKey] = true;
   if (target == map_id::kNest && (from == map_id::kMeadow || from == map_id::kDesertMeadow)) state.nestReturnMap = from;
-  if (target == map_id::kNest && state.nest.is_object()) state.nest["unlocked"] = true;
+  if (target == map_id::kNest) state.nestUnlocked = true;
   if (target == map_id::kSunflowerField && (from == map_id::kMeadow || from == map_id::kDesertMeadow ||
                                             from == map_id::kEchoField || from == map_id::kBridge)) {
     state.sunflowerTreeView = from == map_id::kEchoField      ? "archivist"

@@ -26,7 +26,7 @@ class MapTravel {
   struct Record {
     std::optional<Json>& clickedMapArrows;
     double& nestReturnMap;
-    Json& nest;
+    bool& nestUnlocked;
     std::string& sunflowerTreeView;
     double& sunflowerFieldReturnMap;
     bool& hasSeenDesertMapIntro;

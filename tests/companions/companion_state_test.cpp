@@ -183,14 +183,14 @@ TEST(RedPandaState, NormalisesNameModeActionAndTier) {
   for (const NameCase& c : names) EXPECT_EQ(normalizeRedPandaName(c.stored), c.expected) << c.stored;
 
   GameState asleep = loaded(R"({"nest": {"tier": 1}, "redPanda": {"action": "play", "mode": "assist", "y": "high"}})");
-  ensureRedPandaState(asleep.redPanda, isStateKeyMissing(asleep, "redPanda"), asleep.nest, 3);
+  ensureRedPandaState(asleep.redPanda, isStateKeyMissing(asleep, "redPanda"), nestTierOf(asleep.nest), 3);
   EXPECT_EQ(asleep.redPanda.action, "sleep");
   EXPECT_EQ(asleep.redPanda.mode, "assist");
   EXPECT_EQ(asleep.redPanda.y, RED_PANDA_ROOM_Y);
   EXPECT_EQ(asleep.redPanda.tier, 4);
 
   GameState absent = loaded(R"({"nest": {"tier": 2.7}})");
-  ensureRedPandaState(absent.redPanda, isStateKeyMissing(absent, "redPanda"), absent.nest, 0);
+  ensureRedPandaState(absent.redPanda, isStateKeyMissing(absent, "redPanda"), nestTierOf(absent.nest), 0);
   EXPECT_EQ(absent.redPanda.tier, 3);
   EXPECT_EQ(absent.redPanda.action, "sleep");
 }

@@ -421,7 +421,7 @@ TEST(RedPandaLoad, HostileSavedValuesLoadValid) {
                 {"playTimer", 1e308 * 10}};
   RedPandaState panda;
   readValue(saved, panda);
-  ensureRedPandaState(panda, false, Json{{"tier", 9}}, 0);
+  ensureRedPandaState(panda, false, 9, 0);
   EXPECT_EQ(panda.name, std::string(12, '<'));
   EXPECT_EQ(panda.mode, "chill");
   EXPECT_EQ(panda.x, RED_PANDA_ROOM_X);
@@ -433,7 +433,7 @@ TEST(RedPandaLoad, HostileSavedValuesLoadValid) {
   EXPECT_TRUE(std::isfinite(panda.playTimer));
   // A second pass changes nothing.
   const Json once = toJson(panda);
-  ensureRedPandaState(panda, false, Json{{"tier", 9}}, 0);
+  ensureRedPandaState(panda, false, 9, 0);
   EXPECT_EQ(toJson(panda), once);
 }
 

@@ -24,7 +24,7 @@ SavedGameRig::Start breedingStart() {
 
 Json breedingSave(const Json& breeding) {
   Json save = Json::parse(R"({"evolutionCount": 1})");
-  Json nest = createDefaultNestState();
+  Json nest = toJson(createDefaultNestState());
   nest["fishBreeding"] = breeding;
   save["nest"] = nest;
   return save;
@@ -52,13 +52,13 @@ TEST(GameBreeding, AHostileRecordIsRepairedAndItsHybridActs) {
   EXPECT_EQ(s.hybrids[0].id, "nest_hybrid_1");
   EXPECT_EQ(s.activeHybridId, std::optional<std::string>("nest_hybrid_1"));
   EXPECT_DOUBLE_EQ(game.fishBuffs().getFishMultiplier("popcorn_mult"), without * (1 + 2.5 + 0.75 * 0.55));
-  const Json stored = game.state().nest["fishBreeding"];
+  const Json stored = game.state().nest.fishBreeding;
   EXPECT_EQ(stored["shinyProgressByLineage"], (Json{{"a|b", 30}}));
   EXPECT_EQ(stored.dump().find("<script>"), std::string::npos);
   // Unknown ids answer false and change nothing.
   EXPECT_FALSE(game.activateNestHybrid("<script>alert(1)</script>"));
   EXPECT_FALSE(game.fuseNestFishBreeding("nest_hybrid_2"));
-  EXPECT_EQ(game.state().nest["fishBreeding"], stored);
+  EXPECT_EQ(game.state().nest.fishBreeding, stored);
 }
 
 TEST(GameBreeding, ABridgeCatchSpeedsTheEgg) {
@@ -85,7 +85,7 @@ TEST(GameBreeding, ABridgeCatchSpeedsTheEgg) {
   r.page.timers.advance(FishBreedingFloatLanes::LIFE_MS + 100);
   EXPECT_EQ(FakeDom::serialize(*dom.find(NEST_BREEDING_FLOATS_ID)).find("nest-breeding-float\""), std::string::npos);
   ASSERT_EQ(game.state().totalFishCaught, 1);
-  const double hatchAt = game.state().nest["fishBreeding"]["incubation"]["hatchAt"].get<double>();
+  const double hatchAt = game.state().nest.fishBreeding["incubation"]["hatchAt"].get<double>();
   const double now = kBreedingRigNow + 4700;
   // At least the 1 s of any catch off what was left (the wall clock moved with the game).
   EXPECT_LE(hatchAt, kBreedingRigNow + 3 * 3600e3 - 1000 + 1);
@@ -123,7 +123,7 @@ TEST(GameBreeding, ThePanelPicksParentsAndBreeds) {
   });
   ASSERT_NE(start, nullptr);
   dom.dispatch(*start, DomEvent{.type = "click"});
-  const Json& egg = game.state().nest["fishBreeding"]["incubation"];
+  const Json& egg = game.state().nest.fishBreeding["incubation"];
   ASSERT_TRUE(egg.is_object());
   EXPECT_EQ(egg["parentAId"], "fish_silver");
   EXPECT_EQ(egg["parentBId"], "perch_dark_green");

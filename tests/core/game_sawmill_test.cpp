@@ -25,7 +25,7 @@ Json sawmillSave(double xp) {
   return save;
 }
 
-double planksOf(Game& game) { return game.state().nest["carpentry"]["production"]["stock"]["plank"].get<double>(); }
+double planksOf(Game& game) { return game.state().nest.carpentry["production"]["stock"]["plank"].get<double>(); }
 
 void enterWorkshop(SavedGameRig& rig) {
   Game& game = *rig.game;
@@ -48,7 +48,7 @@ TEST(GameSawmill, TheBirdWalksToTheBenchAndStrokesCutPlanks) {
 
   for (double x : {250.0, 400.0, 250.0, 400.0, 250.0}) game.handleSawmillPointerMove(x, 220);
   EXPECT_EQ(planksOf(game), 2);
-  EXPECT_EQ(game.state().nest["resources"]["wood"], 48);
+  EXPECT_EQ(game.state().nest.resources["wood"], 48);
 
   // The drawing's view: the counts, the pointer's saw over the bench, the hover tooltips.
   RenderContext c;
@@ -68,7 +68,7 @@ TEST(GameSawmill, TheBirdWalksToTheBenchAndStrokesCutPlanks) {
   // Below level 5 the AUTO button refuses and says from when.
   EXPECT_EQ(game.sawmillAutoButtonToggle(), ToggleState::Off);
   game.clickSawmillAutoButton();
-  EXPECT_TRUE(game.state().nest["carpentry"]["production"]["autoEnabled"].get<bool>());
+  EXPECT_TRUE(game.state().nest.carpentry["production"]["autoEnabled"].get<bool>());
 }
 
 TEST(GameSawmill, AMovementKeyTakesOverTheWalkToTheBench) {

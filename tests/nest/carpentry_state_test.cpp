@@ -13,7 +13,7 @@ namespace {
 CarpentryState loadCarpentry(const char* text) { return carpentryFromJson(Json::parse(text)); }
 
 TEST(CarpentryState, DefaultRecordRoundTripsAndKeepsUnknownKeys) {
-  const Json defaults = createDefaultNestState()["carpentry"];
+  const Json defaults = createDefaultNestState().carpentry;
   EXPECT_EQ(toJson(carpentryFromJson(defaults)), defaults);
   EXPECT_EQ(toJson(CarpentryState{}), defaults);
   Json withExtra = defaults;

@@ -15,7 +15,7 @@ struct TravelRig {
   FakePage page;
   std::optional<Json> clickedMapArrows;
   double nestReturnMap = 9;  // the desert meadow, until the meadow is left for the nest
-  Json nest = Json::object();
+  bool nestUnlocked = false;
   std::string sunflowerTreeView = "base";
   double sunflowerFieldReturnMap = 0;
   bool hasSeenDesertMapIntro = false;
@@ -36,7 +36,7 @@ struct TravelRig {
       return f;
     };
     h.record = [this] {
-      return MapTravel::Record{clickedMapArrows,        nestReturnMap,         nest,    sunflowerTreeView,
+      return MapTravel::Record{clickedMapArrows,        nestReturnMap,         nestUnlocked, sunflowerTreeView,
                                sunflowerFieldReturnMap, hasSeenDesertMapIntro, playerX, playerY};
     };
     h.view = [this] {
@@ -63,7 +63,7 @@ TEST(MapTravel, ATransitionWritesWhatItWasHandedAndEndsWithoutFrames) {
   EXPECT_FALSE(rig.travel.startMapTransition(-1, map_id::kMeadow));  // one at a time
   ASSERT_TRUE(rig.clickedMapArrows);
   EXPECT_EQ((*rig.clickedMapArrows)["visited_map4"], true);
-  EXPECT_EQ(rig.nest["unlocked"], true);
+  EXPECT_TRUE(rig.nestUnlocked);
   EXPECT_EQ(rig.nestReturnMap, map_id::kMeadow);
   EXPECT_EQ(rig.resizes, 1);
   EXPECT_EQ(rig.saves, 1);
