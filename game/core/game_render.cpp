@@ -128,6 +128,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillExpeditionDrawing(c);
   fillFishingHudView(c);
   fillAquariumScene(c);
+  fillFishMarketPenguinsView(c);
 }
 
 void Game::render() {

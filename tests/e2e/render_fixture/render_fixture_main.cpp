@@ -88,7 +88,7 @@ struct Fixture {
   ImageId dove;
   SheetFrameLists doveFrames;
   ImageId echoSprites;
-  int waiting = 8;
+  int waiting = 9;  // the sheets, the dove's frames, the font and the map data
   bool lightSceneSet = false;
   MapSize world;  // the current scene's
   // The review pictures' sheets: every sheet of the asset table with its lists, as the game slices them.
@@ -403,6 +403,7 @@ void start() {
     arrived();
   });
   g->echoSprites = g->images.load(kEchoFieldSheetUrl, loaded("echo field"));
+  g->context.fishMarketPenguinSprite = g->images.load(kFishMarketPenguinSheetUrl, loaded("penguins"));
   g->context.spriteSheet = g->pigeon;
   g->context.monsterSprite = g->monster;
   g->context.sparrowSprite = g->sparrow;
