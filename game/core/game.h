@@ -945,6 +945,8 @@ class Game final : public LoopHost {
   // Back to the aquarium (the bridge while the aquarium is locked).
   bool returnToAquariumFromFishMarket();
   bool isPointInsideFishMarketPenguin(double worldX, double worldY) const;
+  // The penguins as drawn this frame (the market map only) and their sheet.
+  void fillFishMarketPenguinsView(RenderContext& c);
   // A penguin's click: turns it, then the bait shop, the contracts or its line. True: taken.
   bool tryInteractFishMarketPenguin(double worldX, double worldY);
   void openFishMarketVendor();

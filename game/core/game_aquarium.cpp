@@ -122,7 +122,7 @@ void Game::createAquariumMenu() {
   host.canTravelToMarket = [this] {
     return currentMap != map_id::kFishMarket && !isExpeditionRunActive() && !isTransitioning;
   };
-  host.travelToMarket = [this] { startMapTransition(1, map_id::kFishMarket); };
+  host.travelToMarket = [this] { enterFishMarketFromAquarium(); };  // syncs it, closes its windows
   aquarium_->menu = std::make_unique<AquariumMenu>(browser_, aquarium_->manager, std::move(host));
 
   ownSteps_.push_back(std::make_unique<FunctionStep>([this](double) {

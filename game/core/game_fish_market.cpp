@@ -20,6 +20,8 @@
 #include "game/fishing/fish_market_penguins.h"
 #include "game/i18n/localization.h"
 #include "game/i18n/text_format.h"
+#include "game/render/game_assets.h"
+#include "game/render/render_context.h"
 #include "game/ui/hud/floating_button_layout.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/hud/pinned_trackers_column.h"
@@ -289,6 +291,28 @@ bool Game::returnToAquariumFromFishMarket() {
 bool Game::isPointInsideFishMarketPenguin(double worldX, double worldY) const {
   if (currentMap != map_id::kFishMarket || !fishMarket_ || !fishMarket_->penguins) return false;
   return fishMarket_->penguins->hitTest(worldX, worldY).has_value();
+}
+
+void Game::fillFishMarketPenguinsView(RenderContext& c) {
+  c.fishMarketPenguins.clear();
+  if (currentMap != map_id::kFishMarket || !fishMarket_ || !fishMarket_->penguins) return;
+  c.fishMarketPenguinSprite = assets_ ? assets_->sheet("fishMarketPenguinSprite") : ImageId{};
+  const FishMarketPenguins& penguins = *fishMarket_->penguins;
+  const std::vector<FishMarketPenguin>& list = penguins.penguins();
+  c.fishMarketPenguins.resize(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const FishMarketPenguin& p = list[i];
+    RenderFishMarketPenguin& v = c.fishMarketPenguins[i];
+    v.id = p.id;
+    v.x = p.x;
+    v.y = p.y;
+    v.facingRight = p.facing >= 0;
+    v.animation = static_cast<int>(penguins.spriteRow(static_cast<int>(i)));
+    // A row not yet seen by a step (a click's turn) starts at its first frame.
+    v.animationTime = v.animation == p.shownRow ? p.animationTime : 0;
+    const std::string key = FishMarketPenguins::nameKey(p);
+    v.storeLabel = key.empty() ? std::string() : translateText(key);
+  }
 }
 
 bool Game::tryInteractFishMarketPenguin(double worldX, double worldY) {

@@ -236,7 +236,18 @@ FishingTimelineHost Game::GameFishing::timelineHost(Game& game) {
     if (game.browser().dom)
       game.showFloatText(translateText(key), game.state().player.x, game.state().player.y - 40, color);
   };
+  // The catch popup's icon must be there on its first frame: the species that may bite start
+  // loading with the reel, and a catch outside them (none expected) as it lands.
+  h.reelStarted = [this, &game] {
+    FishRollOptions o;
+    o.consumeBait = false;
+    for (const FishRollEntry& e : manager.getFishingRollPool(o).entries)
+      if (e.fish && e.weight > 0)
+        if (const FishSpecies* species = findFishSpecies(e.fish->id)) game.fishingHudIcon(fishIconUrl(*species));
+  };
   h.landed = [&game](const FishCatchResult& result) {
+    for (const std::string& id : result.inventoryIds)
+      if (const FishSpecies* species = findFishSpeciesOfInventoryId(id)) game.fishingHudIcon(fishIconUrl(*species));
     if (mapHasRole(game.currentMap, "bridge"))
       game.enqueueBridgeFishJumpEvent("player", result.inventoryIds, result.weights, -1);
   };

@@ -129,6 +129,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillFishingHudView(c);
   fillAquariumScene(c);
   fillWorkshopView(c);
+  fillFishMarketPenguinsView(c);
 }
 
 void Game::render() {

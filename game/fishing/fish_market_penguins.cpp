@@ -240,6 +240,16 @@ void FishMarketPenguins::update(double dt) {
   separate();
   for (auto& p : penguins_) pushOut(p);
   maybeChatter();
+  for (int i = 0; i < static_cast<int>(penguins_.size()); ++i) {
+    FishMarketPenguin& p = penguins_[i];
+    const int row = static_cast<int>(spriteRow(i));
+    if (row != p.shownRow) {
+      p.shownRow = row;
+      p.animationTime = 0;
+    } else {
+      p.animationTime += dt;
+    }
+  }
 }
 
 std::optional<int> FishMarketPenguins::hitTest(double worldX, double worldY) const {

@@ -32,6 +32,9 @@ struct FishMarketPenguin {
   bool startled = false;  // the click's turn shows the damage row
   bool moving = false;
   int partner = -1;  // the other penguin of a chatter
+  // Seconds its sheet row (`shownRow`) has been showing: a row starts at its first frame.
+  double animationTime = 0;
+  int shownRow = 0;
 };
 
 // What a click on a penguin asks of the game.

@@ -96,6 +96,7 @@ void FishingTimeline::updateFishing(double dt) {
       if (host_.floatAtPlayer) host_.floatAtPlayer("fishing.criticalCast", kCriticalCastColor);
     }
     if (host_.playSound) host_.playSound(FishingSound::Reel, fishingTimer);
+    if (host_.reelStarted) host_.reelStarted();
     return;
   }
   if (!isFishing) return;

@@ -43,6 +43,8 @@ struct FishingTimelineHost {
   // seconds: the reel's length (the other sounds ignore it).
   std::function<void(FishingSound sound, double seconds)> playSound;
   std::function<void(std::string_view textKey, std::string_view color)> floatAtPlayer;
+  // A reel began: what may bite is fixed until it ends (the popup's icons start loading).
+  std::function<void()> reelStarted;
   // After a catch with fish: the bridge's jump event and the like.
   std::function<void(const FishCatchResult& result)> landed;
 };

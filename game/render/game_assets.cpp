@@ -8,6 +8,7 @@
 #include "game/browser/timers.h"
 #include "game/render/emote_bubbles.h"
 #include "game/render/nest_scene_layout.h"
+#include "game/render/fish_market_penguin_renderer.h"
 #include "game/render/sprite_assets.h"
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_grid.h"
@@ -104,6 +105,7 @@ constexpr SheetAsset kSheetAssets[] = {
     {"expeditionSkillPointCoinSprite", kSkillPointCoinsUrl, nullptr, nullptr, true},
     {"witchHexSprite", kWitchHexUrl, nullptr, nullptr, true},
     {"woodenSignSprite", kWoodenSignUrl, nullptr, nullptr, true},
+    {"fishMarketPenguinSprite", kFishMarketPenguinSheetUrl, nullptr, nullptr, true},
 };
 
 constexpr int kPigeonRows = 4;

@@ -39,6 +39,18 @@ struct RenderRect {
   friend bool operator==(const RenderRect&, const RenderRect&) = default;
 };
 
+// A fish market penguin as drawn: its feet, its sheet row (FishMarketPenguinRow) and the seconds
+// that row has shown, and the store badge over it (translated; empty: none).
+struct RenderFishMarketPenguin {
+  std::string id;
+  double x = 0, y = 0;
+  bool visible = true;
+  bool facingRight = true;
+  int animation = 0;
+  double animationTime = 0;
+  std::string storeLabel;
+};
+
 // The bird's colours (state.player.customization): hue 0..360, saturation 0..200,
 // brightness 50..150, collar hue 0..360.
 struct PigeonTint {
@@ -299,7 +311,9 @@ struct RenderContext {
   double mineOreCap = 0;
   ImageId toolsOresSprite;
 
-  // Fish market.
+  // Fish market (its map only, else empty).
+  std::vector<RenderFishMarketPenguin> fishMarketPenguins;
+  ImageId fishMarketPenguinSprite;
 
   // Sunflower field.
   std::string activeStationId;

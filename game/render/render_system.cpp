@@ -782,12 +782,22 @@ void RenderSystem::renderCastleMonster(CanvasContext ctx, const RenderContext& c
 void RenderSystem::renderMapObjects(CanvasContext ctx, double minY, double maxY, int mapId, std::string_view layer,
                                     const RenderContext& c) {
   const MapObjectBucket* bucket = store_.bucket(mapId);
-  if (!bucket || !bucket->all) return;
   const double margin = getMapCullMargin(mapId);
   const double zoom = c.zoom > 0 ? c.zoom : 1;
   const Rect saved = cull_;
   cull_ = {camX_ - margin, camY_ - margin, camX_ + c.width / zoom + margin, camY_ + c.height / zoom + margin};
   cullEnabled_ = mapCullsObjects(mapId);
+  if (!bucket || !bucket->all) {
+    // A map without objects of its own may still have the frame's dynamic ones.
+    if (layer == "ysort") {
+      collectDynamicYsortObjects(c, mapId);
+      for (const DynamicYsortObject& d : dynamicYsort_)
+        if (d.sortY >= minY && d.sortY < maxY) renderDynamicYsortObject(ctx, d, c);
+    }
+    cull_ = saved;
+    cullEnabled_ = true;
+    return;
+  }
   const double shift = mapId == map_id::kAquarium ? std::max(0.0, std::floor(worldHeight_ - 1080)) : 0;
   const bool mineOpen = mapId == map_id::kSecretRoom1 && viewState_.floorOneMineEntranceOpened;
 
@@ -813,15 +823,48 @@ void RenderSystem::renderMapObjects(CanvasContext ctx, double minY, double maxY,
     const auto ysort = bucket->ysort();
     const auto& keys = bucket->ysortKeys;
     size_t i = static_cast<size_t>(std::lower_bound(keys.begin(), keys.end(), minY - shift) - keys.begin());
+    // The frame's dynamic objects join by depth; at equal depth by layer order, the map's first.
+    collectDynamicYsortObjects(c, mapId);
+    auto d = std::lower_bound(dynamicYsort_.begin(), dynamicYsort_.end(), minY,
+                              [](const DynamicYsortObject& o, double y) { return o.sortY < y; });
     for (; i < ysort.size(); ++i) {
-      if (keys[i] + shift >= maxY) break;
+      const double key = keys[i] + shift;
+      if (key >= maxY) break;
+      const double order = ysort[i].layerOrder.value_or(0);
+      for (; d != dynamicYsort_.end() && (d->sortY < key || (d->sortY == key && d->layerOrder < order)); ++d)
+        renderDynamicYsortObject(ctx, *d, c);
       renderMapObject(ctx, ysort[i], c, shift, bucket);
     }
+    for (; d != dynamicYsort_.end() && d->sortY < maxY; ++d) renderDynamicYsortObject(ctx, *d, c);
   } else {
     for (const MapObject& o : bucket->foreground()) renderMapObject(ctx, o, c, shift, bucket);
   }
   cull_ = saved;
   cullEnabled_ = true;
+}
+
+void RenderSystem::collectDynamicYsortObjects(const RenderContext& c, int mapId) {
+  if (dynamicYsortFrame_ == frameSerial_ && dynamicYsortMap_ == mapId) return;
+  dynamicYsortFrame_ = frameSerial_;
+  dynamicYsortMap_ = mapId;
+  dynamicYsort_.clear();
+  if (mapId == map_id::kFishMarket) {
+    for (size_t i = 0; i < c.fishMarketPenguins.size(); ++i)
+      if (c.fishMarketPenguins[i].visible && std::isfinite(c.fishMarketPenguins[i].y))
+        dynamicYsort_.push_back({c.fishMarketPenguins[i].y, FishMarketPenguinRenderer::kLayerOrder, i});
+  }
+  std::stable_sort(dynamicYsort_.begin(), dynamicYsort_.end(),
+                   [](const DynamicYsortObject& a, const DynamicYsortObject& b) {
+                     return a.sortY != b.sortY ? a.sortY < b.sortY : a.layerOrder < b.layerOrder;
+                   });
+}
+
+void RenderSystem::renderDynamicYsortObject(CanvasContext ctx, const DynamicYsortObject& o, const RenderContext& c) {
+  if (o.penguin >= c.fishMarketPenguins.size()) return;
+  const RenderFishMarketPenguin& p = c.fishMarketPenguins[o.penguin];
+  if (culled(FishMarketPenguinRenderer::bounds(p))) return;
+  ++stats_.objectsDrawn;
+  fishMarketPenguins_.draw(ctx, c, p);
 }
 
 void RenderSystem::renderMapObject(CanvasContext ctx, const MapObject& o, const RenderContext& c, double yShift,

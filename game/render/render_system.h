@@ -27,6 +27,7 @@
 #include "game/render/castle_rescued_monster.h"
 #include "game/render/expedition_renderer.h"
 #include "game/render/fishing_hud_renderer.h"
+#include "game/render/fish_market_penguin_renderer.h"
 #include "game/render/map_background_renderer.h"
 #include "game/render/map_lighting.h"
 #include "game/render/map_sprite_cache.h"
@@ -220,6 +221,16 @@ class RenderSystem {
   void drawScreenEdgePointer(CanvasContext ctx, double fromX, double fromY, double toX, double toY,
                              std::string_view fill, std::string_view outline, double t, const RenderContext& c);
 
+  // The frame's dynamic "ysort" objects of a map (the fish market's penguins), by depth; built
+  // once per frame and map, merged with the map's own by renderMapObjects.
+  struct DynamicYsortObject {
+    double sortY = 0;
+    double layerOrder = 0;
+    size_t penguin = 0;  // into the context's fishMarketPenguins
+  };
+  void collectDynamicYsortObjects(const RenderContext& c, int mapId);
+  void renderDynamicYsortObject(CanvasContext ctx, const DynamicYsortObject& o, const RenderContext& c);
+
   MapSize worldSizeOf(int mapId) const;
   MapViewState viewStateFor(const RenderContext& c) const;
   bool culled(const Rect& box) const;
@@ -253,6 +264,10 @@ class RenderSystem {
   ExpeditionRenderer expedition_{canvas_, images_, text_};
   AquariumSceneRenderer aquariumScene_{canvas_, images_};
   FishingHudRenderer fishingHud_{canvas_, images_, text_};
+  FishMarketPenguinRenderer fishMarketPenguins_{images_, text_};
+  std::vector<DynamicYsortObject> dynamicYsort_;
+  int64_t dynamicYsortFrame_ = -1;
+  int dynamicYsortMap_ = -1;
   std::string aquariumDecorationFilter_;  // the active biome's, for this frame's decorations
   WorkshopRenderer workshop_;
   NestSceneRenderer nest_{canvas_, images_, text_};

@@ -186,6 +186,18 @@ TEST(GameAquariumMenu, TheBridgesWayDownOpensAtEvolutionFive) {
   }
 }
 
+TEST(GameAquariumMenu, TheMarketButtonClosesTheMenuAndTravels) {
+  AquariumMenuRig r(Json::parse(R"({"evolutionCount": 5, "aquarium": {"legacyResonanceMilestoneCount": 6}})"));
+  r.game->toggleAquariumMenu();
+  ASSERT_TRUE(r.menuOpen());
+  r.click(r.button("aquarium-market"));
+  EXPECT_FALSE(r.menuOpen()) << "the menu would stay open over the market";
+  EXPECT_TRUE(r.game->isTransitioning);
+  r.slide();
+  EXPECT_EQ(r.game->currentMap, map_id::kFishMarket);
+  EXPECT_FALSE(r.menuOpen());
+}
+
 TEST(GameAquariumMenu, ThePortalsFollowTheirConditions) {
   // The market's gate stands lower by the map's height beyond 1080 and opens with its milestone.
   struct Case {

@@ -8,9 +8,11 @@
 #include "game/fishing/fish_market_manager.h"
 #include "game/fishing/fish_market_penguins.h"
 #include "game/parrot/parrot_gear.h"
+#include "game/render/fish_market_penguin_renderer.h"
 #include "game/ui/hud/pinned_trackers_column.h"
 #include "game/world/map_registry.h"
 #include "tests/core/saved_game_rig.h"
+#include "tests/render/render_test_rig.h"
 
 namespace qwib {
 namespace {
@@ -150,6 +152,30 @@ TEST(GameFishMarket, TheMarketMapHasItsPenguinsAndTheClerkOpensTheBoard) {
   EXPECT_FALSE(rig.page.dom.exists(FishMarketContractsWindow::kWindowId));
   rig.slide();
   EXPECT_EQ(game.currentMap, map_id::kAquarium);
+}
+
+TEST(GameFishMarket, TheCrewIsDrawnOnTheMarketMapUnderTheirStoreBadges) {
+  SavedGameRig rig(marketSave(), marketStart());
+  Game& game = *rig.game;
+  rig.page.images.serveImage(kFishMarketPenguinSheetUrl, 384, 224);
+  game.currentMap = map_id::kAquarium;
+  ASSERT_TRUE(game.enterFishMarketFromAquarium());
+  rig.slide();
+  game.advanceTime(100);
+  rig.page.images.completeAll();  // the sheets no first frame draws
+  rig.page.canvasBackend.clearCommands();
+  game.advanceTime(0);
+  std::vector<std::string> calls = rig.page.canvasBackend.calls(game.canvasId());
+  EXPECT_GE(test::findCall(calls, "fillText(\"BAIT MERCHANT\""), 0);
+  EXPECT_GE(test::findCall(calls, "fillText(\"FISH CONTRACTS\""), 0);
+  EXPECT_GE(test::countCalls(calls, ", 32, 32, ") - test::countCalls(calls, ", 32, 32, 0, 0, 32, 32)"), 7) << "the crew of seven";
+
+  ASSERT_TRUE(game.returnToAquariumFromFishMarket());
+  rig.slide();
+  rig.page.canvasBackend.clearCommands();
+  game.advanceTime(0);
+  calls = rig.page.canvasBackend.calls(game.canvasId());
+  EXPECT_EQ(test::findCall(calls, "BAIT MERCHANT"), -1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/game.h"
+#include "game/fishing/fish_catalogue.h"
 #include "game/fishing/fishing_timeline.h"
 #include "game/render/fishing_hud_renderer.h"
 #include "game/render/render_text.h"
@@ -67,6 +68,27 @@ TEST(GameFishingHud, AnEquipmentSlotOpensTheFishingWindowOnItsTab) {
     EXPECT_EQ(game.fishingWindow()->tab(), c.tab) << c.slot;
     EXPECT_FALSE(game.fishingTimeline().isCasting) << "a slot's click is not a cast";
   }
+}
+
+TEST(GameFishingHud, TheFirstCatchsPopupShowsItsIconNotTheStandIn) {
+  SavedGameRig r(Json::parse(R"({"evolutionCount": 1})"));
+  Game& game = *r.game;
+  game.currentMap = map_id::kBridge;
+  for (const FishSpecies& species : FISH_CATALOGUE) r.page.images.serveImage(fishIconUrl(species), 16, 16);
+  ASSERT_TRUE(game.startFishing());
+  game.advanceTime(600);
+  ASSERT_TRUE(game.fishingTimeline().isFishing);
+  r.page.images.completeAll();  // what was asked for by the reel's start arrives during it
+  for (int i = 0; i < 100 && game.fishingTimeline().isFishing; ++i) game.advanceTime(100);
+  ASSERT_TRUE(game.fishingTimeline().showFishCatchUI);
+  const FishSpecies* caught = findFishSpeciesOfInventoryId(game.fishingTimeline().caughtFish);
+  ASSERT_NE(caught, nullptr);
+  r.page.canvasBackend.clearCommands();
+  game.advanceTime(0);
+  const std::vector<std::string> calls = r.page.canvasBackend.calls(game.canvasId());
+  ASSERT_GE(test::findCall(calls, "FISH CAUGHT!"), 0);
+  EXPECT_EQ(test::findCall(calls, "fillStyle = \"" + std::string(caught->color) + "\""), -1)
+      << "the popup drew the coloured stand-in of " << caught->id;
 }
 
 TEST(GameFishingHud, NoRodNorBarsAwayFromTheBridgeOrBeforeTheFirstEvolution) {

@@ -87,6 +87,30 @@ TEST(FishMarketPenguinsTest, ClicksHitTheFeetBoxAndSayWhatToOpen) {
   EXPECT_EQ(FishMarketPenguins::nameKey(crew.byId("gate-helper")), "");
 }
 
+TEST(FishMarketPenguinsTest, ARowsAnimationTimeRunsAndRestartsWithTheNextRow) {
+  Crew crew;
+  const auto& list = crew.penguins.penguins();
+  std::vector<int> rows(list.size(), 0);
+  std::vector<double> times(list.size(), 0);
+  int changes = 0;
+  for (int step = 0; step < 4000; ++step) {
+    crew.penguins.update(0.05);
+    for (size_t i = 0; i < list.size(); ++i) {
+      const int row = static_cast<int>(crew.penguins.spriteRow(static_cast<int>(i)));
+      ASSERT_EQ(list[i].shownRow, row) << list[i].id;
+      if (row != rows[i]) {
+        ++changes;
+        EXPECT_EQ(list[i].animationTime, 0) << list[i].id << " at step " << step;
+      } else {
+        EXPECT_NEAR(list[i].animationTime, times[i] + 0.05, 1e-9) << list[i].id << " at step " << step;
+      }
+      rows[i] = row;
+      times[i] = list[i].animationTime;
+    }
+  }
+  EXPECT_GT(changes, 10) << "walks, pauses and chatter change the rows";
+}
+
 TEST(FishMarketPenguinsTest, NeighboursChatterFacingEachOtherThenWait) {
   double next = 0.5;
   FishMarketPenguins penguins([&] { return next; }, nullptr);

@@ -545,7 +545,9 @@ void AquariumMenu::onClick(DomEvent& e) {
     if (host_.openFishdexEntry && !selected_.empty())
       host_.openFishdexEntry(selected_, aquarium_.isStored(selected_) ? "shiny" : "normal");
   } else if (action == "aquarium-market") {
-    if (host_.travelToMarket && (!host_.canTravelToMarket || host_.canTravelToMarket())) host_.travelToMarket();
+    if (!host_.travelToMarket || (host_.canTravelToMarket && !host_.canTravelToMarket())) return;
+    close();  // the menu never stays open over the market
+    host_.travelToMarket();
   }
 }
 

@@ -28,7 +28,7 @@ struct AquariumMenuHost {
   std::function<void(std::string_view speciesId, std::string_view variant)> openFishdexEntry;
   // The fish market: unlocked by its milestone; the button is disabled while `canTravelToMarket` is false.
   std::function<bool()> canTravelToMarket;
-  std::function<void()> travelToMarket;
+  std::function<void()> travelToMarket;  // after the menu closed itself
   std::string parentId = "game-area";
 };
 

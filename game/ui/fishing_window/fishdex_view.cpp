@@ -542,15 +542,17 @@ void FishingWindow::renderAdvice(MarkupBuilder& b, const FishSpecies& species) {
     b.element("div", fishdexFormat("fishingWindow.perMinute",
                                    {{"chance", formatFishdexPercent(best.percent)},
                                     {"count", js::toFixed(best.perMinute, 2)}}));
+    // With no hook nor lure to choose, the strategy is the bare rod the list already shows.
     const FishdexBestStrategy& strategy = bestStrategy(species);
-    if (strategy.found) {
+    const bool named = strategy.found && (!strategy.hookId.empty() || !strategy.lureId.empty());
+    if (named) {
       const auto name = [](const std::string& id) { return id.empty() ? std::string("-") : translateText(tackleNameKey(id)); };
       b.element("div", fishdexFormat("fishingWindow.bestStrategy", {{"hook", name(strategy.hookId)}, {"lure", name(strategy.lureId)}}));
     }
     b.open("div").attr("class", "fishdex-details__actions");
     b.open("button").attr("type", "button").attr("class", "qwib-btn").attr("data-action", "fishing-use-best");
     b.attr("data-id", species.id).text(translateText("fishingWindow.useBest")).close();
-    if (strategy.found) {
+    if (named) {
       b.open("button").attr("type", "button").attr("class", "qwib-btn").attr("data-action", "fishing-use-strategy");
       b.attr("data-id", species.id).text(translateText("fishingWindow.useStrategy")).close();
     }

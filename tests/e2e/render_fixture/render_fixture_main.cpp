@@ -92,7 +92,7 @@ struct Fixture {
   ImageId echoSprites;
   ImageId workshopSheet;  // loaded with the first "workshop" scene
   ImageId nestScene, introAppear, introIdle;
-  int waiting = 11;
+  int waiting = 12;  // the sheets, the dove's frames, the font and the map data
   bool lightSceneSet = false;
   MapSize world;  // the current scene's
   // The review pictures' sheets: every sheet of the asset table with its lists, as the game slices them.
@@ -418,6 +418,7 @@ void start() {
   g->nestScene = g->images.load(kNestSceneSheetUrl, loaded("nest scene"));
   g->introAppear = g->images.load(kIntroMonsterAppearUrl, loaded("intro monster appear"));
   g->introIdle = g->images.load(kIntroMonsterIdleUrl, loaded("intro monster idle"));
+  g->context.fishMarketPenguinSprite = g->images.load(kFishMarketPenguinSheetUrl, loaded("penguins"));
   g->context.spriteSheet = g->pigeon;
   g->context.monsterSprite = g->monster;
   g->context.sparrowSprite = g->sparrow;

@@ -15,6 +15,7 @@
 #include "game/field/sunflower_stations.h"
 #include "game/fishing/aquarium_rules.h"
 #include "game/fishing/fish_catalogue.h"
+#include "game/fishing/fish_market_penguins.h"
 #include "game/render/ambient_records.h"
 #include "game/render/render_context.h"
 #include "game/world/map_object.h"
@@ -129,7 +130,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
   auto enemySprites = std::move(c.enemySprites);
   auto enemyFrames = std::move(c.enemyFrames);
   const ImageId parrot = c.parrotSprite, chest = c.lootChestIcon, ring = c.expeditionBossFootEffectSprite;
-  const ImageId status = c.expeditionStatusEffectSprite;
+  const ImageId status = c.expeditionStatusEffectSprite, penguins = c.fishMarketPenguinSprite;
   const ImageId workshopSheet = c.workshopView ? c.workshopView->sheet : ImageId{};
   c = RenderContext{};
   c.enemySprites = std::move(enemySprites);
@@ -138,6 +139,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
   c.lootChestIcon = chest;
   c.expeditionBossFootEffectSprite = ring;
   c.expeditionStatusEffectSprite = status;
+  c.fishMarketPenguinSprite = penguins;
   c.width = 1280;
   c.height = 720;
   RenderStateView& state = c.state.emplace();
@@ -522,12 +524,33 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.currentMap = map;
     return map;
   } else if (name == "fish-market") {
-    // The middle of the hall: the coolers, the crates and the ice.
+    // The middle of the hall: the coolers, the crates and the ice, and the crew at their homes
+    // (the gate-helper below the view), the keeper and the clerk under their store badges; one
+    // faces left, one walks, one chatters.
     map = map_id::kFishMarket;
     c.cameraX = 112;
-    c.cameraY = 300;
+    c.cameraY = 120;
     c.playerX = 752;
     c.playerY = 760;
+    FishMarketPenguins crew([] { return 0.5; }, nullptr);
+    crew.reset();
+    c.fishMarketPenguins.clear();
+    for (const FishMarketPenguin& p : crew.penguins()) {
+      RenderFishMarketPenguin v;
+      v.id = p.id;
+      v.x = p.x;
+      v.y = p.y;
+      v.facingRight = p.facing >= 0;
+      const std::string key = FishMarketPenguins::nameKey(p);
+      v.storeLabel = key == "fishMarket.penguins.baitMerchant" ? "Bait Merchant"
+                     : key.empty()                            ? ""
+                                                              : "Fish Contracts";
+      c.fishMarketPenguins.push_back(std::move(v));
+    }
+    c.fishMarketPenguins[1].animation = static_cast<int>(FishMarketPenguinRow::Move);
+    c.fishMarketPenguins[1].animationTime = 0.25;
+    c.fishMarketPenguins[2].animation = static_cast<int>(FishMarketPenguinRow::Idle2);
+    c.fishMarketPenguins[2].animationTime = 0.4;
   } else if (name == "bridge-reeling" || name == "catch-popup") {
     // The bridge's fishing interface: the bird reeling with its rod and line, the bars and slots
     // (a shiny bait in its baked tint);

@@ -327,6 +327,24 @@ TEST(FishingWindowFishdex, TheAdviceAppliesTheBestSetup) {
   EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"apply rod_simple  hook_a lure_basic", "apply ? ? hook_a lure_basic"}));
 }
 
+TEST(FishingWindowFishdex, WithNoHookNorLureTheAdviceNamesNoStrategy) {
+  // Nothing to choose between: no line of dashes and no button that would change nothing.
+  FishingWindowRig rig;
+  const FishSpecies& target = firstSpecies(false);
+  rig.host.fishingState.unlockedHooks.clear();
+  rig.host.fishingState.unlockedLures.clear();
+  rig.host.fishingState.equippedLureId.clear();
+  rig.host.pool = [&](const FishingSetup&) {
+    return std::optional<std::vector<FishPoolWeight>>({{&target, 1}, {&FISH_CATALOGUE[FISH_SPECIES_COUNT - 1], 3}});
+  };
+  rig.window->openFishdexEntry(target.id, "normal");
+  const std::string details = rig.html(FishingWindow::kDetailsId);
+  ASSERT_NE(rig.action(FishingWindow::kDetailsId, "fishing-use-best"), nullptr) << details;
+  EXPECT_EQ(rig.action(FishingWindow::kDetailsId, "fishing-use-strategy"), nullptr);
+  EXPECT_EQ(details.find("BEST STRATEGY"), std::string::npos) << details;
+  EXPECT_NE(details.find("<li>Simple</li>"), std::string::npos) << "the rod is still recommended";
+}
+
 TEST(FishingWindowCollection, SellingWaitsForTheFishSeeds) {
   FishingWindowRig rig;
   const std::string id = FISH_CATALOGUE[0].id;
