@@ -33,6 +33,7 @@ class SeagullFleet {
   explicit SeagullFleet(SeagullHost& host) : host_(host) {}
 
   SeagullState& state() { return host_.seagull(); }
+  SeagullHost& host() { return host_; }
   // Met, discovered and at evolution 3: the fleet fishes.
   bool isActive();
 
