@@ -435,6 +435,7 @@ Game::Game(Browser& browser, GameOptions options)
   registerFishMarketSteps();
   createExpeditionFlow();
   createFishing();
+  createSeagull();
 
   if (report.saveImmediately) save();
 

@@ -102,6 +102,8 @@ class DaveWindow;
 class SunflowerField;
 class EchoSpawnEffects;
 class SparrowFlock;
+class SeagullFleet;
+class SeagullWindow;
 class SparrowWindow;
 class CompanionsMenu;
 struct SparrowNodes;
@@ -853,6 +855,28 @@ class Game final : public LoopHost {
   void enqueueBridgeFishJumpEvent(std::string_view owner, std::vector<std::string> fishIds,
                                   std::vector<double> weights, int seagullIndex);
   const std::vector<BridgeFishJumpEvent>& bridgeFishJumpEvents() const;
+ public:
+  // --- the seagull fleet (game/companions/seagull_fleet.h; glue in game_seagull.cpp) ---
+  SeagullFleet& seagullFleet();
+  SeagullWindow* seagullWindow();
+  // The "Seagull" section of the companions' place.
+  void updateSeagull(double dt);
+  // Met: the companions option and the key "2" open the window.
+  bool isSeagullMenuAvailable() const;
+  void toggleSeagullMenu();
+  // The first meeting on the bridge; it starts by itself on arrival from the third evolution.
+  void startSeagullIntro();
+  bool isSeagullIntroRunning() const;
+
+ private:
+  void createSeagull();
+  void fillSeagullView(RenderContext& c);
+  struct GameSeagull;
+  struct GameSeagullDeleter {
+    void operator()(GameSeagull* seagull) const;
+  };
+  std::unique_ptr<GameSeagull, GameSeagullDeleter> seagull_;
+
  public:
   // --- the fish market (game_fish_market.cpp) ---
   FishMarketManager* fishMarketManager();

@@ -86,6 +86,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
                                              popcorn_->rules().getMaxPopcorn(currentMap), echoLocked);
   }
   fillCollaredDoveView(c);
+  fillSeagullView(c);
 
   c.playerX = drawn.x;
   c.playerY = drawn.y;

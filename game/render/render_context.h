@@ -144,6 +144,16 @@ struct RenderDove {
   double size = 130;
 };
 
+// A gull of the seagull fleet with its own rod: on the bridge side by side, or assigned to
+// an expedition floor (drawn beside that floor's fishing spot).
+struct RenderSeagull {
+  int index = 0;
+  double x = 0;
+  double y = 0;
+  int floor = 0;  // 0: the bridge
+  std::string rodId = "rod_simple";
+};
+
 // A remote player as the room client keeps it.
 struct RemotePlayer {
   int map = 0;
@@ -255,6 +265,9 @@ struct RenderContext {
   std::string seagullState;
   bool seagullFacingRight = true;
   ImageId seagullSprite;
+  double seagullFlyHeight = 0;                            // 10 sin 2t on the bridge
+  std::vector<RenderSeagull> seagullGulls;                // on the bridge route, once met
+  std::vector<RenderSeagull> assignedExpeditionSeagulls;  // on expedition routes
   std::vector<RenderSparrow> sparrows;  // the meadow's flock, when the sparrow is unlocked
   ImageId sparrowSprite;
   std::vector<RenderDove> collaredDoves;  // the desert meadow's, when Dave is unlocked
