@@ -871,6 +871,7 @@ class Game final : public LoopHost {
  private:
   void createSeagull();
   void fillSeagullView(RenderContext& c);
+  void placeAssignedSeagulls(RenderContext& c);
   struct GameSeagull;
   struct GameSeagullDeleter {
     void operator()(GameSeagull* seagull) const;

@@ -33,6 +33,7 @@
 #include "game/ui/hud/companions_menu.h"
 #include "game/ui/windows/managed_windows.h"
 #include "game/ui/windows/window_layer.h"
+#include "game/world/map_object_store.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -41,7 +42,7 @@ namespace {
 constexpr double kSeagullMenuRefreshSeconds = 0.25;  // COMPANION_MENU_REFRESH_INTERVAL
 // Where the fleet stands on the bridge deck, and the gulls' spacing.
 constexpr double kSeagullHomeX = 800;
-constexpr double kSeagullHomeY = 507;
+constexpr double kSeagullHomeY = 590;
 constexpr double kSeagullSpacing = 96;
 // The first meeting's walk: 2 px every 30 ms, 60 steps in and out.
 constexpr double kSeagullIntroStepSeconds = 0.03;
@@ -347,6 +348,7 @@ void Game::fillSeagullView(RenderContext& c) {
   c.assignedExpeditionSeagulls.clear();
   GameSeagull& s = *seagull_;
   const bool intro = s.intro != GameSeagull::Intro::None;
+  c.seagullSprite = assets_ ? assets_->sheet("seagullSprite") : ImageId{};
   if (state_.evolutionCount < 3 || (!isSeagullMenuAvailable() && !intro)) return;
   c.seagullX = s.introX;
   c.seagullY = kSeagullHomeY;
@@ -368,6 +370,43 @@ void Game::fillSeagullView(RenderContext& c) {
       gull.floor = s.fleet.effectiveRoute(i).floor;
       c.assignedExpeditionSeagulls.push_back(gull);
     }
+  }
+  placeAssignedSeagulls(c);
+}
+
+// The gulls of the current run floor stand at its fishing spot's left edge + 28 px, 6 px above its
+// bottom, spread by their count, each facing the spot's centre.
+void Game::placeAssignedSeagulls(RenderContext& c) {
+  if (c.assignedExpeditionSeagulls.empty() || !mapObjects_ || !isOnExpeditionRunMap()) return;
+  const int floor = seagull_->fishing().getCurrentExpeditionFloorForFishing();
+  const MapObjectList* objects = mapObjects_->mapObjects(currentMap);
+  if (!objects || floor <= 0) return;
+  const MapObject* spot = nullptr;
+  for (const MapObject& o : *objects)
+    if (o.type == map_object_type::kFishingZone) {
+      spot = &o;
+      break;
+    }
+  if (!spot) return;
+  const double scale = spot->scale && std::isfinite(*spot->scale) ? *spot->scale : 1;
+  const double w = (spot->sw && *spot->sw > 0 ? *spot->sw : 32) * scale;
+  const double h = (spot->sh && *spot->sh > 0 ? *spot->sh : 32) * scale;
+  int count = 0;
+  for (const RenderSeagull& g : c.assignedExpeditionSeagulls) count += g.floor == floor ? 1 : 0;
+  int n = 0;
+  for (RenderSeagull& g : c.assignedExpeditionSeagulls) {
+    if (g.floor != floor) continue;
+    const double spread = count == 1   ? 0
+                          : count == 2 ? (n == 0 ? -38 : 38)
+                          : count == 3 ? (n - 1) * 76.0
+                                       : 72.0 * (n - count / 2);
+    g.x = spot->x - w / 2 + 28 + spread;
+    g.y = spot->y - 6;
+    g.targetX = spot->x;
+    g.targetY = spot->y - h / 2;
+    g.facingRight = g.targetX >= g.x;
+    g.onScreen = true;
+    ++n;
   }
 }
 

@@ -152,6 +152,9 @@ struct RenderSeagull {
   double y = 0;
   int floor = 0;  // 0: the bridge
   std::string rodId = "rod_simple";
+  bool facingRight = true;
+  bool onScreen = false;        // an expedition gull on the current floor's map
+  double targetX = 0, targetY = 0;  // its fishing spot's centre
 };
 
 // A remote player as the room client keeps it.

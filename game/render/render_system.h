@@ -25,6 +25,7 @@
 #include "game/render/castle_panel_renderer.h"
 #include "game/render/expedition_renderer.h"
 #include "game/render/fishing_hud_renderer.h"
+#include "game/render/seagull_renderer.h"
 #include "game/render/map_background_renderer.h"
 #include "game/render/map_lighting.h"
 #include "game/render/map_sprite_cache.h"
@@ -246,6 +247,7 @@ class RenderSystem {
   CastlePanelRenderer castlePanels_{canvas_, &images_};
   ExpeditionRenderer expedition_{canvas_, images_, text_};
   FishingHudRenderer fishingHud_{canvas_, images_, text_};
+  SeagullRenderer seagulls_{images_};
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;
 

@@ -86,9 +86,10 @@ struct Fixture {
   ImageId monster;
   ImageId sparrow;
   ImageId dove;
+  ImageId gulls;
   SheetFrameLists doveFrames;
   ImageId echoSprites;
-  int waiting = 8;
+  int waiting = 9;
   bool lightSceneSet = false;
   MapSize world;  // the current scene's
   // The review pictures' sheets: every sheet of the asset table with its lists, as the game slices them.
@@ -379,6 +380,7 @@ void start() {
   g->monster = g->images.load(kMonsterIdleSheetUrl, loaded("monster"));
   g->sparrow = g->images.load(kSparrowSheetUrl, loaded("sparrow"));
   g->dove = g->images.load(kCollaredDoveSheetUrl, loaded("dove"));
+  g->gulls = g->images.load(kSeagullSheetUrl, loaded("seagull"));
   g->images.fetchText(kCollaredDoveMetadataUrl, [](const TextResponse& r) {
     std::optional<SpriteAtlas> atlas;
     if (r.ok()) atlas = tryParseSpriteAtlas(r.text);
@@ -391,6 +393,7 @@ void start() {
   g->context.monsterSprite = g->monster;
   g->context.sparrowSprite = g->sparrow;
   g->context.collaredDoveSprite = g->dove;
+  g->context.seagullSprite = g->gulls;
   g->context.collaredDoveFrames = &g->doveFrames;
   g->backend.countedA = g->sparrow;
   g->backend.countedB = g->dove;

@@ -36,6 +36,7 @@ void generateExpeditionFx(GenContext& ctx);
 void generatePigeon(GenContext& ctx);
 void generateSparrow(GenContext& ctx);  // 64-pixel cells: rows 0, 3 and 4
 void generateCollaredDove(GenContext& ctx);
+void generateSeagull(GenContext& ctx);  // 32-pixel cells: walk, look-about, flap, glide
 void generateMonsterIdle(GenContext& ctx);
 void generateMonsterEvolving(GenContext& ctx);
 void generateMonsterFinal(GenContext& ctx);     // the look after the first evolution

@@ -31,6 +31,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"expedition_fx", generateExpeditionFx},
     {"pigeon", generatePigeon},
     {"sparrow", generateSparrow},
+    {"seagull", generateSeagull},
     {"collared_dove", generateCollaredDove},
     {"monster_idle", generateMonsterIdle},
     {"monster_evolving", generateMonsterEvolving},
