@@ -103,6 +103,7 @@ class SunflowerField;
 class EchoSpawnEffects;
 class SparrowFlock;
 class SeagullFleet;
+struct FishdexGull;
 class SeagullWindow;
 class SparrowWindow;
 class CompanionsMenu;
@@ -867,6 +868,8 @@ class Game final : public LoopHost {
   // The first meeting on the bridge; it starts by itself on arrival from the third evolution.
   void startSeagullIntro();
   bool isSeagullIntroRunning() const;
+  // The fleet as the fishdex weighs it (each gull's rod, bait, floor and interval); none until met.
+  std::vector<FishdexGull> seagullFishdexFleet();
 
  private:
   void createSeagull();

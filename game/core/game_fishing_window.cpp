@@ -217,6 +217,7 @@ class GameFishingWindowHost final : public FishingWindowHost {
   }
   FishPoolSource poolSource() override { return game_.fishPoolSource(); }
   FishCaptureSeconds captureSeconds() override { return game_.fishCaptureSeconds(); }
+  std::vector<FishdexGull> seagullFleet() override { return game_.seagullFishdexFleet(); }
   double savedScroll() override { return game_.state().fishInventoryScroll; }
   void saveScroll(double top) override {
     if (!std::isfinite(top) || top == game_.state().fishInventoryScroll) return;

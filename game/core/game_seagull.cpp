@@ -25,6 +25,7 @@
 #include "game/data/fish_ids.h"
 #include "game/fishing/fish_catalogue.h"
 #include "game/fishing/fish_inventory.h"
+#include "game/fishing/fishdex_rules.h"
 #include "game/fishing/fishing_manager.h"
 #include "game/i18n/localization.h"
 #include "game/platform/achievement_manager.h"
@@ -339,6 +340,33 @@ void Game::GameSeagull::stepIntro(double dt) {
     game.dialogue_->showCinematicDialogue(std::move(lines), walkOut);
   else
     walkOut();
+}
+
+std::vector<FishdexGull> Game::seagullFishdexFleet() {
+  std::vector<FishdexGull> gulls;
+  if (!seagull_ || !seagull_->fleet.isActive()) return gulls;
+  SeagullFleet& fleet = seagull_->fleet;
+  const double now = seagull_->nowMs();
+  const FishingState& f = state_.fishing;
+  for (int i = 0; i < fleet.gullCount(); ++i) {
+    FishdexGull g;
+    g.index = i;
+    const GullState& gull = state_.seagull.gulls[static_cast<size_t>(i)];
+    g.setup.rodId = gull.equippedRodId != "current" && seagull_->ownsRod(gull.equippedRodId) ? gull.equippedRodId
+                                                                                               : f.equippedRodId;
+    std::string bait = gull.equippedBaitId.value_or("");
+    if (bait == "current") bait = f.equippedBaitId.value_or("");
+    g.setup.floor = fleet.effectiveRoute(i).floor;
+    if (!bait.empty() && (seagull_->baitCount(bait) <= 0 || !fleet.baitFitsRoute(bait, fleet.effectiveRoute(i))))
+      bait.clear();
+    g.setup.baitId = bait;
+    g.setup.hookId = f.equippedHookId.value_or("");
+    g.setup.lureId = f.equippedLureId;
+    g.intervalSeconds = fleet.getGullInterval(i, now, state_.seagull.forecastTimelineMs);
+    g.rareOnly = fleet.isSpecialist(i);
+    gulls.push_back(std::move(g));
+  }
+  return gulls;
 }
 
 bool Game::isSeagullIntroRunning() const { return seagull_ && seagull_->intro != GameSeagull::Intro::None; }

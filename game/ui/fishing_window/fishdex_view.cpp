@@ -395,6 +395,18 @@ Markup FishingWindow::renderDetails(const std::vector<FishdexTile>& tiles) {
   b.element("div", translateText("fishingWindow.speciesChance"));
   const std::string chance = formatFishdexChanceText(s, tile->percent, tile->catchable, [this](double v) { return host_.formatNum(v); });
   b.element("div", fishdexFormat("fishingWindow.speciesChanceText", {{"chance", chance}}));
+  // Each gull of the fleet with its own rod, bait and route.
+  const FishPoolSource pool = host_.poolSource();
+  for (const FishdexGull& gull : host_.seagullFleet()) {
+    const double percent = fishdexGullPercent(pool, gull, s);
+    const std::string gullChance =
+        pool ? formatFishdexChanceText(s, percent, percent > 0, [this](double v) { return host_.formatNum(v); }) : "-";
+    b.open("div").attr("class", "fishdex-chance__gull").attr("data-gull", std::to_string(gull.index));
+    b.text(fishdexFormat("fishingWindow.seagullChance",
+                         {{"gull", fishdexFormat("misc.seagullN", {{"n", std::to_string(gull.index + 1)}})},
+                          {"chance", gullChance}}));
+    b.close();
+  }
   if (tile->shiny) b.open("div").attr("class", "fishdex-chance__note").text(translateText("fishingWindow.shinyChanceNote")).close();
   b.close();
   renderAdvice(b, s);
@@ -503,7 +515,8 @@ const FishdexBestStrategy& FishingWindow::bestStrategy(const FishSpecies& specie
     const std::string lure = getUsableLureId(f->equippedLureId, context) ? f->equippedLureId : std::string();
     const FishingSetup player{f->equippedRodId, f->equippedBaitId.value_or(""), lure, f->equippedHookId.value_or(""), 0};
     best = getFishdexBestStrategy(species, player, list(f->equippedHookId.value_or(""), f->unlockedHooks, false),
-                                  list(lure, f->unlockedLures, true), host_.poolSource(), host_.captureSeconds());
+                                  list(lure, f->unlockedLures, true), host_.poolSource(), host_.captureSeconds(),
+                                  host_.seagullFleet());
   }
   return bestStrategies_.emplace(species.id, best).first->second;
 }

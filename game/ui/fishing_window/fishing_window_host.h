@@ -87,6 +87,8 @@ class FishingWindowHost {
   virtual FishPoolSource poolSource() { return {}; }
   // The seconds a catch of a setup takes; empty: the rod's cooldown alone.
   virtual FishCaptureSeconds captureSeconds() { return {}; }
+  // The seagull fleet's gulls once met, each with its own rod, bait, floor and interval; none before.
+  virtual std::vector<FishdexGull> seagullFleet() { return {}; }
 
   // The saved scroll position of the grid.
   virtual double savedScroll() = 0;
