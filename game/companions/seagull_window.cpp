@@ -379,6 +379,9 @@ void SeagullWindow::renderGull(MarkupBuilder& b, int index) {
   b.element("span", gullText("misc.seagullN", {{"n", std::to_string(index + 1)}}));
   b.element("span", gullText("seagull.catchEvery", {{"seconds", js::toFixed(interval, 1)}}));
   b.close();
+  const double next = std::max(0.0, interval - g.progressSeconds);
+  b.open("div").attr("class", "seagull-next-catch");
+  b.text(gullText("seagull.nextCatchIn", {{"seconds", js::toFixed(next, 1)}})).close();
   if (fleet_.isSpecialist(index)) {
     b.open("div").attr("class", "seagull-specialist-badge");
     b.attr("data-game-tooltip-desc", translateText("seagull.milestones.specialist.description"));

@@ -870,6 +870,8 @@ class Game final : public LoopHost {
   bool isSeagullIntroRunning() const;
   // The fleet as the fishdex weighs it (each gull's rod, bait, floor and interval); none until met.
   std::vector<FishdexGull> seagullFishdexFleet();
+  // Where a bridge gull stands (its catches leap ahead of it); none for a gull not on the bridge.
+  std::optional<double> seagullBridgeX(int gullIndex);
 
  private:
   void createSeagull();

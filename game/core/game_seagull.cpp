@@ -369,6 +369,12 @@ std::vector<FishdexGull> Game::seagullFishdexFleet() {
   return gulls;
 }
 
+std::optional<double> Game::seagullBridgeX(int gullIndex) {
+  if (!seagull_ || gullIndex < 0 || gullIndex >= seagull_->fleet.gullCount() || !seagull_->gullOnBridge(gullIndex))
+    return std::nullopt;
+  return seagull_->gullX(gullIndex);
+}
+
 bool Game::isSeagullIntroRunning() const { return seagull_ && seagull_->intro != GameSeagull::Intro::None; }
 
 void Game::fillSeagullView(RenderContext& c) {
@@ -387,6 +393,7 @@ void Game::fillSeagullView(RenderContext& c) {
     const GullState& g = state_.seagull.gulls[static_cast<size_t>(i)];
     RenderSeagull gull;
     gull.index = i;
+    gull.facingRight = !intro || c.seagullFacingRight;
     gull.rodId = g.equippedRodId != "current" && s.ownsRod(g.equippedRodId) ? g.equippedRodId
                                                                               : state_.fishing.equippedRodId;
     if (s.gullOnBridge(i) || intro) {

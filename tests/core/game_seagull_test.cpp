@@ -6,6 +6,7 @@
 #include "game/companions/seagull_window.h"
 #include "game/core/game.h"
 #include "game/fishing/fish_inventory.h"
+#include "game/fishing/fishing_timeline.h"
 #include "game/story/dialogue_manager.h"
 #include "game/ui/hud/companions_menu.h"
 #include "game/world/map_registry.h"
@@ -53,6 +54,11 @@ TEST(GameSeagull, CatchesOnGameTimeWhileTheGameRuns) {
   ASSERT_TRUE(summary.is_object());
   EXPECT_EQ(game.fishInventory().getFishSpeciesCount(summary["name"].get<std::string>()), 1);
   EXPECT_EQ(summary["routeId"], "bridge");
+  // The catch leaps out of the water ahead of the gull.
+  ASSERT_EQ(game.bridgeFishJumpEvents().size(), 1u);
+  EXPECT_EQ(game.bridgeFishJumpEvents()[0].owner, "seagull");
+  EXPECT_EQ(game.bridgeFishJumpEvents()[0].seagullIndex, 0);
+  EXPECT_EQ(game.seagullBridgeX(0), 800);
 }
 
 TEST(GameSeagull, KeyTwoTheCompanionsOptionAndEscape) {
