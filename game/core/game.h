@@ -872,6 +872,8 @@ class Game final : public LoopHost {
   std::vector<FishdexGull> seagullFishdexFleet();
   // Where a bridge gull stands (its catches leap ahead of it); none for a gull not on the bridge.
   std::optional<double> seagullBridgeX(int gullIndex);
+  // The fishdex's fleet preparation: a gull's rod and bait ("" none), through the fleet's own rules.
+  bool equipSeagullFromFishdex(int gullIndex, std::string_view rodId, std::string_view baitId);
 
  private:
   void createSeagull();

@@ -375,6 +375,14 @@ std::optional<double> Game::seagullBridgeX(int gullIndex) {
   return seagull_->gullX(gullIndex);
 }
 
+bool Game::equipSeagullFromFishdex(int gullIndex, std::string_view rodId, std::string_view baitId) {
+  if (!seagull_ || !seagull_->fleet.isActive()) return false;
+  const bool rod = seagull_->fleet.setGullRod(gullIndex, rodId);
+  const bool bait = seagull_->fleet.setGullBait(gullIndex, baitId);
+  if (seagull_->window) seagull_->window->refresh();
+  return rod && bait;
+}
+
 bool Game::isSeagullIntroRunning() const { return seagull_ && seagull_->intro != GameSeagull::Intro::None; }
 
 void Game::fillSeagullView(RenderContext& c) {

@@ -238,6 +238,23 @@ double fishdexGullPercent(const FishPoolSource& pool, const FishdexGull& gull, c
   return mine > 0 ? mine / total * 100 : 0;
 }
 
+std::optional<FishdexGullSetup> recommendFishdexGullSetup(const FishSpecies& species, const FishdexGull& gull,
+                                                           const std::vector<std::string>& rods,
+                                                           const std::vector<std::string>& baits,
+                                                           const FishPoolSource& pool) {
+  std::optional<FishdexGullSetup> best;
+  FishdexGull trial = gull;
+  for (const std::string& rod : rods)
+    for (const std::string& bait : baits) {
+      if (!bait.empty() && !isFishingBaitRouteCompatible(bait, gull.setup.floor)) continue;
+      trial.setup.rodId = rod;
+      trial.setup.baitId = bait;
+      const double percent = fishdexGullPercent(pool, trial, species);
+      if (percent > 0 && (!best || percent > best->percent)) best = FishdexGullSetup{rod, bait, percent};
+    }
+  return best;
+}
+
 FishdexBestStrategy getFishdexBestStrategy(const FishSpecies& species, const FishingSetup& player,
                                            const std::vector<std::string>& hooks,
                                            const std::vector<std::string>& lures, const FishPoolSource& pool,

@@ -115,6 +115,18 @@ struct FishdexGull {
 // A gull's chance of a species in percent: 0 off its floor; the specialist's among rare and better.
 double fishdexGullPercent(const FishPoolSource& pool, const FishdexGull& gull, const FishSpecies& species);
 
+// `prepareFishdexFleet`'s choice for one gull: of its rods x baits (each bait fitting its route),
+// the first strictly better chance of the species; none when no choice catches it.
+struct FishdexGullSetup {
+  std::string rodId;
+  std::string baitId;  // "" none
+  double percent = 0;
+};
+std::optional<FishdexGullSetup> recommendFishdexGullSetup(const FishSpecies& species, const FishdexGull& gull,
+                                                           const std::vector<std::string>& rods,
+                                                           const std::vector<std::string>& baits,
+                                                           const FishPoolSource& pool);
+
 // `getFishdexBestStrategy`: every hook x lure of the lists (each the current one, the unlocked
 // ones, then "") with the player's rod and route-compatible bait at the species' floor, plus every
 // gull of `fleet` on a route that reaches the species with its own rod and bait; the first strictly

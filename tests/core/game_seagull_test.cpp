@@ -5,6 +5,7 @@
 #include "game/companions/seagull_fleet.h"
 #include "game/companions/seagull_window.h"
 #include "game/core/game.h"
+#include "game/fishing/fish_catalogue.h"
 #include "game/fishing/fish_inventory.h"
 #include "game/fishing/fishing_timeline.h"
 #include "game/story/dialogue_manager.h"
@@ -82,6 +83,34 @@ TEST(GameSeagull, KeyTwoTheCompanionsOptionAndEscape) {
   click.type = "click";
   r.page.dom.dispatch(*option, click);
   EXPECT_TRUE(r.page.dom.exists(SeagullWindow::kWindowId));
+}
+
+TEST(GameSeagull, TheFishdexShowsEachGullAndPreparesTheFleet) {
+  Json save = kMetFleet;
+  save["fishing"] = Json::parse(R"({"ownedRods": ["rod_simple", "rod_normal"], "equippedRodId": "rod_simple"})");
+  SavedGameRig r(save, {true, 1000});
+  const FishSpecies* bridgeFish = nullptr;
+  for (const FishSpecies& f : FISH_CATALOGUE)
+    if (!f.isExpedition() && f.minTier <= 1) {
+      bridgeFish = &f;
+      break;
+    }
+  ASSERT_NE(bridgeFish, nullptr);
+  r.game->openFishdexEntry(bridgeFish->id, "normal");
+  r.page.timers.runFrame();
+  FakeDom::Node* line = FakeDom::findFirst(r.page.dom.body(), [](FakeDom::Node& n) {
+    return n.attribute("class") == "fishdex-chance__gull";
+  });
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->attribute("data-gull"), "0");
+  FakeDom::Node* prepare = FakeDom::findFirst(r.page.dom.body(), [](FakeDom::Node& n) {
+    return n.attribute("data-action") == "fishing-prepare-fleet";
+  });
+  ASSERT_NE(prepare, nullptr);
+  DomEvent click;
+  click.type = "click";
+  r.page.dom.dispatch(*prepare, click);
+  EXPECT_NE(r.game->state().seagull.gulls[0].equippedRodId, "current") << "the gull takes a rod of its own";
 }
 
 }  // namespace

@@ -186,6 +186,18 @@ TEST(FishdexBestStrategy, TheFleetAddsItsGullsOnRoutesThatReachTheSpecies) {
   EXPECT_DOUBLE_EQ(alone.perMinute, fishdexCatchesPerMinute(25, 6));
   EXPECT_DOUBLE_EQ(fleet.perMinute, fishdexCatchesPerMinute(25, 6) + fishdexCatchesPerMinute(25, 5) +
                                         fishdexCatchesPerMinute(100, 12));
+
+  // Preparing the fleet: the rod and route bait that give the gull its best chance.
+  const FishPoolSource tackle = [&](const FishingSetup& setup) {
+    const double w = (setup.rodId == "rod_carbon" ? 3 : 1) * (setup.baitId == "bait_coastal_chum" ? 2 : 1);
+    return std::optional<std::vector<FishPoolWeight>>({{&common, 12}, {&rare, w}});
+  };
+  const auto pick = recommendFishdexGullSetup(rare, bridge, {"rod_simple", "rod_carbon"},
+                                              {"", "bait_coastal_chum", "shiny_bait_expedition"}, tackle);
+  ASSERT_TRUE(pick);
+  EXPECT_EQ(pick->rodId, "rod_carbon");
+  EXPECT_EQ(pick->baitId, "bait_coastal_chum");
+  EXPECT_FALSE(recommendFishdexGullSetup(rare, away, {"rod_carbon"}, {""}, tackle)) << "floor 2 has no bridge fish";
 }
 
 }  // namespace

@@ -541,6 +541,26 @@ void FishingWindow::applyBest(std::string_view speciesId, bool wholeSetup) {
   refresh();
 }
 
+void FishingWindow::prepareFleet(std::string_view speciesId) {
+  if (!detailsSpecies_ || speciesId != detailsSpecies_->id) return;
+  const FishSpecies& species = *detailsSpecies_;
+  applyBest(speciesId, true);
+  const FishingState* f = host_.fishing();
+  if (!f) return;
+  std::vector<std::string> baits{""};
+  if (f->baitInventory.is_array())
+    for (const Json& e : f->baitInventory)
+      if (e.is_object() && e.contains("baitId") && e["baitId"].is_string() &&
+          baitCount(*f, e["baitId"].get_ref<const std::string&>()) > 0)
+        baits.push_back(e["baitId"].get<std::string>());
+  const FishPoolSource pool = host_.poolSource();
+  for (const FishdexGull& gull : host_.seagullFleet())
+    if (const auto setup = recommendFishdexGullSetup(species, gull, f->ownedRods, baits, pool))
+      host_.equipSeagull(gull.index, setup->rodId, setup->baitId);
+  invalidateProbabilities();
+  refresh();
+}
+
 void FishingWindow::renderAdvice(MarkupBuilder& b, const FishSpecies& species) {
   const FishdexBestSetup& best = bestSetup(species);
   b.open("div").attr("class", "fishdex-advice");
@@ -565,6 +585,10 @@ void FishingWindow::renderAdvice(MarkupBuilder& b, const FishSpecies& species) {
     if (strategy.found) {
       b.open("button").attr("type", "button").attr("class", "qwib-btn").attr("data-action", "fishing-use-strategy");
       b.attr("data-id", species.id).text(translateText("fishingWindow.useStrategy")).close();
+    }
+    if (!host_.seagullFleet().empty()) {
+      b.open("button").attr("type", "button").attr("class", "qwib-btn").attr("data-action", "fishing-prepare-fleet");
+      b.attr("data-id", species.id).text(translateText("fishingWindow.prepareFleet")).close();
     }
     b.close();
   } else if (best.requiredRod) {
