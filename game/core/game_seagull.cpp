@@ -29,6 +29,7 @@
 #include "game/fishing/fishing_manager.h"
 #include "game/i18n/localization.h"
 #include "game/platform/achievement_manager.h"
+#include "game/render/game_assets.h"
 #include "game/render/render_context.h"
 #include "game/story/dialogue_manager.h"
 #include "game/ui/hud/companions_menu.h"
