@@ -91,6 +91,7 @@ const scenes = [
   ['fish-market', 30, 2],
   ['bridge-reeling', 20, 2],
   ['catch-popup', 20, 2],
+  ['bridge-gulls', 20, 2],
 ];
 
 test('every scene draws from the real map data and art', async () => {
