@@ -98,15 +98,34 @@ void SeagullWindow::toggle() {
 
 void SeagullWindow::refresh() {
   if (!isOpen()) return;
-  if (pressed_) {
-    pending_ = true;
-    return;
+  live_.clear();
+  const Markup markup = render();
+  if (markup.html() != shown_) {
+    // The structure changed: rebuilt, unless a pointer is pressed in the window.
+    if (pressed_) {
+      pending_ = true;
+      return;
+    }
+    dom_.setMarkup(kWindowId, markup);
+    shown_ = markup.html();
+    shownLive_.clear();
   }
   pending_ = false;
-  const Markup markup = render();
-  if (markup.html() == shown_) return;
-  dom_.setMarkup(kWindowId, markup);
-  shown_ = markup.html();
+  // The countdowns and the XP line are patched in place.
+  for (const auto& [id, text] : live_) {
+    auto it = shownLive_.find(id);
+    if (it != shownLive_.end() && it->second == text) continue;
+    dom_.setText(id, text);
+    shownLive_[id] = text;
+  }
+}
+
+void SeagullWindow::liveText(MarkupBuilder& b, std::string_view tag, const std::string& id, std::string_view cls,
+                             std::string text) {
+  b.open(tag).attr("id", id);
+  if (!cls.empty()) b.attr("class", cls);
+  b.close();
+  live_.emplace_back(id, std::move(text));
 }
 
 void SeagullWindow::listen() {
@@ -166,6 +185,7 @@ void SeagullWindow::onOpacityInput() {
   const std::string shownPercent = js::numberToString(std::round(storedOpacity() * 100));
   dom_.setAttribute(kOpacitySliderId, "value", shownPercent);
   dom_.setText(kOpacityValueId, shownPercent + "%");
+  live_.clear();
   shown_ = render().html();
 }
 
@@ -287,8 +307,9 @@ void SeagullWindow::renderSummary(MarkupBuilder& b) {
   b.open("div").attr("class", "seagull-xp-bar");
   b.open("div").attr("class", "seagull-xp-fill");
   b.attr("style", "width:" + js::toFixed(100 * fill, 1) + "%;background:" + (maxed ? "#ffd700" : "#3498db")).close();
-  b.element("span", maxed ? translateText("misc.ready")
-                          : gullText("misc.xpProgress", {{"current", num(std::floor(s.xp))}, {"needed", num(need)}}));
+  liveText(b, "span", "seagull-xp-text", "",
+           maxed ? translateText("misc.ready")
+                 : gullText("misc.xpProgress", {{"current", num(std::floor(s.xp))}, {"needed", num(need)}}));
   b.close();
   const double m = s.migrationCount;
   const auto percent = [m](double per) { return "+" + js::numberToString(std::round(m * per * 100)) + "%"; };
@@ -321,7 +342,8 @@ void SeagullWindow::renderForecast(MarkupBuilder& b) {
   b.open("span").attr("class", "seagull-forecast-label").attr("data-game-tooltip-desc", desc);
   b.attr("style", "color:" + std::string(gullForecastColor(pick.forecast->rarity)));
   b.text(translateText(base + ".label")).close();
-  b.element("span", gullText("seagull.nextForecastIn", {{"time", gullTimeLeft(pick.msToNext)}}));
+  liveText(b, "span", "seagull-forecast-next-in", "",
+           gullText("seagull.nextForecastIn", {{"time", gullTimeLeft(pick.msToNext)}}));
   if (routes.size() > 1) gullButton(b, "seagull-forecast-next", "qwib-btn seagull-forecast-next", ">");
   b.close();
 }
@@ -333,13 +355,15 @@ void SeagullWindow::renderCommands(MarkupBuilder& b) {
   if (s.migrationCount >= 1) {
     b.open("button").attr("type", "button").attr("id", "seagull-frenzy-btn").attr("data-action", "seagull-frenzy");
     b.attr("class", "qwib-btn seagull-frenzy");
+    std::string label = translateText("seagull.frenzy");
     if (fleet_.isFrenzyActive()) {
-      b.attr("disabled").text(translateText("seagull.frenzy") + " " + gullTimeLeft(s.frenzyActiveUntil - now));
+      b.attr("disabled");
+      label += " " + gullTimeLeft(s.frenzyActiveUntil - now);
     } else if (fleet_.isFrenzyCoolingDown()) {
-      b.attr("disabled").text(translateText("seagull.cooldown") + " " + gullTimeLeft(s.frenzyCooldownUntil - now));
-    } else {
-      b.text(translateText("seagull.frenzy"));
+      b.attr("disabled");
+      label = translateText("seagull.cooldown") + " " + gullTimeLeft(s.frenzyCooldownUntil - now);
     }
+    liveText(b, "span", "seagull-frenzy-label", "", std::move(label));
     b.close();
   }
   const SeagullMigrationBlock block = fleet_.migrationBlock();
@@ -380,8 +404,8 @@ void SeagullWindow::renderGull(MarkupBuilder& b, int index) {
   b.element("span", gullText("seagull.catchEvery", {{"seconds", js::toFixed(interval, 1)}}));
   b.close();
   const double next = std::max(0.0, interval - g.progressSeconds);
-  b.open("div").attr("class", "seagull-next-catch");
-  b.text(gullText("seagull.nextCatchIn", {{"seconds", js::toFixed(next, 1)}})).close();
+  liveText(b, "div", "seagull-next-catch-" + gull, "seagull-next-catch",
+           gullText("seagull.nextCatchIn", {{"seconds", js::toFixed(next, 1)}}));
   if (fleet_.isSpecialist(index)) {
     b.open("div").attr("class", "seagull-specialist-badge");
     b.attr("data-game-tooltip-desc", translateText("seagull.milestones.specialist.description"));
@@ -529,9 +553,13 @@ void SeagullWindow::renderMilestones(MarkupBuilder& b) {
       b.open("div").attr("class", done ? "seagull-milestone is-done" : "seagull-milestone");
       b.attr("data-milestone", milestone.id).attr("data-game-tooltip-desc", desc);
       b.element("span", translateText(base + ".label"));
-      b.open("strong");
-      if (done && milestone.id != "dailyLegendary") b.attr("style", "color:#a2d149");
-      b.text(status).close();
+      if (milestone.id == "dailyLegendary") {
+        liveText(b, "strong", "seagull-milestone-status-dailyLegendary", "", status);
+      } else {
+        b.open("strong");
+        if (done) b.attr("style", "color:#a2d149");
+        b.text(status).close();
+      }
       b.close();
     }
     b.close();

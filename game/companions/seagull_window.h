@@ -4,9 +4,11 @@
 // (interval, doctrine, rod and bait pickers, routes), the milestones popover and the UI
 // config gear. Re-rendered only when its content changes, never under a pressed pointer.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/browser/dom.h"
@@ -70,6 +72,8 @@ class SeagullWindow {
   void renderPicker(MarkupBuilder& b, int index, bool rod);
   void renderMilestones(MarkupBuilder& b);
   void renderConfig(MarkupBuilder& b) const;
+  // An element whose text changes without the structure (a countdown): set after the markup.
+  void liveText(MarkupBuilder& b, std::string_view tag, const std::string& id, std::string_view cls, std::string text);
   std::vector<int> routesInUse();
   double storedOpacity() const;
   void applyOpacity(double opacity);
@@ -85,7 +89,9 @@ class SeagullWindow {
   SeagullWindowHost host_;
   std::unique_ptr<WindowDrag> drag_;
   std::vector<Dom::ListenerId> listeners_;
-  std::string shown_;
+  std::string shown_;  // the markup on screen, without its live texts
+  std::vector<std::pair<std::string, std::string>> live_;       // this render's live texts by id
+  std::map<std::string, std::string, std::less<>> shownLive_;  // the live texts on screen
   bool popoverOpen_ = false;
   bool helpOpen_ = false;
   bool configOpen_ = false;

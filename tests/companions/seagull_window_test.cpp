@@ -116,6 +116,26 @@ TEST(SeagullWindow, CommandsFollowTheFleet) {
   }
 }
 
+TEST(SeagullWindow, CountdownsArePatchedInPlace) {
+  SeagullWindowRig r(1);
+  r.host.record.frenzyActiveUntil = r.host.now + 20000;
+  r.host.record.frenzyCooldownUntil = r.host.now + 3620000;
+  r.window->refresh();
+  FakeDom::Node* button = r.dom.find("seagull-frenzy-btn");
+  ASSERT_NE(button, nullptr);
+  const std::string before = r.dom.find("seagull-frenzy-label")->textContent();
+  EXPECT_NE(before.find("20s"), std::string::npos) << before;
+  r.host.now += 1000;
+  r.window->refresh();
+  EXPECT_EQ(r.dom.find("seagull-frenzy-btn"), button) << "a countdown does not rebuild the window";
+  EXPECT_NE(r.dom.find("seagull-frenzy-label")->textContent().find("19s"), std::string::npos);
+  // The end of the frenzy changes the structure: rebuilt.
+  r.host.now += 20000;
+  r.window->refresh();
+  EXPECT_NE(r.dom.find("seagull-frenzy-btn"), button);
+  EXPECT_NE(r.dom.find("seagull-frenzy-label")->textContent().find(translateText("seagull.cooldown")), std::string::npos);
+}
+
 TEST(SeagullWindow, CardsPerGullWithTheSpecialistAndRoutes) {
   SeagullWindowRig r(30);
   EXPECT_TRUE(r.dom.find("seagull-card-2"));
