@@ -868,6 +868,11 @@ class Game final : public LoopHost {
   // The first meeting on the bridge; it starts by itself on arrival from the third evolution.
   void startSeagullIntro();
   bool isSeagullIntroRunning() const;
+  // The fleet's commands (game/companions/seagull_fleet.h).
+  bool migrateSeagull();
+  bool activateSeagullFrenzy();
+  int getSeagullDispatchFloor();
+  void setSeagullDispatchFloor(int floor);
   // The fleet as the fishdex weighs it (each gull's rod, bait, floor and interval); none until met.
   std::vector<FishdexGull> seagullFishdexFleet();
   // Where a bridge gull stands (its catches leap ahead of it); none for a gull not on the bridge.

@@ -280,6 +280,11 @@ void Game::createSeagull() {
 
 void Game::updateSeagull(double dt) { seagull_->fleet.updateSeagull(dt); }
 
+bool Game::migrateSeagull() { return seagull_->fleet.migrateSeagull(); }
+bool Game::activateSeagullFrenzy() { return seagull_->fleet.activateSeagullFrenzy(); }
+int Game::getSeagullDispatchFloor() { return seagull_->fleet.getSeagullDispatchFloor(); }
+void Game::setSeagullDispatchFloor(int floor) { seagull_->fleet.setSeagullDispatchFloor(floor); }
+
 bool Game::isSeagullMenuAvailable() const { return state_.hasMetSeagull.value_or(false); }
 
 void Game::toggleSeagullMenu() {

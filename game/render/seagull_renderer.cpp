@@ -60,6 +60,14 @@ void SeagullRenderer::drawGull(CanvasContext ctx, const RenderContext& c, const 
   ctx.lineTo(tipX, tipY);
   ctx.stroke();
 
+  // A soft shadow on the deck under its feet (40 px below the centre of a standing gull).
+  const double alpha = ctx.state().globalAlpha;
+  ctx.setGlobalAlpha(alpha * 0.3);
+  ctx.setFillStyle("#000000");
+  ctx.beginPath();
+  ctx.ellipse(gull.x, gull.y + 40, 22, 6, 0, 0, 2 * std::numbers::pi);
+  ctx.fill();
+  ctx.setGlobalAlpha(alpha);
   ctx.translate(std::floor(gull.x), std::floor(bodyY));
   ctx.scale(dir, 1);
   ctx.drawImage(c.seagullSprite, frame.column * kGullCell, frame.row * kGullCell, kGullCell, kGullCell, -half, -half,
