@@ -206,6 +206,8 @@ void SeagullFleet::updateGull(int index, double dt, double nowMs, double timelin
     GullState* g = gull(index);
     if (!g) return;
     const double interval = getGullInterval(index, at, timeline);
+    // Progress past one update's worth of catches is not real (a hand-made save): it pays once.
+    g->progressSeconds = std::min(g->progressSeconds, interval * kSeagullMaxCatchesPerUpdate);
     if (g->progressSeconds + 1e-7 >= interval) {
       g->progressSeconds = std::max(0.0, g->progressSeconds - interval);
     } else {

@@ -316,6 +316,10 @@ TEST(SeagullFleet, HostileSavesLoadIntoAFleetThatRuns) {
   for (const GullState& g : r.host.record.gulls) EXPECT_TRUE(std::isfinite(g.progressSeconds));
   EXPECT_TRUE(std::isfinite(r.host.record.xp));
   EXPECT_LE(r.host.caught, 3 * kSeagullMaxCatchesPerUpdate);
+  // A progress of 1e300 pays one burst, not one per update for ever.
+  const int afterFirst = r.host.caught;
+  r.fleet.updateSeagull(0.01);
+  EXPECT_LT(r.host.caught - afterFirst, kSeagullMaxCatchesPerUpdate);
   // The rod it named is not owned: it casts with the player's.
   EXPECT_EQ(r.fleet.gullRodId(0), "rod_simple");
 }
