@@ -451,6 +451,7 @@ Game::Game(Browser& browser, GameOptions options)
   createAquariumMenu();
   createRedPanda();
   registerNestSteps();
+  createSeagull();
 
   if (report.saveImmediately) save();
 

@@ -112,6 +112,9 @@ class DaveWindow;
 class SunflowerField;
 class EchoSpawnEffects;
 class SparrowFlock;
+class SeagullFleet;
+struct FishdexGull;
+class SeagullWindow;
 class SparrowWindow;
 class CompanionsMenu;
 class NestManager;
@@ -934,6 +937,40 @@ class Game final : public LoopHost {
   void enqueueBridgeFishJumpEvent(std::string_view owner, std::vector<std::string> fishIds,
                                   std::vector<double> weights, int seagullIndex);
   const std::vector<BridgeFishJumpEvent>& bridgeFishJumpEvents() const;
+ public:
+  // --- the seagull fleet (game/companions/seagull_fleet.h; glue in game_seagull.cpp) ---
+  SeagullFleet& seagullFleet();
+  SeagullWindow* seagullWindow();
+  // The "Seagull" section of the companions' place.
+  void updateSeagull(double dt);
+  // Met: the companions option and the key "2" open the window.
+  bool isSeagullMenuAvailable() const;
+  void toggleSeagullMenu();
+  // The first meeting on the bridge; it starts by itself on arrival from the third evolution.
+  void startSeagullIntro();
+  bool isSeagullIntroRunning() const;
+  // The fleet's commands (game/companions/seagull_fleet.h).
+  bool migrateSeagull();
+  bool activateSeagullFrenzy();
+  int getSeagullDispatchFloor();
+  void setSeagullDispatchFloor(int floor);
+  // The fleet as the fishdex weighs it (each gull's rod, bait, floor and interval); none until met.
+  std::vector<FishdexGull> seagullFishdexFleet();
+  // Where a bridge gull stands (its catches leap ahead of it); none for a gull not on the bridge.
+  std::optional<double> seagullBridgeX(int gullIndex);
+  // The fishdex's fleet preparation: a gull's rod and bait ("" none), through the fleet's own rules.
+  bool equipSeagullFromFishdex(int gullIndex, std::string_view rodId, std::string_view baitId);
+
+ private:
+  void createSeagull();
+  void fillSeagullView(RenderContext& c);
+  void placeAssignedSeagulls(RenderContext& c);
+  struct GameSeagull;
+  struct GameSeagullDeleter {
+    void operator()(GameSeagull* seagull) const;
+  };
+  std::unique_ptr<GameSeagull, GameSeagullDeleter> seagull_;
+
  public:
   // --- the fish market (game_fish_market.cpp) ---
   FishMarketManager* fishMarketManager();

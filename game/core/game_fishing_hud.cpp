@@ -142,6 +142,7 @@ void Game::fillFishingHudView(RenderContext& c) {
     j.owner = e.owner;
     j.startTime = e.startTime;
     if (!fishJumpShowing(j, now)) continue;
+    if (e.owner == "seagull") j.originX = seagullBridgeX(e.seagullIndex);
     for (size_t i = 0; i < e.fishIds.size(); ++i) {
       FishJumpFish fish;
       fish.fishId = e.fishIds[i];

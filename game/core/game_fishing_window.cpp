@@ -217,6 +217,10 @@ class GameFishingWindowHost final : public FishingWindowHost {
   }
   FishPoolSource poolSource() override { return game_.fishPoolSource(); }
   FishCaptureSeconds captureSeconds() override { return game_.fishCaptureSeconds(); }
+  std::vector<FishdexGull> seagullFleet() override { return game_.seagullFishdexFleet(); }
+  bool equipSeagull(int index, std::string_view rodId, std::string_view baitId) override {
+    return game_.equipSeagullFromFishdex(index, rodId, baitId);
+  }
   double savedScroll() override { return game_.state().fishInventoryScroll; }
   void saveScroll(double top) override {
     if (!std::isfinite(top) || top == game_.state().fishInventoryScroll) return;

@@ -86,6 +86,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   }
   fillCollaredDoveView(c);
   fillRedPandaView(c);
+  fillSeagullView(c);
 
   c.playerX = drawn.x;
   c.playerY = drawn.y;

@@ -223,10 +223,42 @@ bool isFishingBaitRouteCompatible(std::string_view baitId, int floor) {
   return expeditionBait == (floor > 0);
 }
 
+double fishdexGullPercent(const FishPoolSource& pool, const FishdexGull& gull, const FishSpecies& species) {
+  if (!pool || gull.setup.floor != species.expeditionFloor) return 0;
+  if (gull.rareOnly && fishRarityOrder(species.rarity) < fishRarityOrder(FishRarity::rare)) return 0;
+  const std::optional<std::vector<FishPoolWeight>> weights = pool(gull.setup);
+  if (!weights) return 0;
+  double total = 0, mine = 0;
+  for (const FishPoolWeight& w : *weights) {
+    if (!w.species || !(w.weight > 0) || !std::isfinite(w.weight)) continue;
+    if (gull.rareOnly && fishRarityOrder(w.species->rarity) < fishRarityOrder(FishRarity::rare)) continue;
+    total += w.weight;
+    if (std::string_view(w.species->id) == species.id) mine += w.weight;
+  }
+  return mine > 0 ? mine / total * 100 : 0;
+}
+
+std::optional<FishdexGullSetup> recommendFishdexGullSetup(const FishSpecies& species, const FishdexGull& gull,
+                                                           const std::vector<std::string>& rods,
+                                                           const std::vector<std::string>& baits,
+                                                           const FishPoolSource& pool) {
+  std::optional<FishdexGullSetup> best;
+  FishdexGull trial = gull;
+  for (const std::string& rod : rods)
+    for (const std::string& bait : baits) {
+      if (!bait.empty() && !isFishingBaitRouteCompatible(bait, gull.setup.floor)) continue;
+      trial.setup.rodId = rod;
+      trial.setup.baitId = bait;
+      const double percent = fishdexGullPercent(pool, trial, species);
+      if (percent > 0 && (!best || percent > best->percent)) best = FishdexGullSetup{rod, bait, percent};
+    }
+  return best;
+}
+
 FishdexBestStrategy getFishdexBestStrategy(const FishSpecies& species, const FishingSetup& player,
                                            const std::vector<std::string>& hooks,
                                            const std::vector<std::string>& lures, const FishPoolSource& pool,
-                                           const FishCaptureSeconds& seconds) {
+                                           const FishCaptureSeconds& seconds, const std::vector<FishdexGull>& fleet) {
   FishdexBestStrategy best;
   if (!pool) return best;
   FishingSetup setup = player;
@@ -239,7 +271,12 @@ FishdexBestStrategy getFishdexBestStrategy(const FishSpecies& species, const Fis
       setup.lureId = lure;
       const double percent = fishdexSpeciesShare(pool, setup, species);
       const double time = seconds ? seconds(setup) : getRodCooldownSeconds(findRod(setup.rodId));
-      const double perMinute = fishdexCatchesPerMinute(percent, time);
+      double perMinute = fishdexCatchesPerMinute(percent, time);
+      for (FishdexGull gull : fleet) {
+        gull.setup.hookId = hook;
+        gull.setup.lureId = lure;
+        perMinute += fishdexCatchesPerMinute(fishdexGullPercent(pool, gull, species), gull.intervalSeconds);
+      }
       if (perMinute > best.perMinute) best = {true, hook, lure, perMinute};
     }
   return best;

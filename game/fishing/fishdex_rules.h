@@ -104,12 +104,37 @@ struct FishdexBestStrategy {
   double perMinute = 0;
 };
 
-// `getFishdexBestStrategy` for the player alone: every hook x lure of the lists (each the
-// current one, the unlocked ones, then "") with the player's rod and route-compatible bait at
-// the species' floor; the first strictly better catches per minute wins.
+// A gull of the seagull fleet as the fishdex weighs it: its own rod and bait on its route's
+// floor, a catch every `intervalSeconds`; the specialist catches rare and better only.
+struct FishdexGull {
+  int index = 0;
+  FishingSetup setup;
+  double intervalSeconds = 10;
+  bool rareOnly = false;
+};
+// A gull's chance of a species in percent: 0 off its floor; the specialist's among rare and better.
+double fishdexGullPercent(const FishPoolSource& pool, const FishdexGull& gull, const FishSpecies& species);
+
+// `prepareFishdexFleet`'s choice for one gull: of its rods x baits (each bait fitting its route),
+// the first strictly better chance of the species; none when no choice catches it.
+struct FishdexGullSetup {
+  std::string rodId;
+  std::string baitId;  // "" none
+  double percent = 0;
+};
+std::optional<FishdexGullSetup> recommendFishdexGullSetup(const FishSpecies& species, const FishdexGull& gull,
+                                                           const std::vector<std::string>& rods,
+                                                           const std::vector<std::string>& baits,
+                                                           const FishPoolSource& pool);
+
+// `getFishdexBestStrategy`: every hook x lure of the lists (each the current one, the unlocked
+// ones, then "") with the player's rod and route-compatible bait at the species' floor, plus every
+// gull of `fleet` on a route that reaches the species with its own rod and bait; the first strictly
+// better total of catches per minute wins.
 FishdexBestStrategy getFishdexBestStrategy(const FishSpecies& species, const FishingSetup& player,
                                            const std::vector<std::string>& hooks,
                                            const std::vector<std::string>& lures, const FishPoolSource& pool,
-                                           const FishCaptureSeconds& seconds);
+                                           const FishCaptureSeconds& seconds,
+                                           const std::vector<FishdexGull>& fleet = {});
 
 }  // namespace qwib

@@ -479,7 +479,7 @@ void FishingHudRenderer::renderJumps(CanvasContext& ctx, const RenderContext& c,
   const double dir = c.facingRight ? 1 : -1;
   for (const FishJumpView& jump : v.jumps) {
     if (!fishJumpShowing(jump, c.time)) continue;
-    const double startX = c.playerX + 100 * dir;
+    const double startX = jump.originX ? *jump.originX + 100 : c.playerX + 100 * dir;
     const double startY = bottom + 150;
     for (size_t i = 0; i < jump.fish.size(); ++i) {
       const FishJumpFish& fish = jump.fish[i];

@@ -46,6 +46,8 @@ struct FishJumpView {
   std::string owner;  // "player", "seagull"
   double startTime = 0;
   std::vector<FishJumpFish> fish;
+  // A gull's catch leaps ahead of that gull (its x, facing right); none: ahead of the bird.
+  std::optional<double> originX;
 };
 
 struct FishingHudView {

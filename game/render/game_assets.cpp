@@ -24,6 +24,7 @@ namespace {
 constexpr SheetAsset kSheetAssets[] = {
     {"spriteSheet", kPigeonSheetUrl},
     {"sparrowSprite", kSparrowSheetUrl},
+    {"seagullSprite", kSeagullSheetUrl, nullptr, nullptr, true},
     {"monsterIdleSprite", kMonsterIdleSheetUrl},
     {"popcornSprite", kPopcornSheetUrl},
     {"emoteBubbleSprite", kEmoteBubbleSheetUrl, nullptr, nullptr, true},

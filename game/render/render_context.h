@@ -170,6 +170,19 @@ struct RenderDove {
   double size = 130;
 };
 
+// A gull of the seagull fleet with its own rod: on the bridge side by side, or assigned to
+// an expedition floor (drawn beside that floor's fishing spot).
+struct RenderSeagull {
+  int index = 0;
+  double x = 0;
+  double y = 0;
+  int floor = 0;  // 0: the bridge
+  std::string rodId = "rod_simple";
+  bool facingRight = true;
+  bool onScreen = false;        // an expedition gull on the current floor's map
+  double targetX = 0, targetY = 0;  // its fishing spot's centre
+};
+
 // A remote player as the room client keeps it.
 struct RemotePlayer {
   int map = 0;
@@ -299,6 +312,9 @@ struct RenderContext {
   std::string seagullState;
   bool seagullFacingRight = true;
   ImageId seagullSprite;
+  double seagullFlyHeight = 0;                            // 10 sin 2t on the bridge
+  std::vector<RenderSeagull> seagullGulls;                // on the bridge route, once met
+  std::vector<RenderSeagull> assignedExpeditionSeagulls;  // on expedition routes
   std::vector<RenderSparrow> sparrows;  // the meadow's flock, when the sparrow is unlocked
   ImageId sparrowSprite;
   std::vector<RenderDove> collaredDoves;  // the desert meadow's, when Dave is unlocked

@@ -662,6 +662,7 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
       ctx.drawImage(deck, 0, BridgeTextureRenderer::kDeckTop);
     }
     players_.renderOtherPlayers(ctx, c, "all", c.otherPlayersLocal, actualRenderDt_);
+    seagulls_.drawSeagull(ctx, c);
   }
   if (isDepthSortedRun(c)) {
     renderExpeditionActors(ctx, c);
@@ -1308,6 +1309,7 @@ void RenderSystem::renderExpeditionActors(CanvasContext ctx, RenderContext& c) {
     players_.drawPigeon(ctx, c);
   };
   expedition_.renderDepthSortedWorld(ctx, c, hooks);
+  seagulls_.drawAssignedExpeditionSeagulls(ctx, c);
   endSection(c, "Expedition.Actors");
   renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
 }

@@ -28,6 +28,7 @@
 #include "game/render/expedition_renderer.h"
 #include "game/render/fishing_hud_renderer.h"
 #include "game/render/fish_market_penguin_renderer.h"
+#include "game/render/seagull_renderer.h"
 #include "game/render/map_background_renderer.h"
 #include "game/render/map_lighting.h"
 #include "game/render/map_sprite_cache.h"
@@ -271,6 +272,7 @@ class RenderSystem {
   std::string aquariumDecorationFilter_;  // the active biome's, for this frame's decorations
   WorkshopRenderer workshop_;
   NestSceneRenderer nest_{canvas_, images_, text_};
+  SeagullRenderer seagulls_{images_};
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};
   SortedSceneryView sceneryView_;
 

@@ -26,6 +26,10 @@ inline constexpr const char* kSparrowSheetUrl = "assets/sprites/sparrow.png";
 inline constexpr const char* kRedPandaSheetUrl = "assets/sprites/red_panda.png";
 inline constexpr int kSparrowCell = 64;
 
+// The seagull: 32-pixel cells drawn at 105.6 pixels; rows of four frames: walk (its first frame
+// the idle), the look-about, the flap and the glide.
+inline constexpr const char* kSeagullSheetUrl = "assets/sprites/seagull.png";
+
 // The castle monster's idle sheet: one row of 8 frames of 96 pixels.
 inline constexpr const char* kMonsterIdleSheetUrl = "assets/sprites/monster-idle.png";
 inline constexpr int kMonsterIdleColumns = 8;

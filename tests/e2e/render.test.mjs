@@ -94,6 +94,7 @@ const scenes = [
   ['aquarium-shiny', 10, 1],
   ['twig-room', 10, 2],
   ['castle-evolution-6', 40, 3],
+  ['bridge-gulls', 20, 2],
 ];
 
 test('every scene draws from the real map data and art', async () => {

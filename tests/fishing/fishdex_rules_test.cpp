@@ -159,5 +159,46 @@ TEST(FishdexBestStrategy, HookAndLureForThePlayersRodAndARouteBait) {
   EXPECT_FALSE(getFishdexBestStrategy(target, player, {""}, {""}, {}, {}).found);
 }
 
+TEST(FishdexBestStrategy, TheFleetAddsItsGullsOnRoutesThatReachTheSpecies) {
+  const auto bridgeSpecies = [](FishRarity rarity) -> const FishSpecies& {
+    for (const FishSpecies& f : FISH_CATALOGUE)
+      if (f.rarity == rarity && !f.isExpedition()) return f;
+    return FISH_CATALOGUE[0];
+  };
+  const FishSpecies& common = bridgeSpecies(FishRarity::common);
+  const FishSpecies& rare = bridgeSpecies(FishRarity::rare);
+  // Every setup bites common 3 : rare 1.
+  const FishPoolSource pool = [&](const FishingSetup&) {
+    return std::optional<std::vector<FishPoolWeight>>({{&common, 3}, {&rare, 1}});
+  };
+  const FishCaptureSeconds seconds = [](const FishingSetup&) { return 6.0; };
+  const FishingSetup player{"rod_simple", "", "", "", 0};
+  FishdexGull bridge{0, {"rod_simple", "", "", "", 0}, 5, false};
+  FishdexGull away{1, {"rod_simple", "", "", "", 2}, 5, false};  // on floor 2: reaches no bridge fish
+  FishdexGull specialist{2, {"rod_simple", "", "", "", 0}, 12, true};
+  EXPECT_DOUBLE_EQ(fishdexGullPercent(pool, bridge, rare), 25);
+  EXPECT_EQ(fishdexGullPercent(pool, away, rare), 0);
+  EXPECT_EQ(fishdexGullPercent(pool, specialist, common), 0);
+  EXPECT_DOUBLE_EQ(fishdexGullPercent(pool, specialist, rare), 100);  // rare and better only
+  const FishdexBestStrategy alone = getFishdexBestStrategy(rare, player, {""}, {""}, pool, seconds);
+  const FishdexBestStrategy fleet =
+      getFishdexBestStrategy(rare, player, {""}, {""}, pool, seconds, {bridge, away, specialist});
+  EXPECT_DOUBLE_EQ(alone.perMinute, fishdexCatchesPerMinute(25, 6));
+  EXPECT_DOUBLE_EQ(fleet.perMinute, fishdexCatchesPerMinute(25, 6) + fishdexCatchesPerMinute(25, 5) +
+                                        fishdexCatchesPerMinute(100, 12));
+
+  // Preparing the fleet: the rod and route bait that give the gull its best chance.
+  const FishPoolSource tackle = [&](const FishingSetup& setup) {
+    const double w = (setup.rodId == "rod_carbon" ? 3 : 1) * (setup.baitId == "bait_coastal_chum" ? 2 : 1);
+    return std::optional<std::vector<FishPoolWeight>>({{&common, 12}, {&rare, w}});
+  };
+  const auto pick = recommendFishdexGullSetup(rare, bridge, {"rod_simple", "rod_carbon"},
+                                              {"", "bait_coastal_chum", "shiny_bait_expedition"}, tackle);
+  ASSERT_TRUE(pick);
+  EXPECT_EQ(pick->rodId, "rod_carbon");
+  EXPECT_EQ(pick->baitId, "bait_coastal_chum");
+  EXPECT_FALSE(recommendFishdexGullSetup(rare, away, {"rod_carbon"}, {""}, tackle)) << "floor 2 has no bridge fish";
+}
+
 }  // namespace
 }  // namespace qwib

@@ -396,6 +396,18 @@ Markup FishingWindow::renderDetails(const std::vector<FishdexTile>& tiles) {
   b.element("div", translateText("fishingWindow.speciesChance"));
   const std::string chance = formatFishdexChanceText(s, tile->percent, tile->catchable, [this](double v) { return host_.formatNum(v); });
   b.element("div", fishdexFormat("fishingWindow.speciesChanceText", {{"chance", chance}}));
+  // Each gull of the fleet with its own rod, bait and route.
+  const FishPoolSource pool = host_.poolSource();
+  for (const FishdexGull& gull : host_.seagullFleet()) {
+    const double percent = fishdexGullPercent(pool, gull, s);
+    const std::string gullChance =
+        pool ? formatFishdexChanceText(s, percent, percent > 0, [this](double v) { return host_.formatNum(v); }) : "-";
+    b.open("div").attr("class", "fishdex-chance__gull").attr("data-gull", std::to_string(gull.index));
+    b.text(fishdexFormat("fishingWindow.seagullChance",
+                         {{"gull", fishdexFormat("misc.seagullN", {{"n", std::to_string(gull.index + 1)}})},
+                          {"chance", gullChance}}));
+    b.close();
+  }
   if (tile->shiny) b.open("div").attr("class", "fishdex-chance__note").text(translateText("fishingWindow.shinyChanceNote")).close();
   b.close();
   renderAdvice(b, s);
@@ -504,7 +516,8 @@ const FishdexBestStrategy& FishingWindow::bestStrategy(const FishSpecies& specie
     const std::string lure = getUsableLureId(f->equippedLureId, context) ? f->equippedLureId : std::string();
     const FishingSetup player{f->equippedRodId, f->equippedBaitId.value_or(""), lure, f->equippedHookId.value_or(""), 0};
     best = getFishdexBestStrategy(species, player, list(f->equippedHookId.value_or(""), f->unlockedHooks, false),
-                                  list(lure, f->unlockedLures, true), host_.poolSource(), host_.captureSeconds());
+                                  list(lure, f->unlockedLures, true), host_.poolSource(), host_.captureSeconds(),
+                                  host_.seagullFleet());
   }
   return bestStrategies_.emplace(species.id, best).first->second;
 }
@@ -525,6 +538,26 @@ void FishingWindow::applyBest(std::string_view speciesId, bool wholeSetup) {
     if (!strategy.found) return;
     host_.applyFishingEquipment(std::nullopt, std::nullopt, strategy.hookId, strategy.lureId);
   }
+  invalidateProbabilities();
+  refresh();
+}
+
+void FishingWindow::prepareFleet(std::string_view speciesId) {
+  if (!detailsSpecies_ || speciesId != detailsSpecies_->id) return;
+  const FishSpecies& species = *detailsSpecies_;
+  applyBest(speciesId, true);
+  const FishingState* f = host_.fishing();
+  if (!f) return;
+  std::vector<std::string> baits{""};
+  if (f->baitInventory.is_array())
+    for (const Json& e : f->baitInventory)
+      if (e.is_object() && e.contains("baitId") && e["baitId"].is_string() &&
+          baitCount(*f, e["baitId"].get_ref<const std::string&>()) > 0)
+        baits.push_back(e["baitId"].get<std::string>());
+  const FishPoolSource pool = host_.poolSource();
+  for (const FishdexGull& gull : host_.seagullFleet())
+    if (const auto setup = recommendFishdexGullSetup(species, gull, f->ownedRods, baits, pool))
+      host_.equipSeagull(gull.index, setup->rodId, setup->baitId);
   invalidateProbabilities();
   refresh();
 }
@@ -555,6 +588,10 @@ void FishingWindow::renderAdvice(MarkupBuilder& b, const FishSpecies& species) {
     if (named) {
       b.open("button").attr("type", "button").attr("class", "qwib-btn").attr("data-action", "fishing-use-strategy");
       b.attr("data-id", species.id).text(translateText("fishingWindow.useStrategy")).close();
+    }
+    if (!host_.seagullFleet().empty()) {
+      b.open("button").attr("type", "button").attr("class", "qwib-btn").attr("data-action", "fishing-prepare-fleet");
+      b.attr("data-id", species.id).text(translateText("fishingWindow.prepareFleet")).close();
     }
     b.close();
   } else if (best.requiredRod) {

@@ -414,6 +414,9 @@ void FishingWindow::onClick(DomEvent& e) {
   } else if (action == "fishing-use-best" || action == "fishing-use-strategy") {
     host_.clickSound();
     applyBest(data("id"), action == "fishing-use-best");
+  } else if (action == "fishing-prepare-fleet") {
+    host_.clickSound();
+    prepareFleet(data("id"));
   } else if (action == "fishing-needed-rod") {
     if (const RodDefinition* rod = findRodExact(data("id"))) openRodShop(rod->id);
   } else if (action == "fishing-needed-tackle") {

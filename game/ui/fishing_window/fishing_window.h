@@ -135,6 +135,8 @@ class FishingWindow {
   void renderAdvice(MarkupBuilder& b, const FishSpecies& species);
   // `applyFishdexBestQwibEquipment` (rod, bait in stock, strategy) or the strategy alone.
   void applyBest(std::string_view speciesId, bool wholeSetup);
+  // `prepareFishdexFleet`: the player's best setup, then each gull's own best rod and bait.
+  void prepareFleet(std::string_view speciesId);
   std::string searchHaystack(const FishSpecies& species);
   int gridColumns();
   double gridViewportHeight();

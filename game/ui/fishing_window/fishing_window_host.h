@@ -87,6 +87,10 @@ class FishingWindowHost {
   virtual FishPoolSource poolSource() { return {}; }
   // The seconds a catch of a setup takes; empty: the rod's cooldown alone.
   virtual FishCaptureSeconds captureSeconds() { return {}; }
+  // The seagull fleet's gulls once met, each with its own rod, bait, floor and interval; none before.
+  virtual std::vector<FishdexGull> seagullFleet() { return {}; }
+  // Gives gull `index` a rod and a bait ("" none); false when the fleet refuses it.
+  virtual bool equipSeagull(int index, std::string_view rodId, std::string_view baitId) { return false; }
 
   // The saved scroll position of the grid.
   virtual double savedScroll() = 0;

@@ -88,11 +88,12 @@ struct Fixture {
   ImageId monster;
   ImageId sparrow;
   ImageId dove;
+  ImageId gulls;
   SheetFrameLists doveFrames;
   ImageId echoSprites;
   ImageId workshopSheet;  // loaded with the first "workshop" scene
   ImageId nestScene, introAppear, introIdle;
-  int waiting = 12;  // the sheets, the dove's frames, the font and the map data
+  int waiting = 13;  // the sheets, the dove's frames, the font and the map data
   bool lightSceneSet = false;
   MapSize world;  // the current scene's
   // The review pictures' sheets: every sheet of the asset table with its lists, as the game slices them.
@@ -407,6 +408,7 @@ void start() {
   g->monster = g->images.load(kMonsterIdleSheetUrl, loaded("monster"));
   g->sparrow = g->images.load(kSparrowSheetUrl, loaded("sparrow"));
   g->dove = g->images.load(kCollaredDoveSheetUrl, loaded("dove"));
+  g->gulls = g->images.load(kSeagullSheetUrl, loaded("seagull"));
   g->images.fetchText(kCollaredDoveMetadataUrl, [](const TextResponse& r) {
     std::optional<SpriteAtlas> atlas;
     if (r.ok()) atlas = tryParseSpriteAtlas(r.text);
@@ -423,6 +425,7 @@ void start() {
   g->context.monsterSprite = g->monster;
   g->context.sparrowSprite = g->sparrow;
   g->context.collaredDoveSprite = g->dove;
+  g->context.seagullSprite = g->gulls;
   g->context.collaredDoveFrames = &g->doveFrames;
   g->backend.countedA = g->sparrow;
   g->backend.countedB = g->dove;

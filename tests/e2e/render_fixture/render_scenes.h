@@ -47,7 +47,8 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "nest-silo",   "hub-wall",    "field-desert", "lights",
                                                  "echo-field",  "fight-floor-1", "fight-night", "aquarium",
                                                  "fish-market", "bridge-reeling", "catch-popup", "aquarium-shiny",
-                                                 "aquarium-full", "workshop", "twig-room", "castle-evolution-6"};
+                                                 "aquarium-full", "workshop", "twig-room", "castle-evolution-6",
+                                                 "bridge-gulls"};
   return names;
 }
 
@@ -125,7 +126,7 @@ inline void fillNestScene(RenderContext& c, NestSceneView& v) {
 // Fills the context for a scene (keeping its images) and returns the map id; its world size in `world`.
 inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists& lists, MapSize& world) {
   const ImageId sheet = c.spriteSheet, monster = c.monsterSprite;
-  const ImageId sparrow = c.sparrowSprite, dove = c.collaredDoveSprite;
+  const ImageId sparrow = c.sparrowSprite, dove = c.collaredDoveSprite, gulls = c.seagullSprite;
   const SheetFrameLists* doveFrames = c.collaredDoveFrames;
   auto enemySprites = std::move(c.enemySprites);
   auto enemyFrames = std::move(c.enemyFrames);
@@ -148,6 +149,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
   c.monsterSprite = monster;
   c.sparrowSprite = sparrow;
   c.collaredDoveSprite = dove;
+  c.seagullSprite = gulls;
   c.collaredDoveFrames = doveFrames;
   c.time = 2.5;
   c.frame = 150;
@@ -596,6 +598,24 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
       c.time = 10.5;
       v.jumps = {FishJumpView{1, "player", 10, {FishJumpFish{"fish_tan", 2.46, {}, "#c9983e"}}}};
       v.catchFlying = true;
+    }
+  } else if (name == "bridge-gulls") {
+    // Three gulls of the fleet on the bridge deck side by side, each with its own rod; the bird
+    // stands beside them.
+    map = map_id::kBridge;
+    c.cameraX = 60;
+    c.cameraY = 170;
+    c.playerX = 420;
+    c.playerY = 600;
+    c.seagullState = "idle";
+    const char* rods[] = {"rod_simple", "rod_pro", "rod_green"};
+    for (int i = 0; i < 3; ++i) {
+      RenderSeagull gull;
+      gull.index = i;
+      gull.x = 800 + (i - 1) * 96.0;
+      gull.y = 590;
+      gull.rodId = rods[i];
+      c.seagullGulls.push_back(gull);
     }
   } else if (name == "pigeon" || name == "pigeon-hidden") {
     // The bird alone on a plain floor (the twig nest play room has no map objects), standing still.

@@ -32,6 +32,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"expedition_fx", generateExpeditionFx},
     {"pigeon", generatePigeon},
     {"sparrow", generateSparrow},
+    {"seagull", generateSeagull},
     {"collared_dove", generateCollaredDove},
     {"red_panda", generateRedPanda},
     {"monster_idle", generateMonsterIdle},
