@@ -13,6 +13,7 @@
 #include "game/i18n/localization.h"
 #include "game/i18n/text_format.h"
 #include "game/ui/windows/window_drag.h"
+#include "game/ui/windows/window_opacity.h"
 
 namespace qwib {
 
@@ -159,22 +160,14 @@ void DaveWindow::onHover(DomEvent& e) {
 
 double DaveWindow::storedOpacity() const { return host_.opacity ? host_.opacity(kWindowId) : 1; }
 
-void DaveWindow::applyOpacity(double opacity) {
-  const std::string value = js::numberToString(opacity);
-  dom_.setStyle(kWindowId, "opacity", value);
-  dom_.setCssVariable(kWindowId, "window-ui-opacity", value);
-}
+void DaveWindow::applyOpacity(double opacity) { applyWindowOpacity(dom_, kWindowId, opacity); }
 
 void DaveWindow::onOpacityInput() {
-  const double value = js::stringToNumber(dom_.inputValue(kOpacitySliderId).value_or(""));
-  if (!std::isfinite(value)) return;
-  const double percent = std::clamp(value, 20.0, 100.0);
-  applyOpacity(percent / 100);
-  if (host_.setOpacity) host_.setOpacity(kWindowId, percent / 100);
-  // The panel is patched in place, not re-rendered: a rebuild would take the slider from under the pointer.
-  const std::string shownPercent = js::numberToString(std::round(storedOpacity() * 100));
-  dom_.setAttribute(kOpacitySliderId, "value", shownPercent);
-  dom_.setText(kOpacityValueId, shownPercent + "%");
+  const std::optional<double> opacity = readWindowOpacitySlider(dom_, kOpacitySliderId);
+  if (!opacity) return;
+  applyOpacity(*opacity);
+  if (host_.setOpacity) host_.setOpacity(kWindowId, *opacity);
+  showWindowOpacity(dom_, kOpacitySliderId, kOpacityValueId, storedOpacity());
   shown_ = render().html();
 }
 
@@ -249,12 +242,8 @@ Markup DaveWindow::render() const {
 }
 
 void DaveWindow::renderConfig(MarkupBuilder& b) const {
-  const std::string percent = js::numberToString(std::round(storedOpacity() * 100));
   b.open("div").attr("id", kConfigId).attr("class", "window-ui-config-panel");
-  b.open("span").attr("class", "window-ui-config-label").text(translateText("misc.uiOpacity")).close();
-  b.open("input").attr("type", "range").attr("id", kOpacitySliderId).attr("min", "20").attr("max", "100");
-  b.attr("step", "2").attr("value", percent).close();
-  b.open("span").attr("id", kOpacityValueId).attr("class", "window-ui-config-value").text(percent + "%").close();
+  renderWindowOpacityControls(b, kOpacitySliderId, kOpacityValueId, storedOpacity());
   b.close();
 }
 

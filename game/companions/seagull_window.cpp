@@ -13,6 +13,7 @@
 #include "game/fishing/tackle_catalogue.h"
 #include "game/i18n/localization.h"
 #include "game/ui/windows/window_drag.h"
+#include "game/ui/windows/window_opacity.h"
 
 namespace qwib {
 namespace {
@@ -169,22 +170,14 @@ void SeagullWindow::unlisten() {
 
 double SeagullWindow::storedOpacity() const { return host_.opacity ? host_.opacity(kWindowId) : 1; }
 
-void SeagullWindow::applyOpacity(double opacity) {
-  const std::string value = js::numberToString(opacity);
-  dom_.setStyle(kWindowId, "opacity", value);
-  dom_.setCssVariable(kWindowId, "window-ui-opacity", value);
-}
+void SeagullWindow::applyOpacity(double opacity) { applyWindowOpacity(dom_, kWindowId, opacity); }
 
 void SeagullWindow::onOpacityInput() {
-  const double value = js::stringToNumber(dom_.inputValue(kOpacitySliderId).value_or(""));
-  if (!std::isfinite(value)) return;
-  const double percent = std::clamp(value, 20.0, 100.0);
-  applyOpacity(percent / 100);
-  if (host_.setOpacity) host_.setOpacity(kWindowId, percent / 100);
-  // Patched in place: a rebuild would take the slider from under the pointer.
-  const std::string shownPercent = js::numberToString(std::round(storedOpacity() * 100));
-  dom_.setAttribute(kOpacitySliderId, "value", shownPercent);
-  dom_.setText(kOpacityValueId, shownPercent + "%");
+  const std::optional<double> opacity = readWindowOpacitySlider(dom_, kOpacitySliderId);
+  if (!opacity) return;
+  applyOpacity(*opacity);
+  if (host_.setOpacity) host_.setOpacity(kWindowId, *opacity);
+  showWindowOpacity(dom_, kOpacitySliderId, kOpacityValueId, storedOpacity());
   live_.clear();
   shown_ = render().html();
 }
@@ -287,12 +280,8 @@ Markup SeagullWindow::render() {
 }
 
 void SeagullWindow::renderConfig(MarkupBuilder& b) const {
-  const std::string percent = js::numberToString(std::round(storedOpacity() * 100));
   b.open("div").attr("id", kConfigId).attr("class", "window-ui-config-panel");
-  b.open("span").attr("class", "window-ui-config-label").text(translateText("misc.uiOpacity")).close();
-  b.open("input").attr("type", "range").attr("id", kOpacitySliderId).attr("min", "20").attr("max", "100");
-  b.attr("step", "2").attr("value", percent).close();
-  b.open("span").attr("id", kOpacityValueId).attr("class", "window-ui-config-value").text(percent + "%").close();
+  renderWindowOpacityControls(b, kOpacitySliderId, kOpacityValueId, storedOpacity());
   b.close();
 }
 

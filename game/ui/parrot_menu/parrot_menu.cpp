@@ -19,6 +19,7 @@
 #include "game/ui/parrot_menu/parrot_item_markup.h"
 #include "game/ui/parrot_menu/parrot_menu_host.h"
 #include "game/ui/windows/window_drag.h"
+#include "game/ui/windows/window_opacity.h"
 
 namespace qwib {
 
@@ -271,22 +272,14 @@ void ParrotMenu::unlisten() {
   listeners_.clear();
 }
 
-void ParrotMenu::applyOpacity(double opacity) {
-  const std::string value = js::numberToString(opacity);
-  dom_.setStyle(kWindowId, "opacity", value);
-  dom_.setCssVariable(kWindowId, "window-ui-opacity", value);
-}
+void ParrotMenu::applyOpacity(double opacity) { applyWindowOpacity(dom_, kWindowId, opacity); }
 
 void ParrotMenu::onOpacityInput() {
-  const double value = js::stringToNumber(dom_.inputValue(kOpacitySliderId).value_or(""));
-  if (!std::isfinite(value)) return;
-  const double percent = std::clamp(value, 20.0, 100.0);
-  applyOpacity(percent / 100);
-  host_.setWindowOpacity(kWindowId, percent / 100);
-  // Patched in place: a rebuild would take the slider from under the pointer.
-  const std::string shownPercent = js::numberToString(std::round(host_.windowOpacity(kWindowId) * 100));
-  dom_.setAttribute(kOpacitySliderId, "value", shownPercent);
-  dom_.setText(kOpacityValueId, shownPercent + "%");
+  const std::optional<double> opacity = readWindowOpacitySlider(dom_, kOpacitySliderId);
+  if (!opacity) return;
+  applyOpacity(*opacity);
+  host_.setWindowOpacity(kWindowId, *opacity);
+  showWindowOpacity(dom_, kOpacitySliderId, kOpacityValueId, host_.windowOpacity(kWindowId));
 }
 
 void ParrotMenu::toggleConfig() {
@@ -451,12 +444,8 @@ Markup ParrotMenu::renderFrame() const {
 }
 
 void ParrotMenu::renderConfig(MarkupBuilder& b) const {
-  const std::string percent = js::numberToString(std::round(host_.windowOpacity(kWindowId) * 100));
   b.open("div").attr("id", kConfigId).attr("class", "window-ui-config-panel");
-  b.open("span").attr("class", "window-ui-config-label").text(translateText("misc.uiOpacity")).close();
-  b.open("input").attr("type", "range").attr("id", kOpacitySliderId).attr("min", "20").attr("max", "100");
-  b.attr("step", "2").attr("value", percent).close();
-  b.open("span").attr("id", kOpacityValueId).attr("class", "window-ui-config-value").text(percent + "%").close();
+  renderWindowOpacityControls(b, kOpacitySliderId, kOpacityValueId, host_.windowOpacity(kWindowId));
   const bool visible = host_.aggroRadiusVisible();
   b.open("button").attr("type", "button").attr("id", "parrot-menu-aggro-toggle");
   b.attr("class", visible ? "qwib-btn is-on" : "qwib-btn is-off").attr("data-action", "parrot-aggro");
