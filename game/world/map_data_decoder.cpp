@@ -49,6 +49,7 @@ const std::unordered_map<std::string, std::string>& assetTable() {
       add(std::string("tileset/") + sheet);
     }
     add("expedition/floor4/fishfolk-village.png");
+    add("sprites/nest/nest-scene.png");
     for (int i = 1; i <= 22; ++i) {
       add("tileset/animated_assets/seaweeds/seaweed-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png");
     }

@@ -96,6 +96,8 @@ struct ShownMap : MapViewHost {
         continue;
       const Image* sheet = sheetOf(o);
       EXPECT_NE(sheet, nullptr) << o.id << " " << o.spriteSrc.value_or("");
+      // The page fetches what the decoder resolved; a source path left as it is would not be found.
+      EXPECT_TRUE(o.spriteSrc && o.spriteSrc->starts_with("assets/")) << o.id << " " << o.spriteSrc.value_or("");
       if (sheet) out.emplace_back(&o, sheet);
     }
     return out;
