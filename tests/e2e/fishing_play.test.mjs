@@ -296,9 +296,8 @@ describe('fishing played through', () => {
           const t = await text(page);
           return t.map.id === 24 && !t.modes.isTransitioning;
         });
-        // The menu came along; its cross closes it.
-        await page.click('#aquarium-menu-container [data-action="aquarium-close"]');
-        await page.waitForFunction(() => !document.getElementById('aquarium-menu-container'), null, { timeout: PATIENCE_MS });
+        // The button closed the menu on its way out.
+        assert.equal(await page.locator('#aquarium-menu-container').count(), 0);
         for (let i = 0; i < 10; i++) {
           await advance(page, 100);
           await page.clock.runFor(20);
