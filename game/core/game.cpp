@@ -246,14 +246,15 @@ Game::Game(Browser& browser, GameOptions options)
                        return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
                               tryInteractFishMarketPenguin(x, y) || handleFishingHudPointerDown(x, y) ||
                               handleAquariumPointerDown(x, y) || handleSawmillPointerDown(x, y) ||
-                              handleRedPandaPointerDown(x, y);
+                              handleRedPandaPointerDown(x, y) || handleNestRoomPointerDown(x, y);
                      },
                      [this] {
                        releaseHeldActions();
                        releaseSawmillPointer();
                      },
                      [this](double x, double y) {
-                       if (isPointInsideFishMarketPenguin(x, y) || isOverRedPanda(x, y))
+                       if (isPointInsideFishMarketPenguin(x, y) || isOverRedPanda(x, y) || isOnTwigRoomExit(x, y) ||
+                           (isOnNestRoomEntry(x, y) && nestManager() && nestManager()->tier() >= 1))
                          return std::optional<std::string>("pointer");
                        if (auto saw = sawmillCursorAt(x, y)) return saw;
                        auto cursor = expeditionCursorAt(x, y);
