@@ -125,6 +125,7 @@ Game::Game(Browser& browser, GameOptions options)
             Vec2 direction = input_.getMovementInput(x, y);
             if (joystick.active()) direction = {joystick.x(), joystick.y()};
             if (auto walk = sawmillApproachInput(x, y, direction)) direction = *walk;  // to the workshop bench
+            else if (auto chop = nestAutoCollectInput(x, y, direction)) direction = *chop;  // to the nest's tree
             // Moving on a run floor is a combat action: the floor's fight starts.
             if (expedition_ && std::hypot(direction.x, direction.y) > 0.001) expedition_->registerPlayerCombatAction();
             return direction;

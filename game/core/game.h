@@ -1119,6 +1119,8 @@ class Game final : public LoopHost {
   bool isOnNestRoomEntry(double worldX, double worldY) const;
   bool isOnTwigRoomExit(double worldX, double worldY) const;
   bool handleNestRoomPointerDown(double worldX, double worldY);
+  // With the forest's auto-collect on the nest and no input of its own, the bird heads for its tree.
+  std::optional<Vec2> nestAutoCollectInput(double x, double y, Vec2 input);
 
  private:
   struct GameNestScene;

@@ -218,6 +218,21 @@ bool Game::handleNestRoomPointerDown(double worldX, double worldY) {
   return false;
 }
 
+// ---- the forest's auto-collect ----
+
+std::optional<Vec2> Game::nestAutoCollectInput(double x, double y, Vec2 input) {
+  if (currentMap != map_id::kNest || std::hypot(input.x, input.y) > 0.001) return std::nullopt;
+  NestManager* nest = nestManager();
+  if (!nest || !nest->isForestAutoCollectEnabled()) return std::nullopt;
+  const std::optional<NestPoint> target = nest->getForestAutoMoveTarget(x, y, nestForestContext(false));
+  if (!target) return std::nullopt;
+  const double tx = std::clamp(target->x, 4.0, std::max(4.0, worldWidth - 4));
+  const double ty = std::clamp(target->y, 4.0, std::max(4.0, worldHeight - 4));
+  const double dx = tx - x, dy = ty - y, d = std::hypot(dx, dy);
+  if (d <= 3) return Vec2{};
+  return Vec2{dx / d, dy / d};
+}
+
 // ---- the sawmill's walls ----
 
 MapObjectList GameWorldHost::lumberyardCollisionBoxes() const { return nestLumberyardCollisionBoxes(); }

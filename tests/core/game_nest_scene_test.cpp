@@ -185,6 +185,25 @@ TEST(GameNestScene, TheHelpingPandaWorksATreeAndItsHitsPayTwigs) {
   }
 }
 
+TEST(GameNestScene, AutoCollectWalksTheBirdToATreeAndChops) {
+  for (bool enabled : {false, true}) {
+    Json save = nestSceneSave();
+    save["nest"]["forest"]["autoCollectUnlocked"] = true;
+    save["nest"]["forest"]["autoCollectEnabled"] = enabled;
+    SavedGameRig rig(save);
+    Game& game = *rig.game;
+    showNest(game);
+    const Vec2 spot = clearSpot(game);
+    game.state().player.x = spot.x;
+    game.state().player.y = spot.y;
+    const double twigs = game.nestManager()->getNestTwigs();
+    for (int i = 0; i < 200; ++i) game.advanceTime(50);
+    EXPECT_EQ(game.nestManager()->getNestTwigs() > twigs, enabled) << enabled;
+    // A key of its own wins over the walk.
+    EXPECT_FALSE(game.nestAutoCollectInput(spot.x, spot.y, {1, 0}));
+  }
+}
+
 TEST(GameNestScene, TheCastleShowsTheKidnappedPanelUntilFloorNine) {
   SavedGameRig rig(Json{{"evolutionCount", 5}});
   Game& game = *rig.game;
