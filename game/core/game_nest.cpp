@@ -137,6 +137,8 @@ struct Game::GameNest {
   NestTreeSmokeEffects smoke;
   double offscreenDt = 0;
   std::unique_ptr<FunctionStep> step;
+  // The nest map's size when last shown: the panda's background work places trees in it.
+  double worldWidth = 1600, worldHeight = 2112;
 };
 
 void Game::GameNestDeleter::operator()(GameNest* nest) const { delete nest; }
@@ -200,18 +202,29 @@ void Game::registerNestSteps() {
 
 NestForestContext Game::nestForestContext(bool withCompanions) {
   const bool shown = gameNestShown(currentMap);
+  if (!nest_) nest_.reset(new GameNest(*this));
   NestForestContext context;
   context.isNestExteriorActive = shown;
   context.playerX = state_.player.x;
   context.playerY = state_.player.y;
   context.worldWidth = shown ? worldWidth : 0;
   context.worldHeight = shown ? worldHeight : 0;
-  if (shown) context.collisionObjects = mapObjects_->collisionObjects(map_id::kNest);
+  if (shown) {
+    context.collisionObjects = mapObjects_->collisionObjects(map_id::kNest);
+    nest_->worldWidth = worldWidth;
+    nest_->worldHeight = worldHeight;
+  }
   context.popcornPickupRadius = popcorn_->rules().getPickupRadius();
   if (withCompanions) {
     // The red panda works the nest's trees beside the bird, or in the background while it is away.
     RedPandaManager& panda = redPanda();
     context.isBackgroundForestActive = panda.isRedPandaBackgroundAssistActive();
+    if (context.isBackgroundForestActive && !shown) {
+      // The forest's placement checks run then: against the nest map as it was, not an empty world.
+      context.worldWidth = nest_->worldWidth;
+      context.worldHeight = nest_->worldHeight;
+      context.collisionObjects = mapObjects_->collisionObjects(map_id::kNest);
+    }
     if (shown) {
       if (const std::optional<RedPandaForestTarget>& target = redPandaForestTarget())
         context.companionCollectors.push_back(

@@ -185,6 +185,21 @@ TEST(GameNestScene, TheHelpingPandaWorksATreeAndItsHitsPayTwigs) {
   }
 }
 
+TEST(GameNestScene, AwayFromTheNestTheHelpingPandaKeepsTheForestAndGathers) {
+  Json save = nestSceneSave();
+  save["redPanda"] = {{"name", "Mochi"}, {"named", true}, {"introSeen", true}, {"mode", "assist"}};
+  SavedGameRig rig(save);
+  Game& game = *rig.game;
+  showNest(game);
+  const size_t trees = game.nestManager()->record().forest.trees.size();
+  ASSERT_GT(trees, 0u);
+  const double twigs = game.nestManager()->getNestTwigs();
+  game.currentMap = map_id::kMeadow;
+  for (int i = 0; i < 200; ++i) game.advanceTime(100);
+  EXPECT_GT(game.nestManager()->getNestTwigs(), twigs);
+  EXPECT_GE(game.nestManager()->record().forest.trees.size() + 2, trees) << "felled ones aside, the forest stands";
+}
+
 TEST(GameNestScene, AutoCollectWalksTheBirdToATreeAndChops) {
   for (bool enabled : {false, true}) {
     Json save = nestSceneSave();
