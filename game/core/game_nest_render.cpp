@@ -72,7 +72,16 @@ void Game::GameNestSceneDeleter::operator()(GameNestScene* scene) const { delete
 void Game::fillNestScene(RenderContext& c) {
   c.nestScene = nullptr;
   NestManager* nest = nestManager();
-  if (currentMap != map_id::kNest || !nest) return;
+  if (!nest) return;
+  if (currentMap != map_id::kNest) {
+    // What was built while the nest was not shown does not play on the next arrival.
+    nest->consumeConstructionSpawnEffectSlots();
+    nest->consumeFieldConstructionEffects();
+    nest->consumeTierUpEffectTiers();
+    nest->consumeGrainSiloConstructionEffect();
+    if (nestScene_) nestScene_->effects.clear();
+    return;
+  }
   if (!nestScene_) nestScene_.reset(new GameNestScene());
   GameNestScene& s = *nestScene_;
   NestSceneView& v = s.view;

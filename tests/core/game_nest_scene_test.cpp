@@ -84,6 +84,32 @@ TEST(GameNestScene, AFrameDrawsTheTreesTheBoxAndTheBar) {
   EXPECT_EQ(c.nestScene, nullptr);
 }
 
+TEST(GameNestScene, ANewBoxSparklesOnTheNestOnly) {
+  Json save = nestSceneSave();
+  save["nest"]["resources"] = {{"twigs", 100000}};
+  SavedGameRig rig(save);
+  Game& game = *rig.game;
+  showNest(game);
+  RenderContext c;
+  game.fillNestScene(c);
+  ASSERT_NE(c.nestScene, nullptr);
+  const size_t effects = c.nestScene->effects.size();
+  ASSERT_TRUE(game.nestManager()->purchaseTreeBox());
+  game.fillNestScene(c);
+  ASSERT_EQ(c.nestScene->effects.size(), effects + 1);
+  const NestEffectView& e = c.nestScene->effects.back();
+  EXPECT_EQ(e.kind, NestEffectKind::Sparkle);
+  EXPECT_EQ(c.nestScene->boxes.size(), 2u);
+  // Bought away from the nest: nothing plays on the way back.
+  game.currentMap = map_id::kMeadow;
+  game.fillNestScene(c);
+  ASSERT_TRUE(game.nestManager()->purchaseTreeBox());
+  game.fillNestScene(c);
+  game.currentMap = map_id::kNest;
+  game.fillNestScene(c);
+  EXPECT_TRUE(c.nestScene->effects.empty());
+}
+
 TEST(GameNestScene, AChopSendsTwigsThatLandOnTheBarAndFillIt) {
   SavedGameRig rig(nestSceneSave());
   Game& game = *rig.game;
@@ -181,6 +207,7 @@ TEST(GameNestScene, TheHelpingPandaWorksATreeAndItsHitsPayTwigs) {
     if (!k.pays) continue;
     const auto& target = game.redPandaForestTarget();
     ASSERT_TRUE(target);
+    EXPECT_TRUE(target->working) << "it stands at its tree";
     EXPECT_FALSE(game.redPandaForestTreeId(target->targetId).empty());
   }
 }
