@@ -125,6 +125,7 @@ Game::Game(Browser& browser, GameOptions options)
             Vec2 direction = input_.getMovementInput(x, y);
             if (joystick.active()) direction = {joystick.x(), joystick.y()};
             if (auto walk = sawmillApproachInput(x, y, direction)) direction = *walk;  // to the workshop bench
+            else if (auto chop = nestAutoCollectInput(x, y, direction)) direction = *chop;  // to the nest's tree
             // Moving on a run floor is a combat action: the floor's fight starts.
             if (expedition_ && std::hypot(direction.x, direction.y) > 0.001) expedition_->registerPlayerCombatAction();
             return direction;
@@ -246,14 +247,15 @@ Game::Game(Browser& browser, GameOptions options)
                        return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
                               tryInteractFishMarketPenguin(x, y) || handleFishingHudPointerDown(x, y) ||
                               handleAquariumPointerDown(x, y) || handleSawmillPointerDown(x, y) ||
-                              handleRedPandaPointerDown(x, y);
+                              handleRedPandaPointerDown(x, y) || handleNestRoomPointerDown(x, y);
                      },
                      [this] {
                        releaseHeldActions();
                        releaseSawmillPointer();
                      },
                      [this](double x, double y) {
-                       if (isPointInsideFishMarketPenguin(x, y) || isOverRedPanda(x, y))
+                       if (isPointInsideFishMarketPenguin(x, y) || isOverRedPanda(x, y) || isOnTwigRoomExit(x, y) ||
+                           (isOnNestRoomEntry(x, y) && nestManager() && nestManager()->tier() >= 1))
                          return std::optional<std::string>("pointer");
                        if (auto saw = sawmillCursorAt(x, y)) return saw;
                        auto cursor = expeditionCursorAt(x, y);

@@ -118,6 +118,7 @@ class SeagullWindow;
 class SparrowWindow;
 class CompanionsMenu;
 class NestManager;
+struct NestForestContext;
 class NestResourceFlights;
 class NestTreeSmokeEffects;
 struct NestCultivationShopSnapshot;
@@ -1083,6 +1084,8 @@ class Game final : public LoopHost {
   // The panda's forest target for the nest's tree work (companionCollectors); none while it is
   // not working the nest's forest.
   const std::optional<RedPandaForestTarget>& redPandaForestTarget();
+  // The nest's id of the tree the panda knows by that number (empty: none).
+  std::string redPandaForestTreeId(int targetId);
   // A press on the twig room's mode buttons or on the panda; true when it was theirs.
   bool handleRedPandaPointerDown(double worldX, double worldY);
   bool isOverRedPanda(double worldX, double worldY);
@@ -1105,6 +1108,26 @@ class Game final : public LoopHost {
     void operator()(GameNest* nest) const;
   };
   std::unique_ptr<GameNest, GameNestDeleter> nest_;
+
+ public:
+  // What one nest step sees of the world (with the red panda's work when asked).
+  NestForestContext nestForestContext(bool withCompanions);
+  // The nest's scene for this frame (nothing off the nest map); game_nest_render.cpp.
+  void fillNestScene(RenderContext& c);
+  void fillCastleKidnappedPanel(RenderContext& c);
+  // The great nest's entry (nest map) and the twig room's exit strip.
+  bool isOnNestRoomEntry(double worldX, double worldY) const;
+  bool isOnTwigRoomExit(double worldX, double worldY) const;
+  bool handleNestRoomPointerDown(double worldX, double worldY);
+  // With the forest's auto-collect on the nest and no input of its own, the bird heads for its tree.
+  std::optional<Vec2> nestAutoCollectInput(double x, double y, Vec2 input);
+
+ private:
+  struct GameNestScene;
+  struct GameNestSceneDeleter {
+    void operator()(GameNestScene* scene) const;
+  };
+  std::unique_ptr<GameNestScene, GameNestSceneDeleter> nestScene_;
   struct GameAquarium;
   struct GameAquariumDeleter {
     void operator()(GameAquarium* aquarium) const;

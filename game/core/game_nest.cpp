@@ -9,6 +9,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/base/amounts.h"
 #include "game/browser/browser.h"
+#include "game/companions/red_panda.h"
 #include "game/core/function_step.h"
 #include "game/core/game.h"
 #include "game/core/game_economy_host.h"
@@ -136,6 +137,8 @@ struct Game::GameNest {
   NestTreeSmokeEffects smoke;
   double offscreenDt = 0;
   std::unique_ptr<FunctionStep> step;
+  // The nest map's size when last shown: the panda's background work places trees in it.
+  double worldWidth = 1600, worldHeight = 2112;
 };
 
 void Game::GameNestDeleter::operator()(GameNest* nest) const { delete nest; }
@@ -189,20 +192,46 @@ void Game::registerNestSteps() {
     if (!shown && n.offscreenDt < 0.1) return true;
     const double step = n.offscreenDt;
     n.offscreenDt = 0;
-    NestForestContext context;
-    context.isNestExteriorActive = shown;
-    context.playerX = state_.player.x;
-    context.playerY = state_.player.y;
-    context.worldWidth = shown ? worldWidth : 0;
-    context.worldHeight = shown ? worldHeight : 0;
-    if (shown) context.collisionObjects = mapObjects_->collisionObjects(map_id::kNest);
-    context.popcornPickupRadius = popcorn_->rules().getPickupRadius();
-    nest->update(step, context);
+    nest->update(step, nestForestContext(true));
     updateNestResourceFlights(step);
     updateNestTreeSmokeEffects(step);
     return true;
   });
   steps_->add(UpdateStepId::Nest, *nest_->step);
+}
+
+NestForestContext Game::nestForestContext(bool withCompanions) {
+  const bool shown = gameNestShown(currentMap);
+  if (!nest_) nest_.reset(new GameNest(*this));
+  NestForestContext context;
+  context.isNestExteriorActive = shown;
+  context.playerX = state_.player.x;
+  context.playerY = state_.player.y;
+  context.worldWidth = shown ? worldWidth : 0;
+  context.worldHeight = shown ? worldHeight : 0;
+  if (shown) {
+    context.collisionObjects = mapObjects_->collisionObjects(map_id::kNest);
+    nest_->worldWidth = worldWidth;
+    nest_->worldHeight = worldHeight;
+  }
+  context.popcornPickupRadius = popcorn_->rules().getPickupRadius();
+  if (withCompanions) {
+    // The red panda works the nest's trees beside the bird, or in the background while it is away.
+    RedPandaManager& panda = redPanda();
+    context.isBackgroundForestActive = panda.isRedPandaBackgroundAssistActive();
+    if (context.isBackgroundForestActive && !shown) {
+      // The forest's placement checks run then: against the nest map as it was, not an empty world.
+      context.worldWidth = nest_->worldWidth;
+      context.worldHeight = nest_->worldHeight;
+      context.collisionObjects = mapObjects_->collisionObjects(map_id::kNest);
+    }
+    if (shown) {
+      if (const std::optional<RedPandaForestTarget>& target = redPandaForestTarget())
+        context.companionCollectors.push_back(
+            {state_.redPanda.x, state_.redPanda.y, redPandaForestTreeId(target->targetId)});
+    }
+  }
+  return context;
 }
 
 void Game::resetNestForEvolution() {
@@ -244,11 +273,6 @@ void Game::updateNestResourceFlights(double dt) {
     return;
   }
   nest_->flights.update(dt);
-}
-
-std::pair<double, double> Game::getNestBuildBarTargetScreen() const {
-  // The bar stands centred at the top of the game area.
-  return {screenWidth / 2, 56};
 }
 
 double Game::getNestBuildBarPulseOffset() const {

@@ -1,7 +1,8 @@
 // The red panda in the game: its manager over the saved record, its step, the introduction
 // on entering the twig room, the name window, the clicks of the room, what a frame draws of
-// it, and the economy's nap and time-away hooks. The nest's members of its host answer "no
-// twigs, no trees" until the nest manager answers them.
+// it, and the economy's nap and time-away hooks. The nest's members of its host ask the nest
+// manager.
+#include <algorithm>
 #include <cmath>
 
 #include "game/audio/sound_manager.h"
@@ -73,11 +74,63 @@ class GameRedPandaHost final : public RedPandaHost {
     if (window) window->open();
   }
 
+  // --- the nest's forest (the panda knows its tree by a number, the nest by its id) ---
+  std::optional<RedPandaForestTarget> getForestCompanionMoveTarget(double x, double y, double playerX, double playerY,
+                                                                   std::optional<int> lastTargetId) override {
+    NestManager* nest = game_.nestManager();
+    if (!nest) return std::nullopt;
+    const std::string preferred = lastTargetId ? treeId(*lastTargetId) : std::string();
+    const std::optional<NestPoint> stand =
+        nest->getForestCompanionMoveTarget(x, y, playerX, playerY, game_.nestForestContext(false), preferred);
+    if (!stand) return std::nullopt;
+    // The tree it stands at: the ripe standing one nearest its stand point.
+    const NestRenderTree* tree = nullptr;
+    double best = 0;
+    for (const NestRenderTree& t : nest->getRenderableForestTrees()) {
+      if (!t.mature || t.felled || t.hp <= 0) continue;
+      const double d = std::hypot(t.x - stand->x, t.y - stand->y);
+      if (!tree || d < best) {
+        tree = &t;
+        best = d;
+      }
+    }
+    if (!tree) return std::nullopt;
+    RedPandaForestTarget target;
+    target.x = stand->x;
+    target.y = stand->y;
+    target.treeX = tree->x;
+    target.targetId = treeNumber(tree->id);
+    return target;
+  }
+  void applyBackgroundCompanionWork(double dt, double share) override {
+    if (NestManager* nest = game_.nestManager()) nest->applyBackgroundCompanionWork(dt, share);
+  }
+  double getEstimatedCompanionTwigGenPerSecond() const override {
+    const NestManager* nest = game_.nestManager();
+    return nest ? nest->getEstimatedTwigGenPerSecond("companion") : 0;
+  }
+  void syncBackgroundCompanionTreeWork(double seconds) override {
+    if (NestManager* nest = game_.nestManager()) nest->syncBackgroundCompanionTreeWork(seconds);
+  }
+
+  int treeNumber(const std::string& id) {
+    auto it = std::find(treeIds_.begin(), treeIds_.end(), id);
+    if (it != treeIds_.end()) return static_cast<int>(it - treeIds_.begin()) + 1;
+    // Felled trees never come back under their id: the table stays short.
+    if (treeIds_.size() >= 64) treeIds_.erase(treeIds_.begin(), treeIds_.begin() + 32);
+    treeIds_.push_back(id);
+    return static_cast<int>(treeIds_.size());
+  }
+  std::string treeId(int number) const {
+    return number >= 1 && number <= static_cast<int>(treeIds_.size()) ? treeIds_[number - 1] : std::string();
+  }
+
   RedPandaNameWindow* window = nullptr;
 
  private:
   static double finiteOrZero(double v) { return std::isfinite(v) ? v : 0; }
   Game& game_;
+  std::vector<std::string> treeIds_;
 };
 
 }  // namespace
@@ -104,6 +157,11 @@ RedPandaHost& Game::redPandaHost() {
 }
 
 const std::optional<RedPandaForestTarget>& Game::redPandaForestTarget() { return redPanda().forestTarget(); }
+
+std::string Game::redPandaForestTreeId(int targetId) {
+  redPanda();
+  return redPanda_->host.treeId(targetId);
+}
 
 void Game::createRedPanda() {
   RedPandaManager& panda = redPanda();

@@ -126,6 +126,8 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillSunflowerFieldContext(c);
   fillEchoFieldView(c);
   fillCastlePanels(c);
+  fillCastleKidnappedPanel(c);
+  fillNestScene(c);
   fillExpeditionDrawing(c);
   fillFishingHudView(c);
   fillAquariumScene(c);

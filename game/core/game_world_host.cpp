@@ -20,6 +20,7 @@ MapViewState GameWorldHost::mapViewState() const {
   v.fishMarketUnlocked = game_.aquariumManager().isMilestoneReached("fish_market");
   v.sunflowerTreeView = s.sunflowerTreeView;
   v.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
+  v.lumberyardLevel = s.nest.riverside.upgrades.lumberyard;
   return v;
 }
 

@@ -15,7 +15,8 @@ class GameWorldHost final : public MapViewHost, public MapCollisionActors {
   // MapViewHost
   MapViewState mapViewState() const override;
   MapObjectListPtr carpentryCollisionObjects() const override;
-  MapObjectList lumberyardCollisionBoxes() const override { return {}; }
+  // The sawmill's walls (the views add them while the lumberyard is owned).
+  MapObjectList lumberyardCollisionBoxes() const override;
 
   // MapCollisionActors
   CollisionEntity player() const override;
