@@ -83,6 +83,9 @@ class FishSelling;
 struct NextRodTrackerView;
 class FishingWindow;
 class FishingWindowHost;
+class NestShopHost;
+class NestShopTab;
+class NestShopWindow;
 class ActiveBuffsPanel;
 class ParrotManager;
 struct ParrotLoadoutInputs;
@@ -800,6 +803,22 @@ class Game final : public LoopHost {
   std::unique_ptr<FishingWindow> fishingWindow_;
   FishPoolSource fishPoolSource_;
   FishCaptureSeconds fishCaptureSeconds_;
+
+ public:
+  // --- the shop's nest tab (game/ui/nest_shop; glue in game_nest_shop.cpp) ---
+  // Every nest purchase of the tab ends here: on success the nest is copied into the state,
+  // the currency HUD forced, the shop refreshed and a save asked. Answers `success`.
+  bool finalizeNestShopPurchase(bool success);
+  // The tab button's rule, then the tab's content while the open shop shows it.
+  void refreshNestShopTab();
+  NestShopWindow* nestShopWindow() { return nestShopWindow_.get(); }
+
+ private:
+  void createNestShop();
+  std::unique_ptr<NestShopHost> nestShopHost_;
+  std::unique_ptr<NestShopTab> nestShopTab_;
+  std::unique_ptr<NestShopWindow> nestShopWindow_;
+  std::unique_ptr<UpdateStep> nestShopStep_;
 
  public:
   // --- chests and selling (game_chests.cpp) ---

@@ -135,7 +135,7 @@ Markup nestViewTabContent(std::string_view view, bool sawmillBought, int ownedCo
     m.text(sawmillBought ? nestShopText("misc.nestShopViewSawmill", "SAWMILL") : nestShopText("misc.nestShopViewWood", "WOOD"));
   }
   if (view == "owned") {
-    m.open("span").attr("class", "nest-shop-owned-label").text(nestShopText("misc.nestShopOwned", "OWNED")).close();
+    m.open("span").attr("class", "nest-shop-owned-label").text(nestShopText("misc.nestShopOwned", "OWNED") + ":").close();
     m.open("span").attr("class", "nest-shop-owned-count").text(std::to_string(ownedCount)).close();
   }
   return m.build();

@@ -192,7 +192,7 @@ TEST(NestShopWindow, ItemsAndTheirStatesFollowTheSnapshots) {
   EXPECT_EQ(r.text("nest-shop-desc-sawmill-workshop"),
             "Opens the workshop, where wood is sawn into planks. Unlocks Forest carpentry, Sawmill workbench as you "
             "progress.");
-  EXPECT_EQ(r.dom.find("nest-shop-view-tab-owned")->textContent(), "OWNED1");
+  EXPECT_EQ(r.dom.find("nest-shop-view-tab-owned")->textContent(), "OWNED:1");
   EXPECT_EQ(r.dom.find("nest-shop-view-tab-carpentry")->textContent(), "WOOD");
   EXPECT_TRUE(r.dom.getAttribute("nest-shop-view-tab-breeding", "hidden"));
   EXPECT_TRUE(r.dom.getAttribute("nest-shop-carpentry-grid", "hidden") == std::nullopt);
@@ -208,7 +208,7 @@ TEST(NestShopWindow, ItemsAndTheirStatesFollowTheSnapshots) {
   EXPECT_TRUE(r.dom.getAttribute("nest-shop-max-twig-value", "hidden"));
   EXPECT_EQ(r.dom.getAttribute("nest-shop-buy-twig-value", "aria-label").value_or(""),
             "Twig Value at maximum, 999 of 999");
-  EXPECT_EQ(r.dom.find("nest-shop-view-tab-owned")->textContent(), "OWNED2");
+  EXPECT_EQ(r.dom.find("nest-shop-view-tab-owned")->textContent(), "OWNED:2");
   EXPECT_EQ(r.dom.find("nest-shop-view-tab-carpentry")->textContent(), "SAWMILL");
   EXPECT_EQ(r.window->builds(), 1);
 }
