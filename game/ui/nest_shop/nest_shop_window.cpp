@@ -149,7 +149,12 @@ std::string nestTwigUnit(std::string_view key) {
 
 }  // namespace
 
-NestShopWindow::NestShopWindow(Dom& dom, NestShopHost& host) : dom_(dom), host_(host) {}
+NestShopWindow::NestShopWindow(Dom& dom, NestShopHost& host)
+    : dom_(dom), host_(host), picker_(dom, "nest-breeding-picker", [this](int slot, const std::string& fish) {
+        (slot == 2 ? parentB_ : parentA_) = fish;
+        render();
+        dom_.focus("nest-breeding-slot-" + std::to_string(slot));
+      }) {}
 
 NestShopWindow::~NestShopWindow() {
   for (Dom::ListenerId id : listeners_) dom_.removeEventListener(id);
@@ -186,6 +191,7 @@ void NestShopWindow::buildSkeleton() {
     m.open("div").attr("id", nestPart("panel", v)).attr("class", "nest-shop-panel").attr("role", "tabpanel");
     if (v == "breeding") {
       m.open("div").attr("id", "nest-shop-breeding").attr("class", "nest-shop-breeding").close();
+      m.open("div").attr("id", "nest-breeding-picker").attr("class", "nest-breeding-picker").attr("hidden").close();
     } else {
       for (bool tile : {false, true}) {
         m.open("div").attr("id", nestGroupId(v, tile)).attr("class", tile ? "nest-shop-grid" : "nest-shop-list");
@@ -421,7 +427,34 @@ void NestShopWindow::renderBreeding(const NestFishBreedingShopSnapshot& b) {
     }
   }
 
+  // The composer's parents stay chosen while they are still candidates.
+  const auto candidate = [&b](const std::string& id) {
+    return std::any_of(b.candidates.begin(), b.candidates.end(), [&id](const NestBreedingCandidate& c) { return c.fishId == id; });
+  };
+  if (!candidate(parentA_)) parentA_.clear();
+  if (!candidate(parentB_)) parentB_.clear();
+  const bool composing = b.unlocked && !incubating && !b.candidates.empty();
+  NestFishBreedingPreview preview;
+  const bool previewing = composing && !parentA_.empty() && !parentB_.empty();
+  if (previewing) preview = host_.getNestFishBreedingPreview(parentA_, parentB_);
+  if (picker_.isOpen()) {
+    if (composing) picker_.setCandidates(b.candidates);
+    else picker_.close();
+  }
+
   std::string sig = getLanguage();
+  if (composing) {
+    sig += "|compose|" + parentA_ + "|" + parentB_;
+    for (const NestBreedingCandidate& c : b.candidates) {
+      if (c.fishId == parentA_ || c.fishId == parentB_) sig += "|" + c.name + "," + c.type;
+    }
+  }
+  if (previewing) {
+    sig += "|" + std::string(preview.valid ? "v" : "x") + preview.reason + "|" + host_.formatNumber(preview.monetaCost);
+    for (double o : preview.odds) sig += "," + host_.formatNumber(o);
+    sig += "|" + host_.formatNumber(preview.shinyChance) + "|" + host_.formatNumber(preview.shinyProgress) +
+           (preview.shinyGuaranteed ? "g" : "");
+  }
   sig += b.unlocked ? "|u" : "|l";
   sig += b.candidates.empty() ? "|0" : "|c";
   if (incubating) sig += (ready ? "|ready|" : "|forming|") + b.incubation->parentAId + "|" + b.incubation->parentBId;
@@ -473,6 +506,8 @@ void NestShopWindow::renderBreeding(const NestFishBreedingShopSnapshot& b) {
     } else if (b.candidates.empty()) {
       m.open("div").attr("class", "nest-breeding-hint");
       m.text(nestShopText("misc.nestShopBreedingEmpty", "CATCH FISH WITH EFFECTS TO START BREEDING.")).close();
+    } else if (composing) {
+      composerMarkup(m, b, previewing ? &preview : nullptr);
     }
     std::vector<size_t> order;
     for (size_t i = 0; i < b.hybrids.size(); ++i) {
@@ -526,6 +561,80 @@ void NestShopWindow::renderBreeding(const NestFishBreedingShopSnapshot& b) {
   }
 }
 
+void NestShopWindow::composerMarkup(MarkupBuilder& m, const NestFishBreedingShopSnapshot& b,
+                                    const NestFishBreedingPreview* preview) {
+  const auto find = [&b](const std::string& id) -> const NestBreedingCandidate* {
+    for (const NestBreedingCandidate& c : b.candidates) {
+      if (c.fishId == id) return &c;
+    }
+    return nullptr;
+  };
+  m.open("div").attr("class", "nest-breeding-composer");
+  m.open("div").attr("class", "nest-breeding-slots");
+  for (int slot : {1, 2}) {
+    const NestBreedingCandidate* c = find(slot == 1 ? parentA_ : parentB_);
+    m.open("button").attr("type", "button").attr("id", "nest-breeding-slot-" + std::to_string(slot));
+    m.attr("class", c ? "nest-breeding-slot is-filled" : "nest-breeding-slot");
+    m.attr("data-nest-breeding-slot", std::to_string(slot)).attr("aria-haspopup", "dialog");
+    if (c) {
+      m.open("span").attr("class", "nest-breeding-slot-name").text(c->name).close();
+      m.open("span").attr("class", "nest-breeding-slot-action").text(nestShopText("misc.nestShopChange", "CHANGE")).close();
+    } else {
+      m.text(nestShopText("misc.nestShopSelect", "SELECT"));
+    }
+    m.close();
+  }
+  m.close();
+  if (preview) {
+    const NestBreedingCandidate* a = find(parentA_);
+    const NestBreedingCandidate* c = find(parentB_);
+    const std::string oddsLabel = nestShopText("misc.nestShopOddsLabel", "Result rarity chances");
+    m.open("div").attr("class", "nest-breeding-odds-label").text(oddsLabel).close();
+    m.open("div").attr("class", "nest-breeding-odds").attr("role", "img").attr("aria-label", oddsLabel);
+    static constexpr std::string_view kRarities[] = {"common", "uncommon", "rare", "epic", "legendary", "mythic"};
+    for (size_t i = 0; i < 6; ++i) {
+      const double odds = preview->odds[i];
+      if (odds <= 0) continue;
+      m.open("span").attr("class", "nest-breeding-odd nest-hybrid--" + std::string(kRarities[i]));
+      m.attr("style", "flex-grow: " + host_.formatNumber(odds));
+      m.text(host_.formatNumber(odds) + "%").close();
+    }
+    m.close();
+    if (a && c && a->baseFishId == c->baseFishId) {
+      m.open("span").attr("class", "nest-breeding-tag").text(nestShopText("misc.nestShopSameSpecies", "SAME SPECIES")).close();
+    }
+    if (a && c && a->type == c->type) {
+      m.open("span").attr("class", "nest-breeding-tag").text(nestShopText("misc.nestShopSameBiome", "SAME BIOME")).close();
+    }
+    m.open("div").attr("class", "nest-breeding-shiny");
+    if (preview->shinyGuaranteed) {
+      m.text(nestShopText("misc.nestShopShinyGuaranteed", "NEXT SHINY GUARANTEED"));
+    } else {
+      m.text(fillPlaceholders(nestShopText("misc.nestShopShinyChance", "SHINY CHANCE {chance}%"),
+                              {{"chance", host_.formatNumber(preview->shinyChance)}}, false));
+    }
+    m.close();
+    m.open("div").attr("class", "nest-breeding-shiny-progress");
+    m.text(nestShopText("misc.nestShopShinyProgress", "SHINY PROGRESS") + " " +
+           host_.formatNumber(preview->shinyProgress) + "%");
+    m.close();
+    m.open("div").attr("class", "nest-breeding-warning");
+    m.text(nestShopText("misc.nestShopParentsConsumed", "BOTH PARENTS WILL BE CONSUMED.")).close();
+    m.open("button").attr("type", "button").attr("id", "nest-breeding-start");
+    m.attr("class", preview->valid ? "nest-shop-buy affordable" : "nest-shop-buy expensive");
+    m.attr("data-nest-shop-action", "fish-breeding-start");
+    if (preview->reason == "insufficient-moneta") {
+      m.text(nestShopText("misc.nestShopNotEnoughMoneta", "NOT ENOUGH MONETA"));
+    } else {
+      m.open("span").attr("class", "nest-shop-chip");
+      m.open("img").attr("class", "currency-icon").attr("src", currencyIconPath("moneta")).attr("alt", "").close();
+      m.text(host_.formatNumber(preview->monetaCost)).close();
+    }
+    m.close();
+  }
+  m.close();
+}
+
 const NestShopItemView* NestShopWindow::listedButton(std::string_view targetId, std::string_view attr,
                                                      std::string_view value, bool* isMax) const {
   for (const auto& [key, p] : shown_) {
@@ -564,6 +673,15 @@ bool NestShopWindow::runAction(std::string_view a) {
 
 bool NestShopWindow::runBreedingAction(std::string_view a, const DomEvent& e) {
   const std::string hybrid = e.dataValue("nestShopHybrid").value_or("");
+  if (a == "fish-breeding-start") {
+    // The composer's own parents, still candidates (render() clears any that went).
+    if (e.targetId != "nest-breeding-start" || parentA_.empty() || parentB_.empty()) return false;
+    const std::string fishA = parentA_, fishB = parentB_;
+    if (!host_.startNestFishBreeding(fishA, fishB)) return false;
+    parentA_.clear();
+    parentB_.clear();
+    return true;
+  }
   if (a == "fish-breeding-claim") return breedingReady_ && e.targetId == "nest-breeding-claim" && host_.claimNestFishBreeding();
   if (a == "fish-breeding-discard") {
     return breedingReady_ && e.targetId == "nest-breeding-discard" && host_.discardNestFishBreeding();
@@ -588,6 +706,13 @@ void NestShopWindow::onClick(DomEvent& e) {
   if (e.targetId.empty() || !dom_.exists(kRootId) || !dom_.containsElement(kRootId, e.targetId)) return;
   if (auto v = e.dataValue("nestShopViewTab")) {
     setView(*v, false);
+    return;
+  }
+  if (auto slot = e.dataValue("nestBreedingSlot")) {
+    if ((*slot == "1" || *slot == "2") && e.targetId == "nest-breeding-slot-" + *slot && breeding_.unlocked &&
+        !breeding_.incubation) {
+      picker_.open(*slot == "2" ? 2 : 1, breeding_.candidates, e.targetId);
+    }
     return;
   }
   bool isMax = false;

@@ -5,15 +5,19 @@
 // element while its values change. Clicks come back as data-* values and act
 // only when they match an item the tab lists.
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/browser/dom.h"
+#include "game/ui/nest_shop/nest_fish_picker.h"
 #include "game/ui/nest_shop/nest_shop_host.h"
 #include "game/ui/nest_shop/nest_shop_items.h"
 
 namespace qwib {
+
+class MarkupBuilder;
 
 class NestShopWindow {
  public:
@@ -31,6 +35,9 @@ class NestShopWindow {
   const std::string& view() const { return shownView_; }
   // How many times the whole tab was built (a patch builds nothing).
   int builds() const { return builds_; }
+  // The breeding composer's parents ("" while a slot is empty) and its fish picker.
+  const std::string& breedingParent(int slot) const { return slot == 2 ? parentB_ : parentA_; }
+  NestFishPicker& fishPicker() { return picker_; }
 
  private:
   struct Placed {
@@ -45,6 +52,7 @@ class NestShopWindow {
   void patchItem(const NestShopItemView& before, const NestShopItemView& after);
   void writeButton(const std::string& id, const NestShopButton& before, const NestShopButton& after, bool first);
   void renderBreeding(const NestFishBreedingShopSnapshot& b);
+  void composerMarkup(MarkupBuilder& m, const NestFishBreedingShopSnapshot& b, const NestFishBreedingPreview* preview);
   void applyChrome(const NestCarpentryShopSnapshot& carpentry, bool breedingUnlocked);
   void applyView();
   void setView(std::string_view view, bool focusTab);
@@ -78,6 +86,8 @@ class NestShopWindow {
   bool carpentryTab_ = false;
   int ownedCount_ = 0;
   int builds_ = 0;
+  std::string parentA_, parentB_;
+  NestFishPicker picker_;
   std::vector<Dom::ListenerId> listeners_;
 };
 

@@ -32,7 +32,11 @@ class FakeNestShopHost final : public NestShopHost {
     calls.push_back("preview:" + std::string(kind));
     return preview;
   }
-  NestFishBreedingPreview getNestFishBreedingPreview(std::string_view, std::string_view) override { return {}; }
+  NestFishBreedingPreview breedingPreview;
+  NestFishBreedingPreview getNestFishBreedingPreview(std::string_view a, std::string_view b) override {
+    calls.push_back("breeding-preview:" + std::string(a) + "+" + std::string(b));
+    return breedingPreview;
+  }
   std::string formatNumber(double v) override {
     std::string s = std::to_string(v);
     s.erase(s.find_last_not_of('0') + 1);
@@ -408,6 +412,112 @@ TEST(NestShopWindow, HybridsListTheirButtonsAndSavedTextStaysText) {
   r.window->render();
   EXPECT_EQ(r.dom.find("nest-breeding-time"), time);
   EXPECT_EQ(r.text("nest-breeding-time"), "01:03");
+}
+
+NestBreedingCandidate nestTestFish(std::string id, std::string name, std::string rarity, double value, bool shiny,
+                                   std::string type = "lake", std::string effect = "popcorn_mult") {
+  NestBreedingCandidate c;
+  c.fishId = shiny ? id + "__shiny" : id;
+  c.baseFishId = std::move(id);
+  c.name = std::move(name);
+  c.count = 2;
+  c.shiny = shiny;
+  c.rarity = std::move(rarity);
+  c.type = std::move(type);
+  c.effectType = std::move(effect);
+  c.effectValue = value;
+  return c;
+}
+
+TEST(NestShopWindow, ThePickerFiltersSortsAndPagesAndFillsTheComposer) {
+  NestShopRig r;
+  NestFishBreedingShopSnapshot& b = r.host.breeding;
+  b.unlocked = b.visible = true;
+  // Shown strength: a shiny counts 1 + 3 x (value - 1), so the 1.2 shiny (1.6) leads the 1.5 plain one.
+  b.candidates = {nestTestFish("carp", "Carp", "common", 1.2, false), nestTestFish("carp", "Carp", "common", 1.2, true),
+                  nestTestFish("pike", "Pike", "rare", 1.5, false, "river"),
+                  nestTestFish("eel", "<b>Eel</b>", "epic", 1.2, false, "sea", "xp_mult")};
+  for (int i = 0; i < 16; ++i) b.candidates.push_back(nestTestFish("minnow" + std::to_string(i), "Minnow", "common", 1.01, false));
+  r.host.breedingPreview.valid = true;
+  r.host.breedingPreview.monetaCost = 125000;
+  r.host.breedingPreview.odds = {15, 30, 35, 16, 4, 0};
+  r.host.breedingPreview.shinyChance = 5;
+  r.window->render();
+  r.dom.click("nest-shop-view-tab-breeding");
+  EXPECT_EQ(r.text("nest-breeding-slot-1"), "SELECT");
+
+  r.dom.click("nest-breeding-slot-1");
+  ASSERT_TRUE(r.window->fishPicker().isOpen());
+  EXPECT_EQ(r.text("nest-picker-title"), "SELECT FISH 1");
+  EXPECT_EQ(r.dom.activeElementId(), "nest-picker-search");
+  const std::vector<std::string>& shown = r.window->fishPicker().shownFishIds();
+  ASSERT_EQ(shown.size(), 15u);
+  EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 4),
+            (std::vector<std::string>{"carp__shiny", "pike", "eel", "carp"}));
+  EXPECT_EQ(r.text("nest-picker-page"), "1 / 2");
+  EXPECT_EQ(r.dom.find("nest-picker-fish-2")->elementChildren()[0]->textContent(), "<b>Eel</b>");
+  r.dom.click("nest-picker-next");
+  EXPECT_EQ(shown.size(), 5u);
+  EXPECT_EQ(r.text("nest-picker-page"), "2 / 2");
+
+  // Filters: a select's value is taken only when it is one of its options.
+  r.dom.setAttribute("nest-picker-variant", "value", "shiny");
+  r.dom.userEvent("nest-picker-variant", DomEvent{.type = "change"});
+  EXPECT_EQ(shown, std::vector<std::string>{"carp__shiny"});
+  r.dom.setAttribute("nest-picker-variant", "value", "<forged>");
+  r.dom.userEvent("nest-picker-variant", DomEvent{.type = "change"});
+  EXPECT_EQ(shown.size(), 15u);
+  r.dom.setAttribute("nest-picker-search", "value", "PIK");
+  r.dom.userEvent("nest-picker-search", DomEvent{.type = "input"});
+  EXPECT_EQ(shown, std::vector<std::string>{"pike"});
+  r.dom.setAttribute("nest-picker-search", "value", "zzz");
+  r.dom.userEvent("nest-picker-search", DomEvent{.type = "input"});
+  EXPECT_TRUE(shown.empty());
+  EXPECT_NE(r.text("nest-picker-list").find("NO FISH FOUND"), std::string::npos);
+  r.dom.click("nest-picker-clear");
+  EXPECT_EQ(shown.size(), 15u);
+
+  // Tab stays inside; Escape closes and gives the focus back to the slot.
+  ASSERT_TRUE(r.dom.focus("nest-picker-next"));
+  EXPECT_TRUE(r.dom.userEvent("nest-picker-next", DomEvent{.type = "keydown", .key = "Tab"})->defaultPrevented);
+  EXPECT_EQ(r.dom.activeElementId(), "nest-picker-close");
+  r.dom.userEvent("nest-picker-close", DomEvent{.type = "keydown", .key = "Escape"});
+  EXPECT_FALSE(r.window->fishPicker().isOpen());
+  EXPECT_EQ(r.dom.activeElementId(), "nest-breeding-slot-1");
+
+  // A forged fish id is not a choice; a listed one fills the slot.
+  r.dom.click("nest-breeding-slot-1");
+  r.dom.setAttribute("nest-picker-fish-0", "data-nest-picker-fish", "kraken");
+  r.dom.click("nest-picker-fish-0");
+  EXPECT_TRUE(r.window->fishPicker().isOpen());
+  r.dom.click("nest-picker-fish-1");
+  EXPECT_EQ(r.window->breedingParent(1), "pike");
+  EXPECT_EQ(r.dom.activeElementId(), "nest-breeding-slot-1");
+  EXPECT_EQ(r.text("nest-breeding-slot-1"), "PikeCHANGE");
+  EXPECT_FALSE(r.dom.exists("nest-breeding-start"));  // one parent only
+
+  r.dom.click("nest-breeding-slot-2");
+  r.dom.click("nest-picker-fish-3");  // the plain carp
+  EXPECT_EQ(r.window->breedingParent(2), "carp");
+  EXPECT_EQ(r.text("nest-breeding-start"), "125000");
+  EXPECT_NE(r.text("nest-shop-breeding").find("SHINY CHANCE 5%"), std::string::npos);
+  EXPECT_NE(r.text("nest-shop-breeding").find("BOTH PARENTS WILL BE CONSUMED."), std::string::npos);
+  EXPECT_EQ(r.text("nest-shop-breeding").find("SAME SPECIES"), std::string::npos);
+
+  r.host.calls.clear();
+  r.dom.click("nest-breeding-start");
+  EXPECT_EQ(r.host.calls.front(), "start:pike+carp");
+  EXPECT_EQ(std::count(r.host.calls.begin(), r.host.calls.end(), "start:pike+carp"), 1);
+
+  // Too little moneta says so; a parent no longer caught leaves its slot.
+  r.host.breedingPreview = {};
+  r.host.breedingPreview.reason = "insufficient-moneta";
+  r.window->render();
+  EXPECT_EQ(r.text("nest-breeding-start"), "NOT ENOUGH MONETA");
+  b.candidates.erase(b.candidates.begin() + 2);
+  r.window->render();
+  EXPECT_EQ(r.window->breedingParent(1), "");
+  EXPECT_FALSE(r.dom.exists("nest-breeding-start"));
 }
 
 }  // namespace
