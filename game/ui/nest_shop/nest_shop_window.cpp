@@ -112,6 +112,26 @@ std::string nestFishName(std::string_view id) {
   return nestShopText("fish." + std::string(species->id) + ".name", species->name);
 }
 
+// A hybrid's inherited bonus on its dominant parent's effect: that parent's bonus, plus the
+// other parent's scaled by the hybrid's rarity when it shares the effect, 25% stronger when shiny.
+bool nestHybridBonus(const NestHybrid& h, double& value, std::string& effect) {
+  const FishSpecies* d = findFishSpeciesOfInventoryId(h.dominantParentId);
+  if (!d) return false;
+  const std::string& otherId = h.dominantParentId == h.parentAId ? h.parentBId : h.parentAId;
+  const FishSpecies* o = findFishSpeciesOfInventoryId(otherId);
+  static constexpr std::pair<std::string_view, double> kSecondary[] = {
+      {"common", 0.2}, {"uncommon", 0.35}, {"rare", 0.55}, {"epic", 0.75}, {"legendary", 1}, {"mythic", 1.25}};
+  double factor = 0;
+  for (const auto& [r, f] : kSecondary) {
+    if (r == h.rarity) factor = f;
+  }
+  double bonus = d->effect.value - 1;
+  if (o && o->effect.type == d->effect.type) bonus += (o->effect.value - 1) * factor;
+  value = 1 + bonus * (h.shiny ? 1.25 : 1);
+  effect = std::string(fishEffectTypeId(d->effect.type));
+  return true;
+}
+
 std::string_view nestRarityClass(std::string_view rarity) {
   for (std::string_view r : {"common", "uncommon", "rare", "epic", "legendary", "mythic"}) {
     if (r == rarity) return r;
@@ -522,6 +542,14 @@ void NestShopWindow::renderBreeding(const NestFishBreedingShopSnapshot& b) {
       m.open("span").attr("id", "nest-hybrid-name-" + n).attr("class", "nest-hybrid-name");
       m.text(nestFishName(h.dominantParentId)).close();
       if (active) m.open("span").attr("class", "nest-hybrid-tag").text(nestShopText("misc.nestShopActive", "ACTIVE")).close();
+      double bonus = 1;
+      std::string effect;
+      if (nestHybridBonus(h, bonus, effect)) {
+        m.open("span").attr("class", "nest-hybrid-bonus");
+        m.text("x" + host_.formatNumber(std::round(bonus * 1000) / 1000) + " " +
+               nestShopText(fishingEffectLabelKey(effect), effect));
+        m.close();
+      }
       m.open("span").attr("class", "nest-hybrid-lineage");
       m.text(nestShopText("misc.nestShopLineage", "LINEAGE") + " " +
              (h.rarity == "legendary" ? nestShopText("misc.nestShopMax", "MAX") : std::to_string(h.lineagePoints)));

@@ -381,6 +381,13 @@ TEST(NestShopWindow, HybridsListTheirButtonsAndSavedTextStaysText) {
   r.window->render();
 
   EXPECT_EQ(r.text("nest-hybrid-name-0"), forged);
+  // The inherited bonus: the dominant parent's, plus the other's scaled by rarity (rare 0.55),
+  // 25% stronger when shiny: (0.15 + 0.1 x 0.55) x 1.25.
+  b.hybrids.push_back({"nest_hybrid_3", "fish_grey_blue", "fish_tan", "fish_tan", "rare", true, 0, 0});
+  r.window->render();
+  EXPECT_NE(r.text("nest-shop-breeding").find("x1.256 SEEDS"), std::string::npos) << r.text("nest-shop-breeding");
+  b.hybrids.pop_back();
+  r.window->render();
   EXPECT_EQ(FakeDom::findFirst(*r.dom.find("nest-shop-breeding"), [](FakeDom::Node& n) { return n.tag == "img"; }),
             nullptr);
   EXPECT_EQ(r.dom.getAttribute("nest-hybrid-discard-1", "data-nest-shop-hybrid").value_or(""), "nest_hybrid_\"2\"");
