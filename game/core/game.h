@@ -812,6 +812,9 @@ class Game final : public LoopHost {
   // The tab button's rule, then the tab's content while the open shop shows it.
   void refreshNestShopTab();
   NestShopWindow* nestShopWindow() { return nestShopWindow_.get(); }
+  // A catch that sped the incubation up (fish breeding's answer, when it applied): its float
+  // in the breeding panel while the shop shows it.
+  void floatNestBreedingCatch(double flatSeconds, bool shinyReduction);
 
  private:
   void createNestShop();

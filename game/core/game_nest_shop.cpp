@@ -96,7 +96,7 @@ void Game::createNestShop() {
   tab.currentTab = [this] { return hud_->shop().currentTab(); };
   tab.switchTab = [this](std::string_view t) { hud_->shop().switchShopTab(t); };
   nestShopTab_ = std::make_unique<NestShopTab>(std::move(tab));
-  nestShopWindow_ = std::make_unique<NestShopWindow>(*browser_.dom, *nestShopHost_);
+  nestShopWindow_ = std::make_unique<NestShopWindow>(*browser_.dom, *browser_.timers, *nestShopHost_);
   nestShopStep_ = std::make_unique<NestShopRefreshStep>(*this);
   steps_->add(UpdateStepId::ShopUi, *nestShopStep_);
 }
@@ -106,6 +106,10 @@ void Game::refreshNestShopTab() {
   nestShopTab_->update();
   // Only the open shop on the nest tab is drawn; the tree's refresh took its own tree down.
   if (hud_->shop().openShopTab() == "N") nestShopWindow_->render();
+}
+
+void Game::floatNestBreedingCatch(double flatSeconds, bool shinyReduction) {
+  if (nestShopWindow_ && hud_->shop().openShopTab() == "N") nestShopWindow_->floatBreedingCatch(flatSeconds, shinyReduction);
 }
 
 bool Game::finalizeNestShopPurchase(bool success) {

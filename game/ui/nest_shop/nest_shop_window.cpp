@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/browser/markup.h"
+#include "game/browser/timers.h"
 #include "game/fishing/fish_catalogue.h"
 #include "game/i18n/localization.h"
 #include "game/i18n/text_format.h"
@@ -169,8 +170,8 @@ std::string nestTwigUnit(std::string_view key) {
 
 }  // namespace
 
-NestShopWindow::NestShopWindow(Dom& dom, NestShopHost& host)
-    : dom_(dom), host_(host), picker_(dom, "nest-breeding-picker", [this](int slot, const std::string& fish) {
+NestShopWindow::NestShopWindow(Dom& dom, Timers& timers, NestShopHost& host)
+    : dom_(dom), host_(host), timers_(timers), picker_(dom, "nest-breeding-picker", [this](int slot, const std::string& fish) {
         (slot == 2 ? parentB_ : parentA_) = fish;
         render();
         dom_.focus("nest-breeding-slot-" + std::to_string(slot));
@@ -178,6 +179,47 @@ NestShopWindow::NestShopWindow(Dom& dom, NestShopHost& host)
 
 NestShopWindow::~NestShopWindow() {
   for (Dom::ListenerId id : listeners_) dom_.removeEventListener(id);
+  for (Float& f : floats_) {
+    if (f.timer) timers_.clearTimer(f.timer);
+  }
+}
+
+void NestShopWindow::removeFloat(int lane) {
+  Float& f = floats_[static_cast<size_t>(lane)];
+  if (f.timer) timers_.clearTimer(f.timer);
+  f = Float{};
+  dom_.removeElement("nest-breeding-float-" + std::to_string(lane));
+}
+
+void NestShopWindow::floatBreedingCatch(double flatSeconds, bool shinyReduction) {
+  if (!dom_.exists("nest-breeding-floats") || shownView_ != "breeding") return;
+  int lane = -1;
+  for (int i = 0; i < kFloatLanes && lane < 0; ++i) {
+    const int at = (nextLane_ + i) % kFloatLanes;
+    if (floats_[static_cast<size_t>(at)].order == 0) lane = at;
+  }
+  if (lane < 0) {
+    lane = 0;
+    for (int i = 1; i < kFloatLanes; ++i) {
+      if (floats_[static_cast<size_t>(i)].order < floats_[static_cast<size_t>(lane)].order) lane = i;
+    }
+    removeFloat(lane);
+  }
+  nextLane_ = (lane + 1) % kFloatLanes;
+  std::string text = "-" + host_.formatNumber(flatSeconds) + "s";
+  if (shinyReduction) text += " -40%";
+  const std::string id = "nest-breeding-float-" + std::to_string(lane);
+  MarkupBuilder m;
+  // Lanes at -10, 0 and +10 px.
+  m.open("span").attr("id", id).attr("class", "nest-breeding-float").text(text).close();
+  dom_.appendMarkup("nest-breeding-floats", m.build());
+  dom_.setCssVariable(id, "nest-float-lane", std::to_string((lane - 1) * 10) + "px");
+  Float& f = floats_[static_cast<size_t>(lane)];
+  f.order = ++floatOrder_;
+  f.timer = timers_.setTimeout(kFloatMaxMs, [this, lane] {
+    floats_[static_cast<size_t>(lane)].timer = 0;
+    removeFloat(lane);
+  });
 }
 
 void NestShopWindow::bindListeners() {
@@ -187,10 +229,22 @@ void NestShopWindow::bindListeners() {
   listeners_.push_back(dom_.addEventListener("pointerover", [this](DomEvent& e) { onPointerOver(e); }));
   listeners_.push_back(dom_.addEventListener("pointerout", [this](DomEvent& e) { onPointerOut(e); }));
   listeners_.push_back(dom_.addEventListener("keydown", [this](DomEvent& e) { onKeyDown(e); }));
+  // A float goes when its animation ends (the timer is the fallback).
+  listeners_.push_back(dom_.addEventListener("animationend", [this](DomEvent& e) {
+    for (int lane = 0; lane < kFloatLanes; ++lane) {
+      if (e.targetId == "nest-breeding-float-" + std::to_string(lane) && floats_[static_cast<size_t>(lane)].order) {
+        removeFloat(lane);
+      }
+    }
+  }, true));
 }
 
 void NestShopWindow::buildSkeleton() {
   ++builds_;
+  for (int lane = 0; lane < kFloatLanes; ++lane) {
+    if (floats_[static_cast<size_t>(lane)].timer) timers_.clearTimer(floats_[static_cast<size_t>(lane)].timer);
+    floats_[static_cast<size_t>(lane)] = Float{};
+  }
   shown_.clear();
   previewKey_.clear();
   breedingSignature_.clear();
@@ -211,6 +265,8 @@ void NestShopWindow::buildSkeleton() {
     m.open("div").attr("id", nestPart("panel", v)).attr("class", "nest-shop-panel").attr("role", "tabpanel");
     if (v == "breeding") {
       m.open("div").attr("id", "nest-shop-breeding").attr("class", "nest-shop-breeding").close();
+      m.open("div").attr("id", "nest-breeding-floats").attr("class", "nest-breeding-floats").attr("aria-hidden", "true");
+      m.close();
       m.open("div").attr("id", "nest-breeding-picker").attr("class", "nest-breeding-picker").attr("hidden").close();
     } else {
       for (bool tile : {false, true}) {

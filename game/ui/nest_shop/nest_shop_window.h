@@ -4,6 +4,7 @@
 // patched in place item by item, so a focused or hovered button stays the same
 // element while its values change. Clicks come back as data-* values and act
 // only when they match an item the tab lists.
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,13 +19,17 @@
 namespace qwib {
 
 class MarkupBuilder;
+class Timers;
 
 class NestShopWindow {
  public:
   static constexpr std::string_view kContentId = "tab-content";
   static constexpr std::string_view kRootId = "nest-shop-root";
 
-  NestShopWindow(Dom& dom, NestShopHost& host);
+  static constexpr int kFloatLanes = 3;
+  static constexpr double kFloatMaxMs = 1350;
+
+  NestShopWindow(Dom& dom, Timers& timers, NestShopHost& host);
   ~NestShopWindow();
   NestShopWindow(const NestShopWindow&) = delete;
   NestShopWindow& operator=(const NestShopWindow&) = delete;
@@ -38,6 +43,10 @@ class NestShopWindow {
   // The breeding composer's parents ("" while a slot is empty) and its fish picker.
   const std::string& breedingParent(int slot) const { return slot == 2 ? parentB_ : parentA_; }
   NestFishPicker& fishPicker() { return picker_; }
+  // A catch that sped the incubation up: "-" seconds "s" (and " -40%" for a shiny) floats in the
+  // next free lane of the breeding panel, the oldest dropped when every lane is busy. Only
+  // while the panel is shown.
+  void floatBreedingCatch(double flatSeconds, bool shinyReduction);
 
  private:
   struct Placed {
@@ -86,6 +95,15 @@ class NestShopWindow {
   bool carpentryTab_ = false;
   int ownedCount_ = 0;
   int builds_ = 0;
+  void removeFloat(int lane);
+  struct Float {
+    int timer = 0;
+    long order = 0;  // 0: the lane is free
+  };
+  Timers& timers_;
+  std::array<Float, kFloatLanes> floats_{};
+  long floatOrder_ = 0;
+  int nextLane_ = 0;
   std::string parentA_, parentB_;
   NestFishPicker picker_;
   std::vector<Dom::ListenerId> listeners_;

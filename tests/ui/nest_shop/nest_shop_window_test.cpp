@@ -79,6 +79,7 @@ class FakeNestShopHost final : public NestShopHost {
 // riverside and the sawmill.
 struct NestShopRig {
   FakeDom dom;
+  FakeTimers timers;
   FakeNestShopHost host;
   std::unique_ptr<NestShopWindow> window;
 
@@ -122,7 +123,7 @@ struct NestShopRig {
     workshop.unlocks = {"tools", "bench"};
     workshop.costs = {0, 600, 0};
     host.carpentry.items = {timber, workshop};
-    window = std::make_unique<NestShopWindow>(dom, host);
+    window = std::make_unique<NestShopWindow>(dom, timers, host);
     window->render();
   }
 
@@ -525,6 +526,32 @@ TEST(NestShopWindow, ThePickerFiltersSortsAndPagesAndFillsTheComposer) {
   r.window->render();
   EXPECT_EQ(r.window->breedingParent(1), "");
   EXPECT_FALSE(r.dom.exists("nest-breeding-start"));
+}
+
+TEST(NestShopWindow, CatchFloatsTakeTheNextFreeLaneAndGoAfterTheirAnimation) {
+  NestShopRig r;
+  r.host.breeding.unlocked = r.host.breeding.visible = true;
+  r.window->render();
+  r.window->floatBreedingCatch(5, false);  // the panel is not shown: nothing floats
+  EXPECT_FALSE(r.dom.exists("nest-breeding-float-0"));
+  r.dom.click("nest-shop-view-tab-breeding");
+
+  r.window->floatBreedingCatch(5, false);
+  r.window->floatBreedingCatch(2, true);
+  EXPECT_EQ(r.text("nest-breeding-float-0"), "-5s");
+  EXPECT_EQ(r.text("nest-breeding-float-1"), "-2s -40%");
+  EXPECT_EQ(r.dom.inlineStyle("nest-breeding-float-0", "--nest-float-lane"), "-10px");
+  r.dom.userEvent("nest-breeding-float-0", DomEvent{.type = "animationend"});
+  EXPECT_FALSE(r.dom.exists("nest-breeding-float-0"));
+  r.window->floatBreedingCatch(1, false);  // the next lane
+  r.window->floatBreedingCatch(3, false);  // lane 0 is free again
+  EXPECT_EQ(r.text("nest-breeding-float-2"), "-1s");
+  EXPECT_EQ(r.text("nest-breeding-float-0"), "-3s");
+  r.window->floatBreedingCatch(4, false);  // every lane busy: the oldest (lane 1) goes
+  EXPECT_EQ(r.text("nest-breeding-float-1"), "-4s");
+  EXPECT_EQ(r.dom.queryIds(".nest-breeding-float").size(), 3u);
+  r.timers.advance(NestShopWindow::kFloatMaxMs);
+  EXPECT_TRUE(r.dom.queryIds(".nest-breeding-float").empty());
 }
 
 }  // namespace
