@@ -11,6 +11,7 @@
 #include "game/browser/timers.h"
 #include "game/core/game.h"
 #include "game/core/update_step_table.h"
+#include "game/input/page_input_listeners.h"
 #include "game/steps/update_step.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/nest_shop/nest_shop_host.h"
@@ -97,6 +98,11 @@ void Game::createNestShop() {
   tab.switchTab = [this](std::string_view t) { hud_->shop().switchShopTab(t); };
   nestShopTab_ = std::make_unique<NestShopTab>(std::move(tab));
   nestShopWindow_ = std::make_unique<NestShopWindow>(*browser_.dom, *browser_.timers, *nestShopHost_);
+  pageInput_.addEscapeCloser(EscapeOrder::NestFishPicker, [this] {
+    if (!nestShopWindow_->fishPicker().isOpen()) return false;
+    nestShopWindow_->fishPicker().close();
+    return true;
+  });
   nestShopStep_ = std::make_unique<NestShopRefreshStep>(*this);
   steps_->add(UpdateStepId::ShopUi, *nestShopStep_);
 }

@@ -23,6 +23,7 @@ class Profiler;
 // Where a feature's Escape closer stands: Escape closes the first open one, in
 // this order; with none open it toggles the settings.
 enum class EscapeOrder {
+  NestFishPicker = 3,  // the breeding lake's fish picker, a modal dialog over the shop
   FloorWheel = 5,  // the hub's floor wheel and the floor-9 introduction
   SparrowMenu = 10,
   DoveMenu = 20,

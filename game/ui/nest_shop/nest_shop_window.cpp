@@ -241,6 +241,7 @@ void NestShopWindow::bindListeners() {
 
 void NestShopWindow::buildSkeleton() {
   ++builds_;
+  language_ = getLanguage();
   for (int lane = 0; lane < kFloatLanes; ++lane) {
     if (floats_[static_cast<size_t>(lane)].timer) timers_.clearTimer(floats_[static_cast<size_t>(lane)].timer);
     floats_[static_cast<size_t>(lane)] = Float{};
@@ -380,6 +381,8 @@ void NestShopWindow::render() {
   in.format = [this](double v) { return host_.formatNumber(v); };
   const std::vector<NestShopItemView> items = buildNestShopItems(in);
 
+  // Another language: the tab is built again in it (its view labels are written once).
+  if (dom_.exists(kRootId) && getLanguage() != language_) dom_.removeElement(kRootId);
   if (!dom_.exists(kRootId)) buildSkeleton();
 
   std::vector<std::string> listed;

@@ -85,6 +85,7 @@ class NestShopWindow {
   std::string view_ = "available";       // the one chosen
   std::string shownView_ = "available";  // after the fallbacks
   bool sawmillBought_ = false;
+  std::string language_;
   std::string previewKey_;
   std::string breedingSignature_;
   NestFishBreedingShopSnapshot breeding_;
