@@ -403,8 +403,8 @@ void nestSawmillItems(const NestCarpentryShopSnapshot& cs, const NestShopFormat&
       v.max.label = nestShopFill("misc.nestShopBuyMaxLabel", "Buy as many {name} levels as you can afford",
                                  {{"name", v.title}});
       v.maxHidden = v.owned || !row->requirementsMet || row->maxBuyCount <= 0;
-      v.maxPreviewEffect = nestShopArrow(nestSawmillBonus(row->currentBonus, format),
-                                         nestSawmillBonus(row->maxBonus, format)) + " " + unit;
+      v.maxPreviewEffect =
+          nestSawmillBonus(row->currentBonus, format) + " \u2192 " + nestSawmillBonus(row->maxBonus, format) + " " + unit;
       v.maxPreviewCosts = nestSawmillChips(row->maxCosts, cs.stock, false, format);
     }
     out.push_back(std::move(v));

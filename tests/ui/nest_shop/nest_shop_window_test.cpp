@@ -264,6 +264,19 @@ TEST(NestShopWindow, TheMaxPreviewShowsTheMaxPurchaseWhileHovered) {
   EXPECT_EQ(r.text("nest-shop-level-twig-value"), "3/999");
   EXPECT_EQ(r.text("nest-shop-buy-twig-value"), "19");
 
+  // A sawmill card previews its max purchase from its own snapshot row.
+  NestCarpentryItem& timber = r.host.carpentry.items[0];
+  timber.maxBuyCount = 3;
+  timber.maxCosts = {0, 130, 0};
+  r.window->render();
+  EXPECT_EQ(r.text("nest-shop-max-sawmill-timber"), "+3");
+  r.dom.userEvent("nest-shop-max-sawmill-timber", DomEvent{.type = "pointerover"});
+  EXPECT_EQ(r.text("nest-shop-effect-sawmill-timber"), "x1.3 \u2192 x1.7 Wood per tree");
+  EXPECT_EQ(r.text("nest-shop-buy-sawmill-timber"), "130");
+  r.dom.click("nest-shop-max-sawmill-timber");
+  EXPECT_EQ(r.host.calls.back(), "carpentry:timber:2:max");
+  EXPECT_EQ(r.text("nest-shop-effect-sawmill-timber"), "x1.3 > x1.5 Wood per tree");
+
   // Too few twigs for one level: nothing is shown.
   r.host.preview = {0, 3, 0, 1.6};
   r.dom.userEvent("nest-shop-max-peck-rate", DomEvent{.type = "pointerover"});
