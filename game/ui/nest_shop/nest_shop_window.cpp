@@ -293,14 +293,12 @@ void NestShopWindow::writeItem(const std::string& panel, const NestShopItemView&
   dom_.setMarkup(nestSlotId(panel, item.key), nestItemMarkup(item));
 }
 
-void NestShopWindow::writeButton(const std::string& id, const NestShopButton& before, const NestShopButton& after,
-                                 bool first) {
-  if (first || before.state != after.state) {
+void NestShopWindow::writeButton(const std::string& id, const NestShopButton& before, const NestShopButton& after) {
+  if (before.state != after.state) {
     dom_.setAttribute(id, "class", nestButtonClass(id.starts_with("nest-shop-max-") ? "nest-shop-max" : "nest-shop-buy",
                                                    after));
   }
-  if (first || before.label != after.label) dom_.setAttribute(id, "aria-label", after.label);
-  if (first || before.value != after.value) dom_.setAttribute(id, after.attr, after.value);
+  if (before.label != after.label) dom_.setAttribute(id, "aria-label", after.label);
 }
 
 void NestShopWindow::patchItem(const NestShopItemView& before, const NestShopItemView& after) {
@@ -325,13 +323,13 @@ void NestShopWindow::patchItem(const NestShopItemView& before, const NestShopIte
   if (before.level != after.level) dom_.setText(nestPart("level", k), after.level);
   if (before.effect != after.effect) dom_.setText(nestPart("effect", k), after.effect);
   const std::string buy = nestPart("buy", k);
-  writeButton(buy, before.buy, after.buy, false);
+  writeButton(buy, before.buy, after.buy);
   if (before.buy.text != after.buy.text || before.buy.costs != after.buy.costs) {
     dom_.setMarkup(buy, nestCostInner(after.buy));
   }
   if (after.hasMax) {
     const std::string max = nestPart("max", k);
-    writeButton(max, before.max, after.max, false);
+    writeButton(max, before.max, after.max);
     if (before.max.text != after.max.text) dom_.setText(max, after.max.text);
     if (before.maxHidden != after.maxHidden) {
       if (after.maxHidden) {
@@ -352,7 +350,9 @@ void NestShopWindow::place(const NestShopItemView& item) {
     return;
   }
   Placed& p = it->second;
-  const bool sameShape = p.item.tile == item.tile && p.item.hasMax == item.hasMax && p.item.buy.attr == item.buy.attr;
+  // A row's id reaches the page only in markup: another id (or button kind) builds the item anew.
+  const bool sameShape = p.item.tile == item.tile && p.item.hasMax == item.hasMax && p.item.buy.attr == item.buy.attr &&
+                         p.item.buy.value == item.buy.value && p.item.max.value == item.max.value;
   if (p.panel != panel || !sameShape) {
     // Moved to another panel (bought out, or back after an evolution): only this item is rebuilt.
     if (previewKey_ == item.key) previewKey_.clear();

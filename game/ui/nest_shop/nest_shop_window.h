@@ -59,7 +59,7 @@ class NestShopWindow {
   void place(const NestShopItemView& item);
   void writeItem(const std::string& panel, const NestShopItemView& item);
   void patchItem(const NestShopItemView& before, const NestShopItemView& after);
-  void writeButton(const std::string& id, const NestShopButton& before, const NestShopButton& after, bool first);
+  void writeButton(const std::string& id, const NestShopButton& before, const NestShopButton& after);
   void renderBreeding(const NestFishBreedingShopSnapshot& b);
   void composerMarkup(MarkupBuilder& m, const NestFishBreedingShopSnapshot& b, const NestFishBreedingPreview* preview);
   void applyChrome(const NestCarpentryShopSnapshot& carpentry, bool breedingUnlocked);
