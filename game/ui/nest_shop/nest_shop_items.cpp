@@ -264,6 +264,7 @@ void nestBreedingTile(const NestFishBreedingShopSnapshot& b, const NestShopForma
   v.requirement = nestShopFill("misc.nestShopBreedingRequirement", "EVOLUTION {evolution} \u00b7 {amount} RESONANCE",
                                {{"evolution", nestShopCount(b.requiredEvolution)},
                                 {"amount", format(b.requiredResonance)}});
+  if (!b.unlocked) v.effect = v.requirement;
   const std::string action = nestShopFill("misc.nestShopBuyLabel", "Buy {name}", {{"name", v.title}});
   v.buy = nestShopPriceButton("data-nest-shop-action", "fish-breeding-upgrade", b.unlocked, b.canAffordUpgrade,
                               b.upgradeCost, "twigs", action, v.title + ": " + nestShopText("misc.nestShopOwned", "OWNED"),

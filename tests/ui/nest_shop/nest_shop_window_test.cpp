@@ -189,6 +189,13 @@ TEST(NestShopWindow, ItemsAndTheirStatesFollowTheSnapshots) {
   EXPECT_EQ(r.text("nest-shop-buy-sawmill-workshop"), "Sawmill Lv. 1");
   EXPECT_EQ(r.text("nest-shop-effect-riverside-grove"), "4 trees");
   EXPECT_FALSE(r.dom.exists("nest-shop-item-riverside-compost"));  // not in the snapshot
+  EXPECT_FALSE(r.dom.exists("nest-shop-item-fish-breeding"));       // requirements unmet
+  r.host.breeding.visible = true;
+  r.window->render();
+  EXPECT_EQ(r.text("nest-shop-effect-fish-breeding"), "EVOLUTION 5 \u00b7 600 RESONANCE");
+  EXPECT_EQ(r.dom.getAttribute("nest-shop-item-fish-breeding", "data-game-tooltip-accent").value_or(""), "#55cbd3");
+  r.host.breeding.visible = false;
+  r.window->render();
   EXPECT_TRUE(r.dom.queryIds("[data-nest-riverside-buy=\"mystery\"]").empty());  // an id the tab does not know
   // Owned and sawmill items sit in their panels; the fertilizer is owned.
   EXPECT_TRUE(r.in("nest-shop-item-fertilizer", "owned"));
