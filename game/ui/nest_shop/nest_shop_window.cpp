@@ -242,6 +242,7 @@ void NestShopWindow::bindListeners() {
 void NestShopWindow::buildSkeleton() {
   ++builds_;
   language_ = getLanguage();
+  if (picker_.isOpen()) picker_.close();  // its dialog goes with the old tab
   for (int lane = 0; lane < kFloatLanes; ++lane) {
     if (floats_[static_cast<size_t>(lane)].timer) timers_.clearTimer(floats_[static_cast<size_t>(lane)].timer);
     floats_[static_cast<size_t>(lane)] = Float{};
