@@ -28,7 +28,8 @@ class NestFishPicker {
   // Opens on the slot (1 or 2); focus goes back to `returnFocusId` when it closes.
   void open(int slot, std::vector<NestBreedingCandidate> candidates, std::string returnFocusId);
   void close();
-  bool isOpen() const { return slot_ != 0; }
+  // Open while its dialog is on the page (the shop leaving the tab takes it away).
+  bool isOpen() const { return slot_ != 0 && dom_.exists(kDialogId); }
   // New candidates while open (a catch, a breeding start): the list is redrawn.
   void setCandidates(std::vector<NestBreedingCandidate> candidates);
   // The fish ids the current page lists, in order.
