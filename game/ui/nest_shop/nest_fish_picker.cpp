@@ -205,7 +205,7 @@ std::vector<std::string> NestFishPicker::focusOrder() const {
 }
 
 void NestFishPicker::onClick(DomEvent& e) {
-  if (!slot_ || e.targetId.empty() || !dom_.containsElement(kDialogId, e.targetId)) return;
+  if (!isOpen() || e.targetId.empty() || !dom_.containsElement(kDialogId, e.targetId)) return;
   if (e.targetId == "nest-picker-close") {
     close();
   } else if (e.targetId == "nest-picker-clear") {
@@ -228,7 +228,7 @@ void NestFishPicker::onClick(DomEvent& e) {
 }
 
 void NestFishPicker::onInput(DomEvent& e) {
-  if (!slot_) return;
+  if (!isOpen()) return;
   const std::string value = dom_.inputValue(e.targetId).value_or("");
   const auto pick = [&](std::string& field, const std::vector<std::string>& allowed) {
     field = value == "all" || nestPickerHas(allowed, value) ? value : "all";
@@ -251,7 +251,10 @@ void NestFishPicker::onInput(DomEvent& e) {
 }
 
 void NestFishPicker::onKeyDown(DomEvent& e) {
-  if (!slot_) return;
+  if (!isOpen()) {
+    slot_ = 0;
+    return;
+  }
   if (e.key == "Escape") {
     e.preventDefault();
     e.stopPropagation();
