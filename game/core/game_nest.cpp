@@ -124,6 +124,7 @@ class GameNestHost final : public NestHost {
     game_.requestSave();
   }
 
+
  private:
   Game& game_;
 };
@@ -281,13 +282,6 @@ NestCultivationShopSnapshot Game::getNestCultivationShopSnapshot() const {
 NestRiversideShopSnapshot Game::getNestRiversideShopSnapshot() const {
   const NestManager* nest = nest_ ? nest_->manager.get() : nullptr;
   return nest ? nest->getRiversideShopSnapshot() : NestRiversideShopSnapshot{};
-}
-
-void Game::finalizeNestShopPurchase() {
-  copyNestIntoState();
-  updateCurrencyHUD();
-  updateUpgradeTree();
-  requestSave();
 }
 
 // ---- hooks of other features ----
