@@ -1,6 +1,7 @@
 // The nest tab inside the running game: its button follows the map arrows' record, and
 // from a prepared save its buttons buy through the nest manager, the sawmill and the
-// breeding lake, patching the tab in place.
+// breeding lake, patching the tab in place; the sawmill's and the lake's records reach
+// the nest's economy through the nest's host.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,9 +13,11 @@
 #include "game/nest/nest_manager.h"
 #include "game/nest/nest_state.h"
 #include "game/nest/sawmill_manager.h"
+#include "game/nest/sawmill_rules.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/nest_breeding/fish_breeding_panel.h"
 #include "game/ui/nest_shop/nest_shop_window.h"
+#include "game/world/map_registry.h"
 #include "tests/core/saved_game_rig.h"
 
 namespace qwib {
@@ -196,6 +199,60 @@ TEST(GameNestShop, TheLakeViewShowsTheBreedingPanelOnce) {
   openNestTab(r);
   dom.click("nest-shop-view-tab-breeding");
   EXPECT_EQ(dom.queryIds("[data-nest-breeding-slot=\"1\"]").size(), 1u);
+}
+
+TEST(GameNestShop, TheSawmillsTwigFactorReachesTheNestsMultiplier) {
+  SavedGameRig plain(nestShopSave(0, true), nestShopStart());
+  SavedGameRig forested(nestShopSave(5, true), nestShopStart());
+  const double factor = sawmillTwigFactor(5, 0, 0);
+  ASSERT_GT(factor, 1);
+  EXPECT_DOUBLE_EQ(forested.game->nestManager()->getResourceMultiplier(),
+                   plain.game->nestManager()->getResourceMultiplier() * factor);
+}
+
+TEST(GameNestShop, AFelledTreeWithTheLumberyardPaysWoodIntoTheNest) {
+  for (bool lumberyard : {false, true}) {
+    SavedGameRig r(nestShopSave(0, lumberyard), nestShopStart());
+    Game& game = *r.game;
+    game.currentMap = map_id::kNest;
+    game.worldWidth = 1600;
+    game.worldHeight = 2112;
+    game.advanceTime(120000);  // the forest grows
+    game.currentMap = map_id::kMeadow;
+    const double wood = game.nestManager()->getNestWood();
+    ASSERT_GT(game.nestManager()->applyBackgroundCompanionDamageHits(1e6), 0);
+    game.copyNestIntoState();
+    // The wood is the nest's, and the state's copy follows.
+    if (lumberyard) {
+      EXPECT_GT(game.nestManager()->getNestWood(), wood);
+    } else {
+      EXPECT_EQ(game.nestManager()->getNestWood(), wood);
+    }
+    EXPECT_EQ(readAmount(game.state().nest.resources["wood"]).toNumber(), game.nestManager()->getNestWood());
+  }
+}
+
+TEST(GameNestShop, TheNurseryShortensTheEggThatIsForming) {
+  Json save = nestShopSave(0, false);
+  const double hatchAt = kNestShopRigNow + 400000;
+  save["nest"]["fishBreeding"]["incubation"] =
+      Json{{"parentAId", "fish_silver"}, {"parentBId", "perch_dark_green"}, {"dominantParentId", "fish_silver"},
+           {"resultRarity", "uncommon"}, {"resultShiny", false}, {"startedAt", hatchAt - 1200000},
+           {"hatchAt", hatchAt}, {"baseDurationMs", 1200000}, {"monetaCost", 0}};
+  SavedGameRig r(save, nestShopStart());
+  Game& game = *r.game;
+  openNestTab(r);
+  const double now = r.page.timers.wallClockMs();
+  ASSERT_TRUE(r.page.dom.click("nest-shop-buy-riverside-nursery"));
+  EXPECT_EQ(game.state().nest.riverside.upgrades.nursery, 1);
+  const Json& egg = game.state().nest.fishBreeding["incubation"];
+  EXPECT_DOUBLE_EQ(egg["hatchAt"].get<double>(), now + (hatchAt - now) * 0.75);
+  EXPECT_DOUBLE_EQ(egg["baseDurationMs"].get<double>(), 900000);
+  EXPECT_DOUBLE_EQ(egg["startedAt"].get<double>(), egg["hatchAt"].get<double>() - 900000);
+  // The lake's own copy took the shorter egg: a later change keeps it.
+  game.fishBreedingManager().getFishBreedingShopSnapshot();
+  EXPECT_DOUBLE_EQ(game.state().nest.fishBreeding["incubation"]["hatchAt"].get<double>(),
+                   now + (hatchAt - now) * 0.75);
 }
 
 }  // namespace
