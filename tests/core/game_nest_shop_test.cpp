@@ -10,6 +10,7 @@
 #include "game/base/amounts.h"
 #include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
+#include "game/nest/carpentry_state.h"
 #include "game/nest/nest_manager.h"
 #include "game/nest/nest_state.h"
 #include "game/nest/sawmill_manager.h"
@@ -230,6 +231,25 @@ TEST(GameNestShop, AFelledTreeWithTheLumberyardPaysWoodIntoTheNest) {
     }
     EXPECT_EQ(readAmount(game.state().nest.resources["wood"]).toNumber(), game.nestManager()->getNestWood());
   }
+}
+
+TEST(GameNestShop, AnOlderSawmillRecordIsRefundedIntoTheNestOnce) {
+  Json save = nestShopSave(0, true);
+  save["nest"]["carpentry"] = Json{{"version", 1}, {"sawbenchLevel", 1}, {"toolSupportLevel", 1}};
+  SavedGameRig r(save, nestShopStart());
+  Game& game = *r.game;
+  const double wood = retiredProjectWood(1, 150, 300) + retiredProjectWood(1, 300, 1200);
+  ASSERT_GT(wood, 0);
+  EXPECT_EQ(game.nestManager()->getNestWood(), 1e6 + wood);
+  EXPECT_EQ(game.nestManager()->getNestTwigs(), 1e9 + 5000000);
+  EXPECT_EQ(game.state().nest.carpentry["version"], CARPENTRY_VERSION);
+  EXPECT_EQ(game.state().nest.carpentry["toolSupportLevel"], 0);
+  // The converted record pays nothing more, in this game or the next one loaded from its save.
+  game.copyNestIntoState();
+  EXPECT_EQ(game.nestManager()->getNestWood(), 1e6 + wood);
+  game.save(true);
+  SavedGameRig again(r.storedSave(), nestShopStart());
+  EXPECT_EQ(again.game->nestManager()->getNestWood(), 1e6 + wood);
 }
 
 TEST(GameNestShop, TheNurseryShortensTheEggThatIsForming) {
