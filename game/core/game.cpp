@@ -85,6 +85,9 @@
 #include "game/ui/parrot_menu/parrot_menu_host.h"
 #include "game/ui/fishing_window/fishing_window.h"
 #include "game/ui/fishing_window/fishing_window_host.h"
+#include "game/ui/nest_shop/nest_shop_host.h"
+#include "game/ui/nest_shop/nest_shop_tab.h"
+#include "game/ui/nest_shop/nest_shop_window.h"
 #include "game/ui/settings/settings_window.h"
 #include "game/ui/settings/ui_scale_refresh.h"
 #include "game/ui/settings_state.h"
@@ -440,6 +443,7 @@ Game::Game(Browser& browser, GameOptions options)
   createHud();
   createSettingsWindow();
   createShopTree();
+  createNestShop();
   createSunflowerField();
   createEchoSpawnEffects();
   createCompanions();

@@ -86,6 +86,9 @@ class FishSelling;
 struct NextRodTrackerView;
 class FishingWindow;
 class FishingWindowHost;
+class NestShopHost;
+class NestShopTab;
+class NestShopWindow;
 class ActiveBuffsPanel;
 class ParrotManager;
 struct ParrotLoadoutInputs;
@@ -470,7 +473,8 @@ class Game final : public LoopHost {
   // The active hybrid's factor on a fish effect type (1 without one).
   double getNestHybridMultiplier(std::string_view effectType);
   // Redraws the LAKE panel when the nest shop shows its container.
-  void refreshNestBreedingPanel();
+  // `force`: the container was built anew (empty), so the panel is written even when unchanged.
+  void refreshNestBreedingPanel(bool force = false);
   // A click on the LAKE panel (true: it was the panel's).
   bool handleNestBreedingPanelClick(const DomEvent& event);
   // The state was replaced: the record is read again.
@@ -496,8 +500,6 @@ class Game final : public LoopHost {
   void updateNestTreeSmokeEffects(double dt);
   NestCultivationShopSnapshot getNestCultivationShopSnapshot() const;
   NestRiversideShopSnapshot getNestRiversideShopSnapshot() const;
-  // After a nest shop purchase: the record into the state, the currency HUD, the upgrade tree, a save.
-  void finalizeNestShopPurchase();
   void copyNestIntoState();
 
   // --- the parrot's menu and HUD: forwards (game/ui/parrot_menu, game/ui/hud/parrot_hud.h) ---
@@ -885,6 +887,22 @@ class Game final : public LoopHost {
   std::unique_ptr<FishingWindow> fishingWindow_;
   FishPoolSource fishPoolSource_;
   FishCaptureSeconds fishCaptureSeconds_;
+
+ public:
+  // --- the shop's nest tab (game/ui/nest_shop; glue in game_nest_shop.cpp) ---
+  // Every nest purchase of the tab ends here: on success the nest is copied into the state,
+  // the currency HUD forced, the shop and its tab badges refreshed and a save asked. Answers `success`.
+  bool finalizeNestShopPurchase(bool success);
+  // The tab button's rule, then the tab's content while the open shop shows it.
+  void refreshNestShopTab();
+  NestShopWindow* nestShopWindow() { return nestShopWindow_.get(); }
+
+ private:
+  void createNestShop();
+  std::unique_ptr<NestShopHost> nestShopHost_;
+  std::unique_ptr<NestShopTab> nestShopTab_;
+  std::unique_ptr<NestShopWindow> nestShopWindow_;
+  std::unique_ptr<UpdateStep> nestShopStep_;
 
  public:
   // --- chests and selling (game_chests.cpp) ---

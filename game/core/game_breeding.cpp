@@ -258,10 +258,11 @@ double Game::getNestHybridMultiplier(std::string_view effectType) {
   return fishBreedingManager().getActiveHybridMultiplier(effectType);
 }
 
-void Game::refreshNestBreedingPanel() {
+void Game::refreshNestBreedingPanel(bool force) {
   Dom* dom = browser_.dom;
   if (!dom || !dom->exists(NEST_BREEDING_PANEL_ID)) return;
   GameBreeding& b = fishBreeding();
+  if (force) b.panelSignature.clear();
   const FishBreedingShopSnapshot snapshot = b.manager.getFishBreedingShopSnapshot();
   reconcileFishBreedingSelection(b.panel, snapshot);
   std::optional<FishBreedingPreview> preview;

@@ -9,6 +9,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/base/amounts.h"
 #include "game/browser/browser.h"
+#include "game/browser/timers.h"
 #include "game/companions/red_panda.h"
 #include "game/core/function_step.h"
 #include "game/core/game.h"
@@ -20,8 +21,11 @@
 #include "game/economy/upgrades/upgrade_manager.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/i18n/localization.h"
+#include "game/nest/carpentry_state.h"
+#include "game/nest/fish_breeding_state.h"
 #include "game/nest/nest_effects.h"
 #include "game/nest/nest_manager.h"
+#include "game/nest/sawmill_rules.h"
 #include "game/platform/achievement_manager.h"
 #include "game/world/map_object_store.h"
 #include "game/world/map_registry.h"
@@ -29,6 +33,8 @@
 
 namespace qwib {
 namespace {
+
+constexpr double kGameNestNurseryFactor = 0.75;
 
 bool gameNestShown(int map) { return map == map_id::kNest; }
 
@@ -123,6 +129,57 @@ class GameNestHost final : public NestHost {
     if (loading) return;  // the load copies the record itself
     game_.copyNestIntoState();
     game_.requestSave();
+  }
+
+  // --- the sawmill: the nest keeps its record as JSON; each hook reads it typed ---
+  double getSawmillTwigFactor(const Json& carpentry) const override {
+    return sawmillTwigFactor(carpentryFromJson(carpentry));
+  }
+  // The manager calls this only with the lumberyard owned and the tree not harvested yet.
+  double harvestTreeWood(Json& carpentry, double baseHp) override {
+    CarpentryState record = carpentryFromJson(carpentry);
+    bool harvested = false;
+    const double wood = qwib::harvestTreeWood(record, true, harvested, baseHp, baseHp);
+    carpentry = toJson(record);
+    if (wood > 0 && !loading) game_.reportCurrencyGain("wood", wood);
+    return wood;
+  }
+  void normalizeCarpentry(Json& carpentry) override { carpentry = toJson(carpentryFromJson(carpentry)); }
+  void refundLegacyCarpentry(NestState& nest) override {
+    // A current record has nothing to give back (the common case, on every read of the nest).
+    if (nest.carpentry.is_object()) {
+      auto version = nest.carpentry.find("version");
+      if (version != nest.carpentry.end() && version->is_number() && version->get<double>() >= CARPENTRY_VERSION)
+        return;
+    }
+    CarpentryState record = carpentryFromJson(nest.carpentry);
+    const CarpentryRefund refund = qwib::refundLegacyCarpentry(record);
+    if (!refund.applied) return;
+    nest.carpentry = toJson(record);
+    if (!nest.resources.is_object()) nest.resources = Json::object();
+    if (refund.wood > 0) addNestResource(nest.resources, "wood", refund.wood);
+    if (refund.twigs > 0) addNestResource(nest.resources, "twigs", refund.twigs);
+  }
+
+  // --- fish breeding: likewise over its record ---
+  void normalizeFishBreeding(Json& fishBreeding) override {
+    fishBreeding = toJson(fishBreedingStateFromJson(fishBreeding));
+  }
+  // An egg forming when the nursery is bought hatches sooner: its remaining time and its base
+  // duration shrink by the nursery's factor, and the start moves so both agree with the end.
+  void onNurseryPurchased(Json& fishBreeding) override {
+    FishBreedingState record = fishBreedingStateFromJson(fishBreeding);
+    if (!record.incubation) return;
+    FishBreedingIncubation& egg = *record.incubation;
+    const double now = game_.browser().timers ? game_.browser().timers->wallClockMs() : 0;
+    const double remaining = std::max(0.0, egg.hatchAt - now);
+    if (remaining <= 0) return;
+    egg.baseDurationMs = std::max(1000.0, egg.baseDurationMs * kGameNestNurseryFactor);
+    egg.hatchAt = now + remaining * kGameNestNurseryFactor;
+    egg.startedAt = egg.hatchAt - egg.baseDurationMs;
+    fishBreeding = toJson(record);
+    // The breeding lake holds a typed copy: it takes the shortened egg.
+    if (!loading) game_.onFishBreedingStateReplaced();
   }
 
  private:
@@ -305,13 +362,6 @@ NestCultivationShopSnapshot Game::getNestCultivationShopSnapshot() const {
 NestRiversideShopSnapshot Game::getNestRiversideShopSnapshot() const {
   const NestManager* nest = nest_ ? nest_->manager.get() : nullptr;
   return nest ? nest->getRiversideShopSnapshot() : NestRiversideShopSnapshot{};
-}
-
-void Game::finalizeNestShopPurchase() {
-  copyNestIntoState();
-  updateCurrencyHUD();
-  updateUpgradeTree();
-  requestSave();
 }
 
 // ---- hooks of other features ----

@@ -70,6 +70,7 @@ void Game::startShopTree() {
 
 void Game::updateUpgradeTree(bool force) {
   if (shopTree_ && initCount_ > 0) shopTree_->updateUpgradeTree(force);
+  if (initCount_ > 0) refreshNestShopTab();  // the nest tab's content is the nest shop's
 }
 
 void Game::updateTabBadges(bool force) {

@@ -314,6 +314,13 @@ NestCultivationShopSnapshot NestManager::getCultivationShopSnapshot() const {
   out.peckDamage = peckDamage(pp);
   out.nextPeckDamage = peckDamage(std::min(pp + 1, 15));
   out.peckPowerCost = peckPowerCost(pp);
+  out.twigValueMaxLevel = nestTwigUpgradeCap(NestTwigUpgrade::TwigValue);
+  out.peckRateMaxLevel = nestTwigUpgradeCap(NestTwigUpgrade::PeckRate);
+  out.peckPowerMaxLevel = nestTwigUpgradeCap(NestTwigUpgrade::PeckPower);
+  out.twigValueAffordable = !out.twigValueMaxed && hasTwigs(out.twigValueCost);
+  out.peckRateAffordable = out.peckRateVisible && !out.peckRateMaxed && hasTwigs(out.peckRateCost);
+  out.peckPowerAffordable = out.peckPowerVisible && !out.peckPowerMaxed && hasTwigs(out.peckPowerCost);
+  out.nestTier = static_cast<int>(nest_.tier);
   out.grainSiloMultiplier = getGrainSiloMultiplier();
   out.cornfieldRespawnMultiplier = getPopcornRespawnMultiplier();
   out.sunflowerFieldSeedProductionMultiplier =

@@ -131,6 +131,10 @@ struct NestCultivationShopSnapshot {
   int peckPowerLevel = 0;
   double peckDamage = 1, nextPeckDamage = 1, peckPowerCost = 0;
   bool peckPowerVisible = false, peckPowerMaxed = false;
+  // Each twig upgrade's cap and whether the nest's twigs cover its next level.
+  int twigValueMaxLevel = 0, peckRateMaxLevel = 0, peckPowerMaxLevel = 0;
+  bool twigValueAffordable = false, peckRateAffordable = false, peckPowerAffordable = false;
+  int nestTier = 0;  // the quadruple evolution waits for tier 1
   double grainSiloMultiplier = 1;
   double cornfieldRespawnMultiplier = 1;
   double sunflowerFieldSeedProductionMultiplier = 1;

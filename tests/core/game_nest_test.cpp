@@ -65,7 +65,7 @@ TEST(GameNest, ShopReadsAndPurchasesGoThroughTheManager) {
   EXPECT_EQ(r.game->getNestCultivationShopSnapshot().treeBoxStage, "box");
   EXPECT_EQ(r.game->getNestCultivationShopSnapshot().treeBoxCost, 100);
   ASSERT_TRUE(r.game->nestManager()->purchaseTreeBox());
-  r.game->finalizeNestShopPurchase();
+  r.game->finalizeNestShopPurchase(true);
   EXPECT_EQ(r.game->state().nest.cultivation.treeBoxes.size(), 1u);
   EXPECT_FALSE(r.game->getNestRiversideShopSnapshot().visible);
   EXPECT_FALSE(r.game->nestManager()->purchaseRiversideUpgrade("lumberyard"));
