@@ -147,6 +147,7 @@ bool ShopTreeModel::needsRebuild(const ShopTreeView& shown, const ShopTreeView& 
   if (!shown.nodes.empty() && shown.nodes.front().id != next.nodes.front().id) return true;
   if (shown.currencies != next.currencies || shown.selectedCurrency != next.selectedCurrency) return true;
   if (shown.reqwibPanel != next.reqwibPanel) return true;
+  if (shown.automation.has_value() != next.automation.has_value()) return true;
   for (size_t i = 0; i < shown.nodes.size(); ++i) {
     if (shown.nodes[i].id != next.nodes[i].id) return true;
     if (shown.nodes[i].maxed && !next.nodes[i].maxed) return true;

@@ -45,6 +45,8 @@ struct ShopTreeView {
   std::vector<std::string> currencies;  // popcorn sub-tabs (tab "P"); one or none: no group
   std::string selectedCurrency;
   bool reqwibPanel = false;
+  // The nest's auto-buy toggle for this tree: none, or whether it is on.
+  std::optional<bool> automation;
   std::vector<ShopNodeView> nodes;
 };
 
@@ -76,7 +78,7 @@ class ShopTreeModel {
   std::string effectText(const ShopUpgradeRow& row, double level) const;
 
   // Rebuild when the structure changed (tab, node count, first node, sub-tabs,
-  // the Reqwib panel) or a node shown maxed is no longer maxed; else patch.
+  // the Reqwib panel, the automation toggle) or a node shown maxed is no longer maxed; else patch.
   static bool needsRebuild(const ShopTreeView& shown, const ShopTreeView& next);
 
   // The largest font size from minPx to maxPx at which the text fits the box,

@@ -57,6 +57,8 @@ Markup buyMarkup(const ShopNodeView& n, const std::string& costText) {
   return b.build();
 }
 
+std::string_view automationText(bool on) { return on ? "ui.on" : "ui.off"; }
+
 std::string nodeClass(const ShopNodeView& n, bool expanded, std::string_view highlighted) {
   std::string c = "upgrade-node";
   if (n.maxed) c += " maxed-minimized";
@@ -148,7 +150,8 @@ void ShopTreePanel::updateUpgradeTree(bool force) {
   }
   if (force) invalidateUpgradeTreeCache();
   const std::string highlighted = host_.tutorialHighlightedUpgradeId ? host_.tutorialHighlightedUpgradeId() : "";
-  const ShopTreeView next = model_.view(tab, rowsOf(tab), highlighted, popcornShopCurrency);
+  ShopTreeView next = model_.view(tab, rowsOf(tab), highlighted, popcornShopCurrency);
+  if (host_.automation) next.automation = host_.automation(tab, next.selectedCurrency);
   if (force || !hasShown_ || ShopTreeModel::needsRebuild(shown_, next) || !dom_.exists("upgrade-tree")) {
     rebuild(next);
   } else {
@@ -174,6 +177,15 @@ void ShopTreePanel::rebuild(const ShopTreeView& view) {
       b.open("img").attr("class", "currency-icon").attr("src", currencyIconPath(iconKey(c))).attr("alt", "").close();
       b.close();
     }
+    b.close();
+  }
+  if (view.automation) {
+    b.open("div").attr("id", "shop-upgrade-automation").attr("class", "shop-upgrade-automation");
+    b.open("span").attr("class", "shop-upgrade-automation-label").text(translateText("misc.autoBuy")).close();
+    b.open("button").attr("type", "button").attr("id", kAutomationButtonId);
+    b.attr("class", *view.automation ? "shop-upgrade-automation-toggle is-on" : "shop-upgrade-automation-toggle is-off");
+    b.attr("data-action", "upgrade-automation").attr("aria-pressed", *view.automation ? "true" : "false");
+    b.text(translateText(automationText(*view.automation))).close();
     b.close();
   }
   for (const ShopNodeView& n : view.nodes) {
@@ -235,6 +247,13 @@ void ShopTreePanel::writeNodeParts(const ShopNodeView& n, const ShopNodeView* be
 void ShopTreePanel::patch(const ShopTreeView& view) {
   for (size_t i = 0; i < view.nodes.size(); ++i) writeNodeParts(view.nodes[i], &shown_.nodes[i]);
   if (view.reqwibPanel) reqwib_.patch();
+  if (view.automation && shown_.automation != view.automation) {
+    // Switched elsewhere (its own click rebuilds).
+    dom_.setText(kAutomationButtonId, translateText(automationText(*view.automation)));
+    dom_.setClass(kAutomationButtonId, "is-on", *view.automation);
+    dom_.setClass(kAutomationButtonId, "is-off", !*view.automation);
+    dom_.setAttribute(kAutomationButtonId, "aria-pressed", *view.automation ? "true" : "false");
+  }
   shown_ = view;
   // A preview outlives the patch: it shows what the max button would buy now.
   if (!previewId_.empty()) {
@@ -294,6 +313,10 @@ void ShopTreePanel::onClick(DomEvent& e) {
     }
     return;
   }
+  if (action == "upgrade-automation") {
+    switchAutomation();
+    return;
+  }
   if (action == "popcorn-currency") {
     selectPopcornCurrency(e.dataValue("popcornUpgradeCurrency").value_or(""));
     return;
@@ -328,6 +351,14 @@ void ShopTreePanel::selectPopcornCurrency(std::string_view currency) {
   popcornShopCurrency = std::string(currency);
   updateUpgradeTree(true);
   dom_.setScrollTop(kContentId, 0);
+}
+
+bool ShopTreePanel::switchAutomation() {
+  if (!hasShown_ || !shown_.automation || !host_.switchAutomation) return false;
+  if (host_.playClick) host_.playClick();
+  host_.switchAutomation(shown_.tab, shown_.selectedCurrency);
+  updateUpgradeTree(true);
+  return true;
 }
 
 void ShopTreePanel::clearNewMarks(std::string_view tab) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +34,16 @@ struct ShopTreePanelHost {
   std::function<double(std::string_view font, std::string_view text)> measureText;
   // Whether the titles' font face has loaded (a load refits them).
   std::function<bool()> titleFontLoaded;
+  // The nest's auto-buy for a tree (tab and popcorn sub-tab): none while it is not offered there,
+  // else whether it is on; the switch flips it.
+  std::function<std::optional<bool>(std::string_view tab, std::string_view currency)> automation;
+  std::function<void(std::string_view tab, std::string_view currency)> switchAutomation;
 };
 
 class ShopTreePanel {
  public:
   static constexpr std::string_view kContentId = "tab-content";
+  static constexpr std::string_view kAutomationButtonId = "shop-upgrade-automation-btn";
   static constexpr double SHOP_UI_REFRESH_INTERVAL = 0.2;
   static constexpr double TAB_BADGE_MIN_INTERVAL_MS = 100;
   static constexpr double kTitleMaxPx = 13;
@@ -64,6 +70,8 @@ class ShopTreePanel {
   bool purchaseUpgrade(std::string_view id);
   bool purchaseUpgradeMax(std::string_view id);
   void selectPopcornCurrency(std::string_view currency);
+  // Flips the nest's auto-buy of the shown tree and rebuilds it; false when it offers none.
+  bool switchAutomation();
   // Fits every title into its box (after a rebuild, a resize, the font's arrival).
   void fitTitles();
 
