@@ -457,6 +457,7 @@ Game::Game(Browser& browser, GameOptions options)
   createAquariumMenu();
   createRedPanda();
   registerNestSteps();
+  createNestAutomation();
   createSeagull();
 
   if (report.saveImmediately) save();

@@ -1140,12 +1140,31 @@ class Game final : public LoopHost {
   // With the forest's auto-collect on the nest and no input of its own, the bird heads for its tree.
   std::optional<Vec2> nestAutoCollectInput(double x, double y, Vec2 input);
 
+  // --- the nest's automation controls (game_nest_automation.cpp) ---
+  // The shop tree's auto-buy toggle: none while the tree offers none, else whether it is on.
+  std::optional<bool> nestUpgradeAutomation(std::string_view tab, std::string_view currency) const;
+  void switchNestUpgradeAutomation(std::string_view tab, std::string_view currency);
+  // The AUTO button: what it switches on this map, its text, its click (then a save).
+  enum class AutoCollectMode { Hidden, MineRoom, SunflowerUpgrades, ForestAutoCollect, AutoCollecting };
+  AutoCollectMode autoCollectMode() const;
+  bool isAutoCollectButtonOn() const;
+  void toggleAutoCollectButton();
+  void updateAutoCollectBtn();
+  // The facts the floating layout relays the stack on: the unlocks and switches the button reads.
+  std::string nestAutomationUnlocksSignature() const;
+
  private:
   struct GameNestScene;
   struct GameNestSceneDeleter {
     void operator()(GameNestScene* scene) const;
   };
   std::unique_ptr<GameNestScene, GameNestSceneDeleter> nestScene_;
+  void createNestAutomation();
+  struct GameAutoCollectButton;
+  struct GameAutoCollectButtonDeleter {
+    void operator()(GameAutoCollectButton* button) const;
+  };
+  std::unique_ptr<GameAutoCollectButton, GameAutoCollectButtonDeleter> autoCollectButton_;
   struct GameAquarium;
   struct GameAquariumDeleter {
     void operator()(GameAquarium* aquarium) const;

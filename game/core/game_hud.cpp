@@ -75,6 +75,7 @@ FloatingButtonFacts Game::floatingButtonFacts() {
   f.mobileLayout = usesMobileLayout();
   f.sunflowerTreeView = s.sunflowerTreeView;
   f.startScreenPresent = isStartScreenOpen();
+  f.nestAutomationUnlocks = nestAutomationUnlocksSignature();
   return f;
 }
 
@@ -164,6 +165,7 @@ void Game::hudHeartbeat() {
   if (visible) companionsMenu_->refresh();
   if (visible) travel_.refreshMapArrows();
   updateControlsHint();
+  updateAutoCollectBtn();
 }
 
 }  // namespace qwib

@@ -52,6 +52,12 @@ void Game::createShopTree() {
     };
   }
   host.titleFontLoaded = [this] { return browser_.fonts && browser_.fonts->isLoaded("Tiny5"); };
+  host.automation = [this](std::string_view tab, std::string_view currency) {
+    return nestUpgradeAutomation(tab, currency);
+  };
+  host.switchAutomation = [this](std::string_view tab, std::string_view currency) {
+    switchNestUpgradeAutomation(tab, currency);
+  };
   shopTree_ = std::make_unique<ShopTreePanel>(*browser_.dom, *browser_.timers, *upgradeManager_, std::move(facts),
                                               std::move(reqwib), std::move(host));
   shopTree_->registerSteps(*steps_);

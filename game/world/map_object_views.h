@@ -29,6 +29,7 @@ struct MapViewState {
   std::optional<std::string> sunflowerTreeView;
   bool floorOneMineEntranceOpened = false;
   double lumberyardLevel = 0;  // the riverside lumberyard upgrade
+  std::string nestPlanterBoxSlots;  // the occupied box slots, joined by ","
 };
 
 class MapViewHost {
@@ -38,6 +39,8 @@ class MapViewHost {
   // The nest workshop's scene for the current nest state.
   virtual MapObjectListPtr carpentryCollisionObjects() const = 0;
   virtual MapObjectList lumberyardCollisionBoxes() const = 0;
+  // The nest's planter boxes (their slots are in the state's nestPlanterBoxSlots).
+  virtual MapObjectList nestPlanterBoxCollisionBoxes() const { return {}; }
 };
 
 // An enemy as the collision step sees it.
