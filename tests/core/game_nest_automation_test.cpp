@@ -8,6 +8,7 @@
 
 #include "game/browser/fake/fake_dom.h"
 #include "game/core/game.h"
+#include "game/economy/upgrades/shop_tree_model.h"
 #include "game/economy/upgrades/shop_tree_panel.h"
 #include "game/nest/nest_manager.h"
 #include "game/nest/nest_rules.h"
@@ -81,6 +82,29 @@ TEST(GameNestAutomation, TheToggleFlipsTheNestsSwitchAndRebuildsTheTree) {
     rig.page.dom.click(id);
     EXPECT_FALSE(enabled());
   }
+}
+
+TEST(GameNestAutomation, TheToggleAppearingRebuildsTheTreeASwitchElsewherePatchesIt) {
+  ShopTreeView shown;
+  shown.tab = "P";
+  ShopTreeView next = shown;
+  next.automation = false;
+  EXPECT_TRUE(ShopTreeModel::needsRebuild(shown, next)) << "appeared";
+  EXPECT_TRUE(ShopTreeModel::needsRebuild(next, shown)) << "vanished";
+  ShopTreeView on = next;
+  on.automation = true;
+  EXPECT_FALSE(ShopTreeModel::needsRebuild(next, on)) << "switched";
+
+  SavedGameRig rig(automationSave(2, 6));
+  Game& game = *rig.game;
+  openTab(rig, "p");
+  const int before = game.shopTree().rebuilds();
+  game.nestManager()->toggleAutoPopcorn();
+  game.updateUpgradeTree();
+  EXPECT_EQ(game.shopTree().rebuilds(), before);
+  EXPECT_EQ(textOf(rig, ShopTreePanel::kAutomationButtonId), "ON");
+  EXPECT_TRUE(rig.page.dom.hasClass(ShopTreePanel::kAutomationButtonId, "is-on"));
+  EXPECT_FALSE(rig.page.dom.hasClass(ShopTreePanel::kAutomationButtonId, "is-off"));
 }
 
 TEST(GameNestAutomation, GoldenPopcornsToggleNeedsItsAutomation) {
