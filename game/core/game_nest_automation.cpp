@@ -1,10 +1,8 @@
 // The nest's automation controls: the shop tree's auto-buy toggle, the AUTO floating button
-// (auto-collect on the popcorn maps, sunflower auto-buy, the forest's auto-collect) and the
-// planter boxes the world keeps the bird out of.
+// (auto-collect on the popcorn maps, sunflower auto-buy, the forest's auto-collect).
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
 #include "game/core/game.h"
-#include "game/core/game_world_host.h"
 #include "game/economy/popcorn/popcorn_system.h"
 #include "game/i18n/localization.h"
 #include "game/nest/nest_manager.h"
@@ -146,13 +144,6 @@ void Game::createNestAutomation() {
   button.click = [this] { toggleAutoCollectButton(); };
   hud_->floatingButtons().connect(kAutoCollectButtonId, std::move(button));
   updateAutoCollectBtn();
-}
-
-// ---- the planter boxes ----
-
-MapObjectList GameWorldHost::nestPlanterBoxCollisionBoxes() const {
-  const NestManager* nest = game_.nestManager();
-  return nest ? nest->getPlanterBoxCollisionBoxes() : MapObjectList{};
 }
 
 }  // namespace qwib

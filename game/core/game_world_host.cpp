@@ -21,10 +21,6 @@ MapViewState GameWorldHost::mapViewState() const {
   v.sunflowerTreeView = s.sunflowerTreeView;
   v.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
   v.lumberyardLevel = s.nest.riverside.upgrades.lumberyard;
-  for (const NestTreeBox& box : s.nest.cultivation.treeBoxes) {
-    if (!v.nestPlanterBoxSlots.empty()) v.nestPlanterBoxSlots += ",";
-    v.nestPlanterBoxSlots += std::to_string(static_cast<long long>(box.slotIndex));
-  }
   return v;
 }
 

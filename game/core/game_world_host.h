@@ -17,8 +17,6 @@ class GameWorldHost final : public MapViewHost, public MapCollisionActors {
   MapObjectListPtr carpentryCollisionObjects() const override;
   // The sawmill's walls (the views add them while the lumberyard is owned).
   MapObjectList lumberyardCollisionBoxes() const override;
-  // The nest manager's planter boxes (none before the load made it).
-  MapObjectList nestPlanterBoxCollisionBoxes() const override;
 
   // MapCollisionActors
   CollisionEntity player() const override;

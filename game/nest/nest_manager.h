@@ -286,9 +286,6 @@ class NestManager {
   double getSeedProductionMultiplier() const;
   double getWateringWellResourceMultiplier() const;
 
-  // The planter boxes' solid fronts for the world's collision view of the nest map.
-  MapObjectList getPlanterBoxCollisionBoxes() const { return nestPlanterBoxCollisionBoxes(nest_.cultivation.treeBoxes); }
-
   // ---- riverside ----
   NestRiversideShopSnapshot getRiversideShopSnapshot() const;
   bool purchaseRiversideUpgrade(std::string_view id, int expectedLevel = -1);

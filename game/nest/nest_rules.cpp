@@ -172,18 +172,6 @@ NestPoint nestBoxSlotPosition(int slot) {
   return {};
 }
 
-MapObjectList nestPlanterBoxCollisionBoxes(const std::vector<NestTreeBox>& boxes) {
-  MapObjectList out;
-  for (const NestTreeBox& box : boxes) {
-    const int slot = static_cast<int>(box.slotIndex);
-    if (slot < 0 || slot >= kNestBoxSlots) continue;
-    const NestPoint at = nestBoxSlotPosition(slot);
-    out.push_back(makeCollisionBox("nest_planter_box_" + std::to_string(slot), at.x, at.y, kNestBoxColliderWidth,
-                                   kNestBoxColliderHeight));
-  }
-  return out;
-}
-
 NestPoint nestBoxTreeOffset(int treeCount, int index) {
   if (treeCount >= 4) {
     static constexpr NestPoint quad[] = {{-21, -12}, {21, -12}, {-21, 12}, {21, 12}};

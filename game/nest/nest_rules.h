@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/nest/nest_record.h"
-#include "game/world/map_object.h"
 
 namespace qwib {
 
@@ -92,11 +91,6 @@ NestPoint nestBoxSlotPosition(int slot);
 // Offsets of a box's trees from the box for 1, 2 or 4 trees; trees stand 30 px above.
 NestPoint nestBoxTreeOffset(int treeCount, int index);
 inline constexpr double kNestBoxTreeRise = 30;
-// The boxes' solid fronts, one per occupied slot (ids "nest_planter_box_" and the slot): the
-// lower 24 px of the 64 x 48 box, so the bird walks round a box and its trees' stand spots on
-// the soil above stay clear.
-inline constexpr double kNestBoxColliderWidth = 64, kNestBoxColliderHeight = 24;
-MapObjectList nestPlanterBoxCollisionBoxes(const std::vector<NestTreeBox>& boxes);
 double nestBoxTreeHp(bool specializedFertilizer);  // 12 or 24
 double nestBoxGrowthSeconds(bool fertilizer);      // 60 or 40
 inline constexpr double kNestBoxRespawnSeconds = 3;

@@ -99,7 +99,7 @@ MapObjectListPtr MapObjectViews::getCollisionObjectsForMapView(int mapId) {
   std::string key = std::to_string(mapId) + "|" + s.sunflowerTreeView.value_or("") + "|" + num(s.evolutionCount) + "|" +
                     num(s.nestTier) + "|" + flag(s.wateringWell) + "|" + flag(s.fishBreeding) + "|" +
                     flag(s.fishMarketUnlocked) + "|" + flag(s.floorOneMineEntranceOpened) + "|" +
-                    flag(s.lumberyardLevel > 0) + "|" + s.nestPlanterBoxSlots;
+                    flag(s.lumberyardLevel > 0);
   if (auto it = collisionViewCache_.find(mapId);
       it != collisionViewCache_.end() && it->second.base == base && it->second.key == key) {
     return it->second.result;
@@ -115,8 +115,6 @@ MapObjectListPtr MapObjectViews::getCollisionObjectsForMapView(int mapId) {
   }
   if (mapId == map_id::kNest) {
     result->push_back(grainSiloCollision());
-    MapObjectList planters = host_.nestPlanterBoxCollisionBoxes();
-    result->insert(result->end(), std::make_move_iterator(planters.begin()), std::make_move_iterator(planters.end()));
     if (s.lumberyardLevel > 0) {
       MapObjectList boxes = host_.lumberyardCollisionBoxes();
       result->insert(result->end(), std::make_move_iterator(boxes.begin()), std::make_move_iterator(boxes.end()));

@@ -29,7 +29,6 @@ struct MapViewState {
   std::optional<std::string> sunflowerTreeView;
   bool floorOneMineEntranceOpened = false;
   double lumberyardLevel = 0;  // the riverside lumberyard upgrade
-  std::string nestPlanterBoxSlots;  // the occupied box slots, joined by ","
 };
 
 class MapViewHost {
@@ -39,8 +38,6 @@ class MapViewHost {
   // The nest workshop's scene for the current nest state.
   virtual MapObjectListPtr carpentryCollisionObjects() const = 0;
   virtual MapObjectList lumberyardCollisionBoxes() const = 0;
-  // The nest's planter boxes (their slots are in the state's nestPlanterBoxSlots).
-  virtual MapObjectList nestPlanterBoxCollisionBoxes() const { return {}; }
 };
 
 // An enemy as the collision step sees it.

@@ -1,6 +1,5 @@
 // The nest's automation controls in the running game on the fake page: the shop tree's auto-buy
-// toggle from the second tier on the popcorn and seed trees, the AUTO floating button per map,
-// and the planter boxes standing in the bird's way.
+// toggle from the second tier on the popcorn and seed trees, and the AUTO floating button per map.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -178,28 +177,6 @@ TEST(GameNestAutomation, TheAutoButtonPerMap) {
       if (c.flips == Switch::ForestAutoCollect)
         EXPECT_EQ(saved["nest"]["forest"].value("autoCollectEnabled", false), true) << c.name;
     }
-  }
-}
-
-TEST(GameNestAutomation, APlanterBoxStopsTheBird) {
-  for (bool boxed : {false, true}) {
-    Json save = automationSave(1, 3);
-    if (boxed) save["nest"]["cultivation"] = Json{{"treeBoxCount", 1}, {"treeBoxes", Json::array({{{"slotIndex", 0}}})}};
-    SavedGameRig rig(save);
-    Game& game = *rig.game;
-    game.currentMap = map_id::kNest;
-    game.worldWidth = 1600;
-    game.worldHeight = 2112;
-    game.advanceTime(200);
-    // Set down inside the box's front.
-    const NestPoint box = nestBoxSlotPosition(0);
-    game.state().player.x = box.x - 10;
-    game.state().player.y = box.y - 4;
-    game.advanceTime(100);
-    const double x = game.state().player.x, y = game.state().player.y;
-    const bool inFront = std::abs(x - box.x) < kNestBoxColliderWidth / 2 + 8 && y > box.y - kNestBoxColliderHeight &&
-                         y - 10 < box.y;
-    EXPECT_EQ(inFront, !boxed) << "boxed " << boxed << " at " << x << ", " << y;
   }
 }
 
