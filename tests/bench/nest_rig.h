@@ -4,7 +4,9 @@
 // (30 wild trees, seeded ripe by the first step), 28 quadruple planter boxes (the grove's four
 // included) and the red panda helping, the bird kept on a clear spot so that only the panda
 // chops. SeagullRig: the mid-game angler of fishing_rig.h with a fleet of three gulls after 40
-// migrations, each update long enough for every gull to reach its catch cap.
+// migrations, each update long enough for every gull to reach its catch cap. The third gull, the
+// specialist, rolls for rare fish or better only and lands none with this angler's tackle: its 32
+// casts are rolled all the same, so about 70 fish land per update.
 #include <cmath>
 #include <cstddef>
 
@@ -148,9 +150,7 @@ struct SeagullRig {
 
   LateGameRig rig{0, seagullFleetState()};
 
-  SeagullRig() {
-    rig.game->currentMap = map_id::kBridge;
-  }
+  SeagullRig() { rig.game->currentMap = map_id::kBridge; }
 
   SeagullFleet& fleet() { return rig.game->seagullFleet(); }
   double caught() const { return rig.game->state().totalFishCaught; }
