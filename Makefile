@@ -78,7 +78,7 @@ $(BUILD)/bench/CMakeCache.txt:
 
 bench: native $(BUILD)/bench/CMakeCache.txt
 	cmake --build $(BUILD)/web -j $(JOBS) --target qwib_decimal_bench qwib_state_bench qwib_economy_bench \
-	  qwib_expedition_bench qwib_fishing_bench
+	  qwib_expedition_bench qwib_fishing_bench qwib_nest_bench
 	cmake --build $(BUILD)/bench -j $(JOBS) --target qwib_bench
 	$(BUILD)/bench/qwib_bench --benchmark_min_time=0.2
 	node tests/bench/page_bench.mjs
@@ -96,6 +96,7 @@ bench: native $(BUILD)/bench/CMakeCache.txt
 	node tests/bench/expedition_page_bench.mjs
 	node tests/bench/expedition_floor_bench.mjs
 	node tests/bench/fishing_page_bench.mjs
+	node tests/bench/nest_page_bench.mjs
 
 clean:
 	rm -rf $(BUILD)

@@ -70,6 +70,10 @@ qwib_page_module(qwib_fishing_bench ${CMAKE_SOURCE_DIR}/tests/bench/web/fishing_
   ${CMAKE_BINARY_DIR}/bench createQwibFishingBench EXCLUDE_FROM_ALL)
 target_sources(qwib_fishing_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/bench/late_game_state.cpp)
 target_link_options(qwib_fishing_bench PRIVATE --emit-symbol-map)
+qwib_page_module(qwib_nest_bench ${CMAKE_SOURCE_DIR}/tests/bench/web/nest_bench_main.cpp
+  ${CMAKE_BINARY_DIR}/bench createQwibNestBench EXCLUDE_FROM_ALL)
+target_sources(qwib_nest_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/bench/late_game_state.cpp)
+target_link_options(qwib_nest_bench PRIVATE --emit-symbol-map)
 
 # Static page files: web/*.html at the top of dist/, style sheets and workers under assets/.
 file(GLOB QWIB_WEB_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html)

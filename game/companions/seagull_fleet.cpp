@@ -180,7 +180,9 @@ void SeagullFleet::updateSeagull(double dt) {
   const double now = host_.nowMs();
   const double timelineStart = s.forecastTimelineMs;
   s.forecastTimelineMs += dt * 1000;
+  host_.beginCatchBatch();
   for (int i = 0; i < gullCount(); ++i) updateGull(i, dt, now, timelineStart);
+  host_.endCatchBatch();
   s.lastResolvedAt = now;
 
   if (s.autoReqwibEnabled && s.migrationCount >= 50 && s.migrationCount < 100 &&

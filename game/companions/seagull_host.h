@@ -65,6 +65,10 @@ class SeagullHost {
   virtual double generateFishWeight(const FishRollSpecies& fish, bool shiny, double rodTier,
                                     const RandomSource& random) = 0;
   virtual void consumeBaitCharge(std::string_view baitId) = 0;
+  // One update's catches go in as one inventory batch: its counts kept live, its change told once
+  // at the end. Nested batches join the outer one.
+  virtual void beginCatchBatch() {}
+  virtual void endCatchBatch() {}
   // Adds a caught fish (source "seagull", silent); answers its inventory id.
   virtual std::string addFishToInventory(std::string_view speciesId, bool shiny, double timeMs) = 0;
   virtual void recordFishWeight(std::string_view fishId, double weightKg) = 0;

@@ -151,6 +151,16 @@ struct Game::GameSeagull final : SeagullHost {
     return fishing().generateFishWeight(fish, shiny, tier, draw);
   }
   void consumeBaitCharge(std::string_view id) override { fishing().consumeBaitCharge(id); }
+  void beginCatchBatch() override {
+    FishInventory& inventory = game.fishInventory();
+    ownsCatchBatch = !inventory.isDeferringFishInventoryUpdates();
+    if (ownsCatchBatch) inventory.beginDeferredFishInventoryUpdates();
+  }
+  void endCatchBatch() override {
+    if (ownsCatchBatch) game.fishInventory().flushDeferredFishInventoryUpdates();
+    ownsCatchBatch = false;
+  }
+  bool ownsCatchBatch = false;
   std::string addFishToInventory(std::string_view id, bool shiny, double timeMs) override {
     game.fishInventory().addFishToInventory(id, shiny, timeMs, "seagull");
     return shiny ? toShinyFishId(id) : std::string(id);

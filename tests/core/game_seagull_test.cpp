@@ -62,6 +62,25 @@ TEST(GameSeagull, CatchesOnGameTimeWhileTheGameRuns) {
   EXPECT_EQ(game.seagullBridgeX(0), 800);
 }
 
+// A long update's catches go into the inventory as one batch: every fish counted, the batch closed
+// after it, and a batch the caller holds open left open.
+TEST(GameSeagull, ALongUpdateCatchesIntoOneInventoryBatch) {
+  for (bool outer : {false, true}) {
+    SavedGameRig r(kMetFleet);
+    Game& game = *r.game;
+    game.currentMap = map_id::kBridge;
+    FishInventory& inventory = game.fishInventory();
+    if (outer) inventory.beginDeferredFishInventoryUpdates();
+    game.updateSeagull(3600);
+    EXPECT_EQ(game.state().totalFishCaught, kSeagullMaxCatchesPerUpdate) << outer;
+    EXPECT_EQ(inventory.isDeferringFishInventoryUpdates(), outer);
+    inventory.flushDeferredFishInventoryUpdates();
+    double held = 0;
+    for (const Json& entry : game.state().fishInventory) held += FishInventory::entryCount(entry);
+    EXPECT_EQ(held, kSeagullMaxCatchesPerUpdate) << outer;
+  }
+}
+
 TEST(GameSeagull, KeyTwoTheCompanionsOptionAndEscape) {
   SavedGameRig unmet(Json::parse(R"({"evolutionCount": 3})"));
   unmet.key("Digit2", "2");
