@@ -58,7 +58,9 @@ void AquariumSceneRenderer::releaseCanvases() {
   backdrop_ = atlas_ = CanvasId{};
   backdropKey_.clear();
   atlasKey_.clear();
+  atlasReady_ = false;
   schools_.clear();
+  schoolsDirty_ = true;
 }
 
 AquariumSceneRenderer::FishProfile AquariumSceneRenderer::profileOf(const std::string& id, double sellValue) {
@@ -100,6 +102,8 @@ void AquariumSceneRenderer::rebuild(const AquariumSceneView& view) {
   key_ = view.key;
   // The strips take the fish from where they swim then.
   schooling_ = false;
+  atlasReady_ = false;
+  schoolsDirty_ = true;
 }
 
 double AquariumSceneRenderer::travelOf(const Entry& e, double time) const {
@@ -117,6 +121,7 @@ void AquariumSceneRenderer::turn(Entry& e, double time) {
     // In the strips: the other school's strip, with the fish where it stood.
     e.schoolX = e.x - e.direction * schoolSpeed(e.tier) * time;
   }
+  schoolsDirty_ = true;
   lastTurned_ = e.id;
 }
 
@@ -245,6 +250,8 @@ void AquariumSceneRenderer::drawBackdrop(CanvasContext ctx, const std::string& b
 }
 
 bool AquariumSceneRenderer::buildAtlas() {
+  // Packed already for these fish: nothing to look at until they change.
+  if (atlasReady_ && atlas_) return true;
   // Keyed by the fish, their shine and their images' sizes.
   std::string key;
   double area = 0, widest = 0;
@@ -272,7 +279,10 @@ bool AquariumSceneRenderer::buildAtlas() {
     widest = std::max(widest, double(info.width + 4));
   }
   if (entries_.empty()) return false;
-  if (atlas_ && key == atlasKey_) return true;
+  if (atlas_ && key == atlasKey_) {
+    atlasReady_ = true;
+    return true;
+  }
   constexpr int pad = 2;
   int width = 256;
   while (width < 2048 && (width < widest || width < std::sqrt(1.5 * area))) width *= 2;
@@ -307,8 +317,10 @@ bool AquariumSceneRenderer::buildAtlas() {
     c.drawImage(sources[i].first, e.ax, e.ay, e.aw, e.ah);
   }
   atlasKey_ = key;
+  atlasReady_ = true;
   // New places in the atlas: the strips are drawn again.
   for (School& school : schools_) school.key.clear();
+  schoolsDirty_ = true;
   return true;
 }
 
@@ -385,8 +397,18 @@ void AquariumSceneRenderer::drawSchools(CanvasContext ctx, double time, double w
   const double stripTop = bandTop - 44;
   const int stripW = std::max(1, static_cast<int>(std::ceil(worldWidth)));
   const int stripH = static_cast<int>(std::ceil(bandBottom - bandTop + 88));
+  // The groups: direction × speed tier, each one strip, drawn again only after a turn or a change.
+  if (schoolsDirty_ || schoolsW_ != stripW || schoolsH_ != stripH) {
+    schoolsDirty_ = false;
+    schoolsW_ = stripW;
+    schoolsH_ = stripH;
+    updateSchools(stripW, stripH, laneHeight);
+  }
+  drawSchoolStrips(ctx, time, stripW, stripH, stripTop, laneHeight, viewLeft, viewTop, viewWidth, viewHeight);
+}
+
+void AquariumSceneRenderer::updateSchools(int stripW, int stripH, double laneHeight) {
   constexpr double degree = std::numbers::pi / 180;
-  // The groups: direction × speed tier, each one strip.
   std::vector<std::string> keys(8);
   for (const Entry& e : entries_) {
     const int group = (e.direction > 0 ? 4 : 0) + e.tier;
@@ -443,7 +465,11 @@ void AquariumSceneRenderer::drawSchools(CanvasContext ctx, double time, double w
   for (School& s : schools_)
     if (s.strip) canvas_.release(s.strip);
   schools_ = std::move(kept);
+}
 
+void AquariumSceneRenderer::drawSchoolStrips(CanvasContext ctx, double time, int stripW, int stripH, double stripTop,
+                                             double laneHeight, double viewLeft, double viewTop, double viewWidth,
+                                             double viewHeight) {
   const double left = std::max(0.0, viewLeft), right = std::min(double(stripW), viewLeft + viewWidth);
   for (const School& school : schools_) {
     double shift = std::fmod(school.direction * schoolSpeed(school.tier) * time, stripW);
@@ -458,15 +484,14 @@ void AquariumSceneRenderer::drawSchools(CanvasContext ctx, double time, double w
     }
   }
   // Where each fish is now, for clicks.
+  double bob[8] = {};
+  for (const School& s : schools_) bob[(s.direction > 0 ? 4 : 0) + s.tier] = 3 * std::sin(0.7 * time + s.phase);
   for (Entry& e : entries_) {
-    const School* school = nullptr;
-    for (const School& s : schools_)
-      if (s.direction == e.direction && s.tier == e.tier) school = &s;
     double x = std::fmod(e.schoolX + e.direction * schoolSpeed(e.tier) * time, stripW);
     if (x < 0) x += stripW;
     e.x = x;
     e.y = stripTop + (e.profile.lane + 0.5) * laneHeight + e.profile.laneOffset + 44 +
-          (school ? 3 * std::sin(0.7 * time + school->phase) : 0);
+          bob[(e.direction > 0 ? 4 : 0) + e.tier];
     e.w = e.aw * kAquariumFishDrawScale * e.profile.sizeScale;
     e.h = e.ah * kAquariumFishDrawScale * e.profile.sizeScale;
   }
@@ -488,6 +513,7 @@ void AquariumSceneRenderer::draw(CanvasContext ctx, const AquariumSceneView& vie
     // Into the strips from where each fish swims now.
     drawFishOneByOne(ctx, time, worldWidth, worldHeight, viewLeft, viewTop, viewWidth, viewHeight, false);
     for (Entry& e : entries_) e.schoolX = e.x - e.direction * schoolSpeed(e.tier) * time;
+    schoolsDirty_ = true;
   }
   schooling_ = schools;
   if (schools) {
@@ -496,6 +522,7 @@ void AquariumSceneRenderer::draw(CanvasContext ctx, const AquariumSceneView& vie
     for (School& s : schools_)
       if (s.strip) canvas_.release(s.strip);
     schools_.clear();
+    schoolsDirty_ = true;
     drawFishOneByOne(ctx, time, worldWidth, worldHeight, viewLeft, viewTop, viewWidth, viewHeight, true);
   }
 }

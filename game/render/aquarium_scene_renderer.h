@@ -100,6 +100,9 @@ class AquariumSceneRenderer {
                         double viewTop, double viewWidth, double viewHeight, bool paint);
   void drawSchools(CanvasContext ctx, double time, double worldWidth, double worldHeight, double viewLeft,
                    double viewTop, double viewWidth, double viewHeight);
+  void updateSchools(int stripW, int stripH, double laneHeight);
+  void drawSchoolStrips(CanvasContext ctx, double time, int stripW, int stripH, double stripTop, double laneHeight,
+                        double viewLeft, double viewTop, double viewWidth, double viewHeight);
   static double schoolSpeed(int tier) { return 18 + 25.0 * tier / 3; }
   void releaseCanvases();
 
@@ -118,6 +121,9 @@ class AquariumSceneRenderer {
   std::string backdropKey_;
   CanvasId atlas_;
   std::string atlasKey_;
+  bool atlasReady_ = false;    // packed for the current fish
+  bool schoolsDirty_ = true;   // a turn or new fish: the strips' keys are worked out again
+  int schoolsW_ = 0, schoolsH_ = 0;
   struct School {
     std::string key;  // its fish, so a turn redraws only the two strips it touches
     CanvasId strip;
