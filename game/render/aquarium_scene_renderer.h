@@ -18,6 +18,7 @@ namespace qwib {
 class Canvas2D;
 class CanvasContext;
 class Images;
+class Random;
 struct AquariumSceneView;
 struct MapObject;
 
@@ -32,8 +33,14 @@ class AquariumSceneRenderer {
   static constexpr const char* kBackdropPath = "assets/aquarium/backdrop.png";
   static constexpr double kSeaBedHeight = 170;
   static constexpr int kLanes = 14;
+  // From this many fish on, the desktop draws them as a few pre-drawn school strips.
+  static constexpr size_t kSchoolFish = 96;
 
-  AquariumSceneRenderer(Canvas2D& canvas, Images& images);
+  // `random` chooses the random turns (the renderer's own generator).
+  AquariumSceneRenderer(Canvas2D& canvas, Images& images, Random& random);
+  ~AquariumSceneRenderer();
+  AquariumSceneRenderer(const AquariumSceneRenderer&) = delete;
+  AquariumSceneRenderer& operator=(const AquariumSceneRenderer&) = delete;
 
   // The swimming fish's place at a time, from its id's hash: what `draw` uses.
   struct FishProfile {
@@ -46,7 +53,7 @@ class AquariumSceneRenderer {
 
   // The backdrop over the water (the sea bed below it stays the background's) and the fish.
   void draw(CanvasContext ctx, const AquariumSceneView& view, double time, double worldWidth, double worldHeight,
-            double viewLeft, double viewTop, double viewWidth, double viewHeight);
+            double viewLeft, double viewTop, double viewWidth, double viewHeight, bool mobile = false);
   // Drops the images and baked copies (leaving the aquarium).
   void release();
   // The topmost fish drawn last frame whose box, widened by 10 px, holds the point: it turns
@@ -54,6 +61,10 @@ class AquariumSceneRenderer {
   std::optional<std::string> handleFishClick(double worldX, double worldY);
   // The fish's direction now (1 right, -1 left); 0 for a fish not in the tank.
   int directionOf(std::string_view id) const;
+  // What last frame drew: the fish atlas (none while an image is missing) and the school strips.
+  CanvasId atlas() const { return atlas_; }
+  size_t schoolStrips() const { return schools_.size(); }
+  CanvasId backdropCanvas() const { return backdrop_; }
   // A baked copy of a map sprite through a filter (the biome's decoration look); none when unreadable.
   CanvasId bakedCopy(CanvasImageSource source, int width, int height, std::string_view filter) {
     return filtered_.get(source, width, height, filter);
@@ -69,6 +80,10 @@ class AquariumSceneRenderer {
     FishProfile profile;
     int direction = 1;  // the profile's, until the fish turns
     double offset = 0;  // added to the phase so a turn happens on the spot
+    int tier = 0;       // the record weight's speed tier, 0..3: its school
+    double schoolX = 0; // where it stands in its school's strip at time 0
+    // Its place in the atlas (w 0: not in it).
+    double ax = 0, ay = 0, aw = 0, ah = 0;
     // Last frame's box (centre and size); w 0: not drawn.
     double x = 0, y = 0, w = 0, h = 0;
   };
@@ -76,18 +91,46 @@ class AquariumSceneRenderer {
   void turn(Entry& e, double time);
   void maybeTurnOne(double time);
   void rebuild(const AquariumSceneView& view);
-  void drawBackdrop(CanvasContext ctx, const std::string& biomeId, double worldWidth, double waterBottom,
-                    double viewLeft, double viewTop, double viewWidth, double viewHeight);
+  void drawBackdrop(CanvasContext ctx, const std::string& biomeId, double worldWidth, double worldHeight,
+                    double viewLeft, double viewTop, double viewWidth, double viewHeight, bool mobile);
+  void drawBackdropTiles(CanvasContext ctx, CanvasImageSource source, double tileW, double tileH, int imageW,
+                         int imageH, double waterBottom, double left, double top, double right, double bottom);
+  bool buildAtlas();
+  void drawFishOneByOne(CanvasContext ctx, double time, double worldWidth, double worldHeight, double viewLeft,
+                        double viewTop, double viewWidth, double viewHeight, bool paint);
+  void drawSchools(CanvasContext ctx, double time, double worldWidth, double worldHeight, double viewLeft,
+                   double viewTop, double viewWidth, double viewHeight);
+  void updateSchools(int stripW, int stripH, double laneHeight);
+  void drawSchoolStrips(CanvasContext ctx, double time, int stripW, int stripH, double stripTop, double laneHeight,
+                        double viewLeft, double viewTop, double viewWidth, double viewHeight);
+  static double schoolSpeed(int tier) { return 18 + 25.0 * tier / 3; }
+  void releaseCanvases();
 
   Canvas2D& canvas_;
+  Random& random_;
   MapImageCache images_;
   FilteredImageCache filtered_;
   std::string key_;
   std::vector<Entry> entries_;
   double lastTime_ = 0;
   double nextTurnAt_ = -1;  // < 0: not scheduled yet
-  uint32_t turnCount_ = 0;
   std::string lastTurned_;
+  bool schooling_ = false;  // last frame drew the strips
+  // Desktop: the whole tank's backdrop and floor, one canvas redrawn only when its key changes.
+  CanvasId backdrop_;
+  std::string backdropKey_;
+  CanvasId atlas_;
+  std::string atlasKey_;
+  bool atlasReady_ = false;    // packed for the current fish
+  bool schoolsDirty_ = true;   // a turn or new fish: the strips' keys are worked out again
+  int schoolsW_ = 0, schoolsH_ = 0;
+  struct School {
+    std::string key;  // its fish, so a turn redraws only the two strips it touches
+    CanvasId strip;
+    int direction = 1, tier = 0, width = 0, height = 0;
+    double phase = 0;
+  };
+  std::vector<School> schools_;
 };
 
 }  // namespace qwib

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/base/random.h"
+#include "game/render/aquarium_floor.h"
 #include "game/render/render_context.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/map_registry.h"
@@ -149,8 +150,7 @@ void MapBackgroundRenderer::draw(int mapId, MapCanvas& m, double worldW, double 
       drawGrass(c, w, h, "#7fa650", "#568130", 16, 0.1);
       break;
     case map_id::kAquarium:
-      c.setFillStyle("#0a0d12");
-      c.fillRect(0, h - 170, w, 170);
+      drawAquariumFloor(c, w, h);
       break;
     case map_id::kCastle:
       drawCastle(m, worldH);

@@ -385,7 +385,7 @@ void RenderSystem::renderBackgroundPass(CanvasContext ctx, RenderContext& c) {
     aquariumDecorationFilter_ = aquariumBiomeVisual(c.aquariumScene->biomeId).decorationFilter;
     const double zoom = c.zoom > 0 ? c.zoom : 1;
     aquariumScene_.draw(ctx, *c.aquariumScene, c.time, worldWidth_, worldHeight_, camX_, camY_, c.width / zoom,
-                        c.height / zoom);
+                        c.height / zoom, c.isMobileLayout);
   } else if (c.currentMap != map_id::kAquarium) {
     aquariumScene_.release();
   }

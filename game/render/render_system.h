@@ -263,7 +263,7 @@ class RenderSystem {
   CastlePanelRenderer castlePanels_{canvas_, &images_};
   CastleRescuedMonster rescuedMonster_{images_};
   ExpeditionRenderer expedition_{canvas_, images_, text_};
-  AquariumSceneRenderer aquariumScene_{canvas_, images_};
+  AquariumSceneRenderer aquariumScene_{canvas_, images_, random_};
   FishingHudRenderer fishingHud_{canvas_, images_, text_};
   FishMarketPenguinRenderer fishMarketPenguins_{images_, text_};
   std::vector<DynamicYsortObject> dynamicYsort_;

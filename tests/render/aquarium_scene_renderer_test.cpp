@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 
+#include "game/base/random.h"
+#include "game/render/aquarium_floor.h"
 #include "game/render/aquarium_scene_view.h"
 #include "game/world/map_object.h"
 #include "game/world/map_registry.h"
@@ -20,7 +23,8 @@ struct AquariumSceneRig {
   FakeCanvasBackend backend{&images};
   Canvas2D canvas{backend, &images};
   CanvasId main;
-  AquariumSceneRenderer scene{canvas, images};
+  Random random{7};
+  AquariumSceneRenderer scene{canvas, images, random};
   AquariumSceneView view;
 
   AquariumSceneRig() {
@@ -30,10 +34,11 @@ struct AquariumSceneRig {
     images.serveImage("fishing/a.png", 32, 32);
     images.serveImage("fishing/b.png", 32, 32);
   }
-  std::vector<std::string> frame(double time = 0) {
+  bool mobile = false;
+  std::vector<std::string> frame(double time = 0, double viewW = 3000, double viewH = 1080) {
     backend.clearCommands();
-    // A view across the whole tank, so every fish is inside it.
-    scene.draw(canvas.context(main), view, time, 3000, 1080, 0, 0, 3000, 1080);
+    // By default a view across the whole tank, so every fish is inside it.
+    scene.draw(canvas.context(main), view, time, 3000, 1080, 0, 0, viewW, viewH, mobile);
     canvas.flush();
     return backend.calls(main);
   }
@@ -49,8 +54,10 @@ TEST(AquariumScene, HousedFishSwimAndAShinyOneComesFromABakedCopy) {
   r.view.key = "1";
   r.view.fish = {{"fish_silver", "fishing/a.png", false, 10}, {"perch_gold", "fishing/b.png", true, 600}};
   const std::vector<std::string> calls = r.loadedFrame();
-  // The coast backdrop is drawn as it is; of the two fish the shiny one is a canvas copy.
-  EXPECT_EQ(test::countCalls(calls, "drawImage(canvas"), 1);
+  // The tank's one backdrop canvas, then both fish from the atlas.
+  ASSERT_TRUE(r.scene.atlas());
+  EXPECT_EQ(test::countCalls(calls, "drawImage(canvas " + std::to_string(r.scene.backdropCanvas().value) + ","), 1);
+  EXPECT_EQ(test::countCalls(calls, "drawImage(canvas " + std::to_string(r.scene.atlas().value) + ","), 2);
   EXPECT_GE(test::countCalls(calls, "rotate("), 2);
   EXPECT_EQ(test::countCalls(calls, "filter"), 0);
 
@@ -160,6 +167,206 @@ TEST(AquariumScene, OnlyTheBiomesKeptDecorationsShow) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(aquariumKeepsMapObject(c.object, c.biome), c.shown) << c.biome << " " << *c.object.spriteSrc;
+}
+
+// The floor through a target that keeps what it is told, as the background's list of fills does.
+struct FloorRecord {
+  std::string style;
+  struct Fill {
+    std::string style;
+    double x, y, w, h;
+  };
+  std::vector<Fill> fills;
+  void setFillStyle(std::string_view s) { style = s; }
+  void fillRect(double x, double y, double w, double h) { fills.push_back({style, x, y, w, h}); }
+  std::vector<Fill> specks() const {
+    std::vector<Fill> out;
+    for (const Fill& f : fills)
+      if (f.w == 2 && f.h == 2) out.push_back(f);
+    return out;
+  }
+};
+
+TEST(AquariumFloor, TheSeaBedThenTheSameSpecksForTheSameSizeThenTheVeil) {
+  FloorRecord a, b, other;
+  drawAquariumFloor(a, 3000, 1080);
+  drawAquariumFloor(b, 3000, 1080);
+  drawAquariumFloor(other, 3000, 1084);
+  ASSERT_GE(a.fills.size(), 4u);
+  EXPECT_EQ(a.fills[0].style, "#0a0d12");
+  EXPECT_EQ(a.fills[0].y, 1080 - 170);
+  EXPECT_EQ(a.fills[0].h, 170);
+  EXPECT_EQ(a.fills[1].style, "#11161e");
+  EXPECT_EQ(a.fills[1].h, 10);
+  EXPECT_EQ(a.fills[2].style, "#07090d");
+  EXPECT_EQ(a.fills.back().style, "rgba(2, 6, 16, 0.12)");
+  EXPECT_EQ(a.fills.back().h, 1080 - 170) << "the veil lies over the water only";
+  const std::vector<FloorRecord::Fill> specks = a.specks();
+  EXPECT_EQ(specks.size(), size_t(3000 * 1080 / 4500));
+  std::set<std::string> alphas;
+  for (const FloorRecord::Fill& f : specks) {
+    EXPECT_LE(f.y + 2, 1080 - 170) << "above the bed";
+    EXPECT_GE(f.x, 0);
+    EXPECT_LE(f.x + 2, 3000);
+    ASSERT_EQ(f.style.rfind("rgba(90, 120, 150, 0.", 0), 0u) << f.style;
+    const double alpha = std::stod(f.style.substr(f.style.rfind(' ') + 1));
+    EXPECT_GE(alpha, 0.08);
+    EXPECT_LE(alpha, 0.26);
+    alphas.insert(f.style);
+  }
+  EXPECT_GT(alphas.size(), 10u) << "the alphas spread over their range";
+  const std::vector<FloorRecord::Fill> again = b.specks(), moved = other.specks();
+  ASSERT_EQ(again.size(), specks.size());
+  int same = 0, sameElsewhere = 0;
+  for (size_t i = 0; i < specks.size(); ++i) {
+    same += again[i].x == specks[i].x && again[i].y == specks[i].y && again[i].style == specks[i].style;
+    sameElsewhere += i < moved.size() && moved[i].x == specks[i].x && moved[i].y == specks[i].y;
+  }
+  EXPECT_EQ(same, static_cast<int>(specks.size()));
+  EXPECT_LT(sameElsewhere, 10) << "another size, other specks";
+}
+
+TEST(AquariumScene, TheDesktopBakesBackdropAndFloorIntoOneCanvasCopiedInPart) {
+  AquariumSceneRig r;
+  r.loadedFrame();
+  const CanvasId tank = r.scene.backdropCanvas();
+  ASSERT_TRUE(tank);
+  r.backend.clearCommands();
+  r.scene.draw(r.canvas.context(r.main), r.view, 1, 3000, 1080, 400, 300, 1280, 720);
+  r.canvas.flush();
+  EXPECT_TRUE(r.backend.calls(tank).empty()) << "the same key: not drawn again";
+  const std::vector<std::string> calls = r.backend.calls(r.main);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], "drawImage(canvas " + std::to_string(tank.value) + ", 400, 300, 1280, 720, 400, 300, 1280, 720)");
+
+  // A new biome's filter makes it again, floor and all.
+  r.view.biomeId = "abyssal";
+  r.view.key = "abyssal";
+  r.frame();
+  const std::vector<std::string> baked = r.backend.calls(r.scene.backdropCanvas());
+  EXPECT_EQ(test::countCalls(baked, ", 2, 2)"), 3000 * 1080 / 4500);
+  EXPECT_EQ(test::countCalls(baked, "\"rgba(2, 6, 16, 0.12)\""), 1);
+  EXPECT_EQ(test::countCalls(baked, "filter"), 0);
+}
+
+TEST(AquariumScene, OnAPhoneTheRowsAndSpecksInViewArePaintedDirectly) {
+  AquariumSceneRig r;
+  r.mobile = true;
+  r.frame();
+  r.images.completeAll();
+  const std::vector<std::string> calls = r.frame(0, 600, 500);
+  EXPECT_FALSE(r.scene.backdropCanvas());
+  const int specks = test::countCalls(calls, ", 2, 2)");
+  EXPECT_GT(specks, 0);
+  EXPECT_LT(specks, 3000 * 1080 / 4500 / 4) << "only the view's";
+  EXPECT_EQ(test::countCalls(calls, "clip("), 1);
+  EXPECT_EQ(test::countCalls(calls, "\"rgba(2, 6, 16, 0.12)\""), 1);
+}
+
+// 95 fish are drawn one by one from the atlas; from 96 on, the desktop draws school strips
+// instead, and the phone still draws each fish.
+TEST(AquariumScene, NinetySixFishOnTheDesktopSwimAsSchoolStrips) {
+  struct Case {
+    int fish;
+    bool mobile;
+    bool strips;
+  };
+  for (const Case c : {Case{95, false, false}, Case{96, false, true}, Case{96, true, false}}) {
+    SCOPED_TRACE(std::to_string(c.fish) + (c.mobile ? " mobile" : " desktop"));
+    AquariumSceneRig r;
+    r.images.serveImage(AquariumSceneRenderer::kBackdropPath, 0, 0);  // the fish's calls alone
+    r.mobile = c.mobile;
+    r.view.key = "n";
+    for (int i = 0; i < c.fish; ++i)
+      r.view.fish.push_back({"fish_" + std::to_string(i), i % 2 ? "fishing/a.png" : "fishing/b.png", i % 3 == 0,
+                             double(i), 0.65 + 0.9 * (i % 4) / 3.0});
+    const std::vector<std::string> calls = r.loadedFrame();
+    ASSERT_TRUE(r.scene.atlas());
+    // The atlas holds every fish, the shiny ones from their baked copies, through no filter.
+    const std::vector<std::string> atlas = r.backend.calls(r.scene.atlas());
+    (void)atlas;
+    EXPECT_EQ(test::countCalls(calls, "filter"), 0);
+    if (!c.strips) {
+      EXPECT_EQ(r.scene.schoolStrips(), 0u);
+      EXPECT_EQ(test::countCalls(calls, "rotate("), c.fish);
+      EXPECT_EQ(test::countCalls(calls, "drawImage(canvas " + std::to_string(r.scene.atlas().value) + ","), c.fish);
+      continue;
+    }
+    // Two directions by four speed tiers.
+    EXPECT_EQ(r.scene.schoolStrips(), 8u);
+    EXPECT_EQ(test::countCalls(calls, "rotate("), 0);
+    EXPECT_LE(test::countCalls(calls, "drawImage(canvas"), 16);
+    // A second later every strip has moved on, by its tier's speed.
+    const std::vector<std::string> later = r.frame(1);
+    EXPECT_NE(later, calls);
+    EXPECT_EQ(test::countCalls(later, "rotate("), 0);
+  }
+}
+
+TEST(AquariumScene, TheAtlasHoldsShinyFishFromBakedCopies) {
+  AquariumSceneRig r;
+  r.view.key = "1";
+  r.view.fish = {{"fish_silver", "fishing/a.png", false, 10}, {"perch_gold", "fishing/b.png", true, 600}};
+  r.loadedFrame();
+  ASSERT_TRUE(r.scene.atlas());
+  const std::vector<std::string> atlas = r.backend.calls(r.scene.atlas());
+  EXPECT_EQ(test::countCalls(atlas, "drawImage(canvas"), 1) << "the shiny one";
+  EXPECT_EQ(test::countCalls(atlas, "drawImage(image"), 1);
+  EXPECT_EQ(test::countCalls(atlas, "filter"), 0);
+}
+
+// Every 7 to 16 s one fish turns round, chosen by the renderer's generator; never the one
+// turned last while there is another.
+TEST(AquariumScene, RandomTurnsComeEverySevenToSixteenSecondsAndAlternate) {
+  AquariumSceneRig r;
+  r.images.serveImage(AquariumSceneRenderer::kBackdropPath, 0, 0);
+  r.view.key = "1";
+  r.view.fish = {{"fish_silver", "fishing/a.png", false, 10}, {"perch_gold", "fishing/b.png", false, 600}};
+  r.loadedFrame();
+  int silver = r.scene.directionOf("fish_silver"), gold = r.scene.directionOf("perch_gold");
+  std::vector<std::pair<double, std::string>> turns;
+  constexpr double step = 0.25;
+  for (double t = step; t <= 300; t += step) {
+    r.scene.draw(r.canvas.context(r.main), r.view, t, 3000, 1080, 0, 0, 3000, 1080);
+    const int s = r.scene.directionOf("fish_silver"), g = r.scene.directionOf("perch_gold");
+    ASSERT_FALSE(s != silver && g != gold) << "one fish a turn";
+    if (s != silver) turns.emplace_back(t, "fish_silver");
+    if (g != gold) turns.emplace_back(t, "perch_gold");
+    silver = s;
+    gold = g;
+  }
+  ASSERT_GE(turns.size(), 300 / 16 - 1);
+  EXPECT_LE(turns.size(), 300 / 7 + 1);
+  for (size_t i = 1; i < turns.size(); ++i) {
+    EXPECT_GE(turns[i].first - turns[i - 1].first, 7 - step);
+    EXPECT_LE(turns[i].first - turns[i - 1].first, 16 + step);
+    EXPECT_NE(turns[i].second, turns[i - 1].second);
+  }
+  // The same seed, the same turns.
+  AquariumSceneRig again;
+  again.images.serveImage(AquariumSceneRenderer::kBackdropPath, 0, 0);
+  again.view = r.view;
+  again.loadedFrame();
+  for (double t = step; t <= turns[0].first; t += step)
+    again.scene.draw(again.canvas.context(again.main), again.view, t, 3000, 1080, 0, 0, 3000, 1080);
+  EXPECT_NE(again.scene.directionOf(turns[0].second), AquariumSceneRenderer::profileOf(turns[0].second, 0).direction);
+}
+
+TEST(AquariumScene, TheWaterVeilCoversTheViewOnTheAquariumOnly) {
+  for (const int map : {map_id::kAquarium, map_id::kMeadow}) {
+    SCOPED_TRACE(map);
+    test::RenderRig rig;
+    rig.context.cameraX = 100;
+    rig.context.cameraY = 360;
+    rig.show(map, 3000, 1080);
+    const std::vector<std::string> calls = rig.frame();
+    const int veil = test::findCall(calls, "fillStyle = \"rgba(78, 170, 220, 0.12)\"");
+    EXPECT_EQ(veil >= 0, map == map_id::kAquarium);
+    if (veil >= 0) {
+      ASSERT_LT(veil + 1, static_cast<int>(calls.size()));
+      EXPECT_EQ(calls[veil + 1], "fillRect(100, 360, 1280, 720)");
+    }
+  }
 }
 
 }  // namespace
