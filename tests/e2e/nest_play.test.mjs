@@ -143,4 +143,71 @@ describe('the nest played through', () => {
       await own.close();
     }
   });
+
+  test("the N tab buys a planter box and a twig level, each button patched where it stands, the focus kept; its views",
+    async () => {
+      const own = await launchBrowser();
+      try {
+        const page = await openGame(own, nestSave({ resources: { twigs: 40000, wood: 0 } }));
+        await pauseClock(page);
+        await advance(page, 100);
+        await page.click('#tab-btn-n');
+        await stepsUntil(page, 'the N tab', async () => Boolean(await page.$('#nest-shop-buy-tree-box.affordable')),
+          { steps: 50 });
+        await shot(page, '2a-n-tab-shop');
+
+        // A press on a buy button: the purchase is made, the button is the same element, updated, still focused.
+        const buyInPlace = async (id, { inPlace = true } = {}) => {
+          const button = await page.$(`#${id}`);
+          const before = await text(page);
+          const label = await button.evaluate((b) => b.getAttribute('aria-label'));
+          await button.focus();
+          await page.keyboard.press('Enter');
+          await stepsUntil(page, `the purchase of ${id}`,
+            async () => (await text(page)).resources.twigs < before.resources.twigs, { steps: 20 });
+          await advance(page, 100);
+          await page.clock.runFor(20);
+          const after = await button.evaluate((b) => ({
+            connected: b.isConnected, same: document.getElementById(b.id) === b, focused: document.activeElement === b,
+            label: b.getAttribute('aria-label') }));
+          if (inPlace) assert.deepEqual({ ...after, label: undefined }, { connected: true, same: true, focused: true, label: undefined },
+            `${id} patched in place`);
+          return { spent: before.resources.twigs - (await text(page)).resources.twigs, label, after };
+        };
+
+        const level = await page.textContent('#nest-shop-level-twig-value');
+        const twig = await buyInPlace('nest-shop-buy-twig-value');
+        assert.equal(twig.spent, 15, 'the first twig-value level costs 15');
+        assert.notEqual(await page.textContent('#nest-shop-level-twig-value'), level, 'its level moved on');
+        const box = await buyInPlace('nest-shop-buy-tree-box');
+        assert.equal(box.spent, 100, 'the first planter box costs 100');
+        // A field building: bought, its card leaves the shop's list for the owned view.
+        const field = await buyInPlace('nest-shop-buy-cornfield', { inPlace: false });
+        assert.equal(field.spent, 35000);
+        assert.equal(await page.getAttribute('#nest-shop-view-tab-owned', 'data-count'), '1');
+        await shot(page, '2b-n-tab-after-purchases');
+
+        const saved = await savedState(page);
+        assert.equal(saved.nest.upgrades.n_twig_value, 1, JSON.stringify(saved.nest.upgrades));
+        assert.equal((saved.nest.cultivation.treeBoxes ?? saved.nest.cultivation.boxes ?? []).length, 1,
+          JSON.stringify(saved.nest.cultivation));
+        assert.equal(Number(saved.nest.resources.twigs), 40000 - 115 - 35000);
+
+        // The other views shown here (the lake waits for the fifth evolution).
+        const views = await page.$$eval('.nest-shop-view-tab:not([hidden])', (all) => all.map((b) => b.dataset.nestShopViewTab));
+        assert.ok(views.includes('owned'), views.join());
+        for (const view of views.filter((v) => v !== 'available')) {
+          await page.click(`#nest-shop-view-tab-${view}`);
+          await stepsUntil(page, `the ${view} view`, async () =>
+            (await page.getAttribute('#nest-shop-root', 'data-nest-shop-view')) === view, { steps: 20 });
+          await shot(page, `2c-n-tab-${view}`);
+        }
+        assert.ok(await page.$('#nest-shop-panel-owned [data-nest-shop-item="cornfield"]'), 'the cornfield is owned');
+        const shown = await page.textContent('#tab-content');
+        assert.doesNotMatch(shown, /\b(misc|ui)\.[a-zA-Z]+/, 'no text key shown raw');
+        assert.deepEqual(own.problems, []);
+      } finally {
+        await own.close();
+      }
+    });
 });
