@@ -42,6 +42,13 @@ async function stepsUntil(page, what, ready, { steps = 300 } = {}) {
   assert.fail(`${JSON.stringify((await text(page)).resources)} ${what} did not happen within ${steps / 10} s of game time`);
 }
 
+// The shop's content slides in when a tab or view is chosen: steps until it has settled.
+async function settled(page) {
+  await stepsUntil(page, "the shop's content at rest",
+    () => page.evaluate(() => document.getElementById('tab-content').getAnimations({ subtree: true }).length === 0),
+    { steps: 100 });
+}
+
 // The client point over a world point: through the canvas box, the interface scale and the camera.
 async function clientAt(page, x, y) {
   return page.evaluate(([wx, wy]) => {
@@ -154,6 +161,7 @@ describe('the nest played through', () => {
         await page.click('#tab-btn-n');
         await stepsUntil(page, 'the N tab', async () => Boolean(await page.$('#nest-shop-buy-tree-box.affordable')),
           { steps: 50 });
+        await settled(page);
         await shot(page, '2a-n-tab-shop');
 
         // A press on a buy button: the purchase is made, the button is the same element, updated, still focused.
@@ -185,6 +193,7 @@ describe('the nest played through', () => {
         const field = await buyInPlace('nest-shop-buy-cornfield', { inPlace: false });
         assert.equal(field.spent, 35000);
         assert.equal(await page.getAttribute('#nest-shop-view-tab-owned', 'data-count'), '1');
+        await settled(page);
         await shot(page, '2b-n-tab-after-purchases');
 
         const saved = await savedState(page);
@@ -200,6 +209,7 @@ describe('the nest played through', () => {
           await page.click(`#nest-shop-view-tab-${view}`);
           await stepsUntil(page, `the ${view} view`, async () =>
             (await page.getAttribute('#nest-shop-root', 'data-nest-shop-view')) === view, { steps: 20 });
+          await settled(page);
           await shot(page, `2c-n-tab-${view}`);
         }
         assert.ok(await page.$('#nest-shop-panel-owned [data-nest-shop-item="cornfield"]'), 'the cornfield is owned');
