@@ -15,6 +15,8 @@ const NEST_MAP = 4;
 const WORKSHOP_MAP = 31;
 // The sawmill's workshop door on the nest and the bench in the workshop (world pixels).
 const WORKSHOP_DOOR = { x: 448, y: 1656 };
+// The nest's bridge from tier 3 (the river runs between y 1000 and 1432): its two ends.
+const RIVER_CROSSING = [{ x: 640, y: 990 }, { x: 640, y: 1440 }];
 const BENCH = { left: 200, right: 440, top: 140, bottom: 308 };
 let server;
 
@@ -115,7 +117,14 @@ async function walkUpTo(page, tree, done, { steps = 600 } = {}) {
   } finally {
     await hold(new Set());
   }
-  return assert.fail(`the bird did not reach the tree at ${tree.x}, ${tree.y} in ${steps / 20} s`);
+  const { player } = await text(page);
+  await page.screenshot({ path: `${SHOTS}/stuck.png` });
+  return assert.fail(`the bird did not reach ${goal.x}, ${goal.y} in ${steps / 20} s: it stands at ${player.x}, ${player.y}`);
+}
+
+// Walks the bird with the keys toward a world point until `done` answers true or it stands there.
+async function walkTo(page, goal, done, { steps = 1200 } = {}) {
+  return walkUpTo(page, { x: goal.x - 28, y: goal.y + 6 }, done, { steps });
 }
 
 // The grown tree nearest the bird on its left (the arrival's open meadow side; the cabin stands right).
@@ -215,6 +224,79 @@ describe('the nest played through', () => {
         assert.ok(await page.$('#nest-shop-panel-owned [data-nest-shop-item="cornfield"]'), 'the cornfield is owned');
         const shown = await page.textContent('#tab-content');
         assert.doesNotMatch(shown, /\b(misc|ui)\.[a-zA-Z]+/, 'no text key shown raw');
+        assert.deepEqual(own.problems, []);
+      } finally {
+        await own.close();
+      }
+    });
+
+  test('the workshop: strokes over the bench saw planks under the saw, then AUTO cuts on its own (sawmill level 5)',
+    async () => {
+      const own = await launchBrowser();
+      try {
+        // Nest tier 3 (it waits for the sixth evolution): the bridge over the river to the sawmill's bank stands.
+        const page = await openGame(own, nestSave({
+          tier: 3,
+          resources: { twigs: 0, wood: 400 },
+          forest: { autoCollectEnabled: false },
+          riverside: { upgrades: { lumberyard: 1 } },
+          // Sawmill level 5 (800 XP): AUTO is open; it starts switched off.
+          carpentry: { version: 4, workbenchLevel: 1,
+            production: { balanceVersion: 6, workshopUnlocked: true, xp: 800, autoEnabled: false, selected: 'plank' } },
+        }, { evolutionCount: 6 }));
+        await walkToNest(page);
+        const loaded = await savedState(page);
+        assert.equal(loaded.nest.tier, 3, `the nest's tier: ${loaded.nest.tier}`);
+        // Down the nest over the river's bridge to the sawmill's door, then a click on it.
+        for (const point of [...RIVER_CROSSING, { x: WORKSHOP_DOOR.x, y: WORKSHOP_DOOR.y - 50 }]) {
+          await walkTo(page, point, (t) => Math.hypot(t.player.x - point.x, t.player.y - point.y) < 12);
+        }
+        // The camera follows the bird on the page's frames.
+        await stepsUntil(page, 'the door in view', async () => (await clientAt(page, WORKSHOP_DOOR.x, WORKSHOP_DOOR.y)).y < 600,
+          { steps: 50 });
+        for (let i = 0; i < 10; i++) {
+          await advance(page, 100);
+          await page.clock.runFor(20);
+        }
+        await shot(page, '3a-nest-sawmill-door');
+        const door = await clientAt(page, WORKSHOP_DOOR.x, WORKSHOP_DOOR.y);
+        await page.mouse.click(door.x, door.y);
+        let s;
+        await stepsUntil(page, 'the workshop', async () => (s = await text(page)).map.id === WORKSHOP_MAP && !s.modes.isTransitioning);
+
+        // The bird walks to the bench when the pointer comes over it; strokes back and forth then cut planks.
+        const stock = async () => Number((await savedState(page)).nest.carpentry.production.stock.plank ?? 0);
+        const planks0 = await stock();
+        const y = (BENCH.top + BENCH.bottom) / 2;
+        const left = await clientAt(page, BENCH.left + 40, y);
+        const right = await clientAt(page, BENCH.right - 40, y);
+        await page.mouse.move(left.x, left.y);
+        for (let i = 0; i < 40; i++) await advance(page, 100);  // the walk to the bench
+        // The page reads the pointer once a frame: a frame after each move.
+        for (let i = 0; i < 12; i++) {
+          await page.mouse.move(i % 2 ? left.x : right.x, left.y, { steps: 4 });
+          await page.clock.runFor(20);
+          await advance(page, 50);
+        }
+        await page.clock.runFor(20);
+        await shot(page, '3b-workshop-sawing');
+        const sawn = await stock();
+        assert.ok(sawn > planks0, `strokes sawed planks: ${planks0} -> ${sawn}`);
+
+        // AUTO: switched on, it cuts while the bird stays in the room and the pointer rests.
+        await page.mouse.move(10, 10);
+        const auto = await page.$$eval('button', (all) => all.filter((b) => !b.hidden && /AUTO/.test(b.textContent))
+          .map((b) => b.id));
+        assert.ok(auto.length, 'the AUTO button shows in the workshop');
+        await page.click(`#${auto[0]}`);
+        for (let i = 0; i < 60; i++) await advance(page, 100);
+        await page.clock.runFor(20);
+        await shot(page, '3c-workshop-auto');
+        const saved = await savedState(page);
+        assert.equal(saved.nest.carpentry.production.autoEnabled, true);
+        assert.ok(Number(saved.nest.carpentry.production.stock.plank) >= sawn + 3,
+          `AUTO cut planks: ${sawn} -> ${saved.nest.carpentry.production.stock.plank}`);
+        assert.ok(Number(saved.nest.resources.wood) < 400);
         assert.deepEqual(own.problems, []);
       } finally {
         await own.close();
