@@ -2,7 +2,8 @@
 // left arrow; auto-collect walks it to a tree and the pigeon chops it: the twigs fly to the build bar
 // and the bar rises. The shop's N tab buys a planter box and a twig level, each button patched where it
 // stands (the same element, the focus kept). In the workshop, strokes over the bench saw planks; from
-// sawmill level 5 AUTO cuts on its own. The game moves only by advanceTime and the page's clock; every
+// sawmill level 5 AUTO cuts on its own. Three gulls fish the bridge; key 2 shows the fleet and a
+// gull's catch lands when its route's interval ends. The castle at evolution 6 is photographed. The game moves only by advanceTime and the page's clock; every
 // wait is for a page condition. Screenshots go to test-results/nest/.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -302,4 +303,68 @@ describe('the nest played through', () => {
         await own.close();
       }
     });
+
+  test("the seagull fleet: three gulls on the bridge, the window (key 2), a gull's route interval ends and its catch lands",
+    async () => {
+      const own = await launchBrowser();
+      try {
+        const gull = (doctrine) => ({ routeId: 'bridge', doctrine, equippedRodId: 'rod_simple', progressSeconds: 0 });
+        const page = await openGame(own, {
+          saveVersion: 14, evolutionCount: 3, rebirthCount: 3, hasUnlockedEvolve: true,
+          // Thirty migrations: three gull slots.
+          seagull: { discovered: true, migrationCount: 30, gulls: [gull('balanced'), gull('balanced'), gull('balanced')] },
+        });
+        await pressArrow(page, 'map-arrow-right');
+        await pressArrow(page, 'map-arrow-right');
+        await pauseClock(page);
+        let s = await advance(page, 100);
+        assert.equal(s.map.id, 2, 'the bridge');
+        for (let i = 0; i < 10; i++) {
+          await advance(page, 100);
+          await page.clock.runFor(20);
+        }
+        await shot(page, '5a-bridge-three-gulls');
+        const caught0 = (await savedState(page)).totalFishCaught ?? 0;
+
+        await page.keyboard.press('2');
+        await stepsUntil(page, 'the seagull window', async () => Boolean(await page.$('#seagull-menu-container')), { steps: 30 });
+        await shot(page, '5b-seagull-window');
+
+        // The route's interval runs out: the catch lands in the record and the inventory.
+        let saved;
+        for (let i = 0; i < 60; i++) {
+          for (let k = 0; k < 10; k++) await advance(page, 1000);
+          await page.clock.runFor(20);
+          saved = await savedState(page);
+          if ((saved.seagull.gulls ?? []).some((g) => g.lastCatchSummary)) break;
+        }
+        const landed = saved.seagull.gulls.find((g) => g.lastCatchSummary);
+        assert.ok(landed, `a gull's catch landed: ${JSON.stringify(saved.seagull.gulls)}`);
+        assert.ok((saved.fishInventory ?? []).length > 0 || (saved.totalFishCaught ?? 0) > caught0,
+          'the catch is in the collection');
+        await shot(page, '5c-seagull-catch-landed');
+        assert.deepEqual(own.problems, []);
+      } finally {
+        await own.close();
+      }
+    });
+
+  test('the castle at evolution 6: its picture', async () => {
+    const own = await launchBrowser();
+    try {
+      const page = await openGame(own, nestSave({ tier: 3 }, { evolutionCount: 6 }));
+      for (let i = 0; i < 3; i++) await pressArrow(page, 'map-arrow-right');
+      await pauseClock(page);
+      const s = await advance(page, 100);
+      assert.equal(s.map.id, 3, 'the castle');
+      for (let i = 0; i < 10; i++) {
+        await advance(page, 100);
+        await page.clock.runFor(20);
+      }
+      await shot(page, '6-castle-evolution-6');
+      assert.deepEqual(own.problems, []);
+    } finally {
+      await own.close();
+    }
+  });
 });
