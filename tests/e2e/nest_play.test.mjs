@@ -1,5 +1,5 @@
 // The nest played in Chromium from prepared saves, seeded. The bird arrives on the nest by the meadow's
-// left arrow; auto-collect walks it to a tree and the pigeon chops it: the twigs fly to the build bar
+// left arrow; it walks up to a tree and the pigeon chops it: the twigs fly to the build bar
 // and the bar rises. The shop's N tab buys a planter box and a twig level, each button patched where it
 // stands (the same element, the focus kept). In the workshop, strokes over the bench saw planks; from
 // sawmill level 5 AUTO cuts on its own. Three gulls fish the bridge; key 2 shows the fleet and a
@@ -16,6 +16,9 @@ const NEST_MAP = 4;
 const WORKSHOP_MAP = 31;
 // The sawmill's workshop door on the nest and the bench in the workshop (world pixels).
 const WORKSHOP_DOOR = { x: 448, y: 1656 };
+const TWIG_ROOM_MAP = 14;
+// The great nest's entry on the nest (world pixels).
+const GREAT_NEST_ENTRY = { x: 800, y: 190 };
 // The nest's bridge from tier 3 (the river runs between y 1000 and 1432): its two ends.
 const RIVER_CROSSING = [{ x: 640, y: 990 }, { x: 640, y: 1440 }];
 const BENCH = { left: 200, right: 440, top: 140, bottom: 308 };
@@ -362,6 +365,61 @@ describe('the nest played through', () => {
         await page.clock.runFor(20);
       }
       await shot(page, '6-castle-evolution-6');
+      assert.deepEqual(own.problems, []);
+    } finally {
+      await own.close();
+    }
+  });
+
+  test('the red panda: met in the twig room, named, set to HELP, then it chops beside the pigeon', async () => {
+    const own = await launchBrowser();
+    try {
+      const page = await openGame(own, nestSave({ tier: 1, forest: { autoCollectEnabled: false } }, { evolutionCount: 4 }));
+      await walkToNest(page);
+      for (let i = 0; i < 5; i++) {
+        await advance(page, 100);
+        await page.clock.runFor(20);
+      }
+      // The great nest's entry (open from tier 1), then the room.
+      const entry = await clientAt(page, GREAT_NEST_ENTRY.x, GREAT_NEST_ENTRY.y);
+      await page.mouse.click(entry.x, entry.y);
+      let s;
+      await stepsUntil(page, 'the twig room', async () => (s = await text(page)).map.id === TWIG_ROOM_MAP && !s.modes.isTransitioning);
+      // The panda's introduction, line by line, then its name.
+      await stepsUntil(page, 'the name prompt', async () => {
+        if (await page.$('#red-panda-name-input')) return true;
+        await page.evaluate(() => document.getElementById('dialogue-next-btn')?.click());
+        return false;
+      }, { steps: 200 });
+      await page.fill('#red-panda-name-input', ' Maple  Leaf');  // blanks folded on confirm
+      await page.click('#red-panda-name-ok');
+      await stepsUntil(page, 'the prompt closed', async () => !(await page.$('#red-panda-name-input')), { steps: 20 });
+      let saved = await savedState(page);
+      assert.equal(saved.redPanda.name, 'Maple Leaf');
+      assert.equal(saved.redPanda.mode, 'chill');
+
+      // HELP: the room's left button, in canvas pixels from the top.
+      const help = await page.evaluate(() => {
+        const r = document.getElementById('game-canvas').getBoundingClientRect();
+        const scale = Number(getComputedStyle(document.documentElement).getPropertyValue('--desktop-ui-scale')) || 1;
+        const width = r.width / scale;
+        return { x: r.left + (Math.round((width - 168) / 2) + 39) * scale, y: r.top + 47 * scale };
+      });
+      await page.mouse.click(help.x, help.y);
+      await advance(page, 100);
+      await shot(page, '4-twig-room-with-the-panda');
+      saved = await savedState(page);
+      assert.equal(saved.redPanda.mode, 'assist', `HELP at ${JSON.stringify(help)}`);
+
+      // Back on the nest the panda fells trees; the pigeon stands still.
+      await page.clock.resume();
+      await pressArrow(page, 'map-arrow-left');
+      await pauseClock(page);
+      s = await advance(page, 100);
+      assert.equal(s.map.id, NEST_MAP);
+      const twigs0 = s.resources.twigs;
+      await stepsUntil(page, 'the panda chopping', async () => (await text(page)).resources.twigs > twigs0, { steps: 600 });
+      await shot(page, '4b-nest-panda-chopping');
       assert.deepEqual(own.problems, []);
     } finally {
       await own.close();
