@@ -315,6 +315,8 @@ void PageInputListeners::onHover(double clientX, double clientY) {
   if (!p) return;
   input_.setMouseWorldPosition(p->world.x, p->world.y);
   if (camera_.hasSunflowerCameraDragCandidate()) camera_.updateSunflowerCameraDrag(p->screen.x, p->screen.y);
+  // A feature follows the plain pointer too (the workshop saws while it moves over the bench).
+  if (host_.featurePointerMove) host_.featurePointerMove(p->world.x, p->world.y);
 
   std::string_view cursor = input_.movementMode() == MovementMode::Click ? "crosshair" : "default";
   if (camera_.isManualCameraPanMap(host_.view().currentMap)) {

@@ -22,6 +22,7 @@ struct Rig {
   std::optional<ViewSize> canvasSize = ViewSize{1280, 720};
   Json settings = Json::object();
   std::vector<std::string> calls;
+  std::vector<Vec2> worldMoves;  // what featurePointerMove was told
   CameraController camera{
       page.browser,
       CameraController::Host{
@@ -46,6 +47,7 @@ struct Rig {
     h.setHiddenTabSimulatedSeconds = [this](double s) { calls.push_back("hidden=" + std::to_string(int(s))); };
     h.setLastTime = [this](double ms) { calls.push_back("last=" + std::to_string(int(ms))); };
     h.drawFrameIfRunning = [this] { calls.push_back("draw"); };
+    h.featurePointerMove = [this](double x, double y) { worldMoves.push_back({x, y}); };
     return h;
   }
 };
@@ -91,6 +93,33 @@ TEST(PageInputListeners, APointerMapsThroughTheCanvasRectAndTheHostsView) {
   EXPECT_DOUBLE_EQ(p->screen.y, 360);
   EXPECT_DOUBLE_EQ(p->world.x, 640 / 2.0 + 100);
   EXPECT_DOUBLE_EQ(p->world.y, 360 / 2.0 + 50);
+}
+
+// The workshop's strokes are the plain pointer moving back and forth over the bench, no button held:
+// every move over the canvas reaches the feature, at most once a frame, at the latest point.
+TEST(PageInputListeners, APointerMovedWithoutAPressReachesTheFeatureOnceAFrame) {
+  Rig rig;
+  rig.page.dom.appendHtml(rig.page.dom.body(), "<div id=\"game-area\"><canvas id=\"game-canvas\"></canvas></div>");
+  rig.page.dom.setBoundingClientRect("game-canvas", DomRect{0, 0, 640, 360});
+  rig.listeners.installPointerListeners();
+  auto move = [&](double x, double y) {
+    DomEvent e;
+    e.type = "mousemove";
+    e.clientX = x;
+    e.clientY = y;
+    rig.page.dom.dispatch(*rig.page.dom.find("game-canvas"), e);
+  };
+  move(100, 60);
+  move(200, 60);
+  EXPECT_TRUE(rig.worldMoves.empty()) << "no frame yet";
+  rig.page.timers.runFrame();
+  ASSERT_EQ(rig.worldMoves.size(), 1u);
+  EXPECT_DOUBLE_EQ(rig.worldMoves[0].x, 200 * 2 / 2.0 + 100);  // the canvas box is half the view
+  EXPECT_DOUBLE_EQ(rig.worldMoves[0].y, 60 * 2 / 2.0 + 50);
+  move(20, 60);
+  rig.page.timers.runFrame();
+  ASSERT_EQ(rig.worldMoves.size(), 2u);
+  EXPECT_DOUBLE_EQ(rig.worldMoves[1].x, 20 * 2 / 2.0 + 100);
 }
 
 }  // namespace

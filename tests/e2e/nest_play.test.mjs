@@ -1,0 +1,428 @@
+// The nest played in Chromium from prepared saves, seeded. The bird arrives on the nest by the meadow's
+// left arrow; it walks up to a tree and the pigeon chops it: the twigs fly to the build bar
+// and the bar rises. The shop's N tab buys a planter box and a twig level, each button patched where it
+// stands (the same element, the focus kept). In the workshop, strokes over the bench saw planks; from
+// sawmill level 5 AUTO cuts on its own. Three gulls fish the bridge; key 2 shows the fleet and a
+// gull's catch lands when its route's interval ends. The castle at evolution 6 is photographed. The game moves only by advanceTime and the page's clock; every
+// wait is for a page condition. Screenshots go to test-results/nest/.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, PATIENCE_MS, pauseClock, pressArrow, savedState, stageStorage, startServer, waitForGame }
+  from './harness.mjs';
+
+const SHOTS = 'test-results/nest';
+const NEST_MAP = 4;
+const WORKSHOP_MAP = 31;
+// The sawmill's workshop door on the nest and the bench in the workshop (world pixels).
+const WORKSHOP_DOOR = { x: 448, y: 1656 };
+const TWIG_ROOM_MAP = 14;
+// The great nest's entry on the nest (world pixels).
+const GREAT_NEST_ENTRY = { x: 800, y: 190 };
+// The nest's bridge from tier 3 (the river runs between y 1000 and 1432): its two ends.
+const RIVER_CROSSING = [{ x: 640, y: 990 }, { x: 640, y: 1440 }];
+const BENCH = { left: 200, right: 440, top: 140, bottom: 308 };
+let server;
+
+before(async () => {
+  server = await startServer();
+  mkdirSync(SHOTS, { recursive: true });
+});
+after(() => server?.close());
+
+const text = (page) => page.evaluate(() => JSON.parse(window.render_game_to_text()));
+const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
+// The canvas shows what the last animation frame drew: one frame first, then the screenshot.
+async function shot(page, name) {
+  await page.clock.runFor(20);
+  await page.screenshot({ path: `${SHOTS}/${name}.png` });
+}
+
+// Game steps of 100 ms (each with a page frame) until `ready` answers true.
+async function stepsUntil(page, what, ready, { steps = 300 } = {}) {
+  for (let i = 0; i < steps; i++) {
+    if (await ready()) return;
+    await advance(page, 100);
+    await page.clock.runFor(20);
+  }
+  assert.fail(`${JSON.stringify((await text(page)).resources)} ${what} did not happen within ${steps / 10} s of game time`);
+}
+
+// The shop's content slides in when a tab or view is chosen: steps until it has settled.
+async function settled(page) {
+  await stepsUntil(page, "the shop's content at rest",
+    () => page.evaluate(() => document.getElementById('tab-content').getAnimations({ subtree: true }).length === 0),
+    { steps: 100 });
+}
+
+// The client point over a world point: through the canvas box, the interface scale and the camera.
+async function clientAt(page, x, y) {
+  return page.evaluate(([wx, wy]) => {
+    const { camera } = JSON.parse(window.render_game_to_text());
+    const r = document.getElementById('game-canvas').getBoundingClientRect();
+    const scale = Number(getComputedStyle(document.documentElement).getPropertyValue('--desktop-ui-scale')) || 1;
+    return { x: r.left + (wx - camera.x) * camera.zoom * scale, y: r.top + (wy - camera.y) * camera.zoom * scale };
+  }, [x, y]);
+}
+
+// A page on `save`'s meadow, seeded.
+async function openGame(own, save) {
+  const page = await own.context.newPage();
+  await page.clock.install();
+  await stageStorage(page, { qwib_save: save });
+  await page.goto(`${server.url}?seed=4242`);
+  await waitForGame(page);
+  return page;
+}
+
+async function walkToNest(page) {
+  await pressArrow(page, 'map-arrow-left');
+  await pauseClock(page);
+  const s = await advance(page, 100);
+  assert.equal(s.map.id, NEST_MAP, 'the nest');
+  return s;
+}
+
+// At evolution 3 with the nest open and auto-collect on; `nest` is merged into the nest record.
+function nestSave(nest = {}, extra = {}) {
+  return {
+    saveVersion: 14, evolutionCount: 3, rebirthCount: 3, hasUnlockedEvolve: true,
+    clickedMapArrows: { visited_map4: true },
+    ...extra,
+    nest: {
+      unlocked: true, tier: 0, resources: { twigs: 0, wood: 0 },
+      ...nest,
+      forest: { hasSeenIntro: true, firstTreeChopped: true, autoCollectUnlocked: true, autoCollectEnabled: true,
+        ...(nest.forest ?? {}) },
+    },
+  };
+}
+
+// Walks the bird with the keys to the stand point beside `tree` (28 px to its right, a little above it)
+// until `done` answers true; answers the last text view.
+async function walkUpTo(page, tree, done, { steps = 600 } = {}) {
+  const goal = { x: tree.x + 28, y: tree.y - 6 };
+  const held = new Set();
+  const hold = async (keys) => {
+    for (const key of [...held]) if (!keys.has(key)) { await page.keyboard.up(key); held.delete(key); }
+    for (const key of keys) if (!held.has(key)) { await page.keyboard.down(key); held.add(key); }
+  };
+  try {
+    for (let i = 0; i < steps; i++) {
+      const s = await advance(page, 50);
+      if (await done(s)) return s;
+      const keys = new Set();
+      const dx = goal.x - s.player.x;
+      const dy = goal.y - s.player.y;
+      if (Math.abs(dx) > 4) keys.add(dx > 0 ? 'd' : 'a');
+      if (Math.abs(dy) > 4) keys.add(dy > 0 ? 's' : 'w');
+      await hold(keys);
+    }
+  } finally {
+    await hold(new Set());
+  }
+  const { player } = await text(page);
+  await page.screenshot({ path: `${SHOTS}/stuck.png` });
+  return assert.fail(`the bird did not reach ${goal.x}, ${goal.y} in ${steps / 20} s: it stands at ${player.x}, ${player.y}`);
+}
+
+// Walks the bird with the keys toward a world point until `done` answers true or it stands there.
+async function walkTo(page, goal, done, { steps = 1200 } = {}) {
+  return walkUpTo(page, { x: goal.x - 28, y: goal.y + 6 }, done, { steps });
+}
+
+// The grown tree nearest the bird on its left (the arrival's open meadow side; the cabin stands right).
+function treeToWalkTo(saved, player) {
+  const grown = saved.nest.forest.trees.filter((t) => t.hp > 0 && t.age >= 60 && t.x < player.x - 40);
+  grown.sort((a, b) => Math.hypot(a.x - player.x, a.y - player.y) - Math.hypot(b.x - player.x, b.y - player.y));
+  assert.ok(grown.length, 'a grown tree to walk to');
+  return grown[0];
+}
+
+describe('the nest played through', () => {
+  test('the bird walks up to a tree and the pigeon chops it: twigs fly, the build bar rises', async () => {
+    const own = await launchBrowser();
+    try {
+      const page = await openGame(own, nestSave({ forest: { autoCollectEnabled: false } }));
+      let s = await walkToNest(page);
+      const start = await savedState(page);
+      const bar0 = Number(start.nest.forest.tierTwigsProgress ?? 0);
+      const twigs0 = s.resources.twigs;
+      const tree = treeToWalkTo(start, s.player);
+      s = await walkUpTo(page, tree, (t) => t.resources.twigs > twigs0);
+      // The flights are on their way to the bar: the picture shows them.
+      await advance(page, 100);
+      await shot(page, '1-nest-bar-and-flights');
+      const saved = await savedState(page);
+      assert.ok(Number(saved.nest.forest.tierTwigsProgress) > bar0,
+        `the bar ${bar0} -> ${saved.nest.forest.tierTwigsProgress}`);
+      const chopped = saved.nest.forest.trees.find((t) => t.id === tree.id);
+      assert.ok(!chopped || chopped.hp < tree.hp, `the tree was pecked: ${JSON.stringify(chopped)}`);
+      assert.deepEqual(own.problems, []);
+    } finally {
+      await own.close();
+    }
+  });
+
+  test("the N tab buys a planter box and a twig level, each button patched where it stands, the focus kept; its views",
+    async () => {
+      const own = await launchBrowser();
+      try {
+        const page = await openGame(own, nestSave({ resources: { twigs: 40000, wood: 0 } }));
+        await pauseClock(page);
+        await advance(page, 100);
+        await page.click('#tab-btn-n');
+        await stepsUntil(page, 'the N tab', async () => Boolean(await page.$('#nest-shop-buy-tree-box.affordable')),
+          { steps: 50 });
+        await settled(page);
+        await shot(page, '2a-n-tab-shop');
+
+        // A press on a buy button: the purchase is made, the button is the same element, updated, still focused.
+        const buyInPlace = async (id, { inPlace = true } = {}) => {
+          const button = await page.$(`#${id}`);
+          const before = await text(page);
+          const label = await button.evaluate((b) => b.getAttribute('aria-label'));
+          await button.focus();
+          await page.keyboard.press('Enter');
+          await stepsUntil(page, `the purchase of ${id}`,
+            async () => (await text(page)).resources.twigs < before.resources.twigs, { steps: 20 });
+          await advance(page, 100);
+          await page.clock.runFor(20);
+          const after = await button.evaluate((b) => ({
+            connected: b.isConnected, same: document.getElementById(b.id) === b, focused: document.activeElement === b,
+            label: b.getAttribute('aria-label') }));
+          if (inPlace) assert.deepEqual({ ...after, label: undefined }, { connected: true, same: true, focused: true, label: undefined },
+            `${id} patched in place`);
+          return { spent: before.resources.twigs - (await text(page)).resources.twigs, label, after };
+        };
+
+        const level = await page.textContent('#nest-shop-level-twig-value');
+        const twig = await buyInPlace('nest-shop-buy-twig-value');
+        assert.equal(twig.spent, 15, 'the first twig-value level costs 15');
+        assert.notEqual(await page.textContent('#nest-shop-level-twig-value'), level, 'its level moved on');
+        const box = await buyInPlace('nest-shop-buy-tree-box');
+        assert.equal(box.spent, 100, 'the first planter box costs 100');
+        // A field building: bought, its card leaves the shop's list for the owned view.
+        const field = await buyInPlace('nest-shop-buy-cornfield', { inPlace: false });
+        assert.equal(field.spent, 35000);
+        assert.equal(await page.getAttribute('#nest-shop-view-tab-owned', 'data-count'), '1');
+        await settled(page);
+        await shot(page, '2b-n-tab-after-purchases');
+
+        const saved = await savedState(page);
+        assert.equal(saved.nest.upgrades.n_twig_value, 1, JSON.stringify(saved.nest.upgrades));
+        assert.equal((saved.nest.cultivation.treeBoxes ?? saved.nest.cultivation.boxes ?? []).length, 1,
+          JSON.stringify(saved.nest.cultivation));
+        assert.equal(Number(saved.nest.resources.twigs), 40000 - 115 - 35000);
+
+        // The other views shown here (the lake waits for the fifth evolution).
+        const views = await page.$$eval('.nest-shop-view-tab:not([hidden])', (all) => all.map((b) => b.dataset.nestShopViewTab));
+        assert.ok(views.includes('owned'), views.join());
+        for (const view of views.filter((v) => v !== 'available')) {
+          await page.click(`#nest-shop-view-tab-${view}`);
+          await stepsUntil(page, `the ${view} view`, async () =>
+            (await page.getAttribute('#nest-shop-root', 'data-nest-shop-view')) === view, { steps: 20 });
+          await settled(page);
+          await shot(page, `2c-n-tab-${view}`);
+        }
+        assert.ok(await page.$('#nest-shop-panel-owned [data-nest-shop-item="cornfield"]'), 'the cornfield is owned');
+        const shown = await page.textContent('#tab-content');
+        assert.doesNotMatch(shown, /\b(misc|ui)\.[a-zA-Z]+/, 'no text key shown raw');
+        assert.deepEqual(own.problems, []);
+      } finally {
+        await own.close();
+      }
+    });
+
+  test('the workshop: strokes over the bench saw planks under the saw, then AUTO cuts on its own (sawmill level 5)',
+    async () => {
+      const own = await launchBrowser();
+      try {
+        // Nest tier 3 (it waits for the sixth evolution): the bridge over the river to the sawmill's bank stands.
+        const page = await openGame(own, nestSave({
+          tier: 3,
+          resources: { twigs: 0, wood: 400 },
+          forest: { autoCollectEnabled: false },
+          riverside: { upgrades: { lumberyard: 1 } },
+          // Sawmill level 5 (800 XP): AUTO is open; it starts switched off.
+          carpentry: { version: 4, workbenchLevel: 1,
+            production: { balanceVersion: 6, workshopUnlocked: true, xp: 800, autoEnabled: false, selected: 'plank' } },
+        }, { evolutionCount: 6 }));
+        await walkToNest(page);
+        const loaded = await savedState(page);
+        assert.equal(loaded.nest.tier, 3, `the nest's tier: ${loaded.nest.tier}`);
+        // Down the nest over the river's bridge to the sawmill's door, then a click on it.
+        for (const point of [...RIVER_CROSSING, { x: WORKSHOP_DOOR.x, y: WORKSHOP_DOOR.y - 50 }]) {
+          await walkTo(page, point, (t) => Math.hypot(t.player.x - point.x, t.player.y - point.y) < 12);
+        }
+        // The camera follows the bird on the page's frames.
+        await stepsUntil(page, 'the door in view', async () => (await clientAt(page, WORKSHOP_DOOR.x, WORKSHOP_DOOR.y)).y < 600,
+          { steps: 50 });
+        for (let i = 0; i < 10; i++) {
+          await advance(page, 100);
+          await page.clock.runFor(20);
+        }
+        await shot(page, '3a-nest-sawmill-door');
+        const door = await clientAt(page, WORKSHOP_DOOR.x, WORKSHOP_DOOR.y);
+        await page.mouse.click(door.x, door.y);
+        let s;
+        await stepsUntil(page, 'the workshop', async () => (s = await text(page)).map.id === WORKSHOP_MAP && !s.modes.isTransitioning);
+
+        // The bird walks to the bench when the pointer comes over it; strokes back and forth then cut planks.
+        const stock = async () => Number((await savedState(page)).nest.carpentry.production.stock.plank ?? 0);
+        const planks0 = await stock();
+        const y = (BENCH.top + BENCH.bottom) / 2;
+        const left = await clientAt(page, BENCH.left + 40, y);
+        const right = await clientAt(page, BENCH.right - 40, y);
+        await page.mouse.move(left.x, left.y);
+        for (let i = 0; i < 40; i++) await advance(page, 100);  // the walk to the bench
+        // The page reads the pointer once a frame: a frame after each move.
+        for (let i = 0; i < 12; i++) {
+          await page.mouse.move(i % 2 ? left.x : right.x, left.y, { steps: 4 });
+          await page.clock.runFor(20);
+          await advance(page, 50);
+        }
+        await page.clock.runFor(20);
+        await shot(page, '3b-workshop-sawing');
+        const sawn = await stock();
+        assert.ok(sawn > planks0, `strokes sawed planks: ${planks0} -> ${sawn}`);
+
+        // AUTO: switched on, it cuts while the bird stays in the room and the pointer rests.
+        await page.mouse.move(10, 10);
+        const auto = await page.$$eval('button', (all) => all.filter((b) => !b.hidden && /AUTO/.test(b.textContent))
+          .map((b) => b.id));
+        assert.ok(auto.length, 'the AUTO button shows in the workshop');
+        await page.click(`#${auto[0]}`);
+        for (let i = 0; i < 60; i++) await advance(page, 100);
+        await page.clock.runFor(20);
+        await shot(page, '3c-workshop-auto');
+        const saved = await savedState(page);
+        assert.equal(saved.nest.carpentry.production.autoEnabled, true);
+        assert.ok(Number(saved.nest.carpentry.production.stock.plank) >= sawn + 3,
+          `AUTO cut planks: ${sawn} -> ${saved.nest.carpentry.production.stock.plank}`);
+        assert.ok(Number(saved.nest.resources.wood) < 400);
+        assert.deepEqual(own.problems, []);
+      } finally {
+        await own.close();
+      }
+    });
+
+  test("the seagull fleet: three gulls on the bridge, the window (key 2), a gull's route interval ends and its catch lands",
+    async () => {
+      const own = await launchBrowser();
+      try {
+        const gull = (doctrine) => ({ routeId: 'bridge', doctrine, equippedRodId: 'rod_simple', progressSeconds: 0 });
+        const page = await openGame(own, {
+          saveVersion: 14, evolutionCount: 3, rebirthCount: 3, hasUnlockedEvolve: true,
+          // Thirty migrations: three gull slots.
+          seagull: { discovered: true, migrationCount: 30, gulls: [gull('balanced'), gull('balanced'), gull('balanced')] },
+        });
+        await pressArrow(page, 'map-arrow-right');
+        await pressArrow(page, 'map-arrow-right');
+        await pauseClock(page);
+        let s = await advance(page, 100);
+        assert.equal(s.map.id, 2, 'the bridge');
+        for (let i = 0; i < 10; i++) {
+          await advance(page, 100);
+          await page.clock.runFor(20);
+        }
+        await shot(page, '5a-bridge-three-gulls');
+        const caught0 = (await savedState(page)).totalFishCaught ?? 0;
+
+        await page.keyboard.press('2');
+        await stepsUntil(page, 'the seagull window', async () => Boolean(await page.$('#seagull-menu-container')), { steps: 30 });
+        await shot(page, '5b-seagull-window');
+
+        // The route's interval runs out: the catch lands in the record and the inventory.
+        let saved;
+        for (let i = 0; i < 60; i++) {
+          for (let k = 0; k < 10; k++) await advance(page, 1000);
+          await page.clock.runFor(20);
+          saved = await savedState(page);
+          if ((saved.seagull.gulls ?? []).some((g) => g.lastCatchSummary)) break;
+        }
+        const landed = saved.seagull.gulls.find((g) => g.lastCatchSummary);
+        assert.ok(landed, `a gull's catch landed: ${JSON.stringify(saved.seagull.gulls)}`);
+        assert.ok((saved.fishInventory ?? []).length > 0 || (saved.totalFishCaught ?? 0) > caught0,
+          'the catch is in the collection');
+        await shot(page, '5c-seagull-catch-landed');
+        assert.deepEqual(own.problems, []);
+      } finally {
+        await own.close();
+      }
+    });
+
+  test('the castle at evolution 6: its picture', async () => {
+    const own = await launchBrowser();
+    try {
+      const page = await openGame(own, nestSave({ tier: 3 }, { evolutionCount: 6 }));
+      for (let i = 0; i < 3; i++) await pressArrow(page, 'map-arrow-right');
+      await pauseClock(page);
+      const s = await advance(page, 100);
+      assert.equal(s.map.id, 3, 'the castle');
+      for (let i = 0; i < 10; i++) {
+        await advance(page, 100);
+        await page.clock.runFor(20);
+      }
+      await shot(page, '6-castle-evolution-6');
+      assert.deepEqual(own.problems, []);
+    } finally {
+      await own.close();
+    }
+  });
+
+  test('the red panda: met in the twig room, named, set to HELP, then it chops beside the pigeon', async () => {
+    const own = await launchBrowser();
+    try {
+      const page = await openGame(own, nestSave({ tier: 1, forest: { autoCollectEnabled: false } }, { evolutionCount: 4 }));
+      await walkToNest(page);
+      for (let i = 0; i < 5; i++) {
+        await advance(page, 100);
+        await page.clock.runFor(20);
+      }
+      // The great nest's entry (open from tier 1), then the room.
+      const entry = await clientAt(page, GREAT_NEST_ENTRY.x, GREAT_NEST_ENTRY.y);
+      await page.mouse.click(entry.x, entry.y);
+      let s;
+      await stepsUntil(page, 'the twig room', async () => (s = await text(page)).map.id === TWIG_ROOM_MAP && !s.modes.isTransitioning);
+      // The panda's introduction, line by line, then its name.
+      await stepsUntil(page, 'the name prompt', async () => {
+        if (await page.$('#red-panda-name-input')) return true;
+        await page.evaluate(() => document.getElementById('dialogue-next-btn')?.click());
+        return false;
+      }, { steps: 200 });
+      await page.fill('#red-panda-name-input', ' Maple  Leaf');  // blanks folded on confirm
+      await page.click('#red-panda-name-ok');
+      await stepsUntil(page, 'the prompt closed', async () => !(await page.$('#red-panda-name-input')), { steps: 20 });
+      let saved = await savedState(page);
+      assert.equal(saved.redPanda.name, 'Maple Leaf');
+      assert.equal(saved.redPanda.mode, 'chill');
+
+      // HELP: the room's left button, in canvas pixels from the top.
+      const help = await page.evaluate(() => {
+        const r = document.getElementById('game-canvas').getBoundingClientRect();
+        const scale = Number(getComputedStyle(document.documentElement).getPropertyValue('--desktop-ui-scale')) || 1;
+        const width = r.width / scale;
+        return { x: r.left + (Math.round((width - 168) / 2) + 39) * scale, y: r.top + 47 * scale };
+      });
+      await page.mouse.click(help.x, help.y);
+      await advance(page, 100);
+      await shot(page, '4-twig-room-with-the-panda');
+      saved = await savedState(page);
+      assert.equal(saved.redPanda.mode, 'assist', `HELP at ${JSON.stringify(help)}`);
+
+      // Back on the nest the panda fells trees; the pigeon stands still.
+      await page.clock.resume();
+      await pressArrow(page, 'map-arrow-left');
+      await pauseClock(page);
+      s = await advance(page, 100);
+      assert.equal(s.map.id, NEST_MAP);
+      const twigs0 = s.resources.twigs;
+      await stepsUntil(page, 'the panda chopping', async () => (await text(page)).resources.twigs > twigs0, { steps: 600 });
+      await shot(page, '4b-nest-panda-chopping');
+      assert.deepEqual(own.problems, []);
+    } finally {
+      await own.close();
+    }
+  });
+});
