@@ -65,10 +65,55 @@ async function clientAt(page, x, y) {
   }, [x, y]);
 }
 
+
+// Records every text the page's canvases draw (fillText), for the canvas-drawn build bar.
+function recordTexts() {
+  const texts = new Set();
+  const fillText = CanvasRenderingContext2D.prototype.fillText;
+  CanvasRenderingContext2D.prototype.fillText = function (t, ...args) {
+    texts.add(String(t));
+    return fillText.call(this, t, ...args);
+  };
+  window.qwibTestTexts = texts;
+}
+
+// The texts drawn since the last call, after two more frames.
+async function drawnTexts(page) {
+  await page.clock.runFor(40);
+  return page.evaluate(() => {
+    const all = [...window.qwibTestTexts];
+    window.qwibTestTexts.clear();
+    return all;
+  });
+}
+
+// Clicks the dialogue's Next button until the box is gone: each click either completes the line on
+// screen or moves on to the next.
+async function readDialogue(page) {
+  await page.waitForSelector('#monster-dialogue-overlay', { timeout: PATIENCE_MS });
+  for (let guard = 0; guard < 60; guard += 1) {
+    const before = await page.evaluate(() => {
+      const next = document.getElementById('dialogue-next-btn');
+      if (!next) return null;
+      const line = document.getElementById('dialogue-text').textContent;
+      next.click();
+      return `${next.dataset.dialogueState}|${line}`;
+    });
+    if (before === null) return;
+    await page.waitForFunction((b) => {
+      const next = document.getElementById('dialogue-next-btn');
+      if (!next) return true;
+      return `${next.dataset.dialogueState}|${document.getElementById('dialogue-text').textContent}` !== b;
+    }, before, { timeout: PATIENCE_MS });
+  }
+  throw new Error('the dialogue did not end');
+}
+
 // A page on `save`'s meadow, seeded.
-async function openGame(own, save) {
+async function openGame(own, save, { recordTexts: record = false } = {}) {
   const page = await own.context.newPage();
   await page.clock.install();
+  if (record) await page.addInitScript(recordTexts);
   await stageStorage(page, { qwib_save: save });
   await page.goto(`${server.url}?seed=4242`);
   await waitForGame(page);
@@ -228,6 +273,71 @@ describe('the nest played through', () => {
         assert.ok(await page.$('#nest-shop-panel-owned [data-nest-shop-item="cornfield"]'), 'the cornfield is owned');
         const shown = await page.textContent('#tab-content');
         assert.doesNotMatch(shown, /\b(misc|ui)\.[a-zA-Z]+/, 'no text key shown raw');
+        assert.deepEqual(own.problems, []);
+      } finally {
+        await own.close();
+      }
+    });
+
+  test('a full build bar and an evolution raise the tier: COMPLETE, EVOLVE TO LEVEL UP, the castle, the next tier',
+    async () => {
+      const own = await launchBrowser();
+      try {
+        // Five twigs short of tier 0's goal; the monster fed for the evolution after the third.
+        const page = await openGame(own, nestSave({ forest: { autoCollectEnabled: false, tierTwigsProgress: 99995 } }, {
+          hasEnteredDungeon: true, hasTalkedToMonster: true, monsterFeedProgress: 100,
+          monsterPopcornFed: 1e15, monsterTwigsFed: 1e5, monsterMonetaFed: 1e4, sunflowerUpgrades: { d_unlock_evolve: 1 },
+        }), { recordTexts: true });
+        let s = await walkToNest(page);
+        const start = await savedState(page);
+        assert.equal(start.nest.tier, 0);
+        assert.equal(Number(start.nest.forest.tierTwigsProgress), 99995);
+        await drawnTexts(page);
+        const partial = await drawnTexts(page);
+        // The badge names the tier being built; the multiplier under the bar is the tier's.
+        for (const t of ['I', '99995/100000', 'TWIGS: x1.00']) assert.ok(partial.includes(t), `${t} in ${partial.join(' | ')}`);
+        const twigs0 = s.resources.twigs;
+        const tree = treeToWalkTo(start, s.player);
+        s = await walkUpTo(page, tree, (t) => t.resources.twigs >= twigs0 + 10);
+        for (let i = 0; i < 10; i++) {
+          await advance(page, 100);
+          await page.clock.runFor(20);
+        }
+        const full = await savedState(page);
+        assert.equal(Number(full.nest.forest.tierTwigsProgress), 100000, 'the bar is full and stops at its goal');
+        assert.equal(full.nest.tier, 0, 'a full bar alone does not raise the tier');
+        await drawnTexts(page);
+        const texts = await drawnTexts(page);
+        assert.ok(texts.includes('COMPLETE') && texts.includes('EVOLVE TO LEVEL UP'), texts.join(' | '));
+        await shot(page, '7a-nest-bar-complete');
+
+        // To the castle; the evolve button and the monster's words, then the reset on the meadow.
+        await page.clock.resume();
+        for (let i = 0; i < 4; i++) await pressArrow(page, 'map-arrow-right');
+        assert.equal((await text(page)).map.id, 3, 'the castle');
+        await page.waitForSelector('#evolve-btn', { state: 'visible', timeout: PATIENCE_MS });
+        await page.click('#evolve-btn');
+        await readDialogue(page);
+        await page.waitForFunction(() => JSON.parse(window.render_game_to_text()).map.id === 0
+          && !document.getElementById('evolution-flash'), null, { timeout: PATIENCE_MS });
+        const evolved = await savedState(page);
+        assert.equal(evolved.evolutionCount, 4);
+        assert.equal(evolved.nest.tier, 1, 'the evolution raised the tier by one');
+        assert.equal(Number(evolved.nest.forest.tierTwigsProgress ?? 0), 0, 'the new tier starts an empty bar');
+        assert.equal(Number(evolved.nest.resources.twigs ?? 0), 0);
+
+        // Back on the nest: the next tier's bar, empty, with its own goal.
+        await pressArrow(page, 'map-arrow-left');
+        await pauseClock(page);
+        for (let i = 0; i < 10; i++) {
+          await advance(page, 100);
+          await page.clock.runFor(20);
+        }
+        await drawnTexts(page);
+        const next = await drawnTexts(page);
+        for (const t of ['II', '0/1000000', 'TWIGS: x2.00']) assert.ok(next.includes(t), `${t} in ${next.join(' | ')}`);
+        assert.ok(!next.includes('COMPLETE'));
+        await shot(page, '7b-nest-next-tier');
         assert.deepEqual(own.problems, []);
       } finally {
         await own.close();
