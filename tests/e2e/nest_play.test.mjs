@@ -6,7 +6,7 @@
 // gull's catch lands when its route's interval ends. The castle at evolution 6 is photographed. The game moves only by advanceTime and the page's clock; every
 // wait is for a page condition. Screenshots go to test-results/nest/.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, PATIENCE_MS, pauseClock, pressArrow, savedState, stageStorage, startServer, waitForGame }
   from './harness.mjs';
@@ -22,6 +22,10 @@ const GREAT_NEST_ENTRY = { x: 800, y: 190 };
 // The nest's bridge from tier 3 (the river runs between y 1000 and 1432): its two ends.
 const RIVER_CROSSING = [{ x: 640, y: 990 }, { x: 640, y: 1440 }];
 const BENCH = { left: 200, right: 440, top: 140, bottom: 308 };
+// The water type of each fish species in the catalogue.
+const SPECIES_TYPES = new Map([...readFileSync(new URL('../../assets/fishing/fish_species.def', import.meta.url), 'utf8')
+  .matchAll(/^FISH\("([a-z0-9_]+)",\s*"(?:[^"\\]|\\.)*",\s*"(?:[^"\\]|\\.)*",\s*\w+,\s*(\w+),/gm)]
+  .map(([, id, type]) => [id, type]));
 let server;
 
 before(async () => {
@@ -343,6 +347,96 @@ describe('the nest played through', () => {
         await own.close();
       }
     });
+
+  test('LAKE: two fish bred into an egg, bridge catches speed it up, it hatches into a hybrid', async () => {
+    const own = await launchBrowser();
+    try {
+      // Evolution 5 with the lake bought: two coastal commons and the moneta for them.
+      const page = await openGame(own, nestSave({
+        tier: 2, fishBreeding: { unlocked: true, hasSeenTutorial: true },
+      }, {
+        evolutionCount: 5, resources: { monetariaMoneta: 200000 },
+        discoveredFish: ['fish_silver', 'fish_grey_blue'],
+        fishInventory: [{ fishId: 'fish_silver', count: 1 }, { fishId: 'fish_grey_blue', count: 1 }],
+      }));
+      await pauseClock(page);
+      await advance(page, 100);
+      await page.click('#tab-btn-n');
+      await stepsUntil(page, 'the N tab', async () => Boolean(await page.$('#nest-shop-root')), { steps: 50 });
+      await settled(page);
+      await page.click('#nest-shop-view-tab-breeding');
+      await stepsUntil(page, 'the lake', async () => Boolean(await page.$('#nest-breeding-slot-1')), { steps: 30 });
+      await settled(page);
+      // Each parent slot opens the picker; a fish chosen there fills it.
+      for (const [slot, fish] of [[1, 'fish_silver'], [2, 'fish_grey_blue']]) {
+        await page.click(`#nest-breeding-slot-${slot}`);
+        const pick = `#nest-breeding-picker [data-nest-breeding-action="pick"][data-nest-breeding-fish="${fish}"]`;
+        await stepsUntil(page, `the picker for parent ${slot}`, async () => Boolean(await page.$(pick)), { steps: 30 });
+        if (slot === 1) await shot(page, '8a-lake-picker');
+        await page.click(pick);
+        await stepsUntil(page, `parent ${slot} chosen`,
+          async () => !(await page.$('#nest-breeding-picker')) && Boolean(await page.$(`#nest-breeding-slot-${slot}.is-filled`)),
+          { steps: 30 });
+      }
+      assert.match(await page.textContent('.nest-breeding-hints'), /SAME BIOME/);
+      await shot(page, '8b-lake-parents-and-odds');
+      await page.click('[data-action="fish-breeding-start"]');
+      await stepsUntil(page, 'the egg', async () => Boolean(await page.$('.nest-breeding-egg')), { steps: 30 });
+      let saved = await savedState(page);
+      const egg = saved.nest.fishBreeding.incubation;
+      assert.ok(egg && egg.hatchAt > egg.startedAt, JSON.stringify(saved.nest.fishBreeding));
+      assert.deepEqual([egg.parentAId, egg.parentBId], ['fish_silver', 'fish_grey_blue']);
+      assert.equal(Number(saved.resources.monetariaMoneta), 150000, 'two common parents cost 50,000 moneta');
+      assert.deepEqual((saved.fishInventory ?? []).filter((f) => f.count > 0), [], 'both parents were consumed');
+      await shot(page, '8c-lake-egg');
+
+      // On the bridge, a cast and a catch: the egg's hatch comes sooner by the catch's seconds.
+      await page.clock.resume();
+      await pressArrow(page, 'map-arrow-right');
+      await pressArrow(page, 'map-arrow-right');
+      await pauseClock(page);
+      let s = await advance(page, 100);
+      assert.equal(s.map.id, 2, 'the bridge');
+      const hatchAt0 = (await savedState(page)).nest.fishBreeding.incubation.hatchAt;
+      await page.keyboard.press('Space');
+      await stepsUntil(page, 'the reel', async () => (s = await text(page)).modes.isFishing);
+      await stepsUntil(page, 'the catch', async () => (s = await text(page)).fishing.catchPopup !== null, { steps: 1200 });
+      const caught = s.fishing.catchPopup.fishId;
+      saved = await savedState(page);
+      const hatchAt1 = saved.nest.fishBreeding.incubation.hatchAt;
+      // A parent's species 5 s, its water type 2 s, any other fish 1 s; a shiny catch also takes 40 % off.
+      const species = caught.replace(/__shiny$/, '');
+      const flat = ['fish_silver', 'fish_grey_blue'].includes(species) ? 5 : SPECIES_TYPES.get(species) === 'coastal' ? 2 : 1;
+      if (caught.endsWith('__shiny')) {
+        assert.ok(hatchAt1 < hatchAt0 - flat * 1000, `${caught}: ${hatchAt0} -> ${hatchAt1}`);
+      } else {
+        assert.equal(hatchAt0 - hatchAt1, flat * 1000, `${caught} took ${flat} s off the egg`);
+        assert.equal(await page.textContent('#nest-breeding-floats'), `-${flat}s`, 'the float over the egg');
+      }
+      await shot(page, '8d-bridge-catch-speeds-the-egg');
+
+      // The egg's time passes on the page's clock; the lake then offers to hatch it.
+      await page.clock.fastForward(Math.ceil(hatchAt1 - await page.evaluate(() => Date.now())) + 1000);
+      await stepsUntil(page, 'the hatch button', async () => Boolean(await page.$('[data-action="fish-breeding-claim"]:not([disabled])')),
+        { steps: 30 });
+      await shot(page, '8e-lake-egg-ready');
+      await page.click('[data-action="fish-breeding-claim"]');
+      await stepsUntil(page, 'the hybrid', async () => Boolean(await page.$('.nest-breeding-hybrid')), { steps: 30 });
+      await settled(page);
+      await shot(page, '8f-lake-hybrid');
+      saved = await savedState(page);
+      const { fishBreeding } = saved.nest;
+      assert.equal(fishBreeding.incubation, null);
+      assert.equal(fishBreeding.hybrids.length, 1, JSON.stringify(fishBreeding));
+      const [hybrid] = fishBreeding.hybrids;
+      assert.match(hybrid.id, /^nest_hybrid_\d+$/);
+      assert.equal(hybrid.rarity, egg.resultRarity);
+      assert.equal(fishBreeding.activeHybridId, hybrid.id, 'the first hybrid is the active one');
+      assert.deepEqual(own.problems, []);
+    } finally {
+      await own.close();
+    }
+  });
 
   test('the workshop: strokes over the bench saw planks under the saw, then AUTO cuts on its own (sawmill level 5)',
     async () => {
