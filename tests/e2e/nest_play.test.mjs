@@ -438,6 +438,46 @@ describe('the nest played through', () => {
     }
   });
 
+  test('the red panda earns while away: two hours off on the page clock, the twigs it felled meanwhile', async () => {
+    const own = await launchBrowser();
+    try {
+      const panda = { name: 'Maple', named: true, introSeen: true, mode: 'assist' };
+      let page = await openGame(own, nestSave({ tier: 1, forest: { autoCollectEnabled: false } },
+        { evolutionCount: 4, redPanda: panda }));
+      await pauseClock(page);
+      await advance(page, 100);
+      const left = await savedState(page);
+      assert.equal(left.redPanda.mode, 'assist');
+      const twigs0 = Number(left.nest.resources.twigs ?? 0);
+      const bar0 = Number(left.nest.forest.tierTwigsProgress ?? 0);
+      await page.close();
+
+      // Two hours later on the page's clock, the game opened again.
+      const AWAY_MS = 2 * 3600e3;
+      await own.context.clock.setSystemTime(left.lastActiveAt + AWAY_MS);
+      await own.context.clock.resume();
+      page = await own.context.newPage();
+      await page.goto(`${server.url}?seed=4242`);
+      await waitForGame(page);
+      await page.waitForSelector('#offline-rewards-window', { timeout: PATIENCE_MS });
+      await pauseClock(page);
+      assert.match(await page.textContent('#offline-rewards-away'), /2h/);
+      const row = await page.textContent('#offline-rewards-list [data-reward="twigs"] .offline-reward-amount');
+      const earned = Number(row.replace(/[+,]/g, ''));
+      assert.ok(earned > 0, `the twigs row: ${row}`);
+      await shot(page, '9-panda-earned-while-away');
+      const back = await savedState(page);
+      assert.equal(Number(back.nest.resources.twigs), twigs0 + earned, 'the twigs shown are in the nest');
+      assert.equal(Number(back.nest.forest.tierTwigsProgress), bar0 + earned, 'and in its build bar');
+      assert.ok(back.lastActiveAt >= left.lastActiveAt + AWAY_MS, 'the absence was settled');
+      await page.click('#offline-rewards-close');
+      await stepsUntil(page, 'the summary closed', async () => !(await page.$('#offline-rewards-window')), { steps: 30 });
+      assert.deepEqual(own.problems, []);
+    } finally {
+      await own.close();
+    }
+  });
+
   test('the workshop: strokes over the bench saw planks under the saw, then AUTO cuts on its own (sawmill level 5)',
     async () => {
       const own = await launchBrowser();
