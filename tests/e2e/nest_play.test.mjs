@@ -3,8 +3,11 @@
 // and the bar rises. The shop's N tab buys a planter box and a twig level, each button patched where it
 // stands (the same element, the focus kept). In the workshop, strokes over the bench saw planks; from
 // sawmill level 5 AUTO cuts on its own. Three gulls fish the bridge; key 2 shows the fleet and a
-// gull's catch lands when its route's interval ends. The castle at evolution 6 is photographed. The game moves only by advanceTime and the page's clock; every
-// wait is for a page condition. Screenshots go to test-results/nest/.
+// gull's catch lands when its route's interval ends. The castle at evolution 6 is photographed. A full
+// build bar reads COMPLETE, and the evolution at the castle raises the tier. At the LAKE two fish are
+// bred into an egg, a bridge catch takes its seconds off it, and it hatches into a hybrid. The red panda
+// on HELP earns twigs while the game is closed. The game moves only by advanceTime and the page's clock;
+// every wait is for a page condition. Screenshots go to test-results/nest/.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
