@@ -548,6 +548,17 @@ describe('the nest played through', () => {
         assert.ok(Number(saved.nest.carpentry.production.stock.plank) >= sawn + 3,
           `AUTO cut planks: ${sawn} -> ${saved.nest.carpentry.production.stock.plank}`);
         assert.ok(Number(saved.nest.resources.wood) < 400);
+
+        // The N tab's WOOD view, open with the workshop: the sawmill's items.
+        await page.click('#tab-btn-n');
+        await stepsUntil(page, 'the WOOD view tab', async () => Boolean(await page.$('#nest-shop-view-tab-carpentry:not([hidden])')),
+          { steps: 50 });
+        await page.click('#nest-shop-view-tab-carpentry');
+        await stepsUntil(page, 'the WOOD view', async () =>
+          (await page.getAttribute('#nest-shop-root', 'data-nest-shop-view')) === 'carpentry', { steps: 20 });
+        await settled(page);
+        await shot(page, '3d-n-tab-wood');
+        assert.doesNotMatch(await page.textContent('#tab-content'), /\b(misc|ui)\.[a-zA-Z]+/, 'no text key shown raw');
         assert.deepEqual(own.problems, []);
       } finally {
         await own.close();
