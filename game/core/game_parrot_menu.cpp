@@ -177,11 +177,11 @@ class GameParrotMenuHost final : public ParrotMenuHost {
   double openableChestCount() override { return game_.getTotalOpenableChestCount(); }
   void openChestWindow() override { game_.openChestWindow(); }
   bool chestWindowOpen() override { return game_.isChestWindowOpen(); }
-  // ---- Neutral until their pieces land: the forge, the quest merchant and the tutorial replay.
+  bool forgeUnlocked() override { return game_.isParrotForgeUnlocked(); }
+  void openForge() override { game_.openParrotForge(); }
+  // ---- Neutral until their pieces land: the quest merchant and the tutorial replay.
   // Each answers what a parrot without them has. ----
   std::string questBonusSignature() override { return ""; }
-  bool forgeUnlocked() override { return false; }
-  void openForge() override {}
   void replayTutorial() override {}
   // ---- end of the neutral members ----
 
@@ -267,7 +267,10 @@ void Game::triggerExpeditionSpendPointsPrompt() {
 }
 
 void GameParrotHost::updateParrotHUD() { game_.updateParrotHUD(); }
-void GameParrotHost::refreshParrotMenu() { game_.requestParrotMenuRefresh(false); }
+void GameParrotHost::refreshParrotMenu() {
+  game_.requestParrotMenuRefresh(false);
+  game_.refreshParrotForgeIfOpen();
+}
 void GameParrotHost::showArtifactCatchPopup(const ArtifactDefinition& item, double) { game_.showArtifactCatchPopup(item); }
 
 }  // namespace qwib

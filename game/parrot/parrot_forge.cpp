@@ -436,4 +436,33 @@ bool ParrotForge::tryFuseArtifacts(const std::vector<std::string>& ids, const Fu
   return true;
 }
 
+std::vector<std::string> ParrotForge::fusionSlotIds() const {
+  std::vector<std::string> ids;
+  for (const std::string& id : fusionSlotInstanceIds)
+    if (!id.empty()) ids.push_back(id);
+  return ids;
+}
+
+bool ParrotForge::toggleFusionArtifact(std::string_view instanceId) {
+  const ParrotState* p = host_.parrot();
+  for (std::string& id : fusionSlotInstanceIds)
+    if (!id.empty() && !fusionSlotRefusal(p, id).empty()) id.clear();
+  for (std::string& id : fusionSlotInstanceIds)
+    if (!id.empty() && id == instanceId) {
+      id.clear();
+      return true;
+    }
+  const std::string_view reason = fusionSlotRefusal(p, instanceId);
+  if (!reason.empty()) {
+    show(forgeText("misc.fusion_" + std::string(reason)), FORGE_COLOR_SHORT);
+    return false;
+  }
+  for (std::string& id : fusionSlotInstanceIds)
+    if (id.empty()) {
+      id = std::string(instanceId);
+      return true;
+    }
+  return false;
+}
+
 }  // namespace qwib

@@ -87,6 +87,11 @@ class ParrotForge {
   // --- fusion ---
   FusionCheck canFuseArtifacts(const std::vector<std::string>& ids);
   bool tryFuseArtifacts(const std::vector<std::string>& ids, const FusionStepProbe& probe = {});
+  // A second toggle empties the item's slot; else an item the fusion would refuse shows its
+  // reason, and an accepted one takes the first free slot (a fourth is ignored). Answers whether
+  // the slots changed. Ids no longer fusable leave their slots first.
+  bool toggleFusionArtifact(std::string_view instanceId);
+  std::vector<std::string> fusionSlotIds() const;
 
   // The translated, upper-case label of a tier ("SPIRIT AURA"); "" for a non-tier.
   static std::string auraLabel(std::string_view auraId);

@@ -580,3 +580,28 @@ TEST(ParrotForge, FusionSlotRefusalsMatchTheFusionReasons) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(ParrotForge, FusionSlotsToggleRefuseAndIgnoreAFourth) {
+  ParrotState parrot = loadParrot(fusionBag(200));
+  FakeForgeHost host(&parrot);
+  ParrotForge forge(host);
+  EXPECT_FALSE(forge.toggleFusionArtifact("rl"));
+  EXPECT_EQ(host.messages.back(), "CANNOT FUSE LOCKED ITEMS");
+  EXPECT_FALSE(forge.toggleFusionArtifact("r4"));
+  for (const char* id : {"r1", "r2", "e1"}) EXPECT_TRUE(forge.toggleFusionArtifact(id));
+  EXPECT_FALSE(forge.toggleFusionArtifact("r3"));  // a fourth
+  EXPECT_EQ(forge.fusionSlotIds(), (std::vector<std::string>{"r1", "r2", "e1"}));
+  EXPECT_TRUE(forge.toggleFusionArtifact("r2"));
+  EXPECT_TRUE(forge.toggleFusionArtifact("r3"));
+  EXPECT_EQ(forge.fusionSlotInstanceIds, (std::array<std::string, 3>{"r1", "r3", "e1"}));
+  // An item that became locked leaves its slot.
+  findParrotItem(parrot, "e1")->locked = true;
+  EXPECT_TRUE(forge.toggleFusionArtifact("r2"));
+  EXPECT_EQ(forge.fusionSlotInstanceIds, (std::array<std::string, 3>{"r1", "r3", "r2"}));
+}
+
+}  // namespace
+}  // namespace qwib

@@ -1,0 +1,134 @@
+// The forge in a game loaded from a save: unlocked by milestone I, gold ore spent from
+// `state.mine.goldOre`, tempers written into the mine's refinements, the automatic pass after
+// aura arrives, and the window reached from the parrot menu's button and the gold-ore badge.
+#include <gtest/gtest.h>
+
+#include "game/browser/fake/fake_dom.h"
+#include "game/parrot/parrot_forge.h"
+#include "game/parrot/parrot_inventory.h"
+#include "game/parrot/parrot_manager.h"
+#include "game/ui/parrot_forge/parrot_forge_ui.h"
+#include "tests/core/saved_game_rig.h"
+
+namespace qwib {
+namespace {
+
+Json forgeSave(double sacrificed, double gold, const char* rarity = "legendary", int level = 1) {
+  Json save = Json::parse(R"({
+    "expedition": {"saveVersion": 3, "unlocked": true,
+                   "sacrifice": {"skillPointsSacrificed": 0, "commonMilestoneProgressVersion": 3}},
+    "parrot": {"unlocked": true, "artifactInventory": [
+      {"instanceId": "aura1", "name": "Spirit Aura", "count": 60}]},
+    "mine": {"goldOre": 0, "highestArea": 5}
+  })");
+  save["expedition"]["sacrifice"]["skillPointsSacrificed"] = sacrificed;
+  save["mine"]["goldOre"] = gold;
+  Json slot = {{"rarity", rarity}, {"level", level}};
+  save["parrot"]["equipmentUpgrades"] = {{"beak", slot}, {"armor", slot}, {"aura", slot}};
+  return save;
+}
+
+double storedGold(Game& game) { return game.state().mine.keys.extra("goldOre")->get<double>(); }
+
+TEST(GameParrotForge, MilestoneOneUnlocksTheForgeAndItsWindow) {
+  SavedGameRig locked(forgeSave(0, 0, "common"));
+  EXPECT_FALSE(locked.game->isParrotForgeUnlocked());
+  EXPECT_FALSE(locked.game->openParrotForge());
+  EXPECT_FALSE(locked.page.dom.exists(ParrotForgeUI::kWindowId));
+
+  SavedGameRig rig(forgeSave(5000, 0, "common"));
+  Game& game = *rig.game;
+  ASSERT_TRUE(game.isParrotForgeUnlocked());
+  ASSERT_TRUE(game.openParrotForge("fusion"));
+  EXPECT_EQ(game.parrotForgeUI()->activeTab(), "fusion");
+  EXPECT_TRUE(game.isParrotForgeOpen());
+  game.closeParrotForge();
+  EXPECT_FALSE(rig.page.dom.exists(ParrotForgeUI::kWindowId));
+}
+
+TEST(GameParrotForge, ALegendaryUpgradeSpendsTheMinesGoldOreAndAShortOneChangesNothing) {
+  SavedGameRig rig(forgeSave(5000, 8));
+  Game& game = *rig.game;
+  ASSERT_TRUE(game.parrotForge().tryUpgradeEquipment("beak"));
+  EXPECT_EQ(game.state().parrot.equipmentUpgrades.beak.level, 2);
+  EXPECT_EQ(storedGold(game), 0);
+
+  game.save();
+  const Json before = rig.storedSave();
+  EXPECT_FALSE(game.parrotForge().tryUpgradeEquipment("armor"));
+  EXPECT_EQ(game.state().parrot.equipmentUpgrades.armor.level, 1);
+  EXPECT_EQ(storedGold(game), 0);
+  game.save();
+  EXPECT_EQ(rig.storedSave()["parrot"], before["parrot"]);
+  EXPECT_EQ(rig.storedSave()["mine"], before["mine"]);
+  EXPECT_NE(FakeDom::serialize(rig.page.dom.body()).find("NOT ENOUGH GOLD ORE"), std::string::npos);
+}
+
+TEST(GameParrotForge, ATemperIsWrittenIntoTheMinesRefinements) {
+  SavedGameRig rig(forgeSave(5000, 200, "legendary", 5));
+  Game& game = *rig.game;
+  ASSERT_TRUE(game.parrotForge().tryUpgradeEquipment("aura"));
+  const Json* cycle = game.state().mine.keys.extra("expeditionCycle");
+  ASSERT_NE(cycle, nullptr);
+  EXPECT_EQ((*cycle)["refinements"]["aura"], 1);
+  EXPECT_EQ(readEquipmentRefinementLevel(game.state().mine, EquipmentSlot::Aura), 1);
+  EXPECT_EQ(storedGold(game), 20);
+  game.save();
+  EXPECT_EQ(rig.storedSave()["mine"]["expeditionCycle"]["refinements"]["aura"], 1);
+}
+
+TEST(GameParrotForge, AuraArrivingRunsTheAutomaticPass) {
+  Json save = forgeSave(5000, 0, "legendary", 1);
+  save["parrot"]["autoAuraConversion"] = {{"spirit_trash", true}};
+  save["sunflowerUpgrades"] = {{"d_spirit_scouting", 5}, {"d_spirit_shell", 5}, {"d_spirit_momentum", 5}};
+  SavedGameRig rig(save);
+  Game& game = *rig.game;
+  ASSERT_TRUE(game.parrotManager()->addAuraById("spirit_trash", 40));
+  EXPECT_EQ(parrotAuraCount(&game.state().parrot, "spirit_trash"), 0);
+  EXPECT_EQ(parrotAuraCount(&game.state().parrot, "uncommon_spirit_trash"), 2);
+}
+
+TEST(GameParrotForge, TheWindowsButtonsReachTheForgeAndEscapeSavedText) {
+  Json save = forgeSave(5000, 0, "common", 1);
+  save["parrot"]["artifactInventory"].push_back(
+      {{"instanceId", "<img src=x onerror=alert(1)>"}, {"name", "Wooden Flute"}});
+  SavedGameRig rig(save);
+  Game& game = *rig.game;
+  ASSERT_TRUE(game.openParrotForge());
+  FakeDom::Node* window = rig.page.dom.find(ParrotForgeUI::kWindowId);
+  ASSERT_NE(window, nullptr);
+  auto press = [&](const std::string& action, const std::string& attr = "", const std::string& value = "") {
+    FakeDom::Node* top = rig.page.dom.find(ParrotForgeUI::kWindowId);
+    FakeDom::Node* b = FakeDom::findFirst(*top, [&](FakeDom::Node& n) {
+      return n.attribute("data-action") == action && (attr.empty() || n.attribute(attr) == value);
+    });
+    ASSERT_NE(b, nullptr) << action;
+    DomEvent e;
+    e.type = "click";
+    rig.page.dom.dispatch(*b, e);
+  };
+  press("forge-upgrade", "data-slot", "beak");
+  EXPECT_EQ(game.state().parrot.equipmentUpgrades.beak.level, 2);
+  EXPECT_EQ(parrotAuraCount(&game.state().parrot, "spirit_trash"), 50);
+
+  press("forge-tab", "data-tab", "infusion");
+  EXPECT_EQ(game.parrotForgeUI()->activeTab(), "infusion");
+  const std::string html = FakeDom::serialize(*rig.page.dom.find(ParrotForgeUI::kWindowId));
+  EXPECT_EQ(html.find("<img src=x"), std::string::npos);
+  press("forge-item", "data-item-id", "<img src=x onerror=alert(1)>");
+  EXPECT_EQ(game.parrotForge().selectedInfuseArtifactInstanceId, "<img src=x onerror=alert(1)>");
+
+  press("forge-close");
+  EXPECT_FALSE(game.isParrotForgeOpen());
+}
+
+TEST(GameParrotForge, TheGoldOreBadgeOpensTheForge) {
+  SavedGameRig rig(forgeSave(5000, 5, "common"));
+  DomEvent click;
+  click.type = "click";
+  rig.page.dom.userEvent("badge-goldore", click);
+  EXPECT_TRUE(rig.game->isParrotForgeOpen());
+}
+
+}  // namespace
+}  // namespace qwib
