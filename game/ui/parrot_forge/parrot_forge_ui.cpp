@@ -126,10 +126,44 @@ void ParrotForgeUI::close() {
 
 void ParrotForgeUI::refreshIfOpen() {
   if (!isOpen()) return;
-  const Markup markup = render();
+  takePendingFx();
+  Markup markup = render();
   if (markup.html() == shown_) return;
+  if (fxShown_) {
+    fx_ = ForgeFx::None;
+    fxShown_ = false;
+    markup = render();
+  }
   dom_.setMarkup(kWindowId, markup);
   shown_ = markup.html();
+  fxShown_ = fx_ != ForgeFx::None;
+}
+
+void ParrotForgeUI::takePendingFx() {
+  if (forge_.pendingEquipmentUpgradeFxSlot) {
+    fx_ = ForgeFx::Upgrade;
+    fxSlot_ = forge_.pendingEquipmentUpgradeFxSlot;
+  } else if (forge_.pendingForgeInfuseFx) {
+    fx_ = ForgeFx::Infuse;
+  } else if (forge_.pendingForgeFusionFx) {
+    fx_ = ForgeFx::Fusion;
+  } else {
+    return;
+  }
+  forge_.pendingEquipmentUpgradeFxSlot.reset();
+  forge_.pendingForgeInfuseFx.reset();
+  forge_.pendingForgeFusionFx.reset();
+  fxShown_ = false;
+}
+
+// A strip of the forge's effect sheet, played once by the style sheet.
+void ParrotForgeUI::appendFx(MarkupBuilder& b, ForgeFx fx) const {
+  if (fx == ForgeFx::None || fx != fx_) return;
+  const int row = fx == ForgeFx::Upgrade ? 0 : fx == ForgeFx::Infuse ? 1 : 2;
+  b.open("span").attr("class", "parrot-forge-fx").attr("aria-hidden", "true");
+  b.attr("style", "background-image:url('assets/sprites/parrot-forge-fx.png');background-position-y:-" +
+                      std::to_string(row * 32) + "px");
+  b.close();
 }
 
 bool ParrotForgeUI::switchTab(std::string_view tab) {
@@ -250,6 +284,7 @@ void ParrotForgeUI::renderEquipmentCard(MarkupBuilder& b, EquipmentSlot slot) {
 
   b.open("div").attr("class", "parrot-forge-card rarity-" + std::string(step.rarity()));
   b.attr("data-slot", equipmentSlotName(slot));
+  if (fxSlot_ == slot) appendFx(b, ForgeFx::Upgrade);
   b.open("div").attr("class", "parrot-forge-card-name").text(host_.equipmentName ? host_.equipmentName(slot) : "").close();
   b.open("div").attr("class", "parrot-forge-card-rarity").attr("style", "color: " + std::string(itemRarityColor(step.rarity())));
   b.text(ParrotForge::rarityLabel(step.rarity())).close();
@@ -476,6 +511,7 @@ void ParrotForgeUI::renderInfusion(MarkupBuilder& b) {
     b.element("p", forgeUiText("misc.forgeSelectArtifact"));
   } else {
     forgeUiItemCell(b, *item, "forge-noop", true, isParrotItemEquipped(p, item->instanceId));
+    appendFx(b, ForgeFx::Infuse);
     b.open("div").attr("class", "parrot-forge-infusion-name").text(parrotItemDisplayName(*item)).close();
     b.element("div", forgeUiText("misc.forgeInfusionLevel", {{"cur", std::to_string(info->currentLevel)},
                                                              {"max", std::to_string(info->maxLevel)}}));
@@ -501,6 +537,7 @@ void ParrotForgeUI::renderFusion(MarkupBuilder& b) {
     if (!id.empty() && !fusionSlotRefusal(&p, id).empty()) id.clear();
   b.open("div").attr("class", "parrot-forge-fusion");
   b.open("div").attr("class", "parrot-forge-fusion-slots");
+  appendFx(b, ForgeFx::Fusion);
   for (size_t i = 0; i < 3; ++i) {
     const ParrotItem* item = findParrotItem(p, forge_.fusionSlotInstanceIds[i]);
     if (item) {

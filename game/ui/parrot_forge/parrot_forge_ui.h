@@ -79,7 +79,10 @@ class ParrotForgeUI {
   const std::string& auraActionMode() const { return mode_; }
 
  private:
+  enum class ForgeFx { None, Upgrade, Infuse, Fusion };
   Markup render();
+  void takePendingFx();
+  void appendFx(MarkupBuilder& b, ForgeFx fx) const;
   void renderTabs(MarkupBuilder& b, bool milestone);
   void renderBody(MarkupBuilder& b);
   void renderEquipmentCard(MarkupBuilder& b, EquipmentSlot slot);
@@ -113,6 +116,11 @@ class ParrotForgeUI {
   std::string mode_ = "convert";    // `parrotAuraActionMode`
   double convertBatches_ = 1, dismantleBatches_ = 1;
   std::vector<std::string> forgeArtifactLayout_;
+  // The one-shot effect taken from the forge's request: shown by one redraw, and gone with the
+  // next redraw that changes anything else.
+  ForgeFx fx_ = ForgeFx::None;
+  std::optional<EquipmentSlot> fxSlot_;
+  bool fxShown_ = false;
 };
 
 }  // namespace qwib
