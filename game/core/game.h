@@ -935,6 +935,9 @@ class Game final : public LoopHost {
   bool isParrotForgeOpen();
   void closeParrotForge();
   void refreshParrotForgeIfOpen();
+  // A parrot Reqwib: the window closes, the infusion choice, the fusion slots and the pending
+  // effects are cleared.
+  void resetParrotForgeSelections();
   // The automatic aura conversion after aura arrives; whether anything was converted.
   bool runParrotAutoAuraConversion();
   // A forge message in the middle of the page; the common refresh after a forge success.

@@ -133,6 +133,12 @@ Game::GameForge& Game::gameForge() {
     options.enterSecretRoom = true;
     startExpeditionWithTransition(1, options);
   };
+  host.mineEntranceOpen = [this] { return state_.floorOneMineEntranceOpened; };
+  host.travelToMine = [this] {
+    ExpeditionStartTransitionOptions options;
+    options.enterMineRoom = true;
+    startExpeditionWithTransition(1, options);
+  };
   host.showMessage = [this](std::string_view text, std::string_view color) { showParrotForgeMessage(text, color); };
   forge_->window = std::make_unique<ParrotForgeUI>(browser_, forge_->forge, std::move(host));
   return *forge_;
@@ -156,6 +162,16 @@ void Game::closeParrotForge() {
 
 void Game::refreshParrotForgeIfOpen() {
   if (isParrotForgeOpen()) forge_->window->refreshIfOpen();
+}
+
+void Game::resetParrotForgeSelections() {
+  closeParrotForge();
+  ParrotForge& forge = parrotForge();
+  forge.selectedInfuseArtifactInstanceId.clear();
+  forge.fusionSlotInstanceIds = {};
+  forge.pendingEquipmentUpgradeFxSlot.reset();
+  forge.pendingForgeInfuseFx.reset();
+  forge.pendingForgeFusionFx.reset();
 }
 
 bool Game::runParrotAutoAuraConversion() { return parrotForge().runAutoConversionPass(); }

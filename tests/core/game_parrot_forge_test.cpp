@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "game/browser/fake/fake_dom.h"
+#include "game/data/artifact_catalogue.h"
+#include "game/expedition/expedition_manager.h"
 #include "game/parrot/parrot_forge.h"
 #include "game/parrot/parrot_inventory.h"
 #include "game/parrot/parrot_manager.h"
@@ -128,6 +130,62 @@ TEST(GameParrotForge, TheGoldOreBadgeOpensTheForge) {
   click.type = "click";
   rig.page.dom.userEvent("badge-goldore", click);
   EXPECT_TRUE(rig.game->isParrotForgeOpen());
+}
+
+}  // namespace
+}  // namespace qwib
+
+namespace qwib {
+namespace {
+
+void clickInForge(SavedGameRig& rig, const std::string& action, const std::string& attr = "",
+                  const std::string& value = "", bool shift = false) {
+  FakeDom::Node* top = rig.page.dom.find(ParrotForgeUI::kWindowId);
+  ASSERT_NE(top, nullptr);
+  FakeDom::Node* b = FakeDom::findFirst(*top, [&](FakeDom::Node& n) {
+    return n.attribute("data-action") == action && (attr.empty() || n.attribute(attr) == value);
+  });
+  ASSERT_NE(b, nullptr) << action << " " << value;
+  DomEvent e;
+  e.type = "click";
+  e.shiftKey = shift;
+  rig.page.dom.dispatch(*b, e);
+}
+
+TEST(GameParrotForge, ThreeRaresFuseFromTheWindowIntoOneEpic) {
+  Json save = forgeSave(5000, 0, "common", 2);
+  Json& items = save["parrot"]["artifactInventory"];
+  items.push_back({{"instanceId", "r1"}, {"name", "Wooden Flute"}});
+  items.push_back({{"instanceId", "r2"}, {"name", "Spirit Vest"}});
+  items.push_back({{"instanceId", "r3"}, {"name", "Spirit Feather"}});
+  items.push_back({{"instanceId", "aura2"}, {"name", "Rare Spirit Aura"}, {"count", 200}});
+  SavedGameRig rig(save);
+  Game& game = *rig.game;
+  ASSERT_TRUE(game.openParrotForge("fusion"));
+  for (const char* id : {"r1", "r2", "r3"}) clickInForge(rig, "forge-item", "data-item-id", id);
+  EXPECT_EQ(game.parrotForge().fusionSlotIds(), (std::vector<std::string>{"r1", "r2", "r3"}));
+  clickInForge(rig, "forge-fuse");
+  const ParrotState& parrot = game.state().parrot;
+  for (const char* id : {"r1", "r2", "r3"}) EXPECT_EQ(findParrotItem(parrot, id), nullptr);
+  EXPECT_EQ(parrotAuraCount(&parrot, "rare_spirit_trash"), 0);
+  const ArtifactDefinition* made = findArtifactByName(parrot.artifactInventory.back().name);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(std::string(made->rarity), "epic");
+  EXPECT_TRUE(game.parrotForge().fusionSlotIds().empty());
+}
+
+TEST(GameParrotForge, WithoutMilestoneOneOnlyTheEquipmentTabOpens) {
+  // Progress past common I keeps the forge open to a parrot whose milestone was reset.
+  SavedGameRig rig(forgeSave(5000, 0, "common", 2));
+  Game& game = *rig.game;
+  ASSERT_TRUE(game.openParrotForge("auto"));
+  game.expeditionManager().record().sacrifice["skillPointsSacrificed"] = 0;
+  EXPECT_FALSE(game.isParrotForgeUnlocked());
+  clickInForge(rig, "forge-tab", "data-tab", "fusion");
+  EXPECT_EQ(game.parrotForgeUI()->activeTab(), "auto");
+  EXPECT_NE(FakeDom::serialize(rig.page.dom.body()).find("MILESTONE I REQUIRED"), std::string::npos);
+  clickInForge(rig, "forge-tab", "data-tab", "body");
+  EXPECT_EQ(game.parrotForgeUI()->activeTab(), "body");
 }
 
 }  // namespace

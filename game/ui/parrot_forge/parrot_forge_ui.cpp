@@ -65,13 +65,15 @@ void forgeUiButton(MarkupBuilder& b, std::string_view action, std::string_view c
 }
 
 // One item cell of the forge's grids; never the gear grid's action, so a click here equips nothing.
-void forgeUiItemCell(MarkupBuilder& b, const ParrotItem& item, std::string_view action, bool selected, bool equipped) {
+void forgeUiItemCell(MarkupBuilder& b, const ParrotItem& item, std::string_view action, bool selected, bool equipped,
+                     const std::string& hint = {}) {
   const ArtifactDefinition* record = parrotItemDefinition(item);
   const std::string_view rarity = record ? record->rarity : "common";
   std::string cls = "parrot-forge-cell rarity-" + std::string(rarity);
   if (selected) cls += " is-selected";
   b.open("button").attr("type", "button").attr("class", cls).attr("data-action", action);
-  b.attr("data-item-id", item.instanceId).attr("title", parrotItemTooltipText(item));
+  b.attr("data-item-id", item.instanceId)
+      .attr("title", hint.empty() ? parrotItemTooltipText(item) : parrotItemTooltipText(item) + "\n" + hint);
   b.attr("style", "border-color: " + std::string(itemRarityColor(rarity)));
   if (!record || !appendParrotIconSpan(b, record->icon, "parrot-forge-icon")) {
     b.open("span").attr("class", "parrot-forge-initials").attr("style", "color: " + std::string(itemRarityColor(rarity)));
@@ -255,10 +257,11 @@ void ParrotForgeUI::renderBody(MarkupBuilder& b) {
     b.close();
     return;
   }
-  const double gold = host_.goldOre ? host_.goldOre() : 0;
-  if (gold > 0 || (host_.mineHighestArea && host_.mineHighestArea() > 0)) {
+  if (host_.mineEntranceOpen && host_.mineEntranceOpen()) {
     b.open("div").attr("class", "parrot-forge-toolbar");
-    b.element("span", forgeUiText("misc.forgeGoldWallet", {{"amount", forgeUiAmount(gold)}}));
+    if (host_.travelToMine && (!host_.canTravelToDungeon || host_.canTravelToDungeon()))
+      forgeUiButton(b, "forge-go-mine", "parrot-forge-go-mine", forgeUiText("misc.forgeGoToMine"), false);
+    b.element("span", forgeUiText("misc.forgeGoldWallet", {{"amount", forgeUiAmount(host_.goldOre ? host_.goldOre() : 0)}}));
     b.close();
   }
   b.open("div").attr("class", "parrot-forge-cards");
@@ -541,7 +544,7 @@ void ParrotForgeUI::renderFusion(MarkupBuilder& b) {
   for (size_t i = 0; i < 3; ++i) {
     const ParrotItem* item = findParrotItem(p, forge_.fusionSlotInstanceIds[i]);
     if (item) {
-      forgeUiItemCell(b, *item, "forge-fusion-slot", false, false);
+      forgeUiItemCell(b, *item, "forge-fusion-slot", false, false, forgeUiText("misc.forgeClearSlot"));
     } else {
       b.open("button").attr("type", "button").attr("class", "parrot-forge-cell parrot-forge-empty");
       b.attr("data-action", "forge-noop").text("+").close();
@@ -685,6 +688,12 @@ void ParrotForgeUI::onClick(DomEvent& e) {
     const std::string aura = e.dataValue("aura").value_or("");
     const ParrotState* p = host_.parrot();
     forge_.setAuraAutoConversionEnabled(aura, !(p && autoConversionEnabled(*p, aura)));
+  } else if (action == "forge-go-mine") {
+    if (host_.travelToMine) {
+      close();
+      host_.travelToMine();
+      return;
+    }
   } else if (action == "forge-travel") {
     if (host_.travelToDungeon) {
       close();

@@ -46,6 +46,9 @@ struct ParrotForgeUIHost {
   // The mine hint's "TRAVEL TO THE DUNGEON": absent where the player already is there.
   std::function<bool()> canTravelToDungeon;
   std::function<void()> travelToDungeon;
+  // The floor-one mine entrance is open: the toolbar's "GO TO MINE" and the gold-ore wallet.
+  std::function<bool()> mineEntranceOpen;
+  std::function<void()> travelToMine;
   std::function<void(std::string_view text, std::string_view color)> showMessage;
   std::string parentId = "game-area";
 };
