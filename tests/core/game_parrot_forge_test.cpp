@@ -1,6 +1,6 @@
 // The forge in a game loaded from a save: unlocked by milestone I, gold ore spent from
 // `state.mine.goldOre`, tempers written into the mine's refinements, the automatic pass after
-// aura arrives, and the window reached from the parrot menu's button and the gold-ore badge.
+// aura arrives (and after a sale), and the window reached from the parrot menu's button and the gold-ore badge.
 #include <gtest/gtest.h>
 
 #include "game/browser/fake/fake_dom.h"
@@ -132,12 +132,6 @@ TEST(GameParrotForge, TheGoldOreBadgeOpensTheForge) {
   EXPECT_TRUE(rig.game->isParrotForgeOpen());
 }
 
-}  // namespace
-}  // namespace qwib
-
-namespace qwib {
-namespace {
-
 void clickInForge(SavedGameRig& rig, const std::string& action, const std::string& attr = "",
                   const std::string& value = "", bool shift = false) {
   FakeDom::Node* top = rig.page.dom.find(ParrotForgeUI::kWindowId);
@@ -186,6 +180,18 @@ TEST(GameParrotForge, WithoutMilestoneOneOnlyTheEquipmentTabOpens) {
   EXPECT_NE(FakeDom::serialize(rig.page.dom.body()).find("MILESTONE I REQUIRED"), std::string::npos);
   clickInForge(rig, "forge-tab", "data-tab", "body");
   EXPECT_EQ(game.parrotForgeUI()->activeTab(), "body");
+}
+
+TEST(GameParrotForge, SellingForAuraRunsTheAutomaticPassToo) {
+  Json save = forgeSave(5000, 0, "legendary", 1);
+  save["parrot"]["artifactInventory"][0]["count"] = 49;
+  save["parrot"]["artifactInventory"].push_back({{"instanceId", "egg"}, {"name", "Forest Egg"}});
+  save["parrot"]["autoAuraConversion"] = {{"spirit_trash", true}};
+  save["sunflowerUpgrades"] = {{"d_spirit_scouting", 5}, {"d_spirit_shell", 5}, {"d_spirit_momentum", 5}};
+  SavedGameRig rig(save);
+  ASSERT_TRUE(rig.game->sellArtifact("egg"));
+  EXPECT_EQ(parrotAuraCount(&rig.game->state().parrot, "spirit_trash"), 0);
+  EXPECT_EQ(parrotAuraCount(&rig.game->state().parrot, "uncommon_spirit_trash"), 1);
 }
 
 }  // namespace

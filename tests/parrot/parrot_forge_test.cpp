@@ -1,3 +1,6 @@
+// The forge's rules over prepared records: the ladder's costs and gates, equipment steps that spend
+// aura and gold together or not at all, conversion bounds and refusals, the automatic passes,
+// infusion, and fusion's reasons and faults, each refusal leaving the record as it was.
 #include "game/parrot/parrot_forge.h"
 
 #include <gtest/gtest.h>
@@ -577,12 +580,6 @@ TEST(ParrotForge, FusionSlotRefusalsMatchTheFusionReasons) {
   EXPECT_EQ(fusionSlotRefusal(&parrot, "nope"), FUSION_NOT_FOUND);
   EXPECT_EQ(fusionSlotRefusal(nullptr, "r1"), FUSION_NOT_FOUND);
 }
-
-}  // namespace
-}  // namespace qwib
-
-namespace qwib {
-namespace {
 
 TEST(ParrotForge, FusionSlotsToggleRefuseAndIgnoreAFourth) {
   ParrotState parrot = loadParrot(fusionBag(200));
