@@ -194,5 +194,36 @@ TEST(GameParrotForge, SellingForAuraRunsTheAutomaticPassToo) {
   EXPECT_EQ(parrotAuraCount(&rig.game->state().parrot, "uncommon_spirit_trash"), 1);
 }
 
+TEST(GameParrotForge, TheConverterTakesTheSlidersBatchesOnRelease) {
+  Json save = forgeSave(5000, 0, "legendary", 1);
+  save["parrot"]["artifactInventory"][0]["count"] = 149;
+  SavedGameRig rig(save);
+  Game& game = *rig.game;
+  ASSERT_TRUE(game.openParrotForge());
+  EXPECT_EQ(game.parrotForgeUI()->selectedMaterialId(), "aura1");
+  FakeDom& dom = rig.page.dom;
+  auto slide = [&](const char* type, const char* value) {
+    dom.setAttribute(ParrotForgeUI::kBatchSliderId, "value", value);
+    DomEvent e;
+    e.type = type;
+    dom.userEvent(ParrotForgeUI::kBatchSliderId, e);
+  };
+  DomEvent down;
+  down.type = "pointerdown";
+  dom.userEvent(ParrotForgeUI::kBatchSliderId, down);
+  slide("input", "2");
+  // Held: an aura gain waits, and the slider is still the one under the pointer.
+  FakeDom::Node* held = dom.find(ParrotForgeUI::kBatchSliderId);
+  ASSERT_TRUE(game.parrotManager()->addAuraById("rare_spirit_trash", 1));
+  EXPECT_EQ(dom.find(ParrotForgeUI::kBatchSliderId), held);
+  slide("change", "2");
+  EXPECT_EQ(game.parrotForgeUI()->batchCount(), 2);
+  slide("change", "NaN");
+  EXPECT_EQ(game.parrotForgeUI()->batchCount(), 2);
+  clickInForge(rig, "forge-aura-action");
+  EXPECT_EQ(parrotAuraCount(&game.state().parrot, "spirit_trash"), 49);
+  EXPECT_EQ(parrotAuraCount(&game.state().parrot, "uncommon_spirit_trash"), 2);
+}
+
 }  // namespace
 }  // namespace qwib

@@ -119,6 +119,7 @@ bool ParrotForgeUI::open(std::string_view tab, bool /*tutorial*/) {
 }
 
 void ParrotForgeUI::close() {
+  sliderHeld_ = refreshHeld_ = false;
   drag_.reset();
   unlisten();
   dom_.removeElement(kWindowId);
@@ -128,6 +129,10 @@ void ParrotForgeUI::close() {
 
 void ParrotForgeUI::refreshIfOpen() {
   if (!isOpen()) return;
+  if (sliderHeld_) {
+    refreshHeld_ = true;
+    return;
+  }
   takePendingFx();
   Markup markup = render();
   if (markup.html() == shown_) return;
@@ -426,7 +431,8 @@ void ParrotForgeUI::renderMaterials(MarkupBuilder& b) {
     b.open("input").attr("type", "range").attr("id", kBatchSliderId).attr("min", "1");
     b.attr("max", js::numberToString(std::max(1.0, std::min(bounds.max, 1e9))));
     b.attr("value", js::numberToString(batches)).attr("data-no-drag", "true").close();
-    b.open("span").attr("class", "parrot-forge-batch-count").text("x" + forgeUiAmount(batches)).close();
+    b.open("span").attr("class", "parrot-forge-batch-count").attr("id", kBatchCountId);
+    b.text("x" + forgeUiAmount(batches)).close();
     b.close();
   }
   const bool enabled = usable && bounds.max > 0 && batches >= bounds.min && batches <= bounds.max;
@@ -609,6 +615,20 @@ void ParrotForgeUI::listen() {
   listeners_.push_back(dom_.addEventListener("contextmenu", [this](DomEvent& e) { onContextMenu(e); }));
   listeners_.push_back(dom_.addEventListener("input", [this](DomEvent& e) { onInput(e); }));
   listeners_.push_back(dom_.addEventListener("change", [this](DomEvent& e) { onInput(e); }));
+  // Refreshes wait while the batch slider is held, and run once it is let go.
+  listeners_.push_back(dom_.addEventListener(
+      "pointerdown", [this](DomEvent& e) { sliderHeld_ = e.targetId == kBatchSliderId; }, true));
+  listeners_.push_back(dom_.addEventListener(
+      "pointerup",
+      [this](DomEvent&) {
+        if (!sliderHeld_) return;
+        sliderHeld_ = false;
+        if (refreshHeld_) {
+          refreshHeld_ = false;
+          refreshIfOpen();
+        }
+      },
+      true));
 }
 
 void ParrotForgeUI::unlisten() {
@@ -621,6 +641,14 @@ void ParrotForgeUI::onInput(DomEvent& e) {
   const std::optional<double> value = forgeBatchCount(js::stringToNumber(dom_.inputValue(kBatchSliderId).value_or("")));
   if (!value) return;
   (mode_ == "convert" ? convertBatches_ : dismantleBatches_) = *value;
+  // While the slider is dragged only its count follows: a redraw would replace the slider under
+  // the pointer. The release ("change") redraws the recipe and the button.
+  if (e.type == "input") {
+    dom_.setText(kBatchCountId, "x" + forgeUiAmount(*value));
+    return;
+  }
+  sliderHeld_ = false;
+  refreshHeld_ = false;
   refreshIfOpen();
 }
 

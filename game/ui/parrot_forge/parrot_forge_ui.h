@@ -58,6 +58,7 @@ class ParrotForgeUI {
   static constexpr std::string_view kWindowId = "parrot-forge-window";
   static constexpr std::string_view kHeaderId = "parrot-forge-header";
   static constexpr std::string_view kBatchSliderId = "parrot-forge-batch";
+  static constexpr std::string_view kBatchCountId = "parrot-forge-batch-count";
 
   ParrotForgeUI(Browser& browser, ParrotForge& forge, ParrotForgeUIHost host);
   ~ParrotForgeUI();
@@ -124,6 +125,7 @@ class ParrotForgeUI {
   ForgeFx fx_ = ForgeFx::None;
   std::optional<EquipmentSlot> fxSlot_;
   bool fxShown_ = false;
+  bool sliderHeld_ = false, refreshHeld_ = false;
 };
 
 }  // namespace qwib
