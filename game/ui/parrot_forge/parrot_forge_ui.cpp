@@ -602,7 +602,9 @@ void ParrotForgeUI::renderAuto(MarkupBuilder& b) {
     b.open("button").attr("type", "button");
     b.attr("class", std::string("qwib-btn parrot-forge-auto-switch") + (s.enabled ? " is-on" : ""));
     b.attr("data-action", "forge-auto").attr("data-aura", s.sourceAuraId);
-    if (!hint.empty()) b.attr("title", hint).attr("disabled");
+    // A tier that locked again after it was switched on can still be switched off.
+    if (!hint.empty()) b.attr("title", hint);
+    if (!hint.empty() && !s.enabled) b.attr("disabled");
     b.text(text).close();
     b.close();
   }
