@@ -51,24 +51,31 @@ const click = (page, selector) => page.evaluate((s) => {
   element.click();
 }, selector);
 
+const PHONE_AGENT = 'Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) '
+  + 'Chrome/120.0.0.0 Mobile Safari/537.36';
+
+// Staged, loaded and paused, with the forge opened from the parrot menu's gear tab.
+async function openForge(own) {
+  const page = await own.newPage();
+  await page.clock.install();
+  await stageStorage(page, { qwib_save: FORGE_SAVE });
+  await page.goto(server.url);
+  await waitForGame(page);
+  await pauseClock(page);
+  await page.keyboard.press('3');
+  await page.waitForSelector('#parrot-menu-container', { state: 'attached', timeout: PATIENCE_MS });
+  await page.evaluate(() => document.getElementById('parrot-menu-tab-gear').click());
+  for (let i = 0; i < 50 && !(await page.$('#parrot-gear-forge-btn:not([disabled])')); i++) await advance(page, 100);
+  await click(page, '#parrot-gear-forge-btn');
+  await page.waitForSelector('#parrot-forge-window [data-action="forge-upgrade"]', { timeout: PATIENCE_MS });
+  return page;
+}
+
 describe('the parrot forge', () => {
   test('upgrades in gold ore, refuses a short one unchanged and fuses three rares', async () => {
     const own = await launchBrowser({ device: { viewport: { width: 1280, height: 720 } } });
     try {
-      const page = await own.newPage();
-      await page.clock.install();
-      await stageStorage(page, { qwib_save: FORGE_SAVE });
-      await page.goto(server.url);
-      await waitForGame(page);
-      await pauseClock(page);
-
-      // The parrot menu's gear tab and its forge button.
-      await page.keyboard.press('3');
-      await page.waitForSelector('#parrot-menu-container', { state: 'attached', timeout: PATIENCE_MS });
-      await page.evaluate(() => document.getElementById('parrot-menu-tab-gear').click());
-      for (let i = 0; i < 50 && !(await page.$('#parrot-gear-forge-btn:not([disabled])')); i++) await advance(page, 100);
-      await click(page, '#parrot-gear-forge-btn');
-      await page.waitForSelector('#parrot-forge-window [data-action="forge-upgrade"]', { timeout: PATIENCE_MS });
+      const page = await openForge(own);
       await page.screenshot({ path: `${SHOTS}/equipment.png` });
 
       // Legendary I -> II for 8 gold ore.
@@ -103,6 +110,27 @@ describe('the parrot forge', () => {
       for (const tab of ['infusion', 'auto']) {
         await click(page, `#parrot-forge-window [data-action="forge-tab"][data-tab="${tab}"]`);
         await page.screenshot({ path: `${SHOTS}/${tab}.png` });
+      }
+      assert.deepEqual(own.problems, []);
+    } finally {
+      await own.close();
+    }
+  });
+
+  test('fits a phone screen', async () => {
+    const own = await launchBrowser({ device: { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+      deviceScaleFactor: 2, userAgent: PHONE_AGENT } });
+    try {
+      const page = await openForge(own);
+      assert.ok(await page.evaluate(() => document.body.classList.contains('is-mobile')), 'the phone layout');
+      for (const tab of ['body', 'fusion']) {
+        await click(page, `#parrot-forge-window [data-action="forge-tab"][data-tab="${tab}"]`);
+        const box = await page.$eval('#parrot-forge-window', (w) => {
+          const r = w.getBoundingClientRect();
+          return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+        });
+        assert.ok(box.left >= -0.5 && box.right <= 390.5, `${tab}: the window fits across ${JSON.stringify(box)}`);
+        await page.screenshot({ path: `${SHOTS}/phone-${tab}.png` });
       }
       assert.deepEqual(own.problems, []);
     } finally {
