@@ -225,5 +225,24 @@ TEST(GameParrotForge, TheConverterTakesTheSlidersBatchesOnRelease) {
   EXPECT_EQ(parrotAuraCount(&game.state().parrot, "uncommon_spirit_trash"), 2);
 }
 
+TEST(GameParrotForge, EpicSlotsWaitingOnTheMineShowTheHintInsteadOfTheCards) {
+  Json save = forgeSave(5000, 0, "epic", 5);
+  save["parrot"]["reqwibCount"] = 2;
+  save["mine"]["highestArea"] = 0;
+  save["floorOneMineEntranceOpened"] = false;
+  SavedGameRig rig(save);
+  Game& game = *rig.game;
+  ASSERT_TRUE(game.openParrotForge());
+  std::string html = FakeDom::serialize(*rig.page.dom.find(ParrotForgeUI::kWindowId));
+  EXPECT_EQ(html.find("forge-upgrade"), std::string::npos);
+  EXPECT_NE(html.find("sealed mine entrance"), std::string::npos);
+  EXPECT_NE(html.find("forge-travel"), std::string::npos);
+  // One Reqwib fewer: the cards again, the evolution behind its gate.
+  game.state().parrot.reqwibCount = 1;
+  game.refreshParrotForgeIfOpen();
+  html = FakeDom::serialize(*rig.page.dom.find(ParrotForgeUI::kWindowId));
+  EXPECT_NE(html.find("MINE: DEFEAT THE AREA 1 GIANT ORE"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qwib

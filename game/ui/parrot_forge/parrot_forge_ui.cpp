@@ -255,7 +255,7 @@ bool ParrotForgeUI::showsMineHint() {
 void ParrotForgeUI::renderBody(MarkupBuilder& b) {
   if (showsMineHint()) {
     b.open("div").attr("class", "parrot-forge-mine-hint");
-    const bool opened = host_.mineHighestArea && host_.mineHighestArea() > 0;
+    const bool opened = host_.mineEntranceOpen && host_.mineEntranceOpen();
     b.element("p", forgeUiText(opened ? "misc.forgeMineHintCollapse" : "misc.forgeMineHint"));
     if (!host_.canTravelToDungeon || host_.canTravelToDungeon())
       forgeUiButton(b, "forge-travel", "parrot-forge-travel", forgeUiText("misc.forgeTravelDungeon"), false);
