@@ -122,6 +122,19 @@ double mineOreValue(const MineLevels& levels, const MineValueInputs& in) {
   return std::isfinite(v) ? v : kLargestMech;
 }
 
+double mineShopPowerEffect(const MineShopStats& s, double level) {
+  return s.crowDamage * mineLevelFactor(level) / mineLevelFactor(s.powerLevel);
+}
+
+double mineShopValueEffect(const MineShopStats& s, double level) {
+  const double value = std::max(1.0, s.oreValue * mineLevelFactor(level) / mineLevelFactor(s.valueLevel));
+  return std::min(kLargestMech, value * std::max(1.0, mineAreaRewardMult(s.area)) * s.crowDamage);
+}
+
+double mineShopChargedEffect(const MineShopStats& s, double level) {
+  return mineChargedMultiplier(level) + s.seismicBonus;
+}
+
 double mineGoldenOreChance(double area, double legacyReqwibs) {
   const double a = area > 0 ? std::floor(std::min(area, 6.0)) : 0;
   return std::clamp(std::min(0.06, 0.01 * a) + 0.005 * finiteLevel(legacyReqwibs), 0.0, 0.1);

@@ -67,6 +67,21 @@ double mineOreValue(const MineLevels& levels, const MineValueInputs& in);
 // `getMineGoldenOreChance`.
 double mineGoldenOreChance(double area, double legacyReqwibs);
 
+// `getMineShopStats`: what the shop's effect column of the mine rows reads.
+struct MineShopStats {
+  double area = 0;
+  double powerLevel = 1, valueLevel = 1;
+  double oreValue = 1;
+  double crowDamage = 1;  // 1 + the damage bonus
+  double chargeInterval = 0;
+  double seismicBonus = 0;
+};
+// The effect column at level L: the crow's peck damage, the brute ore of one ordinary
+// crow peck on a common ore of the area ("BASE PER PECK"), the charged multiplier.
+double mineShopPowerEffect(const MineShopStats& s, double level);
+double mineShopValueEffect(const MineShopStats& s, double level);
+double mineShopChargedEffect(const MineShopStats& s, double level);
+
 // The multiplier a "m_" row's level gives (power and value: 1.1^(L − 1)).
 double mineLevelFactor(double level);
 

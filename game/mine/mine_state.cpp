@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "game/mine/mine_tables.h"
+#include "game/parrot/equipment_stats.h"
 
 namespace qwib {
 namespace {
@@ -190,9 +191,14 @@ bool readValue(const Json& in, MineExpeditionCycle& out) {
   out.projects = savedCount(member(in, "projects"), 0, 3);
   out.rewardedGiants = savedCount(member(in, "rewardedGiants"), 0, kLargestMineCount);
   if (const Json* r = member(in, "refinements")) {
-    out.refineBeak = savedCount(member(*r, "beak"), 0, kLargestMineCount);
-    out.refineArmor = savedCount(member(*r, "armor"), 0, kLargestMineCount);
-    out.refineAura = savedCount(member(*r, "aura"), 0, kLargestMineCount);
+    // Past the forge's cap no forge wrote the level: none.
+    auto refinement = [&](const char* slot) {
+      const double level = savedCount(member(*r, slot), 0, kLargestMineCount);
+      return level > EQUIPMENT_MAX_REFINEMENT_LEVEL ? 0 : level;
+    };
+    out.refineBeak = refinement("beak");
+    out.refineArmor = refinement("armor");
+    out.refineAura = refinement("aura");
   }
   out.extras = extrasOf(in, {"version", "projects", "rewardedGiants", "refinements"});
   out.extras.erase("__proto__");
@@ -241,7 +247,7 @@ bool setMineRefinementLevel(MineState& mine, std::string_view slot, double level
   if (!mine.expeditionCycle) return false;
   double* stored = refinementSlot(*mine.expeditionCycle, slot);
   if (!stored || std::isnan(level)) return false;
-  *stored = std::clamp(std::floor(std::min(level, kLargestMineCount)), 0.0, kLargestMineCount);
+  *stored = std::clamp(std::floor(std::min(level, kLargestMineCount)), 0.0, EQUIPMENT_MAX_REFINEMENT_LEVEL);
   return true;
 }
 
