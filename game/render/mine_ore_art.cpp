@@ -224,39 +224,42 @@ Pixels tierCell(int tier, int rank) {
   rank = std::clamp(rank, 0, 4);
   const int w = kBodyWidth[tier] + 3 * rank, h = kBodyHeight[tier] + 3 * rank;
   Pixels cell(w, h);
-  const double cx = w / 2.0, cy = h / 2.0;
-  // Taller tiers are more pointed; a rarer ore is more ragged.
-  const double power = tier >= 3 ? 1.8 : 2.3;
-  const double rag = 0.1 + 0.03 * rank;
-  auto radius = [&](double angle) {
-    const double seg = (angle + M_PI) / (2 * M_PI) * 14;
-    const int i = static_cast<int>(seg);
-    const double f = seg - i;
-    const double a = hash01(tier, rank, i % 14), b = hash01(tier, rank, (i + 1) % 14);
-    return 1 - rag * (a + (b - a) * f);
-  };
-  auto inside = [&](int x, int y) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    const double u = (x + 0.5 - cx) / (w / 2.0), v = (y + 0.5 - cy) / (h / 2.0);
-    if (v > 0.72) return std::abs(u) <= 0.92 - (v - 0.72) * 0.8;  // a flat foot
-    const double r = std::pow(std::pow(std::abs(u), power) + std::pow(std::abs(v), power), 1 / power);
-    return r <= radius(std::atan2(v, u));
-  };
+  // A faceted rock: a ring of corners at hashed radii (a rarer ore is more ragged), the
+  // foot cut flat; each facet takes one shade by the way it faces the light (top left).
+  const int corners = 9 + (tier % 3);
+  const double rag = 0.12 + 0.035 * rank;
+  const double cx = w / 2.0, cy = h * 0.52;
+  std::vector<Pt> ring;
+  for (int i = 0; i < corners; ++i) {
+    const double a = -M_PI / 2 + 2 * M_PI * (i + 0.35 * hash01(tier, rank, i + 40)) / corners;
+    const double r = 1 - rag * hash01(tier, rank, i);
+    ring.push_back({cx + std::cos(a) * (w / 2.0 - 0.5) * r, std::min(h - 0.5, cy + std::sin(a) * (h / 2.0 + 1) * r)});
+  }
+  const Pt light{cx - w * 0.12, cy - h * 0.16};
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      if (!inside(x, y)) continue;
-      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-      if (edge) {
-        cell.set(x, y, grey(0));
-        continue;
+      if (!insidePolygon(ring, x + 0.5, y + 0.5)) continue;
+      const double dx = (x + 0.5 - light.x) / w, dy = (y + 0.5 - light.y) / h;
+      int shade = 2;
+      if (dx * dx + dy * dy > 0.028) {
+        // The facet the pixel lies on, by its angle round the top face.
+        double a = std::atan2(dy, dx);
+        const int facet = static_cast<int>(std::floor((a + M_PI) / (2 * M_PI) * corners)) % corners;
+        a = -M_PI + (facet + 0.5) * 2 * M_PI / corners;
+        const double facing = std::cos(a + 3 * M_PI / 4) + (hash01(tier, facet, 77) - 0.5) * 0.5;
+        shade = facing > 0.45 ? 3 : facing > -0.35 ? 2 : 1;
+      } else if (hash01(tier, x / 3, y / 3) < 0.25) {
+        shade = 3;
       }
-      const double u = (x + 0.5 - cx) / (w / 2.0), v = (y + 0.5 - cy) / (h / 2.0);
-      // Light from the top left, broken into facets.
-      const double facet = hash01(tier * 31 + x / 5, y / 5, 3) * 0.3 - 0.15;
-      const double light = 0.62 - 0.34 * u - 0.42 * v + facet;
-      const int shade = std::clamp(static_cast<int>(std::floor(light * 4)), 1, 3);
       cell.set(x, y, grey(shade));
     }
+  // The outline in the darkest shade.
+  const Pixels filled = cell;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (filled.at(x, y).a && (!filled.at(x - 1, y).a || !filled.at(x + 1, y).a || !filled.at(x, y - 1).a ||
+                                !filled.at(x, y + 1).a))
+        cell.set(x, y, grey(0));
   return cell;
 }
 

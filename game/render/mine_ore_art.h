@@ -4,6 +4,7 @@
 // sprite build draws the same pictures into the review sheet (sprites/mine_ores.png).
 // Self-contained: the sprite build compiles it on its own.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,11 +19,11 @@ struct Pixels {
   int width = 0, height = 0;
   std::vector<Rgba8> data;
   Pixels() = default;
-  Pixels(int w, int h) : width(w), height(h), data(static_cast<size_t>(w) * static_cast<size_t>(h)) {}
+  Pixels(int w, int h) : width(w), height(h), data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-  Rgba8 at(int x, int y) const { return inside(x, y) ? data[static_cast<size_t>(y) * width + x] : Rgba8{}; }
+  Rgba8 at(int x, int y) const { return inside(x, y) ? data[static_cast<std::size_t>(y) * width + x] : Rgba8{}; }
   void set(int x, int y, Rgba8 c) {
-    if (inside(x, y)) data[static_cast<size_t>(y) * width + x] = c;
+    if (inside(x, y)) data[static_cast<std::size_t>(y) * width + x] = c;
   }
 };
 
