@@ -72,7 +72,8 @@ double Game::getMineGoldenOreChance() const {
 double Game::getMineMilestoneLevel() const { return mineHighestArea(state_.mine); }
 
 void Game::updateMineOreSystem(double dt) {
-  ensureMineStateIn(state_);
+  // Every load normalises the record; a state that never met the mine gets it here once.
+  if (!state_.mine.campaign) ensureMineStateIn(state_);
   StateMineLevels levels(state_);
   mineMechanics_ = buildMineMechanics(levels, state_.mine.crowReqwibCount.value_or(0), &*state_.mine.campaign);
   MineOreOptions o;

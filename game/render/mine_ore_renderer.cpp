@@ -142,6 +142,11 @@ void MineOreRenderer::drawHealthBar(CanvasContext& ctx, const MineOreDrawing& or
     ctx.setTextBaseline(TextBaseline::Top);
     ctx.setFillStyle(ore.rarityColor ? ore.rarityColor : "#d3dce1");
     ctx.fillText(reward, x + width, y + height + 4);
+    if (ore.cofferBreaks >= 0) {
+      ctx.setTextAlign(TextAlign::Left);
+      ctx.setFillStyle("#e9c46a");
+      ctx.fillText(std::to_string(std::min(5, ore.cofferBreaks)) + "/6", x, y + height + 4);
+    }
   }
 }
 

@@ -16,6 +16,7 @@ struct MineOreDrawing {
   double scale = 6;       // sprite pixels to world pixels
   bool healthBar = false;
   double rarityReward = 1;
+  int cofferBreaks = -1;  // with coffers: the breaks toward the next one (shown as n/6); -1: none
   const char* rarityColor = "#d3dce1";
 };
 
