@@ -5,6 +5,8 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/base/amounts.h"
+#include "game/browser/browser.h"
+#include "game/browser/timers.h"
 #include "game/core/game.h"
 #include "game/core/game_economy_host.h"
 #include "game/i18n/localization.h"
