@@ -44,6 +44,22 @@ std::string hpText(double v) {
 
 }  // namespace
 
+MineHealthBarLook mineHealthBarLook(const MineOreDrawing& ore) {
+  MineHealthBarLook look;
+  const double max = ore.maxHp > 0 ? ore.maxHp : 1;
+  look.fill = std::clamp(ore.hp / max, 0.0, 1.0);
+  look.trail = look.previous = look.fill;
+  if (ore.breakAge >= 0) look.alpha = ore.reducedMotion ? 0 : std::clamp(1 - ore.breakAge / 0.18, 0.0, 1.0);
+  if (ore.reducedMotion || !(ore.previousHp > ore.hp)) return look;
+  look.previous = std::clamp(ore.previousHp / max, 0.0, 1.0);
+  // The trail falls from the previous HP to the new one: hp + (previous − hp) × (1 − k)³.
+  const double k = std::clamp((ore.hitAge - 0.06) / 0.22, 0.0, 1.0);
+  look.trail = look.fill + (look.previous - look.fill) * std::pow(1 - k, 3);
+  look.accentAlpha = std::clamp(1 - ore.hitAge / 0.13, 0.0, 1.0);
+  if (ore.shakeAge >= 0 && ore.shakeAge < 0.1) look.shake = static_cast<int>(std::floor(ore.shakeAge / 0.025)) % 2 ? -1 : 1;
+  return look;
+}
+
 MineOreRenderer::~MineOreRenderer() {
   for (auto& [key, f] : frames_) canvas_.release(f.canvas);
 }
@@ -117,14 +133,28 @@ void MineOreRenderer::drawHealthBar(CanvasContext& ctx, const MineOreDrawing& or
   const int bh = ore.area >= 10 ? art::kBodyHeight[6] + 3 * std::clamp(ore.rank, 0, 4) : art::bodyHeight(ore.area, ore.rank);
   const double top = ore.y - bh * ore.scale;
   const double width = ore.giant ? 260 : 160, height = ore.giant ? 14 : 10;
-  const double x = std::round(ore.x - width / 2), y = std::round(top - 24 - height);
-  const double fill = ore.maxHp > 0 ? std::clamp(ore.hp / ore.maxHp, 0.0, 1.0) : 0;
+  const MineHealthBarLook look = mineHealthBarLook(ore);
+  if (look.alpha <= 0) return;
+  const double x = std::round(ore.x - width / 2) + look.shake, y = std::round(top - 24 - height);
+  const double fill = look.fill;
+  ctx.save();
+  ctx.setGlobalAlpha(look.alpha);
   ctx.setFillStyle(ore.golden ? "#dab362" : ore.giant ? "#ffd3dc" : "#1b1820");
   ctx.fillRect(x - 2, y - 2, width + 4, height + 4);
   ctx.setFillStyle("#2a2430");
   ctx.fillRect(x, y, width, height);
+  if (look.trail > fill) {
+    ctx.setFillStyle("#8a4a4a");
+    ctx.fillRect(x + std::round(width * fill), y, std::round(width * (look.trail - fill)), height);
+  }
   ctx.setFillStyle(ore.giant ? "#e05a6a" : "#7bd389");
   ctx.fillRect(x, y, std::round(width * fill), height);
+  if (look.accentAlpha > 0) {
+    ctx.setGlobalAlpha(look.alpha * look.accentAlpha);
+    ctx.setFillStyle(ore.giant ? "#ffd3dc" : "#c3f3a5");
+    ctx.fillRect(x + std::round(width * fill), y, std::round(width * (look.previous - fill)), height);
+    ctx.setGlobalAlpha(look.alpha);
+  }
   if (ore.giant) {
     ctx.setFillStyle("#ffd3dc");
     ctx.fillRect(x - 6, y - 1, 4, height + 2);
@@ -148,6 +178,7 @@ void MineOreRenderer::drawHealthBar(CanvasContext& ctx, const MineOreDrawing& or
       ctx.fillText(std::to_string(std::min(5, ore.cofferBreaks)) + "/6", x, y + height + 4);
     }
   }
+  ctx.restore();
 }
 
 void MineOreRenderer::drawSheet(CanvasContext& ctx, const MineOreSheetView& view) {

@@ -117,3 +117,45 @@ TEST(MineOreRenderer, KeepsAtMostItsFramesAndReusesThem) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(MineOreHealthBar, TrailAccentShakeAndFade) {
+  MineOreDrawing ore;
+  ore.maxHp = 100;
+  ore.hp = 40;
+  ore.previousHp = 80;
+  struct Moment {
+    double hitAge;
+    double trail;
+    double accent;
+  } moments[] = {{0, 0.8, 1}, {0.06, 0.8, 1 - 0.06 / 0.13}, {0.17, 0.4 + 0.4 * 0.125, 0}, {0.28, 0.4, 0}, {5, 0.4, 0}};
+  for (const Moment& m : moments) {
+    ore.hitAge = m.hitAge;
+    const MineHealthBarLook look = mineHealthBarLook(ore);
+    EXPECT_NEAR(look.trail, m.trail, 1e-9) << m.hitAge;
+    EXPECT_NEAR(look.accentAlpha, m.accent, 1e-9) << m.hitAge;
+    EXPECT_DOUBLE_EQ(look.fill, 0.4);
+  }
+  ore.shakeAge = 0.05;
+  EXPECT_NE(mineHealthBarLook(ore).shake, 0);
+  ore.shakeAge = 0.2;
+  EXPECT_EQ(mineHealthBarLook(ore).shake, 0);
+  ore.breakAge = 0.09;
+  EXPECT_NEAR(mineHealthBarLook(ore).alpha, 0.5, 1e-9);
+  // Reduced motion: no trail, accent or shake, and the bar goes at once.
+  ore.reducedMotion = true;
+  ore.shakeAge = 0.05;
+  ore.hitAge = 0;
+  ore.breakAge = -1;
+  const MineHealthBarLook still = mineHealthBarLook(ore);
+  EXPECT_EQ(still.trail, 0.4);
+  EXPECT_EQ(still.accentAlpha, 0);
+  EXPECT_EQ(still.shake, 0);
+  ore.breakAge = 0;
+  EXPECT_EQ(mineHealthBarLook(ore).alpha, 0);
+}
+
+}  // namespace
+}  // namespace qwib
