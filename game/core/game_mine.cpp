@@ -45,6 +45,14 @@ MineDamageInputs mineDamageInputs(const GameState& state) {
   return in;
 }
 
+// The hat progress' counters the mine raises (the hats read them when they next check).
+void raiseHatProgress(Json& progress, const char* key, double value, bool add) {
+  if (!progress.is_object()) return;
+  const auto it = progress.find(key);
+  const double held = it != progress.end() && it->is_number() && std::isfinite(it->get<double>()) ? it->get<double>() : 0;
+  progress[key] = std::min(MAX_SAFE_AMOUNT, add ? held + value : std::max(held, value));
+}
+
 std::string oneDecimal(double v) {
   const double r = std::round(v * 10) / 10;
   return formatNumber(r);
@@ -118,6 +126,7 @@ void Game::handleMineOreBroken(const MineOre& ore) {
                               : 1;
   const MineBreakRewards r = settleMineOreBreak(state_.mine, ore, treasure);
   const MineOreSystem::Box box = MineOreSystem::oreBox(ore);
+  if (r.legendary) raiseHatProgress(state_.hatUnlockProgress, "legendaryOresBroken", 1, true);
   payMineBruteOre(r.breakReward);
   if (r.cofferReward > 0) {
     payMineBruteOre(r.cofferReward);
@@ -140,6 +149,7 @@ bool Game::handleMineGiantDefeated(double area) {
   const MineVictory v = applyMineGiantVictory(state_.mine, area, browser_.timers->wallClockMs(), state_.evolutionCount);
   if (!v.accepted) return false;
   if (soundManager_) soundManager_->playMineOreBreak(true);
+  raiseHatProgress(state_.hatUnlockProgress, "mineHighestArea", v.newArea, false);
   payMineBruteOre(v.bruteOre);
   const double x = 528, y = 380;
   showFloatText(formatText("misc.mineGiantTreasure", {{"amount", formatNumber(v.bruteOre)}}).text, x, y, "#ffd166");

@@ -91,6 +91,7 @@ TEST(GameMine, TheCrowMinesOresThatPayBruteOre) {
   // The giant of area 1 won: area 2 opens, its first gold is paid once.
   EXPECT_TRUE(game.handleMineGiantDefeated(1));
   EXPECT_EQ(game.state().mine.highestArea, 2);
+  EXPECT_EQ(game.state().hatUnlockProgress["mineHighestArea"], 2);
   EXPECT_FALSE(game.handleMineGiantDefeated(1));
 }
 
