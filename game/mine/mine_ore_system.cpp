@@ -221,6 +221,25 @@ MineOre* MineOreSystem::getPreferredAutoOre(double x, double y, const std::vecto
   return nearest([](const MineOre&) { return true; });
 }
 
+MineOreSystem::Point MineOreSystem::resolvePlayerCollision(Point player, Point previous) const {
+  for (const MineOre& ore : ores) {
+    if (!standing(ore)) continue;
+    // The foot box: the lower 14 px of the ore's box, its middle 70 %.
+    const Box b = oreBox(ore);
+    const double half = (b.right - b.left) * 0.35;
+    auto inside = [&](Point p) { return p.x > ore.x - half && p.x < ore.x + half && p.y > b.bottom - 14 && p.y < b.bottom; };
+    if (!inside(player)) continue;
+    if (!inside({previous.x, player.y})) {
+      player.x = previous.x;
+    } else if (!inside({player.x, previous.y})) {
+      player.y = previous.y;
+    } else {
+      player = previous;
+    }
+  }
+  return player;
+}
+
 bool MineOreSystem::commandMineOreAt(double x, double y, const std::string& mode) {
   MineOre* ore = getOreAt(x, y);
   if (!ore) return false;

@@ -96,6 +96,13 @@ class MineOreSystem {
   // One pigeon strike; false when nothing was hit.
   bool playerHitOreById(int id, double value, const MineOreCallbacks& callbacks, double damage);
 
+  // Keeps a point (the pigeon's feet) out of every standing ore's foot box: a move that ends
+  // inside one goes back to `previous` on the axis that entered it. Returns the kept point.
+  struct Point {
+    double x, y;
+  };
+  Point resolvePlayerCollision(Point player, Point previous) const;
+
   // Damage of any kind (a crow peck, an echo, a strike); true when the ore broke.
   bool applyOreDamage(MineOre& ore, double damage, double value, const MineOreCallbacks& callbacks, bool crowPeck,
                       bool echo);

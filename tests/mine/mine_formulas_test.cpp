@@ -128,6 +128,20 @@ TEST(MineMechanics, MechanicsFollowTheOwnedNodes) {
   EXPECT_TRUE(m.retainedImpact);
 }
 
+TEST(MineMechanics, ShopEffectColumn) {
+  MineShopStats s;
+  s.area = 1;
+  s.powerLevel = 3;
+  s.valueLevel = 2;
+  s.oreValue = 1.1 * 1.5;
+  s.crowDamage = 2;
+  s.seismicBonus = 3;
+  EXPECT_NEAR(mineShopPowerEffect(s, 4), 2 * 1.1, 1e-12);
+  EXPECT_NEAR(mineShopValueEffect(s, 3), 1.1 * 1.5 * 1.1 * mineAreaRewardMult(1) * 2, 1e-9);
+  EXPECT_EQ(mineShopChargedEffect(s, 2), 4 + 3);
+  EXPECT_EQ(mineShopChargedEffect(s, 0), 3 + 3);  // a missing level counts as 1
+}
+
 TEST(MineMechanics, DamageValueAndGoldenChance) {
   MapMineLevels levels;
   EXPECT_DOUBLE_EQ(mineOreDamageBonus(levels, {}), 0);

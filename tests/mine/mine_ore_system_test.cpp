@@ -270,6 +270,31 @@ TEST(MineOreCrow, WalksPecksAndFinishesThePeckAfterABreak) {
   EXPECT_EQ(room.system.ores.size(), 1u);
 }
 
+TEST(MineOreCrow, ThePigeonStaysOutOfTheFootBoxAndCommandsTheCrow) {
+  Room room;
+  ASSERT_TRUE(room.system.prepareNormalOre(room.options(0)));
+  const MineOre& ore = room.system.ores.front();
+  // Walking right into the foot: x goes back, y is kept.
+  const MineOreSystem::Point kept = room.system.resolvePlayerCollision({ore.x, ore.y - 5}, {ore.x - 80, ore.y - 5});
+  EXPECT_EQ(kept.x, ore.x - 80);
+  EXPECT_EQ(kept.y, ore.y - 5);
+  const MineOreSystem::Point free = room.system.resolvePlayerCollision({ore.x, ore.y + 20}, {ore.x, ore.y + 30});
+  EXPECT_EQ(free.y, ore.y + 20);
+  // A click on the ore makes it the crow's manual target; a click beside it does nothing.
+  EXPECT_FALSE(room.system.commandMineOreAt(ore.x + 500, ore.y - 10));
+  EXPECT_TRUE(room.system.commandMineOreAt(ore.x, ore.y - 10));
+  EXPECT_EQ(room.system.activeTargetId, ore.id);
+  EXPECT_EQ(room.system.ores.front().targetMode, "manual");
+  // A restore keeps only ores with HP left.
+  std::vector<MineOre> saved = room.system.snapshot();
+  saved.push_back(saved.front());
+  saved.back().id = 99;
+  saved.back().hitsRemaining = 0;
+  room.system.restore(saved);
+  EXPECT_EQ(room.system.ores.size(), 1u);
+  EXPECT_GE(room.system.nextOreId, 2);
+}
+
 TEST(MineOreValues, HpRollsAndPayPerHp) {
   Room room(42);
   for (int i = 0; i < 30; ++i) {
