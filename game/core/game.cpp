@@ -32,6 +32,7 @@
 #include "game/core/game_echo_host.h"
 #include "game/core/game_economy_host.h"
 #include "game/core/game_field_host.h"
+#include "game/core/game_mine.h"
 #include "game/core/game_fish_host.h"
 #include "game/core/game_monster_host.h"
 #include "game/core/game_world_host.h"
@@ -386,6 +387,7 @@ Game::Game(Browser& browser, GameOptions options)
   createMonsterStory();
   state_ = loadSavedState(loadInitialState(), loadOptions(LoadEntry::Constructor, false), &report);
   if (report.saveRequested) requestSave();
+  ensureMineStateIn(state_);
 
   if (browser_.canvas) {
     canvas2d_ = browser_.canvas;
@@ -536,6 +538,7 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
     ensureFishingState(fishingKeysOf(state), fishingCatalogueIdRules(), state.hasSeenFishingBridgeTutorial);
   };
   o.hooks.createFishMarket = [this](GameState& state) { createFishMarket(state); };
+  o.hooks.ensureMineState = [](GameState& state) { ensureMineStateIn(state); };
   // The expedition manager takes the stored record once, then each imported one.
   o.hooks.adoptNestAndExpedition = [this](GameState& state) {
     adoptNest(state);

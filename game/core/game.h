@@ -30,6 +30,7 @@
 #include "game/input/input_mobile_joystick.h"
 #include "game/input/input_system.h"
 #include "game/input/page_input_listeners.h"
+#include "game/mine/mine_ore_system.h"
 #include "game/parrot/equipment_stats.h"
 #include "game/persistence/save_throttle.h"
 #include "game/render/render_context.h"
@@ -388,6 +389,19 @@ class Game final : public LoopHost {
   OfflineEarnings& offlineEarnings() { return *offline_; }
   // The visibility listener's call when the page shows again.
   void applyHiddenTabEarnings(double realSeconds, double simulatedSeconds);
+  // --- the mine's ores and values (game_mine.cpp); the mine room and its step come with the journey ---
+  MineOreSystem& mineOreSystem();
+  MineCrow& mineCrow() { return mineCrow_; }
+  void updateMineOreSystem(double dt);
+  double getMineOreValue();
+  double getMineOreDamageBonus();
+  double getMineGoldenOreChance() const;
+  double getMineMilestoneLevel() const;
+  MineShopStats getMineShopStats();
+  void handleMineOreHit(const MineOre& ore, double bruteOre, bool show, double damage);
+  void handleMineOreBroken(const MineOre& ore);
+  // A giant of `area` beaten in its challenge; false when the area is no longer the highest.
+  bool handleMineGiantDefeated(double area);
   // --- the shop tree and the time-away summary: forwards (game/economy) ---
   ShopTreePanel& shopTree() { return *shopTree_; }
   void updateUpgradeTree(bool force = false);
@@ -768,6 +782,11 @@ class Game final : public LoopHost {
   std::unique_ptr<ExpeditionCombat> expeditionCombat_;
   // Created by the load sequence; outlives everything that may save.
   std::unique_ptr<ExpeditionManager> expedition_;
+  // The mine (game_mine.cpp).
+  std::unique_ptr<MineOreSystem> mineOres_;
+  MineMechanics mineMechanics_;
+  MineCrow mineCrow_;
+  void payMineBruteOre(double amount);
   std::unique_ptr<SaveProvider> ownProvider_;
   std::unique_ptr<TimedSaveProvider> timedProvider_;  // the provider above, timed for the profiler
   std::unique_ptr<StorageBackupStorage> backupStorage_;

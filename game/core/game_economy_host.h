@@ -58,6 +58,12 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   double fishCount(std::string_view fishId) const override;         // game_fish_inventory.cpp
   bool consumeFish(std::string_view fishId, double count) override;  // game_fish_inventory.cpp
   void onSunflowerPurchased(std::string_view id, bool silent) override;
+  // The mine (game_mine.cpp): its area, node chains, row prices and gold ore.
+  double mineHighestArea() const override;
+  bool mineNodeOwned(std::string_view node) const override;
+  std::optional<Decimal> mineRowCost(std::string_view id, double level) const override;
+  double itemCount(std::string_view currency) const override;
+  bool consumeItem(std::string_view currency, double count) override;
   void refreshShop() override;
 
   // PopcornHost

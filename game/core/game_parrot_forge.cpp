@@ -46,20 +46,14 @@ class GameParrotForgeHost final : public ParrotForgeHost {
     ParrotManager* parrots = game_.parrotManager();
     return parrots && parrots->consumeGoldOreMaterial(amount);
   }
-  double mineHighestArea() const override { return forgeStoredCount(game_.state().mine.keys.extra("highestArea")); }
+  double mineHighestArea() const override { return game_.state().mine.highestArea.value_or(0); }
   double refinementLevel(EquipmentSlot slot) const override {
     return readEquipmentRefinementLevel(game_.state().mine, slot);
   }
   void setRefinementLevel(EquipmentSlot slot, double level) override {
     MineState& mine = game_.state().mine;
-    const Json* stored = mine.keys.extra("expeditionCycle");
-    Json cycle = stored && stored->is_object()
-                     ? *stored
-                     : Json{{"version", 1}, {"projects", 0}, {"rewardedGiants", mineHighestArea()}};
-    if (!cycle.contains("refinements") || !cycle["refinements"].is_object())
-      cycle["refinements"] = Json{{"beak", 0}, {"armor", 0}, {"aura", 0}};
-    cycle["refinements"][std::string(equipmentSlotName(slot))] = level;
-    mine.keys.setExtra("expeditionCycle", cycle);
+    if (!mine.expeditionCycle) mine.expeditionCycle.emplace().rewardedGiants = mineHighestArea();
+    setMineRefinementLevel(mine, equipmentSlotName(slot), level);
   }
   // Until the sacrifice milestones land: milestone I is reached at its threshold.
   bool commonMilestoneUnlocked() const override { return skillPointsSacrificed() >= kForgeMilestoneOneThreshold; }

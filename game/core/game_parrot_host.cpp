@@ -11,15 +11,12 @@ namespace qwib {
 
 ParrotState* GameParrotHost::parrot() { return &game_.state().parrot; }
 
-// The mine's record keeps the count under "goldOre" until the mine reads it itself.
-double GameParrotHost::goldOre() const {
-  const Json* stored = game_.state().mine.keys.extra("goldOre");
-  return stored && stored->is_number() && std::isfinite(stored->get<double>()) ? std::max(0.0, stored->get<double>())
-                                                                              : 0;
-}
+double GameParrotHost::goldOre() const { return mineGoldOre(game_.state().mine); }
 
 void GameParrotHost::setGoldOre(double amount) {
-  game_.state().mine.keys.setExtra("goldOre", std::isfinite(amount) ? std::max(0.0, amount) : 0.0);
+  MineState& mine = game_.state().mine;
+  mine.goldOre = 0;
+  addMineGoldOre(mine, amount);
 }
 
 bool GameParrotHost::ownsSunflower(std::string_view id) const { return game_.hasSunflowerUpgrade(id); }

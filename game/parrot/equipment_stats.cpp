@@ -98,13 +98,7 @@ double equipmentRefinementStepPercent(double level) {
 }
 
 double readEquipmentRefinementLevel(const MineState& mine, EquipmentSlot slot) {
-  const Json* cycle = mine.keys.extra("expeditionCycle");
-  if (!cycle || !cycle->is_object()) return 0;
-  const auto refinements = cycle->find("refinements");
-  if (refinements == cycle->end() || !refinements->is_object()) return 0;
-  const auto stored = refinements->find(std::string(equipmentSlotName(slot)));
-  if (stored == refinements->end() || !stored->is_number()) return 0;
-  const double level = stored->get<double>();
+  const double level = mineRefinementLevel(mine, equipmentSlotName(slot));
   // Past the forge's cap the record cannot have been written by the forge: no refinement.
   if (!std::isfinite(level) || level < 0 || level > EQUIPMENT_MAX_REFINEMENT_LEVEL) return 0;
   return std::floor(level);

@@ -25,6 +25,7 @@
 #include "game/render/expedition_run_view.h"
 #include "game/render/fishing_hud_view.h"
 #include "game/render/workshop_view.h"
+#include "game/render/mine_ore_view.h"
 #include "game/render/nest_scene_view.h"
 #include "game/render/sprite_frame.h"
 #include "game/render/sprite_sheet_frames.h"
@@ -432,6 +433,9 @@ struct RenderContext {
   std::optional<FishingHudView> fishingHudView;
   // The nest workshop (map 31), filled while it is the current map.
   std::optional<WorkshopView> workshopView;
+  // The mine's ores (world pixels, drawn over the scenery); the review sheet of the render fixture.
+  std::vector<MineOreDrawing> mineOres;
+  std::optional<MineOreSheetView> mineOreSheet;
 
   // Nest.
   ImageId nestTwigFlightImage;

@@ -716,6 +716,8 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   if (echoProps) echoRenderer().drawProps(ctx, *c.echoField, c.time, depth, INFINITY);
   drawStandingBetween(farDepth, INFINITY);
   if (workshop) workshop_.renderOverlay(ctx, *workshop);
+  for (const MineOreDrawing& ore : c.mineOres) mineOres_.drawOre(ctx, ore);
+  if (c.mineOreSheet) mineOres_.drawSheet(ctx, *c.mineOreSheet);
   if (nest) nest_.drawEffects(ctx, *nest, c.nestTreeHealthBarsVisible);
   if (map != map_id::kCastle) renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
   if (map == map_id::kCastle) {

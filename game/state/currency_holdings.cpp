@@ -32,8 +32,7 @@ Decimal currencyHolding(const GameState& state, std::string_view key) {
   if (key == "moneta") return amount(r.monetariaMoneta);
   if (key == "bruteore") return amount(r.bruteOre);
   if (key == "goldore") {
-    const Json* ore = state.mine.keys.extra("goldOre");
-    return ore ? amount(*ore) : Decimal(0);
+    return Decimal(mineGoldOre(state.mine));
   }
   if (key == "fishcaught") return Decimal(state.totalFishCaught);
   if (key == "twigs" || key == "wood") {

@@ -6,6 +6,7 @@
 #include "game/browser/fake/fake_dom.h"
 #include "game/data/artifact_catalogue.h"
 #include "game/expedition/expedition_manager.h"
+#include "game/mine/mine_state.h"
 #include "game/parrot/parrot_forge.h"
 #include "game/parrot/parrot_inventory.h"
 #include "game/parrot/parrot_manager.h"
@@ -30,7 +31,7 @@ Json forgeSave(double sacrificed, double gold, const char* rarity = "legendary",
   return save;
 }
 
-double storedGold(Game& game) { return game.state().mine.keys.extra("goldOre")->get<double>(); }
+double storedGold(Game& game) { return mineGoldOre(game.state().mine); }
 
 TEST(GameParrotForge, MilestoneOneUnlocksTheForgeAndItsWindow) {
   SavedGameRig locked(forgeSave(0, 0, "common"));
@@ -70,9 +71,8 @@ TEST(GameParrotForge, ATemperIsWrittenIntoTheMinesRefinements) {
   SavedGameRig rig(forgeSave(5000, 200, "legendary", 5));
   Game& game = *rig.game;
   ASSERT_TRUE(game.parrotForge().tryUpgradeEquipment("aura"));
-  const Json* cycle = game.state().mine.keys.extra("expeditionCycle");
-  ASSERT_NE(cycle, nullptr);
-  EXPECT_EQ((*cycle)["refinements"]["aura"], 1);
+  ASSERT_TRUE(game.state().mine.expeditionCycle);
+  EXPECT_EQ(game.state().mine.expeditionCycle->refineAura, 1);
   EXPECT_EQ(readEquipmentRefinementLevel(game.state().mine, EquipmentSlot::Aura), 1);
   EXPECT_EQ(storedGold(game), 20);
   game.save();

@@ -16,7 +16,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 MineState mineWithRefinements(const std::string& refinementsJson) {
   MineState mine;
-  mine.keys.setExtra("expeditionCycle", Json::parse(R"({"version": 1, "refinements": )" + refinementsJson + "}"));
+  readValue(Json::parse(R"({"expeditionCycle": {"version": 1, "refinements": )" + refinementsJson + "}}"), mine);
   return mine;
 }
 
@@ -100,7 +100,7 @@ TEST(EquipmentStats, StoredRefinementLevelsAreReadDefensively) {
   MineState noCycle;
   EXPECT_EQ(readEquipmentRefinementLevel(noCycle, EquipmentSlot::Aura), 0);
   MineState oddCycle;
-  oddCycle.keys.setExtra("expeditionCycle", "broken");
+  readValue(Json::parse(R"({"expeditionCycle": "broken"})"), oddCycle);
   EXPECT_EQ(readEquipmentRefinementLevel(oddCycle, EquipmentSlot::Aura), 0);
   // Through the slot multipliers: a legendary beak at the cap stays finite, a corrupt level adds nothing.
   EquipmentUpgrades upgrades;

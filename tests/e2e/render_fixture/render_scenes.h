@@ -48,7 +48,7 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "echo-field",  "fight-floor-1", "fight-night", "aquarium",
                                                  "fish-market", "bridge-reeling", "catch-popup", "aquarium-shiny",
                                                  "aquarium-full", "workshop", "twig-room", "castle-evolution-6",
-                                                 "bridge-gulls"};
+                                                 "bridge-gulls", "mine-ores"};
   return names;
 }
 
@@ -121,6 +121,38 @@ inline void fillNestScene(RenderContext& c, NestSceneView& v) {
   v.effects = {{NestEffectKind::Sparkle, 1090, 526, 0.3, 1.2}};
   c.nestScene = &v;
   c.nestBuildBarPulse = 0.1;
+}
+
+// The "mine-ores" scene's sheet: the seven tiers (areas 0 to 6), the five rarities in area 5,
+// golden ores (a golden common and a golden rare), the six deep forms (areas 10 to 60) and a
+// second-cycle band (area 70), an iron ore at each crack stage, and a giant with its health bar.
+inline MineOreSheetView mineOreSheetScene() {
+  MineOreSheetView v;
+  auto add = [&](double x, double y, double area, int rank, bool golden, bool giant, double hp, std::string label) {
+    MineOreDrawing o;
+    o.x = x;
+    o.y = y;
+    o.area = area;
+    o.rank = rank;
+    o.golden = golden;
+    o.giant = giant;
+    o.maxHp = 100;
+    o.hp = hp;
+    o.scale = giant ? 4 : 2;
+    o.healthBar = giant;
+    v.ores.push_back(o);
+    v.labels.push_back(std::move(label));
+  };
+  for (int a = 0; a <= 6; ++a) add(80 + a * 100, 140, a, 0, false, false, 100, "area " + std::to_string(a + 1));
+  for (int r = 0; r <= 4; ++r) add(80 + r * 100, 290, 5, r, false, false, 100, "rank " + std::to_string(r));
+  add(580, 290, 1, 0, true, false, 100, "golden");
+  add(680, 290, 3, 2, true, false, 100, "golden rare");
+  for (int f = 0; f < 6; ++f) add(80 + f * 100, 440, 10 + 10 * f, 1, false, false, 100, "area " + std::to_string(11 + 10 * f));
+  add(680, 440, 70, 1, false, false, 100, "area 71");
+  const double hps[] = {100, 80, 50, 10};
+  for (int s = 0; s < 4; ++s) add(80 + s * 100, 590, 1, 1, false, false, hps[s], "crack " + std::to_string(s));
+  add(1020, 590, 2, 0, false, true, 40, "giant");
+  return v;
 }
 
 // Fills the context for a scene (keeping its images) and returns the map id; its world size in `world`.
@@ -501,6 +533,15 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
       const bool shiny = tank.fish.size() % (full ? 3 : 12) == 0;
       tank.fish.push_back({species.id, std::string("assets/") + species.icon, shiny, species.sellValue, 0.65});
     }
+  } else if (name == "mine-ores") {
+    // The ore sheet over the mine room's floor, camera at the origin.
+    map = map_id::kMineRoom;
+    c.playerX = 1180;
+    c.playerY = 300;
+    c.mineOreSheet = mineOreSheetScene();
+    world = MapSize{1280, 720};
+    c.currentMap = map;
+    return map;
   } else if (name == "workshop") {
     // The nest workshop at its second bench stage: the saw at work, a plank in flight and one
     // landing, the counts above the crate and the pointer's saw over the bench.

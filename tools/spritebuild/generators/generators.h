@@ -64,6 +64,7 @@ std::vector<PlannedSheet> planFishingIcons(const std::vector<std::string>& args)
 void generateNestBreedingIcon(GenContext& ctx);
 void generateFishMarketPenguin(GenContext& ctx);  // sprites/fish-market-penguin.png
 void generateWorkshopSprites(GenContext& ctx);    // sprites/workshop.png
+void generateMineOreSprites(GenContext& ctx);     // sprites/mine_ores.png
 void generateAquariumTiles(GenContext& ctx);      // tileset/aquarium-tileset.png
 void generateFishMarketTiles(GenContext& ctx);    // tileset/aquarium-tileset-2.png: accents and the market
 void generateAquariumBackdrop(GenContext& ctx);   // aquarium/backdrop.png

@@ -55,6 +55,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"aquarium_tiles", generateAquariumTiles},
     {"fish_market_tiles", generateFishMarketTiles},
     {"workshop_sprites", generateWorkshopSprites},
+    {"mine_ore_sprites", generateMineOreSprites},
     {"aquarium_backdrop", generateAquariumBackdrop},
     {"aquarium_seaweed", generateAquariumSeaweed},
     {"aquarium_decoration", generateAquariumDecoration},
