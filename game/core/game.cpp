@@ -133,7 +133,7 @@ Game::Game(Browser& browser, GameOptions options)
             if (expedition_ && std::hypot(direction.x, direction.y) > 0.001) expedition_->registerPlayerCombatAction();
             return direction;
           },
-          [this] { return isTransitioning || playerFrozen_; },
+          [this] { return isTransitioning || playerFrozen_ || isParrotReqwibCinematicActive(); },
           [this] { return currentMap; },
           [this](std::string_view id) { return hasSunflowerUpgrade(id); },
           [this] {
@@ -453,6 +453,7 @@ Game::Game(Browser& browser, GameOptions options)
   createFishBreeding();
   registerSawmillSteps();
   createExpeditionFlow();
+  createParrotReqwib();
   createFishing();
   createAquariumMenu();
   createRedPanda();

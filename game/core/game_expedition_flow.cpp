@@ -832,6 +832,8 @@ bool Game::handleExpeditionPointerDown(double worldX, double worldY) {
     runExpeditionPortalFlash([this] { return expedition_->tryExitSecretRoom(); });
     return true;
   }
+  // The Reqwib room's table and button (every click while its ritual plays).
+  if (tryHandleParrotReqwibCanvasInteraction(worldX, worldY)) return true;
   // 10. Parrot commands, then the exit, the secret-room entry and the return portal of a run map.
   if ((flowIsRunMap(currentMap) || isSecretRoomMap(currentMap)) && expeditionCombat_ &&
       expeditionCombat_->handleParrotCommand(worldX, worldY, player))
@@ -917,6 +919,7 @@ std::optional<std::string> Game::expeditionCursorAt(double worldX, double worldY
   if (!expedition_->isInRun()) return std::nullopt;
   for (std::string_view type : {"return_hub", "secret_room_enter", "secret_room_return"})
     if (over(type)) return std::string("pointer");
+  if (isPointInsideParrotReqwibCanvasInteractable(worldX, worldY)) return std::string("pointer");
   const ExpeditionRun* run = expedition_->getActiveRun();
   if (run->exitPortal && run->exitPortal->active &&
       std::hypot(worldX - run->exitPortal->x, worldY - run->exitPortal->y) <= 70)

@@ -145,6 +145,7 @@ void Game::render() {
   if (!canvas2d_ || !canvasId_) return;
   RenderSystem* renderer = renderSystem();
   const Vec2 drawn = updateCameraForFrame();
+  addParrotReqwibRitualShake();
 
   profiler_.beginSection("RenderContext");
   fillRenderContext(renderContextScratch_, drawn);
