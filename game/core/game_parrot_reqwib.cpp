@@ -17,6 +17,7 @@
 #include "game/data/artifact_catalogue.h"
 #include "game/expedition/expedition_combat.h"
 #include "game/expedition/expedition_manager.h"
+#include "game/expedition/expedition_run.h"
 #include "game/expedition/expedition_state.h"
 #include "game/i18n/localization.h"
 #include "game/parrot/parrot_manager.h"
@@ -116,6 +117,7 @@ struct Game::GameParrotReqwib final : ParrotReqwibHost {
   Game& game;
   ParrotReqwib room;
   bool readyPressHandled = false;  // a pointer press is followed by its click
+  bool roomEntryPending = false;   // the ready button's run is on its way to the room
 };
 
 void Game::GameParrotReqwibDeleter::operator()(GameParrotReqwib* reqwib) const { delete reqwib; }
@@ -144,7 +146,22 @@ bool Game::tryHandleParrotReqwibCanvasInteraction(double x, double y) {
 }
 
 void Game::updateParrotReqwibCinematic(double dt) {
-  if (parrotReqwib_) parrotReqwib_->room.update(dt);
+  if (!parrotReqwib_) return;
+  GameParrotReqwib& r = *parrotReqwib_;
+  // A start slides to the hub or the floor while the new run asks for the room, and that second
+  // change is refused: the run waits, marked for the room, until the slide is over.
+  if (r.roomEntryPending && expedition_ && !isTransitioning) {
+    const ExpeditionRun* run = expedition_->getActiveRun();
+    const int floorMap = ExpeditionManager::getRunMapForFloor(3, false);
+    if (run && run->currentFloor == 3 && currentMap != PARROT_REQWIB_ROOM_MAP_ID &&
+        run->secretRoomOriginMapId == floorMap) {
+      r.roomEntryPending = false;
+      expedition_->enterCurrentFloorSecretRoom();
+    } else if ((run && currentMap == PARROT_REQWIB_ROOM_MAP_ID) || !flow_.startOverlayRunning) {
+      r.roomEntryPending = false;
+    }
+  }
+  r.room.update(dt);
 }
 
 bool Game::isParrotReqwibCinematicActive() const { return parrotReqwib_ && parrotReqwib_->room.isActive(); }
@@ -208,7 +225,7 @@ void Game::createParrotReqwibReadyButton() {
     if (soundManager_) soundManager_->playClick();
     ExpeditionStartTransitionOptions options;
     options.enterSecretRoom = true;
-    startExpeditionWithTransition(3, options);
+    parrotReqwib_->roomEntryPending = startExpeditionWithTransition(3, options);
   };
   dom.addEventListener("pointerdown", press);
   dom.addEventListener("click", press);
