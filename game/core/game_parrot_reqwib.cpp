@@ -24,6 +24,7 @@
 #include "game/parrot/parrot_reqwib.h"
 #include "game/parrot/parrot_reqwib_host.h"
 #include "game/parrot/parrot_texts.h"
+#include "game/render/game_assets.h"
 #include "game/render/render_context.h"
 #include "game/ui/hud/hud.h"
 
@@ -241,6 +242,37 @@ void Game::updateParrotReqwibReadyButton() {
 }
 
 // --- drawing ---
+
+void Game::fillParrotReqwibRoomView(RenderContext& c) {
+  if (!isInParrotReqwibRoom()) {
+    c.parrotReqwibRoom.reset();
+    return;
+  }
+  const ParrotReqwibFacts facts = parrotReqwib_->facts();
+  ParrotReqwibRoomView& v = c.parrotReqwibRoom ? *c.parrotReqwibRoom : c.parrotReqwibRoom.emplace();
+  v.reqwibCount = normalizeParrotReqwibCount(facts.reqwibCount);
+  v.dueTarget = dueParrotReqwibTarget(facts);
+  v.archivistDefeated = facts.archivistEncounterVersion >= 1 && facts.archivistDefeated;
+  v.cardLines[0] = formatText("misc.parrotReqwibReachFloor", {{"floor", "3"}}).text;
+  v.cardLines[1] = formatText("misc.parrotReqwibReachFloor", {{"floor", "7"}}).text;
+  v.cardLines[2] = formatText("misc.hatRequirementBossFloor", {{"floor", "9"}}).text;
+  for (int i = 0; i < 3; ++i) {
+    v.rowTitles[static_cast<size_t>(i)] = translateText(parrotReqwibTitleKey(i + 1));
+    static constexpr const char* kGrants[3] = {"misc.parrotReqwibGrantsOne", "misc.parrotReqwibGrantsTwo",
+                                               "misc.parrotReqwibGrantsThree"};
+    v.rowGrants[static_cast<size_t>(i)] = translateText(kGrants[i]);
+  }
+  v.buttonLabel = translateText("misc.reqwibRoomTitle");
+  v.tableSheet = assets_ ? assets_->sheet("parrotReqwibTableSprite") : ImageId{};
+  v.orbSheet = assets_ ? assets_->sheet("parrotReqwibOrbSprite") : ImageId{};
+  v.parrot.reset();
+  if (expeditionCombat_)
+    if (const RunParrot* bird = expeditionCombat_->runParrot()) v.parrot = Vec2{bird->x, bird->y};
+  if (const ParrotReqwibCinematic* cinematic = parrotReqwibCinematic())
+    v.cinematic = *cinematic;
+  else
+    v.cinematic.reset();
+}
 
 void Game::addParrotReqwibRitualShake() {
   const ParrotReqwibCinematic* c = parrotReqwibCinematic();

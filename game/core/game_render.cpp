@@ -133,6 +133,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillAquariumScene(c);
   fillWorkshopView(c);
   fillFishMarketPenguinsView(c);
+  fillParrotReqwibRoomView(c);
 }
 
 void Game::render() {
