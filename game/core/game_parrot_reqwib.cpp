@@ -205,7 +205,11 @@ void Game::runParrotReqwibHubTransition() {
 
 void Game::createParrotReqwibReadyButton() {
   HudButtonRule rule;
-  rule.show = [this] { return isOnExpeditionRunMap() && canPerformParrotReqwib(); };
+  rule.show = [this] {
+    const bool shown = isOnExpeditionRunMap() && canPerformParrotReqwib();
+    if (shown) updateParrotReqwibReadyButton();  // in the language of the day
+    return shown;
+  };
   rule.labelKey = [] { return std::string("misc.parrotReqwibReadyButton"); };
   hud_->floatingButtons().connect(kReqwibReadyId, std::move(rule));
   Dom& dom = *browser_.dom;
