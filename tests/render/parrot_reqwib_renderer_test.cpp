@@ -9,6 +9,7 @@
 
 #include "game/parrot/parrot_reqwib.h"
 #include "game/render/parrot_reqwib_view.h"
+#include "tests/e2e/render_fixture/render_scenes.h"
 #include "tests/render/render_test_rig.h"
 
 namespace qwib {
@@ -75,6 +76,21 @@ TEST(ParrotReqwibRenderer, TheReleaseDrawsTheBlazingTableAndTheWavesOrbs) {
   // Releasing: row 4, frame floor(100 ms / 90 ms).
   EXPECT_GE(test::findCall(calls, rig.drawn(rig.table, "64, 256, 64, 64, 448, 61, 160, 160)")), 0);
   EXPECT_EQ(test::countCalls(calls, rig.drawn(rig.orbs, "")), flying);
+}
+
+TEST(ParrotReqwibRenderer, TheFixtureSceneDrawsTheRoomMidRelease) {
+  ReqwibRenderRig rig;
+  test::SceneLists lists;
+  MapSize world;
+  const int map = test::fillRenderScene("parrot-reqwib-room", rig.context, lists, world);
+  ASSERT_EQ(map, PARROT_REQWIB_ROOM_MAP_ID);
+  ASSERT_TRUE(rig.context.parrotReqwibRoom);
+  EXPECT_EQ(rig.context.parrotReqwibRoom->tableSheet.value, rig.table.value);  // the caller's sheets kept
+  rig.renderer->generateBackground(map, 1280, 720, world.width, world.height);
+  const std::vector<std::string> calls = rig.frame();
+  EXPECT_GE(test::findCall(calls, rig.drawn(rig.table, "")), 0);
+  EXPECT_GT(test::countCalls(calls, rig.drawn(rig.orbs, "")), 0);
+  EXPECT_GE(test::findCall(calls, "fillText(\"REQWIB\""), 0);
 }
 
 }  // namespace
