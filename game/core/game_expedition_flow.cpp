@@ -821,6 +821,8 @@ bool Game::handleExpeditionPointerDown(double worldX, double worldY) {
       expeditionCombat_->handleParrotCommand(worldX, worldY, player))
     return true;
   if (!expedition_->isInRun()) return false;
+  // The Reqwib room's table and button; every click while its ritual plays.
+  if (tryHandleParrotReqwibCanvasInteraction(worldX, worldY)) return true;
   // 9. The floor-one mine entrance and the secret rooms' return.
   const Vec2 entrance = FloorOneMineEntranceBreak::kEntrance;
   if (currentMap == ExpeditionManager::FLOOR_ONE_SECRET_ROOM_MAP_ID && state_.floorOneMineEntranceOpened &&
@@ -832,8 +834,6 @@ bool Game::handleExpeditionPointerDown(double worldX, double worldY) {
     runExpeditionPortalFlash([this] { return expedition_->tryExitSecretRoom(); });
     return true;
   }
-  // The Reqwib room's table and button (every click while its ritual plays).
-  if (tryHandleParrotReqwibCanvasInteraction(worldX, worldY)) return true;
   // 10. Parrot commands, then the exit, the secret-room entry and the return portal of a run map.
   if ((flowIsRunMap(currentMap) || isSecretRoomMap(currentMap)) && expeditionCombat_ &&
       expeditionCombat_->handleParrotCommand(worldX, worldY, player))

@@ -92,6 +92,10 @@ TEST(ParrotReqwibGame, TheRoomButtonPerformsTheFirstReqwibAndReturnsToTheHub) {
   r.clickWorld(528, 650);
   ASSERT_TRUE(r.game->isParrotReqwibCinematicActive());
   EXPECT_EQ(r.game->parrotReqwibCinematic()->targetReqwibCount, 1);
+  r.clickWorld(940, 690);  // the way back is taken while the ritual plays
+  r.page.timers.advance(600);
+  EXPECT_EQ(r.game->currentMap, PARROT_REQWIB_ROOM_MAP_ID);
+  EXPECT_TRUE(r.game->isParrotReqwibCinematicActive());
   r.game->advanceTime(7000);
   EXPECT_NEAR(r.game->state().player.x, 424, 1);  // held at the table
   EXPECT_NEAR(r.game->state().player.y, 320, 1);
