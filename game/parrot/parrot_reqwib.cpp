@@ -35,13 +35,10 @@ double reqwibEaseInOutQuad(double t) {
 
 double reqwibLerp(double a, double b, double t) { return a + (b - a) * t; }
 
-const char* reqwibRoman(int target) {
-  switch (target) {
-    case 1: return "One";
-    case 2: return "Two";
-    default: return "Three";
-  }
-}
+constexpr const char* kReqwibTitleKeys[3] = {"misc.parrotReqwibTitleOne", "misc.parrotReqwibTitleTwo",
+                                             "misc.parrotReqwibTitleThree"};
+constexpr const char* kReqwibUnlockKeys[3] = {"misc.parrotReqwibUnlockOne", "misc.parrotReqwibUnlockTwo",
+                                              "misc.parrotReqwibUnlockThree"};
 
 }  // namespace
 
@@ -79,13 +76,9 @@ ParrotReqwibRefusal parrotReqwibRefusal(const ParrotReqwibFacts& facts) {
   return {"misc.parrotReqwibReachFloor", count == 0 ? 3 : 7};
 }
 
-std::string parrotReqwibTitleKey(int target) {
-  return std::string("misc.parrotReqwibTitle") + reqwibRoman(std::clamp(target, 1, 3));
-}
+std::string parrotReqwibTitleKey(int target) { return kReqwibTitleKeys[std::clamp(target, 1, 3) - 1]; }
 
-std::string parrotReqwibUnlockKey(int target) {
-  return std::string("misc.parrotReqwibUnlock") + reqwibRoman(std::clamp(target, 1, 3));
-}
+std::string parrotReqwibUnlockKey(int target) { return kReqwibUnlockKeys[std::clamp(target, 1, 3) - 1]; }
 
 // --- the cinematic ---
 
