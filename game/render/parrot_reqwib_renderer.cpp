@@ -103,8 +103,7 @@ void ParrotReqwibRenderer::drawFloor(CanvasContext ctx, const ParrotReqwibRoomVi
     ctx.stroke();
   }
   ctx.setGlobalAlpha(1);
-  static constexpr double kSolid[1] = {0};
-  ctx.setLineDash(std::span<const double>(kSolid, 0));
+  ctx.setLineDash(std::span<const double>());
 
   for (int i = 0; i < 3; ++i) {
     const ReqwibCardPlace& card = kReqwibCards[static_cast<size_t>(i)];

@@ -2,6 +2,8 @@
 // The parrot's Reqwib room on the canvas: the floor's cards, dashed lines, milestone panel and
 // button under the actors, the ritual table among them (a dynamic "ysort" object), and the
 // ritual's glow, wave rings, orbs, whitened parrot and peck sparks over them.
+#include <string>
+
 #include "game/base/rect.h"
 
 namespace qwib {
