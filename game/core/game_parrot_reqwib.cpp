@@ -182,6 +182,7 @@ void Game::runParrotReqwibHubTransition() {
     dom.setStyle(kReqwibOverlayId, "background", "#ffffff");
     dom.setStyle(kReqwibOverlayId, "z-index", "3600");
     dom.setStyle(kReqwibOverlayId, "opacity", "0");
+    dom.setStyle(kReqwibOverlayId, "animation", "none");
     dom.setStyle(kReqwibOverlayId, "transition", "opacity 0.45s ease");
     timers.requestAnimationFrame([&dom](double) {
       if (dom.exists(kReqwibOverlayId)) dom.setStyle(kReqwibOverlayId, "opacity", "1");
