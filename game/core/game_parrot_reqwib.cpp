@@ -270,9 +270,6 @@ void Game::fillParrotReqwibRoomView(RenderContext& c) {
   v.buttonLabel = translateText("misc.reqwibRoomTitle");
   v.tableSheet = assets_ ? assets_->sheet("parrotReqwibTableSprite") : ImageId{};
   v.orbSheet = assets_ ? assets_->sheet("parrotReqwibOrbSprite") : ImageId{};
-  v.parrot.reset();
-  if (expeditionCombat_)
-    if (const RunParrot* bird = expeditionCombat_->runParrot()) v.parrot = Vec2{bird->x, bird->y};
   if (const ParrotReqwibCinematic* cinematic = parrotReqwibCinematic())
     v.cinematic = *cinematic;
   else

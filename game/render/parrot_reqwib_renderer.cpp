@@ -219,15 +219,8 @@ void ParrotReqwibRenderer::drawRitual(CanvasContext ctx, const ParrotReqwibRoomV
     }
   }
 
-  // The parrot whitening, and the pigeon's peck sparks at the table's foot.
+  // The pigeon's peck sparks at the table's foot (the parrot's whitening is its own drawing's).
   ctx.setGlobalCompositeOperation(CompositeOp::Lighter);
-  if (v.parrot && c.parrotWhiteness > 0) {
-    ctx.setGlobalAlpha(std::clamp(c.parrotWhiteness * 0.75, 0.0, 1.0));
-    ctx.setFillStyle("#ffffff");
-    ctx.beginPath();
-    ctx.arc(v.parrot->x, v.parrot->y - 22, 16 + 6 * c.parrotWhiteness, 0, 2 * kReqwibDrawPi);
-    ctx.fill();
-  }
   if (c.phase == ParrotReqwibPhase::Peck) {
     ctx.setFillStyle("#fff1b8");
     for (int i = 0; i < 4; ++i) {

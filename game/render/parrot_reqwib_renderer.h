@@ -1,7 +1,7 @@
 #pragma once
 // The parrot's Reqwib room on the canvas: the floor's cards, dashed lines, milestone panel and
 // button under the actors, the ritual table among them (a dynamic "ysort" object), and the
-// ritual's glow, wave rings, orbs, whitened parrot and peck sparks over them.
+// ritual's glow, wave rings, orbs and peck sparks over them (the parrot whitens in its own drawing).
 #include <string>
 
 #include "game/base/rect.h"

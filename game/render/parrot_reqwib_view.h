@@ -22,7 +22,6 @@ struct ParrotReqwibRoomView {
   std::string buttonLabel;
   ImageId tableSheet;
   ImageId orbSheet;
-  std::optional<Vec2> parrot;     // the run parrot, whitened during the ritual
   std::optional<ParrotReqwibCinematic> cinematic;
 };
 

@@ -546,7 +546,6 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     v.rowGrants = {"4th artifact slot, 2x points, Milestones VII-XVIII", "5th artifact slot, 4x points, faster respawns",
                    "8x points, night mode, totem, mythic aura"};
     v.buttonLabel = "REQWIB";
-    v.parrot = Vec2{470, 330};
     ParrotReqwibCinematic ritual = startParrotReqwibCinematic(2, {700, 520}, 1e6, false);
     for (int i = 0; i < 355; ++i) advanceParrotReqwibCinematic(ritual, 0.01);
     v.cinematic = std::move(ritual);
