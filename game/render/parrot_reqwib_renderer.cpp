@@ -92,7 +92,6 @@ void ParrotReqwibRenderer::drawFloor(CanvasContext ctx, const ParrotReqwibRoomVi
   // The dashed gold lines from the table to the cards.
   static constexpr double kDash[2] = {8, 6};
   ctx.setLineDash(kDash);
-  ctx.setLineDashOffset(-time * 12);
   ctx.setLineWidth(3);
   ctx.setStrokeStyle("#e6b93c");
   ctx.setGlobalAlpha(std::clamp(0.65 + 0.08 * std::sin(4 * time), 0.0, 1.0));
