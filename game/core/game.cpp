@@ -1,6 +1,7 @@
 #include "game/core/game_parrot_host.h"
 #include "game/expedition/expedition_combat.h"
 #include "game/parrot/parrot_manager.h"
+#include "game/parrot/parrot_reqwib.h"
 #include "game/core/game.h"
 
 #include <algorithm>
@@ -134,7 +135,7 @@ Game::Game(Browser& browser, GameOptions options)
             if (expedition_ && std::hypot(direction.x, direction.y) > 0.001) expedition_->registerPlayerCombatAction();
             return direction;
           },
-          [this] { return isTransitioning || playerFrozen_; },
+          [this] { return isTransitioning || playerFrozen_ || isParrotReqwibCinematicActive(); },
           [this] { return currentMap; },
           [this](std::string_view id) { return hasSunflowerUpgrade(id); },
           [this] {
@@ -455,6 +456,7 @@ Game::Game(Browser& browser, GameOptions options)
   createFishBreeding();
   registerSawmillSteps();
   createExpeditionFlow();
+  createParrotReqwib();
   createFishing();
   createAquariumMenu();
   createRedPanda();
@@ -561,7 +563,7 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
         onExpeditionEnemyDefeated(floor, type, isBoss);
       };
       host.getEvolutionCount = [this] { return state_.evolutionCount; };
-      host.getParrotReqwibCount = [this] { return state_.parrot.reqwibCount; };
+      host.getParrotReqwibCount = [this] { return double(normalizeParrotReqwibCount(state_.parrot.reqwibCount)); };
       host.showFloatText = [this](std::string_view text, double x, double y, std::string_view color, double) {
         showFloatText(text, x, y, color);
       };

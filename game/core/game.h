@@ -99,6 +99,7 @@ struct ChestReward;
 struct ChestCounts;
 class ParrotMenu;
 class ParrotMenuHost;
+struct ParrotReqwibCinematic;
 class ParrotHud;
 class FishingManager;
 class FishingTimeline;
@@ -1235,6 +1236,33 @@ class Game final : public LoopHost {
   std::unique_ptr<ParrotMenuHost> parrotMenuHost_;
   std::unique_ptr<ParrotMenu> parrotMenu_;
   std::unique_ptr<ParrotHud> parrotHud_;
+
+ public:
+  // --- the parrot's Reqwib (game_parrot_reqwib.cpp) ---
+  bool isInParrotReqwibRoom() const;
+  bool canPerformParrotReqwibOne() const;
+  bool canPerformParrotReqwib() const;
+  bool isPointInsideParrotReqwibTable(double x, double y) const;
+  bool isPointInsideParrotReqwibCanvasInteractable(double x, double y) const;
+  // A click in the room; true when consumed (every click while the ritual plays).
+  bool tryHandleParrotReqwibCanvasInteraction(double x, double y);
+  void updateParrotReqwibCinematic(double dt);
+  void createParrotReqwibReadyButton();
+  void updateParrotReqwibReadyButton();
+  bool isParrotReqwibCinematicActive() const;
+  // The cinematic record; null when idle.
+  const ParrotReqwibCinematic* parrotReqwibCinematic() const;
+
+ private:
+  void createParrotReqwib();
+  void runParrotReqwibHubTransition();
+  void addParrotReqwibRitualShake();
+  void fillParrotReqwibRoomView(RenderContext& c);
+  struct GameParrotReqwib;
+  struct GameParrotReqwibDeleter {
+    void operator()(GameParrotReqwib* reqwib) const;
+  };
+  std::unique_ptr<GameParrotReqwib, GameParrotReqwibDeleter> parrotReqwib_;
 };
 
 }  // namespace qwib

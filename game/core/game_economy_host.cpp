@@ -14,6 +14,7 @@
 #include "game/economy/upgrades/upgrade_manager.h"
 #include "game/field/sunflower_field.h"
 #include "game/i18n/localization.h"
+#include "game/parrot/parrot_reqwib.h"
 
 namespace qwib {
 
@@ -33,7 +34,7 @@ void GameEconomyHost::setCurrency(std::string_view key, const Decimal& amount) {
 double GameEconomyHost::evolutionCount() const { return state_->evolutionCount; }
 bool GameEconomyHost::sparrowUnlocked() const { return state_->sparrow.unlocked || state_->evolutionCount >= 1; }
 double GameEconomyHost::nestTier() const { return nestTierOf(state_->nest); }
-double GameEconomyHost::parrotReqwibCount() const { return state_->parrot.reqwibCount; }
+double GameEconomyHost::parrotReqwibCount() const { return normalizeParrotReqwibCount(state_->parrot.reqwibCount); }
 void GameEconomyHost::requestSave() { game_.requestSave(); }
 // "At once": a forced save, not one the save manager's cadence may hold back.
 void GameEconomyHost::saveNow() { game_.save(true); }

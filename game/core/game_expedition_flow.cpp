@@ -821,6 +821,8 @@ bool Game::handleExpeditionPointerDown(double worldX, double worldY) {
       expeditionCombat_->handleParrotCommand(worldX, worldY, player))
     return true;
   if (!expedition_->isInRun()) return false;
+  // The Reqwib room's table and button; every click while its ritual plays.
+  if (tryHandleParrotReqwibCanvasInteraction(worldX, worldY)) return true;
   // 9. The floor-one mine entrance and the secret rooms' return.
   const Vec2 entrance = FloorOneMineEntranceBreak::kEntrance;
   if (currentMap == ExpeditionManager::FLOOR_ONE_SECRET_ROOM_MAP_ID && state_.floorOneMineEntranceOpened &&
@@ -917,6 +919,7 @@ std::optional<std::string> Game::expeditionCursorAt(double worldX, double worldY
   if (!expedition_->isInRun()) return std::nullopt;
   for (std::string_view type : {"return_hub", "secret_room_enter", "secret_room_return"})
     if (over(type)) return std::string("pointer");
+  if (isPointInsideParrotReqwibCanvasInteractable(worldX, worldY)) return std::string("pointer");
   const ExpeditionRun* run = expedition_->getActiveRun();
   if (run->exitPortal && run->exitPortal->active &&
       std::hypot(worldX - run->exitPortal->x, worldY - run->exitPortal->y) <= 70)

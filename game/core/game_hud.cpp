@@ -67,6 +67,7 @@ FloatingButtonFacts Game::floatingButtonFacts() {
   f.autoCollecting = s.isAutoCollecting.value_or(false);
   f.autoFishing = s.isAutoFishing.value_or(false);
   f.inExpeditionFishingZone = isPlayerInsideExpeditionFishingZone();
+  f.parrotReqwibPossible = canPerformParrotReqwib();
   f.evolutionCount = s.evolutionCount;
   if (s.settings.is_object()) {
     auto it = s.settings.find("disableChat");

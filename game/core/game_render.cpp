@@ -133,6 +133,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillAquariumScene(c);
   fillWorkshopView(c);
   fillFishMarketPenguinsView(c);
+  fillParrotReqwibRoomView(c);
 }
 
 void Game::render() {
@@ -145,6 +146,7 @@ void Game::render() {
   if (!canvas2d_ || !canvasId_) return;
   RenderSystem* renderer = renderSystem();
   const Vec2 drawn = updateCameraForFrame();
+  addParrotReqwibRitualShake();
 
   profiler_.beginSection("RenderContext");
   fillRenderContext(renderContextScratch_, drawn);

@@ -511,6 +511,16 @@ double normalizeParrotAutoPotionThreshold(double threshold) {
   return js::mathRound(clampNumber(rounded, 5, 95) / 5) * 5;
 }
 
+void resetParrotStarterEquipment(ParrotState& parrot) {
+  Json beak = starterRecord("basic_beak", "starter_beak_instance", "Feather Punch", "beak", 0.1);
+  Json armor = starterRecord("basic_armor", "starter_armor_instance", "Feather Armor", "armor", 1);
+  parrot.equipmentInventory = Json::array({std::move(beak), std::move(armor)});
+  parrot.equippedBeak = "basic_beak";
+  parrot.equippedBeakInstanceId = "starter_beak_instance";
+  parrot.equippedArmor = "basic_armor";
+  parrot.equippedArmorInstanceId = "starter_armor_instance";
+}
+
 int parrotArtifactSlotCount(const ParrotState& parrot) {
   const double reqwibs = floorAtLeastZero(parrot.reqwibCount);
   return PARROT_BASE_ARTIFACT_SLOTS + static_cast<int>(std::min(2.0, reqwibs));
@@ -553,7 +563,8 @@ void ensureParrotState(ParrotState& p, const std::optional<Json>& expedition, do
 
   p.autoPotionHealthThreshold = normalizeParrotAutoPotionThreshold(p.autoPotionHealthThreshold);
 
-  p.reqwibCount = floorAtLeastZero(p.reqwibCount);
+  // Three Reqwibs exist: a larger stored count is the third.
+  p.reqwibCount = std::min(3.0, floorAtLeastZero(p.reqwibCount));
   if (p.rangeControlMultiplier && std::isfinite(*p.rangeControlMultiplier) && *p.rangeControlMultiplier > 0) {
     p.rangeControlMultiplier = 1;
   } else {

@@ -128,6 +128,8 @@ std::string newParrotItemId(double nowMs, Random& random);
 // The automatic potion threshold: rounded (0 or not a number gives 30), clamped to
 // 5 .. 95, snapped to a multiple of 5.
 double normalizeParrotAutoPotionThreshold(double threshold);
+// The legacy equipment list as the two starter records (locked, fixed ids), equipped.
+void resetParrotStarterEquipment(ParrotState& parrot);
 // 3 + min(2, Reqwibs): the artifact slots (the relic and potion slots come on top).
 int parrotArtifactSlotCount(const ParrotState& parrot);
 

@@ -99,6 +99,7 @@ ExpeditionRenderer::ExpeditionRenderer(Canvas2D& canvas, Images& images, RenderT
 ExpeditionRenderer::~ExpeditionRenderer() {
   for (auto& [id, t] : night_) canvas_.release(t.canvas);
   for (auto& [id, c] : parrotCells_) canvas_.release(c);
+  for (auto& [id, c] : parrotWhiteCells_) canvas_.release(c);
 }
 
 void ExpeditionRenderer::reset() {
@@ -630,6 +631,7 @@ void ExpeditionRenderer::drawParrot(CanvasContext ctx, const RenderContext& c) {
   pose.animFrame = bird->animFrame;
   pose.moving = std::hypot(bird->vx, bird->vy) > 1 || bird->state == ParrotCombatState::Follow;
   pose.inRun = true;
+  if (c.parrotReqwibRoom && c.parrotReqwibRoom->cinematic) pose.whiteness = c.parrotReqwibRoom->cinematic->parrotWhiteness;
   drawParrotPose(ctx, c, pose);
   drawParrotMarks(ctx, c, bird);
 }
@@ -728,6 +730,19 @@ void ExpeditionRenderer::drawParrotPose(CanvasContext ctx, const RenderContext& 
   ctx.translate(std::floor(p.x), std::floor(p.y - size / 2));
   if (!p.facingRight) ctx.scale(-1, 1);
   ctx.drawImage(cell, 0, 0, kParrotPadded, kParrotPadded, -size / 2, 0, size, size);
+  if (pose.whiteness > 0) {
+    CanvasId& white = parrotWhiteCells_[(night ? 4096 : 0) + row * 64 + p.frame];
+    if (!white) {
+      white = canvas_.createCanvas(static_cast<int>(kParrotPadded), static_cast<int>(kParrotPadded));
+      CanvasContext w = canvas_.context(white);
+      w.drawImage(cell, 0, 0);
+      w.setGlobalCompositeOperation(CompositeOp::SourceIn);
+      w.setFillStyle("#ffffff");
+      w.fillRect(0, 0, kParrotPadded, kParrotPadded);
+    }
+    ctx.setGlobalAlpha(std::clamp(pose.whiteness, 0.0, 1.0));
+    ctx.drawImage(white, 0, 0, kParrotPadded, kParrotPadded, -size / 2, 0, size, size);
+  }
   ctx.restore();
   if (c.pointHoardJackpotBuffRemainingSeconds > 0 && c.pointHoardCoinSprite) {
     const ImageInfo coin = images_.info(c.pointHoardCoinSprite);

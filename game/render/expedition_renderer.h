@@ -107,6 +107,7 @@ class ExpeditionRenderer {
     int animFrame = 0;
     bool moving = false;
     bool inRun = false;  // else it follows the bird
+    double whiteness = 0;  // the parrot Reqwib's white overlay, 0..1
   };
   void drawParrot(CanvasContext ctx, const RenderContext& c);
   bool trainingParrotShown(const RenderContext& c) const;
@@ -150,6 +151,7 @@ class ExpeditionRenderer {
     int idleVariant = 0;
   } parrot_;
   std::map<int, CanvasId> parrotCells_;
+  std::map<int, CanvasId> parrotWhiteCells_;  // the cells as white silhouettes, for the Reqwib
   std::unordered_map<uint32_t, SheetFrameLists> nightKindLists_;  // by sheet  // row * 64 + frame -> padded cell
 
   double portalTextAlpha_ = 0;

@@ -107,6 +107,8 @@ constexpr SheetAsset kSheetAssets[] = {
     {"witchHexSprite", kWitchHexUrl, nullptr, nullptr, true},
     {"woodenSignSprite", kWoodenSignUrl, nullptr, nullptr, true},
     {"fishMarketPenguinSprite", kFishMarketPenguinSheetUrl, nullptr, nullptr, true},
+    {"parrotReqwibTableSprite", "assets/sprites/parrot-reqwib-table.png", nullptr, nullptr, true},
+    {"parrotReqwibOrbSprite", "assets/sprites/parrot-reqwib-orbs.png", nullptr, nullptr, true},
 };
 
 constexpr int kPigeonRows = 4;

@@ -27,6 +27,7 @@
 #include "game/render/workshop_view.h"
 #include "game/render/mine_ore_view.h"
 #include "game/render/nest_scene_view.h"
+#include "game/render/parrot_reqwib_view.h"
 #include "game/render/sprite_frame.h"
 #include "game/render/sprite_sheet_frames.h"
 
@@ -488,6 +489,8 @@ struct RenderContext {
   std::optional<ExpeditionHudView> expeditionHudView;
   // The aquarium's tank (unset off the aquarium).
   std::optional<AquariumSceneView> aquariumScene;
+  // The parrot's Reqwib room (map 19 during a run; unset elsewhere).
+  std::optional<ParrotReqwibRoomView> parrotReqwibRoom;
   // The pointer is over page interface (a window, a control): the world shows no hover label.
   bool pointerOverPageInterface = false;
   // A translation key's text; unset: the key itself.

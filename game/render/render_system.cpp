@@ -270,6 +270,8 @@ void RenderSystem::render(RenderContext& c) {
     players_.renderOtherPlayers(ctx, c, "back", c.otherPlayersLocal, actualRenderDt_);
   }
   renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "background", c);
+  if (c.parrotReqwibRoom && c.currentMap == PARROT_REQWIB_ROOM_MAP_ID)
+    parrotReqwib_.drawFloor(ctx, *c.parrotReqwibRoom, c.time);
   const NestSceneView* nest = c.currentMap == map_id::kNest ? c.nestScene : nullptr;
   if (nest) nest_.drawGround(ctx, *nest);
   if (c.currentMap == map_id::kExpeditionHub) expedition_.renderHub(ctx, c, actualRenderDt_);
@@ -285,6 +287,8 @@ void RenderSystem::render(RenderContext& c) {
     renderWorldActors(ctx, c);
     endSection(c, "WorldActors");
     if (c.expeditionRunView || c.expeditionHubView) expedition_.renderPortalTexts(ctx, c);
+    if (c.parrotReqwibRoom && c.currentMap == PARROT_REQWIB_ROOM_MAP_ID)
+      parrotReqwib_.drawRitual(ctx, *c.parrotReqwibRoom, c.time);
   }
   if (c.currentMap == map_id::kCastle) {
     if (c.evolutionShake > 0) {
@@ -857,6 +861,9 @@ void RenderSystem::collectDynamicYsortObjects(const RenderContext& c, int mapId)
       if (c.fishMarketPenguins[i].visible && std::isfinite(c.fishMarketPenguins[i].y))
         dynamicYsort_.push_back({c.fishMarketPenguins[i].y, FishMarketPenguinRenderer::kLayerOrder, i});
   }
+  if (mapId == PARROT_REQWIB_ROOM_MAP_ID && c.parrotReqwibRoom)
+    dynamicYsort_.push_back({kParrotReqwibTableAnchor.y - ParrotReqwibRenderer::kTableSortOffset,
+                             ParrotReqwibRenderer::kTableLayerOrder, 0, true});
   std::stable_sort(dynamicYsort_.begin(), dynamicYsort_.end(),
                    [](const DynamicYsortObject& a, const DynamicYsortObject& b) {
                      return a.sortY != b.sortY ? a.sortY < b.sortY : a.layerOrder < b.layerOrder;
@@ -864,6 +871,12 @@ void RenderSystem::collectDynamicYsortObjects(const RenderContext& c, int mapId)
 }
 
 void RenderSystem::renderDynamicYsortObject(CanvasContext ctx, const DynamicYsortObject& o, const RenderContext& c) {
+  if (o.reqwibTable) {
+    if (!c.parrotReqwibRoom || culled(ParrotReqwibRenderer::tableBounds())) return;
+    ++stats_.objectsDrawn;
+    parrotReqwib_.drawTable(ctx, *c.parrotReqwibRoom, c.time);
+    return;
+  }
   if (o.penguin >= c.fishMarketPenguins.size()) return;
   const RenderFishMarketPenguin& p = c.fishMarketPenguins[o.penguin];
   if (culled(FishMarketPenguinRenderer::bounds(p))) return;

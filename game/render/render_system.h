@@ -33,6 +33,7 @@
 #include "game/render/map_lighting.h"
 #include "game/render/map_sprite_cache.h"
 #include "game/render/nest_scene_renderer.h"
+#include "game/render/parrot_reqwib_renderer.h"
 #include "game/render/night_recolor.h"
 #include "game/render/player_renderer.h"
 #include "game/render/render_context.h"
@@ -229,6 +230,7 @@ class RenderSystem {
     double sortY = 0;
     double layerOrder = 0;
     size_t penguin = 0;  // into the context's fishMarketPenguins
+    bool reqwibTable = false;  // the Reqwib room's table instead
   };
   void collectDynamicYsortObjects(const RenderContext& c, int mapId);
   void renderDynamicYsortObject(CanvasContext ctx, const DynamicYsortObject& o, const RenderContext& c);
@@ -267,6 +269,7 @@ class RenderSystem {
   AquariumSceneRenderer aquariumScene_{canvas_, images_, random_};
   FishingHudRenderer fishingHud_{canvas_, images_, text_};
   FishMarketPenguinRenderer fishMarketPenguins_{images_, text_};
+  ParrotReqwibRenderer parrotReqwib_{images_, text_};
   std::vector<DynamicYsortObject> dynamicYsort_;
   int64_t dynamicYsortFrame_ = -1;
   int dynamicYsortMap_ = -1;

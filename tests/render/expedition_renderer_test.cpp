@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/parrot/parrot_reqwib.h"
 #include "game/render/sprite_assets.h"
 #include "game/render/wooden_sign.h"
 #include "game/world/map_registry.h"
@@ -153,6 +154,25 @@ TEST(ExpeditionRenderer, TheParrotEasesFasterWhileFightingAndSnapsFromAfar) {
     const std::string at = "translate(" + std::to_string(static_cast<int>(k.drawnX)) + ", ";
     EXPECT_GE(findDrawnCall(calls, at), 0) << at;
   }
+}
+
+TEST(ExpeditionRenderer, TheParrotWhitensWithTheReqwibRitual) {
+  RunRig rig;
+  rig.serve("assets/sprites/parrot.png", 288, 288);
+  rig.context.parrotSprite = rig.images.load("assets/sprites/parrot.png", nullptr);
+  rig.finishLoads();
+  RunParrot bird;
+  bird.x = 500;
+  bird.y = 450;
+  rig.context.expeditionRunView->parrot = &bird;
+  const auto plain = rig.frame();
+  ParrotReqwibCinematic ritual = startParrotReqwibCinematic(1, {424, 320}, 0, false);
+  ritual.parrotWhiteness = 0.6;
+  rig.context.parrotReqwibRoom.emplace().cinematic = ritual;
+  const auto white = rig.frame();
+  const std::string cellSize = "0, 0, 34, 34, -56.099999999999994, 0, 112.19999999999999";
+  EXPECT_EQ(test::countCalls(white, cellSize), test::countCalls(plain, cellSize) + 1);  // the silhouette over the bird
+  EXPECT_GE(findDrawnCall(white, "globalAlpha = 0.6"), 0);
 }
 
 TEST(ExpeditionRenderer, SecretRoomPortalsCarryTheirRoomsTitleAndFadeInTheirPrompt) {

@@ -92,6 +92,7 @@ struct Fixture {
   SheetFrameLists doveFrames;
   ImageId echoSprites;
   ImageId workshopSheet;  // loaded with the first "workshop" scene
+  ImageId reqwibTable, reqwibOrbs;  // loaded with the first "parrot-reqwib-room" scene
   ImageId nestScene, introAppear, introIdle;
   int waiting = 13;  // the sheets, the dove's frames, the font and the map data
   bool lightSceneSet = false;
@@ -169,6 +170,13 @@ void setScene(const std::string& name) {
     if (!g->workshopSheet) g->workshopSheet = g->images.load(workshop_sheet::kUrl, {});
     g->context.workshopView.emplace().sheet = g->workshopSheet;
   }
+  if (name == "parrot-reqwib-room") {
+    if (!g->reqwibTable) g->reqwibTable = g->images.load("assets/sprites/parrot-reqwib-table.png", {});
+    if (!g->reqwibOrbs) g->reqwibOrbs = g->images.load("assets/sprites/parrot-reqwib-orbs.png", {});
+    ParrotReqwibRoomView& room = g->context.parrotReqwibRoom.emplace();
+    room.tableSheet = g->reqwibTable;
+    room.orbSheet = g->reqwibOrbs;
+  }
   const int map = test::fillRenderScene(name, g->context, g->lists, world);
   g->lists.echo.sprites = g->echoSprites;
   g->lists.nest.sheet = g->nestScene;
@@ -215,7 +223,9 @@ std::string drawScene(const std::string& name, bool chunking) {
               {"dovesDrawn", g->backend.drawsOfB},
               {"imagesLoading", g->renderer->customMapImages().loading() + (g->renderer->echoImagesLoading() ? 1 : 0) +
                                     g->fightSheetsPending + g->slotIconsPending +
-                                    (g->workshopSheet && g->images.info(g->workshopSheet).state == ImageState::Loading)},
+                                    (g->workshopSheet && g->images.info(g->workshopSheet).state == ImageState::Loading) +
+                                    (g->reqwibTable && g->images.info(g->reqwibTable).state == ImageState::Loading) +
+                                    (g->reqwibOrbs && g->images.info(g->reqwibOrbs).state == ImageState::Loading)},
               {"player",
                {(g->context.playerX - g->context.cameraX) * g->context.zoom,
                 (g->context.playerY - g->context.cameraY) * g->context.zoom}}};

@@ -16,6 +16,7 @@
 #include "game/fishing/aquarium_rules.h"
 #include "game/fishing/fish_catalogue.h"
 #include "game/fishing/fish_market_penguins.h"
+#include "game/parrot/parrot_reqwib.h"
 #include "game/render/ambient_records.h"
 #include "game/render/render_context.h"
 #include "game/world/map_object.h"
@@ -48,7 +49,7 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "echo-field",  "fight-floor-1", "fight-night", "aquarium",
                                                  "fish-market", "bridge-reeling", "catch-popup", "aquarium-shiny",
                                                  "aquarium-full", "workshop", "twig-room", "castle-evolution-6",
-                                                 "bridge-gulls", "mine-ores"};
+                                                 "bridge-gulls", "mine-ores", "parrot-reqwib-room"};
   return names;
 }
 
@@ -165,6 +166,8 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
   const ImageId parrot = c.parrotSprite, chest = c.lootChestIcon, ring = c.expeditionBossFootEffectSprite;
   const ImageId status = c.expeditionStatusEffectSprite, penguins = c.fishMarketPenguinSprite;
   const ImageId workshopSheet = c.workshopView ? c.workshopView->sheet : ImageId{};
+  const ImageId reqwibTable = c.parrotReqwibRoom ? c.parrotReqwibRoom->tableSheet : ImageId{};
+  const ImageId reqwibOrbs = c.parrotReqwibRoom ? c.parrotReqwibRoom->orbSheet : ImageId{};
   c = RenderContext{};
   c.enemySprites = std::move(enemySprites);
   c.enemyFrames = std::move(enemyFrames);
@@ -567,6 +570,30 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     v.cursorY = 228;
     v.zoom = c.zoom;
     world = MapSize{640, 512};
+    c.currentMap = map;
+    return map;
+  } else if (name == "parrot-reqwib-room") {
+    // The pyramid's inner chamber at its second Reqwib, 0.6 s into the first wave: the cards (the
+    // third greyed), the panel, the lit button, the table releasing, the orbs bursting out.
+    map = PARROT_REQWIB_ROOM_MAP_ID;
+    c.cameraX = -112;
+    c.cameraY = 36;
+    c.playerX = 424;
+    c.playerY = 320;
+    ParrotReqwibRoomView& v = c.parrotReqwibRoom.emplace();
+    v.tableSheet = reqwibTable;
+    v.orbSheet = reqwibOrbs;
+    v.reqwibCount = 1;
+    v.dueTarget = 2;
+    v.cardLines = {"Reach floor 3", "Reach floor 7", "Defeat the Floor 9 boss"};
+    v.rowTitles = {"REQWIB I", "REQWIB II", "REQWIB III"};
+    v.rowGrants = {"4th artifact slot, 2x points, Milestones VII-XVIII", "5th artifact slot, 4x points, faster respawns",
+                   "8x points, night mode, totem, mythic aura"};
+    v.buttonLabel = "REQWIB";
+    ParrotReqwibCinematic ritual = startParrotReqwibCinematic(2, {700, 520}, 1e6, false);
+    for (int i = 0; i < 355; ++i) advanceParrotReqwibCinematic(ritual, 0.01);
+    v.cinematic = std::move(ritual);
+    world = MapSize{1056, 792};
     c.currentMap = map;
     return map;
   } else if (name == "fish-market") {

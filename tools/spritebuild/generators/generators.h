@@ -63,6 +63,8 @@ std::vector<PlannedSheet> planFishingIcons(const std::vector<std::string>& args)
 // One icon of the breeding lake (argument: egg, egg_ready, hybrid or hybrid_shiny): nest/breeding_*.png.
 void generateNestBreedingIcon(GenContext& ctx);
 void generateFishMarketPenguin(GenContext& ctx);  // sprites/fish-market-penguin.png
+void generateParrotReqwibTable(GenContext& ctx);  // sprites/parrot-reqwib-table.png
+void generateParrotReqwibOrbs(GenContext& ctx);   // sprites/parrot-reqwib-orbs.png
 void generateWorkshopSprites(GenContext& ctx);    // sprites/workshop.png
 void generateMineOreSprites(GenContext& ctx);     // sprites/mine_ores.png
 void generateAquariumTiles(GenContext& ctx);      // tileset/aquarium-tileset.png

@@ -52,6 +52,8 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"parrot_items", generateParrotItems},
     {"fishing_icon", generateFishingIcon},
     {"fish_market_penguin", generateFishMarketPenguin},
+    {"parrot_reqwib_table", generateParrotReqwibTable},
+    {"parrot_reqwib_orbs", generateParrotReqwibOrbs},
     {"aquarium_tiles", generateAquariumTiles},
     {"fish_market_tiles", generateFishMarketTiles},
     {"workshop_sprites", generateWorkshopSprites},
