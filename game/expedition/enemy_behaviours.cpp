@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "game/expedition/boss_patterns.h"
 #include "game/expedition/enemy_combat_ranges.h"
 
 namespace qwib {
@@ -69,7 +70,7 @@ constexpr MeleeRow kMeleeRows[] = {
     {"frogfolk-brute", 4, 8, 1.8},
     {"frogfolk-chieftain", 4, 8, 2},
 };
-// Kinds without a row of their own (anubis until its pattern exists, unknown kinds).
+// Kinds without a row of their own (unknown kinds).
 constexpr MeleeRow kMeleeFallbackRow{"", 4, 8, 1.2};
 constexpr int16_t kMeleeFallbackIndex = static_cast<int16_t>(std::size(kMeleeRows));
 
@@ -868,17 +869,42 @@ void resetBehaviourFields(DungeonEnemy& enemy) {
   }
 }
 
+// The kinds with patterns of their own; false hands the step to the family.
+bool runBossPattern(DungeonEnemy& enemy, BossPatternHost& host, double dt, double r) {
+  switch (enemy.family) {
+    case EnemyFamily::Cultist: return stepRitualCultist(enemy, host, dt, r);
+    case EnemyFamily::MiniFly: return stepMiniFlyRecord(enemy, host, dt, r);
+    case EnemyFamily::Anubis: return stepAnubis(enemy, host, dt, r);
+    default: break;
+  }
+  const std::string_view type = enemy.type;
+  if (type == "the-archivist") {
+    if (stepArchivist(enemy, host, dt, r)) return true;
+    const bool was = isAttacking(enemy);
+    runMelee(enemy, host, dt, r);
+    pickArchivistBlow(enemy, was, host.random());
+    return true;
+  }
+  if (type == "ice-fire-guardian") return enemy.isBoss && stepGuardianBoss(enemy, host, r);
+  if (type == "elven-assassin") return stepElvenAssassin(enemy, host, dt);
+  if (type == "zombie-cultist") return stepZombieCultist(enemy, host, dt);
+  if (type == "doppelganger") return stepDoppelganger(enemy, host, r);
+  return false;
+}
+
 void runBehaviourStep(DungeonEnemy& enemy, EnemyBehaviourHost& host, double dt, double r) {
   if (!enemy.isAlive() || !std::isfinite(dt) || !std::isfinite(r)) return;
   dt = std::max(0.0, dt);
   r = std::max(0.0, r);
   enemy.attackCooldown = std::max(0.0, enemy.attackCooldown - r);
   enemy.archpriestHealCooldown = std::max(0.0, enemy.archpriestHealCooldown - r);
+  keepCastingArchivistUnstunned(enemy);
   if (enemy.stunTimer > 0) {
     enemy.stunTimer = std::max(0.0, enemy.stunTimer - r);
     const bool attackGoesOn = enemy.family == EnemyFamily::AnubisWarrior && isAttacking(enemy);
     if (!attackGoesOn) return;
   }
+  if (BossPatternHost* patterns = host.bossPatterns(); patterns && runBossPattern(enemy, *patterns, dt, r)) return;
   switch (enemy.family) {
     case EnemyFamily::Melee:
       runMelee(enemy, host, dt, r);
@@ -930,6 +956,15 @@ void runEnemyBehaviour(DungeonEnemy& enemy, EnemyBehaviourHost& host, double dt,
 
 void applyRespawnedEnemyState(DungeonEnemy& enemy) {
   enemy.assassinPhase = {};
+  {
+    // A respawn starts every pattern over; the ritual's ties stay.
+    BossPatternState fresh;
+    fresh.cultistArchivistId = enemy.pattern.cultistArchivistId;
+    fresh.cultistWorshipAngle = enemy.pattern.cultistWorshipAngle;
+    fresh.anubisLeaderId = enemy.pattern.anubisLeaderId;
+    fresh.miniFlyParentId = enemy.pattern.miniFlyParentId;
+    enemy.pattern = fresh;
+  }
   enemy.renderX = enemy.x;
   enemy.renderY = enemy.y;
   enemy.animFrame = 0;
