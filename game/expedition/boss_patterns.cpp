@@ -64,11 +64,11 @@ int countAlive(BossPatternHost& host, Pred pred) {
   return n;
 }
 
-// A fresh "mini-fly" record: a projectile or a minion, never a target, never paid.
-DungeonEnemy miniFlyRecord(const DungeonEnemy& from, Vec2 p, double attack, double speed) {
+// A fresh "mini-fly" record: a projectile (family Projectile) or a minion, never a target, never paid.
+DungeonEnemy miniFlyRecord(const DungeonEnemy& from, Vec2 p, double attack, double speed, bool projectile) {
   DungeonEnemy m;
   m.type = std::string(kMiniFlyType);
-  m.family = EnemyFamily::MiniFly;
+  m.family = projectile ? EnemyFamily::Projectile : EnemyFamily::MiniFly;
   m.x = m.renderX = m.originalX = m.groupCenterX = p.x;
   m.y = m.renderY = m.originalY = m.groupCenterY = p.y;
   m.health = m.maxHealth = 1;
@@ -844,7 +844,7 @@ void spawnAnubisAnkhProjectile(DungeonEnemy& a, BossPatternHost& host, int side)
   if (!parrot) return;
   Vec2 p{a.x + 34.0 * (side < 0 ? -1 : 1), a.y - 18};
   if (!enemySafe(host, p, 16)) p = collisionSafe(host, p);
-  DungeonEnemy ankh = miniFlyRecord(a, p, std::max(1.0, std::round(0.95 * a.attack)), kAnkhSpeed);
+  DungeonEnemy ankh = miniFlyRecord(a, p, std::max(1.0, std::round(0.95 * a.attack)), kAnkhSpeed, true);
   BossPatternState& ps = ankh.pattern;
   ps.projectileKind = "ankh";
   ps.projectilePhase = "appear";
@@ -871,7 +871,7 @@ void spawnImpFireball(DungeonEnemy& imp, BossPatternHost& host) {
     const double shift = (42 + 34 * host.random().next()) * (host.random().next() < 0.5 ? -1 : 1);
     aim = {aim.x - dy / d * shift, aim.y + dx / d * shift};
   }
-  DungeonEnemy f = miniFlyRecord(imp, p, std::max(1.0, std::round(0.85 * imp.attack)), kFireballSpeed);
+  DungeonEnemy f = miniFlyRecord(imp, p, std::max(1.0, std::round(0.85 * imp.attack)), kFireballSpeed, true);
   BossPatternState& ps = f.pattern;
   ps.projectileKind = "imp-fireball";
   ps.projectilePhase = "appear";
@@ -900,7 +900,7 @@ int spawnMiniFlies(DungeonEnemy& fly, BossPatternHost& host) {
   const int count = std::min(kMiniFliesPerRelease, kMaxMiniFlies - countMiniFliesOf(host, fly.id));
   for (int k = 0; k < count; ++k) {
     const Vec2 p{fly.x + host.random().next() * 20 - 10, fly.y + host.random().next() * 20 - 10};
-    DungeonEnemy m = miniFlyRecord(fly, p, std::floor(0.5 * fly.attack), kMiniFlySpeed);
+    DungeonEnemy m = miniFlyRecord(fly, p, std::floor(0.5 * fly.attack), kMiniFlySpeed, false);
     m.health = m.maxHealth = 10;
     m.name = host.enemyDisplayName(enemyNameKey(kMiniFlyType, false), false);
     m.pattern.miniFlyParentId = fly.id;

@@ -62,7 +62,8 @@ bool DungeonEnemyRuntime::walkHome(DungeonEnemy& enemy, double dt, double defaul
 }
 
 bool DungeonEnemyRuntime::isActive(const DungeonEnemy& e, const RunParrot* parrot) const {
-  return e.isBoss || e.family == EnemyFamily::MiniFly || nearEither(e, player_, parrot, kActiveRadius);
+  return e.isBoss || e.family == EnemyFamily::MiniFly || e.family == EnemyFamily::Projectile ||
+         nearEither(e, player_, parrot, kActiveRadius);
 }
 
 bool DungeonEnemyRuntime::canSeparate(const DungeonEnemy& e, const RunParrot* parrot) const {

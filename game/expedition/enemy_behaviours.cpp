@@ -873,7 +873,8 @@ void resetBehaviourFields(DungeonEnemy& enemy) {
 bool runBossPattern(DungeonEnemy& enemy, BossPatternHost& host, double dt, double r) {
   switch (enemy.family) {
     case EnemyFamily::Cultist: return stepRitualCultist(enemy, host, dt, r);
-    case EnemyFamily::MiniFly: return stepMiniFlyRecord(enemy, host, dt, r);
+    case EnemyFamily::MiniFly:
+    case EnemyFamily::Projectile: return stepMiniFlyRecord(enemy, host, dt, r);
     case EnemyFamily::Anubis: return stepAnubis(enemy, host, dt, r);
     default: break;
   }

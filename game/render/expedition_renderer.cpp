@@ -7,6 +7,7 @@
 #include "game/base/amounts.h"
 #include "game/base/js_text.h"
 #include "game/base/stable_order.h"
+#include "game/render/archivist_overlay.h"
 #include "game/render/sprite_assets.h"
 #include "game/render/wooden_sign.h"
 #include "game/world/map_registry.h"
@@ -127,7 +128,10 @@ const std::string& ExpeditionRenderer::text(const RenderContext& c, std::string_
 ExpeditionRenderer::SheetRef ExpeditionRenderer::sheetFor(const RenderContext& c, const DungeonEnemy& e) {
   std::string_view type = e.type;
   if (type == "the-archivist") {
-    type = e.archivistPhase == "dormant" || e.state == EnemyState::Sacrifice ? "cultist" : "cultist-horror";
+    const bool asCultist = e.archivistPhase == "dormant" || e.archivistPhase == "sacrificing" || e.state == EnemyState::Sacrifice;
+    type = asCultist ? "cultist" : "cultist-horror";
+  } else if (e.family == EnemyFamily::Projectile) {
+    type = e.pattern.projectileKind == "ankh" ? "anubis" : "imp";  // the thrower's sheet
   }
   auto fields = sheetFields_.find(type);
   if (fields == sheetFields_.end()) {
@@ -222,6 +226,7 @@ double ExpeditionRenderer::feetOffset(ImageId sheet, const SpriteFrame& src) {
 }
 
 void ExpeditionRenderer::prepare(const RenderContext& c, double dt, const Rect& view) {
+  view_ = view;
   dt_ = dt;
   prepared_.clear();
   if (!c.expeditionRunView || !c.expeditionRunView->enemies) return;
@@ -349,6 +354,7 @@ void ExpeditionRenderer::prepare(const RenderContext& c, double dt, const Rect& 
     p.left = p.x - p.width / 2;
     p.top = cy - p.height / 2;
     p.feetY = p.top + feetOffset(p.sheet, p.src) * p.scale;
+    p.top -= e.pattern.jumpHeight;  // the zombie cultist's lunge, drawn only
     p.sortY = p.feetY;
     prepared_.push_back(p);
   }
@@ -424,6 +430,18 @@ void ExpeditionRenderer::drawEnemy(CanvasContext ctx, const RenderContext& c, co
     }
   }
   const CanvasImageSource source = actorSource(c, p.sheet, &e);
+  if (e.type == "anubis" && !e.pattern.anubisAction.empty()) {
+    if (const SheetRef ref = sheetFor(c, e); ref.lists) drawAnubisCoffins(ctx, source, *ref.lists, e, {p.x, p.y}, p.scale);
+  }
+  if (e.family == EnemyFamily::Projectile && e.pattern.projectileKind == "imp-fireball") {
+    // A fireball turns along its flight.
+    ctx.save();
+    ctx.translate(p.x, p.top + p.height / 2);
+    ctx.rotate(std::atan2(e.pattern.projectileVelocityY, e.pattern.projectileVelocityX));
+    ctx.drawImage(source, p.src.x, p.src.y, p.src.w, p.src.h, -p.width / 2, -p.height / 2, p.width, p.height);
+    ctx.restore();
+    return;
+  }
   if (p.facingRight) {
     ctx.drawImage(source, p.src.x, p.src.y, p.src.w, p.src.h, std::floor(p.left), std::floor(p.top), p.width,
                   p.height);
@@ -817,6 +835,7 @@ void ExpeditionRenderer::renderDepthSortedWorld(CanvasContext ctx, const RenderC
   }
   while (next < entries_.size()) drawEntry(entries_[next++]);
   if (hooks.drawScenery) hooks.drawScenery(drawnTo, INFINITY);
+  drawBossOverlays(ctx, c);
 
   // Indicators: bars over every enemy, then the numbers.
   if (c.hideExpeditionPlayerActorsAndCombatUi) return;
@@ -840,6 +859,24 @@ void ExpeditionRenderer::renderDepthSortedWorld(CanvasContext ctx, const RenderC
     }
   }
   drawRespawnTimers(ctx, c);
+}
+
+void ExpeditionRenderer::drawBossOverlays(CanvasContext ctx, const RenderContext& c) {
+  const RunParrot* bird = c.expeditionRunView->parrot;
+  for (const PreparedEnemy& p : prepared_) {
+    const DungeonEnemy& e = *p.enemy;
+    if (e.type != "the-archivist" || !showsArchivistOverlay(e, bird)) continue;
+    ArchivistOverlayInputs in;
+    in.sheet = c.archivistSpellsSprite;
+    const ImageInfo info = in.sheet ? images_.info(in.sheet) : ImageInfo();
+    if (info.state != ImageState::Loaded) in.sheet = {};
+    in.sheetWidth = info.width;
+    in.sheetHeight = info.height;
+    in.drawn = {p.x, p.feetY};
+    in.view = view_;
+    in.time = c.time;
+    drawArchivistOverlay(ctx, e, in);
+  }
 }
 
 double ExpeditionRenderer::numberDepth(const RenderContext& c, const CombatNumber& n) const {

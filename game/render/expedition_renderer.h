@@ -94,6 +94,8 @@ class ExpeditionRenderer {
   CanvasId nightTinted(ImageId image);
 
   void drawEnemy(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
+  // The archivist's spell overlay over the floor (archivist_overlay.h).
+  void drawBossOverlays(CanvasContext ctx, const RenderContext& c);
   void drawEnemyBar(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
   void drawAggroMark(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
   void drawRespawnTimers(CanvasContext ctx, const RenderContext& c);
@@ -127,6 +129,7 @@ class ExpeditionRenderer {
   int powerAge_ = 0;
   double sweepClock_ = 0;
   std::vector<PreparedEnemy> prepared_;
+  Rect view_;  // the world on screen at the last prepare
   std::vector<DepthEntry> entries_;
   std::vector<DepthEntry> overlays_;
   std::unordered_map<uint64_t, double> feet_;  // sheet and rectangle -> feet row

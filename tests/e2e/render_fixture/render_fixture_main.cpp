@@ -141,6 +141,7 @@ void fillFightSheets() {
     else if (field == "lootChestIcon") g->context.lootChestIcon = s.image;
     else if (field == "expeditionBossFootEffectSprite") g->context.expeditionBossFootEffectSprite = s.image;
     else if (field == "expeditionStatusEffectSprite") g->context.expeditionStatusEffectSprite = s.image;
+    else if (field == "archivistSpellsSprite") g->context.archivistSpellsSprite = s.image;
     if (!creature) continue;
     g->context.enemySprites[std::string(field)] = s.image;
     if (!s.asset->frames) continue;

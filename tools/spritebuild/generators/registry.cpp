@@ -30,6 +30,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"veil_arch", generateVeilArch},
     {"expedition_effect", generateExpeditionEffect},
     {"expedition_fx", generateExpeditionFx},
+    {"boss_fx", generateBossFx},
     {"pigeon", generatePigeon},
     {"sparrow", generateSparrow},
     {"seagull", generateSeagull},
