@@ -1038,3 +1038,132 @@ bool stepDoppelganger(DungeonEnemy& e, BossPatternHost& host, double r) {
 }
 
 }  // namespace qwib
+
+namespace qwib {
+
+namespace boss_patterns_impl {
+
+constexpr double kFishfolkFrameSeconds = 0.1;
+constexpr int kPugilistChargeFrames = 8, kPugilistReleaseFrames = 8, kPugilistReleaseHitFrame = 5;
+constexpr double kPugilistReleaseDamage = 1.85, kPugilistReleaseCooldown = 2.15;
+constexpr int kPugilistBlowsBeforeCharge = 3;
+constexpr int kElementalSpecialFrames = 8;
+constexpr double kElementalOrbitSpeed = 4.8, kElementalSpecialHit = 0.7, kElementalSpecialCooldown = 2.4;
+constexpr double kElementalSpecialEvery = 6;
+
+// Frames of `frameSeconds` advanced by r; answers the frames crossed this step (first, last].
+std::pair<int, int> advanceFrames(DungeonEnemy& e, double r, double frameSeconds) {
+  const int before = e.animFrame;
+  e.animTimer += r;
+  while (e.animTimer >= frameSeconds) {
+    e.animTimer -= frameSeconds;
+    ++e.animFrame;
+  }
+  return {before, e.animFrame};
+}
+
+bool crossed(std::pair<int, int> span, int frame) { return span.first < frame && frame <= span.second; }
+
+double meleeReach(const DungeonEnemy& e) { return getEnemyRetaliationTriggerRange(e) + (e.isBoss ? 10 : 4); }
+
+bool parrotInReach(const DungeonEnemy& e, const RunParrot* parrot) {
+  return parrot && gap(getEnemyCombatAnchor(e), parrotAt(*parrot)) <= meleeReach(e);
+}
+
+void endCombo(DungeonEnemy& e, double cooldown) {
+  e.pattern.fishfolkAttackMode = {};
+  e.state = EnemyState::Idle;
+  e.animFrame = 0;
+  e.animTimer = 0;
+  e.attackDamageApplied = false;
+  e.attackCooldown = cooldown;
+}
+
+}  // namespace boss_patterns_impl
+
+bool stepFishfolkPugilist(DungeonEnemy& e, BossPatternHost& host, double dt, double r,
+                          const std::function<void()>& melee) {
+  BossPatternState& ps = e.pattern;
+  RunParrot* parrot = host.livingParrot();
+  if (ps.fishfolkAttackMode == "charge" || ps.fishfolkAttackMode == "release") {
+    e.state = EnemyState::Attack;
+    const auto span = advanceFrames(e, r, kFishfolkFrameSeconds);
+    if (ps.fishfolkAttackMode == "charge") {
+      if (e.animFrame >= kPugilistChargeFrames) {
+        ps.fishfolkAttackMode = "release";
+        e.animFrame = 0;
+      }
+      return true;
+    }
+    if (crossed(span, kPugilistReleaseHitFrame) && !e.attackDamageApplied) {
+      e.attackDamageApplied = true;
+      if (parrotInReach(e, parrot)) blow(e, host, kPugilistReleaseDamage, 0.25, 1);
+    }
+    if (e.animFrame >= kPugilistReleaseFrames) {
+      ps.pugilistLandedBlows = 0;
+      endCombo(e, kPugilistReleaseCooldown);
+    }
+    return true;
+  }
+  const bool was = attacking(e);
+  const bool landedBefore = e.attackDamageApplied;
+  melee();
+  if (was && !landedBefore && e.attackDamageApplied) ++ps.pugilistLandedBlows;
+  if (!was && attacking(e)) {
+    if (ps.pugilistLandedBlows >= kPugilistBlowsBeforeCharge) {
+      ps.fishfolkAttackMode = "charge";
+      e.animFrame = 0;
+      e.animTimer = 0;
+      e.attackDamageApplied = false;
+    } else {
+      ps.fishfolkAttackMode = ps.pugilistNextLeft ? "left" : "right";
+      ps.pugilistNextLeft = !ps.pugilistNextLeft;
+    }
+  } else if (was && !attacking(e)) {
+    ps.fishfolkAttackMode = {};
+  }
+  (void)dt;
+  return true;
+}
+
+bool stepElemental(DungeonEnemy& e, BossPatternHost& host, double dt, double r, const std::function<void()>& melee) {
+  BossPatternState& ps = e.pattern;
+  RunParrot* parrot = host.livingParrot();
+  if (ps.fishfolkAttackMode != "special") ps.elementalSpecialCooldown = std::max(0.0, ps.elementalSpecialCooldown - r);
+  if (ps.fishfolkAttackMode == "special") {
+    e.state = EnemyState::Attack;
+    if (parrot) {
+      ps.elementalOrbitAngle += kElementalOrbitSpeed * r;
+      const double radius = std::max(18.0, getEnemyRetaliationTriggerRange(e) - 6);
+      const Vec2 orbit{parrot->x + std::cos(ps.elementalOrbitAngle) * radius,
+                       parrot->y + std::sin(ps.elementalOrbitAngle) * radius};
+      host.moveToward(e, orbit, 0, 2.2 * e.speed, dt);
+    }
+    const auto span = advanceFrames(e, r, kFishfolkFrameSeconds);
+    for (const int frame : {2, 4, 6}) {
+      if (crossed(span, frame) && parrotInReach(e, parrot)) blow(e, host, kElementalSpecialHit, 0.25, 1);
+    }
+    if (e.animFrame >= kElementalSpecialFrames) {
+      ps.elementalSpecialCooldown = kElementalSpecialEvery;
+      endCombo(e, kElementalSpecialCooldown);
+    }
+    return true;
+  }
+  const bool was = attacking(e);
+  melee();
+  if (!was && attacking(e) && ps.elementalSpecialCooldown <= 0) {
+    ps.fishfolkAttackMode = "special";
+    ps.elementalOrbitAngle = parrot ? std::atan2(e.y - parrot->y, e.x - parrot->x) : 0;
+    e.animFrame = 0;
+    e.animTimer = 0;
+    e.attackDamageApplied = true;  // the special's hits are its own
+  }
+  return true;
+}
+
+void pickBlackPuddingBlow(DungeonEnemy& e, bool wasAttacking, Random& random) {
+  if (wasAttacking || !attacking(e)) return;
+  e.pattern.blackPuddingAttackMode = random.next() < 0.5 ? "attack" : "attack2";
+}
+
+}  // namespace qwib

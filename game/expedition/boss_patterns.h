@@ -105,6 +105,14 @@ bool stepAnubis(DungeonEnemy& anubis, BossPatternHost& host, double dt, double r
 // Projectiles and minions (family MiniFly).
 bool stepMiniFlyRecord(DungeonEnemy& record, BossPatternHost& host, double dt, double r);
 bool stepDoppelganger(DungeonEnemy& enemy, BossPatternHost& host, double r);
+// The fishfolk pugilist's alternating blows and its charged release after three landed blows.
+// `melee` runs the ordinary melee step when the combo does not take the step.
+bool stepFishfolkPugilist(DungeonEnemy& enemy, BossPatternHost& host, double dt, double r,
+                          const std::function<void()>& melee);
+// The elemental's orbiting special when its special cooldown (4.5 s, then 6 s) has run out.
+bool stepElemental(DungeonEnemy& enemy, BossPatternHost& host, double dt, double r, const std::function<void()>& melee);
+// After a black pudding's melee step: a new attack draws "attack" or "attack2" with equal chance.
+void pickBlackPuddingBlow(DungeonEnemy& enemy, bool wasAttacking, Random& random);
 
 // --- manager operations ---
 

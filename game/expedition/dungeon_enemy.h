@@ -117,6 +117,13 @@ struct BossPatternState {
   // A giant fly's minion.
   EnemyId miniFlyParentId = 0;
   bool miniFlyHitApplied = false;
+  // The fishfolk's combos and the puddings' drawn blow.
+  std::string_view fishfolkAttackMode;  // pugilist "left", "right", "charge", "release"; elemental "special"; "" else
+  bool pugilistNextLeft = true;
+  int pugilistLandedBlows = 0;
+  double elementalSpecialCooldown = 4.5;
+  double elementalOrbitAngle = 0;
+  std::string_view blackPuddingAttackMode = "attack";  // "attack" or "attack2"
   // The doppelganger's transformation and the night jump's drawn height.
   double transformElapsed = 0;
   double jumpHeight = 0;

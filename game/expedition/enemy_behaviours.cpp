@@ -48,7 +48,7 @@ constexpr MeleeRow kMeleeRows[] = {
     {"mummy", 3, 6, 1.2},
     {"fishfolk-whipe", 4, 7, 1.2},
     {"fishfolk-inkbender", 8, 16, 1.6},
-    {"fishfolk-brute", 4, 8, 1.8},
+    {"fishfolk-brute", 5 + 4, 5 + 8, 1.8},  // a 5-frame wind-up before its blow
     {"fishfolk-horror", 4, 8, 1.8},
     {"fishfolk-pugilist", 3, 6, 1.05},
     {"sea-horror", 4, 8, 1.3},
@@ -890,6 +890,15 @@ bool runBossPattern(DungeonEnemy& enemy, BossPatternHost& host, double dt, doubl
   if (type == "elven-assassin") return stepElvenAssassin(enemy, host, dt);
   if (type == "zombie-cultist") return stepZombieCultist(enemy, host, dt);
   if (type == "doppelganger") return stepDoppelganger(enemy, host, r);
+  const auto melee = [&] { runMelee(enemy, host, dt, r); };
+  if (type == "fishfolk-pugilist") return stepFishfolkPugilist(enemy, host, dt, r, melee);
+  if (type == "elemental") return stepElemental(enemy, host, dt, r, melee);
+  if (type == "black-pudding" || type == "giant-black-pudding") {
+    const bool was = isAttacking(enemy);
+    runMelee(enemy, host, dt, r);
+    pickBlackPuddingBlow(enemy, was, host.random());
+    return true;
+  }
   return false;
 }
 

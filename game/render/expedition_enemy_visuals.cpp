@@ -171,6 +171,18 @@ std::string_view enemyFrameTag(const DungeonEnemy& e, std::string_view state) {
       if (e.pattern.anubisAction == "coffin") return left ? "leftArmRaised" : "rightArmRaised";
       return left ? "leftSwing" : "rightSwing";
     }
+  } else if (t == "fishfolk-pugilist") {
+    if (state == "attack") {
+      const std::string_view mode = e.pattern.fishfolkAttackMode;
+      if (mode == "charge" || mode == "release") return mode;
+      return mode == "right" ? "attackRight" : "attackLeft";
+    }
+  } else if (t == "elemental") {
+    if (state == "attack" && e.pattern.fishfolkAttackMode == "special") return "special";
+  } else if (t == "fishfolk-brute") {
+    if (state == "attack" && e.animFrame < 5) return "taunt";  // the wind-up
+  } else if (t == "black-pudding" || t == "giant-black-pudding") {
+    if (state == "attack") return e.pattern.blackPuddingAttackMode;
   } else if (e.family == EnemyFamily::Projectile) {
     const std::string_view phase = e.pattern.projectilePhase;
     if (e.pattern.projectileKind == "ankh") return phase == "appear" ? "ankhAppear" : phase == "hit" ? "ankhHit" : "ankhMovement";

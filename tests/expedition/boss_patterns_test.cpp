@@ -568,3 +568,46 @@ TEST(ProjectileWallImpact, ReportsTheNearestContactOfTheGrownRectangles) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+// --- the fishfolk's combos ---
+
+TEST_F(BossPatterns, ThePugilistAlternatesLeftAndRightThenChargesAfterThreeLandedBlows) {
+  host.crowd.push_back(make("fishfolk-pugilist"));
+  DungeonEnemy& p = host.crowd[0];
+  placeParrot(1020, 1000);
+  std::vector<std::string> modes;
+  for (int i = 0; i < 2000 && modes.size() < 5; ++i) {
+    const std::string before(p.pattern.fishfolkAttackMode);
+    runEnemyBehaviour(p, host, 0.01, 0.02);
+    const std::string now(p.pattern.fishfolkAttackMode);
+    if (now != before && !now.empty()) modes.push_back(now);
+  }
+  EXPECT_EQ(modes, (std::vector<std::string>{"left", "right", "left", "charge", "release"}));
+  for (int i = 0; i < 200 && !p.pattern.fishfolkAttackMode.empty(); ++i) runEnemyBehaviour(p, host, 0.01, 0.02);
+  ASSERT_EQ(host.blows.size(), 4u);
+  EXPECT_DOUBLE_EQ(host.blows[3].damage, 20 * 1.85);
+  EXPECT_DOUBLE_EQ(p.attackCooldown, 2.15);
+  EXPECT_EQ(p.pattern.pugilistLandedBlows, 0);
+}
+
+TEST_F(BossPatterns, TheElementalsSpecialOrbitsTheParrotHitsThriceAndWaitsSixSeconds) {
+  host.crowd.push_back(make("elemental"));
+  DungeonEnemy& e = host.crowd[0];
+  placeParrot(1020, 1000);
+  run(2.2);  // 4.4 s of combat time: its first special is not ready
+  EXPECT_EQ(e.pattern.fishfolkAttackMode, "");
+  for (int i = 0; i < 400 && e.pattern.fishfolkAttackMode != "special"; ++i) runEnemyBehaviour(e, host, 0.01, 0.02);
+  ASSERT_EQ(e.pattern.fishfolkAttackMode, "special");
+  const size_t before = host.blows.size();
+  for (int i = 0; i < 200 && e.pattern.fishfolkAttackMode == "special"; ++i) runEnemyBehaviour(e, host, 0.01, 0.02);
+  ASSERT_EQ(host.blows.size() - before, 3u);
+  EXPECT_DOUBLE_EQ(host.blows.back().damage, 20 * 0.7);
+  EXPECT_DOUBLE_EQ(e.attackCooldown, 2.4);
+  EXPECT_DOUBLE_EQ(e.pattern.elementalSpecialCooldown, 6);
+}
+
+}  // namespace
+}  // namespace qwib
