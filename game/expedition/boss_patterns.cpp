@@ -12,27 +12,30 @@ namespace qwib {
 // Named rather than anonymous: the folder is compiled in unity batches.
 namespace boss_patterns_impl {
 
-using namespace boss_tuning;
 
 double gap(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 Vec2 at(const DungeonEnemy& e) { return {e.x, e.y}; }
 Vec2 parrotAt(const RunParrot& p) { return {p.x, p.y}; }
 Vec2 clampInto(Vec2 p, const Rect& b) {
+  using namespace boss_tuning;
   return {std::clamp(p.x, b.left, std::max(b.left, b.right)), std::clamp(p.y, b.top, std::max(b.top, b.bottom))};
 }
 void face(DungeonEnemy& e, Vec2 p) {
+  using namespace boss_tuning;
   if (p.x != e.x) e.facingRight = p.x > e.x;
 }
 bool attacking(const DungeonEnemy& e) { return e.state == EnemyState::Attack || e.state == EnemyState::Hitting; }
 
 // A blow of attack x factor x the damage-taken multiplier through the parrot's batch.
 void blow(const DungeonEnemy& e, BossPatternHost& host, double factor, double stun, double hitCooldown) {
+  using namespace boss_tuning;
   const double damage = e.attack * factor * host.damageTakenMultiplier();
   if (damage > 0 && std::isfinite(damage)) host.queueParrotDamage(damage, stun, hitCooldown);
 }
 
 // A walkable point near `p`, else `p` clamped into the bounds.
 Vec2 collisionSafe(BossPatternHost& host, Vec2 p) {
+  using namespace boss_tuning;
   if (host.isWalkable(p)) return p;
   for (double ring = 6; ring <= 36; ring += 6) {
     for (int k = 0; k < 8; ++k) {
@@ -45,6 +48,7 @@ Vec2 collisionSafe(BossPatternHost& host, Vec2 p) {
 }
 
 bool crowded(BossPatternHost& host, Vec2 p, double distance) {
+  using namespace boss_tuning;
   const auto near = [&](const DungeonEnemy& e) { return e.isAlive() && gap(at(e), p) < distance; };
   for (const DungeonEnemy& e : host.enemies())
     if (near(e)) return true;
@@ -58,6 +62,7 @@ bool enemySafe(BossPatternHost& host, Vec2 p, double distance) { return host.isW
 
 template <typename Pred>
 int countAlive(BossPatternHost& host, Pred pred) {
+  using namespace boss_tuning;
   int n = 0;
   for (const DungeonEnemy& e : host.enemies()) n += e.isAlive() && pred(e);
   for (const DungeonEnemy& e : host.pendingEnemies()) n += e.isAlive() && pred(e);
@@ -66,6 +71,7 @@ int countAlive(BossPatternHost& host, Pred pred) {
 
 // A fresh "mini-fly" record: a projectile (family Projectile) or a minion, never a target, never paid.
 DungeonEnemy miniFlyRecord(const DungeonEnemy& from, Vec2 p, double attack, double speed, bool projectile) {
+  using namespace boss_tuning;
   DungeonEnemy m;
   m.type = std::string(kMiniFlyType);
   m.family = projectile ? EnemyFamily::Projectile : EnemyFamily::MiniFly;
@@ -82,6 +88,7 @@ DungeonEnemy miniFlyRecord(const DungeonEnemy& from, Vec2 p, double attack, doub
 // --- the archivist ---
 
 void endSpell(DungeonEnemy& a) {
+  using namespace boss_tuning;
   ArchivistSpells& s = a.pattern.archivistSpells;
   s.spell = {};
   s.elapsed = 0;
@@ -92,6 +99,7 @@ void endSpell(DungeonEnemy& a) {
 }
 
 void placeMark(ArchivistSpells& s, Vec2 p, double hitAt, const Rect& bounds) {
+  using namespace boss_tuning;
   if (s.markCount >= s.marks.size()) return;
   const Vec2 c = clampInto(p, bounds);
   s.marks[s.markCount++] = {c.x, c.y, hitAt, false};
@@ -99,6 +107,7 @@ void placeMark(ArchivistSpells& s, Vec2 p, double hitAt, const Rect& bounds) {
 
 // Answers whether a spell runs (or just began) this step.
 bool stepArchivistSpells(DungeonEnemy& a, BossPatternHost& host, double dt) {
+  using namespace boss_tuning;
   BossPatternState& ps = a.pattern;
   if (!ps.hasArchivistSpells) {
     ps.hasArchivistSpells = true;
@@ -170,12 +179,15 @@ bool stepArchivistSpells(DungeonEnemy& a, BossPatternHost& host, double dt) {
 }
 
 bool cultistOf(const DungeonEnemy& e, EnemyId archivist) {
+  using namespace boss_tuning;
   return e.family == EnemyFamily::Cultist && e.pattern.cultistArchivistId == archivist;
 }
 
 }  // namespace boss_patterns_impl
 
 std::optional<Vec2> getProjectileWallImpact(std::span<const Rect> rects, Vec2 a, Vec2 b, double margin) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   const double dx = b.x - a.x, dy = b.y - a.y;
   double best = 2;
   for (const Rect& r0 : rects) {
@@ -204,10 +216,10 @@ std::optional<Vec2> getProjectileWallImpact(std::span<const Rect> rects, Vec2 a,
   return Vec2{a.x + dx * best, a.y + dy * best};
 }
 
-using namespace boss_patterns_impl;
-using namespace boss_tuning;
 
 int archivistSpellFrame(const ArchivistSpells& s) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   if (s.markCount == 0) return 0;
   double first = s.marks[0].hitAt;
   for (uint8_t i = 1; i < s.markCount; ++i) first = std::min(first, s.marks[i].hitAt);
@@ -216,10 +228,14 @@ int archivistSpellFrame(const ArchivistSpells& s) {
 }
 
 void keepCastingArchivistUnstunned(DungeonEnemy& enemy) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   if (enemy.pattern.hasArchivistSpells && !enemy.pattern.archivistSpells.spell.empty()) enemy.stunTimer = 0;
 }
 
 bool stepArchivist(DungeonEnemy& a, BossPatternHost& host, double dt, double r) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   BossPatternState& ps = a.pattern;
   if (a.archivistPhase != "active") {
     ps.hasArchivistSpells = false;
@@ -269,11 +285,15 @@ bool stepArchivist(DungeonEnemy& a, BossPatternHost& host, double dt, double r) 
 }
 
 void pickArchivistBlow(DungeonEnemy& a, bool wasAttacking, Random& random) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   if (wasAttacking || !attacking(a)) return;
   a.archivistAttackMode = random.next() < kAttack2Chance ? "attack2" : "attack1";
 }
 
 bool stepRitualCultist(DungeonEnemy& c, BossPatternHost& host, double dt, double r) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   DungeonEnemy* a = host.enemyById(c.pattern.cultistArchivistId);
   if (!a || a->isDead()) {
     c.health = 0;  // not sacrificed: removed with the transient dead
@@ -306,10 +326,14 @@ bool stepRitualCultist(DungeonEnemy& c, BossPatternHost& host, double dt, double
 }
 
 Vec2 archivistRingPoint(Vec2 center, double angle) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   return {center.x + std::cos(angle) * kRingRadiusX, center.y + std::sin(angle) * kRingRadiusY};
 }
 
 std::optional<Vec2> getArchivistRitualCenter(const MapObjectList* objects) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   if (!objects) return std::nullopt;
   const MapObject* circle = nullptr;
   for (const MapObject& o : *objects) {
@@ -324,6 +348,8 @@ std::optional<Vec2> getArchivistRitualCenter(const MapObjectList* objects) {
 void ensureArchivistCultists(std::vector<DungeonEnemy>& list, Vec2 center, const Rect& bounds,
                              const std::function<bool(Vec2)>& walkable, const std::function<EnemyId()>& makeId,
                              std::string_view cultistName, bool archivistDefeated) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   if (archivistDefeated) return;
   DungeonEnemy* a = nullptr;
   for (DungeonEnemy& e : list)
@@ -407,6 +433,7 @@ constexpr GuardianAttack kGuardianAttacks[] = {
 constexpr int kGuardianOrder[] = {0, 1, 0, 2};
 
 const GuardianAttack* guardianAttackNamed(std::string_view name) {
+  using namespace boss_tuning;
   for (const GuardianAttack& g : kGuardianAttacks)
     if (g.name == name) return &g;
   return nullptr;
@@ -415,6 +442,8 @@ const GuardianAttack* guardianAttackNamed(std::string_view name) {
 }  // namespace boss_patterns_impl
 
 bool stepGuardianBoss(DungeonEnemy& g, BossPatternHost& host, double r) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   BossPatternState& ps = g.pattern;
   RunParrot* parrot = host.livingParrot();
   if (!parrot) {
@@ -465,18 +494,21 @@ bool stepGuardianBoss(DungeonEnemy& g, BossPatternHost& host, double r) {
 
 namespace boss_patterns_impl {
 
-double nightLeash(const DungeonEnemy& e) { return e.isBoss ? kNightLeashBoss : kNightLeash; }
+double nightLeash(const DungeonEnemy& e) { return e.isBoss ? boss_tuning::kNightLeashBoss : boss_tuning::kNightLeash; }
 
 bool nightEngaged(const DungeonEnemy& e, const RunParrot* parrot) {
+  using namespace boss_tuning;
   return parrot && gap({e.originalX, e.originalY}, parrotAt(*parrot)) <= nightLeash(e);
 }
 
 bool midPattern(const DungeonEnemy& e) {
+  using namespace boss_tuning;
   return (e.type == "elven-assassin" || e.type == "zombie-cultist") && e.isAlive() && e.pattern.nightPhase != "hunt";
 }
 
 // Another assassin or zombie cultist runs its pattern within 480 px.
 bool otherPatternNear(const DungeonEnemy& self, BossPatternHost& host) {
+  using namespace boss_tuning;
   for (const DungeonEnemy& e : host.enemies()) {
     if (e.id != self.id && midPattern(e) && gap(at(e), at(self)) <= kNightPatternSpacing) return true;
   }
@@ -484,6 +516,7 @@ bool otherPatternNear(const DungeonEnemy& self, BossPatternHost& host) {
 }
 
 void backToHunt(DungeonEnemy& e, double cooldown) {
+  using namespace boss_tuning;
   e.pattern.nightPhase = "hunt";
   e.pattern.nightElapsed = 0;
   e.pattern.nightCooldown = cooldown;
@@ -492,6 +525,7 @@ void backToHunt(DungeonEnemy& e, double cooldown) {
 }
 
 std::optional<Vec2> assassinLanding(const DungeonEnemy& e, BossPatternHost& host, const RunParrot& parrot) {
+  using namespace boss_tuning;
   const double reach = 0.7 * getEnemyRetaliationTriggerRange(e);
   const double side = e.x < parrot.x ? -1 : 1;
   const Vec2 p = collisionSafe(host, {parrot.x + side * reach, parrot.y});
@@ -505,6 +539,8 @@ std::optional<Vec2> assassinLanding(const DungeonEnemy& e, BossPatternHost& host
 }  // namespace boss_patterns_impl
 
 bool stepElvenAssassin(DungeonEnemy& e, BossPatternHost& host, double dt) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   BossPatternState& ps = e.pattern;
   RunParrot* parrot = host.livingParrot();
   const double step = std::min(std::max(0.0, dt), 0.1);
@@ -585,6 +621,7 @@ namespace boss_patterns_impl {
 
 std::optional<Vec2> lungeLanding(const DungeonEnemy& e, BossPatternHost& host, const RunParrot& parrot, Vec2 offset,
                                  Vec2 start) {
+  using namespace boss_tuning;
   const double range = getEnemyRetaliationTriggerRange(e);
   const Vec2 p = collisionSafe(host, {parrot.x + offset.x, parrot.y + offset.y});
   if (!host.isWalkable(p)) return std::nullopt;
@@ -595,6 +632,7 @@ std::optional<Vec2> lungeLanding(const DungeonEnemy& e, BossPatternHost& host, c
 }
 
 void toLungeRecovery(DungeonEnemy& e) {
+  using namespace boss_tuning;
   e.pattern.nightPhase = "recovery";
   e.pattern.nightElapsed = 0;
   e.pattern.jumpHeight = 0;
@@ -603,6 +641,8 @@ void toLungeRecovery(DungeonEnemy& e) {
 }  // namespace boss_patterns_impl
 
 bool stepZombieCultist(DungeonEnemy& e, BossPatternHost& host, double dt) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   if (e.state == EnemyState::Respawn) return false;
   BossPatternState& ps = e.pattern;
   RunParrot* parrot = host.livingParrot();
@@ -680,6 +720,7 @@ namespace boss_patterns_impl {
 constexpr Vec2 kSummonOffsets[] = {{-112, 78}, {0, 94}, {112, 78}};
 
 void endAnubisAction(DungeonEnemy& a, double attackCooldown) {
+  using namespace boss_tuning;
   BossPatternState& ps = a.pattern;
   ps.anubisAction = {};
   ps.anubisCoffinPhase = {};
@@ -695,6 +736,8 @@ void endAnubisAction(DungeonEnemy& a, double attackCooldown) {
 }  // namespace boss_patterns_impl
 
 bool stepAnubis(DungeonEnemy& a, BossPatternHost& host, double dt, double r) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   BossPatternState& ps = a.pattern;
   const bool boss = a.isBoss;
   double g = std::max(180.0, getEnemyRetaliationTriggerRange(a));
@@ -798,10 +841,14 @@ bool stepAnubis(DungeonEnemy& a, BossPatternHost& host, double dt, double r) {
 }
 
 int getAnubisActiveSummonCount(BossPatternHost& host, EnemyId anubis) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   return countAlive(host, [&](const DungeonEnemy& e) { return e.isMinion && e.pattern.anubisLeaderId == anubis; });
 }
 
 int spawnAnubisMummySummons(DungeonEnemy& a, BossPatternHost& host) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   int made = 0;
   for (const Vec2& offset : kSummonOffsets) {
     if (getAnubisActiveSummonCount(host, a.id) >= kMaxAnubisSummons) break;
@@ -831,6 +878,8 @@ int spawnAnubisMummySummons(DungeonEnemy& a, BossPatternHost& host) {
 }
 
 void despawnAnubisSummons(std::span<DungeonEnemy> list, EnemyId anubis) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   for (DungeonEnemy& e : list) {
     if (!e.isMinion || e.pattern.anubisLeaderId != anubis || e.isDead()) continue;
     e.health = 0;
@@ -840,6 +889,8 @@ void despawnAnubisSummons(std::span<DungeonEnemy> list, EnemyId anubis) {
 }
 
 void spawnAnubisAnkhProjectile(DungeonEnemy& a, BossPatternHost& host, int side) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   RunParrot* parrot = host.livingParrot();
   if (!parrot) return;
   Vec2 p{a.x + 34.0 * (side < 0 ? -1 : 1), a.y - 18};
@@ -860,6 +911,8 @@ void spawnAnubisAnkhProjectile(DungeonEnemy& a, BossPatternHost& host, int side)
 }
 
 void spawnImpFireball(DungeonEnemy& imp, BossPatternHost& host) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   RunParrot* parrot = host.livingParrot();
   if (!parrot) return;
   const double front = imp.facingRight ? 1 : -1;
@@ -887,16 +940,22 @@ void spawnImpFireball(DungeonEnemy& imp, BossPatternHost& host) {
 }
 
 int countMiniFliesOf(BossPatternHost& host, EnemyId fly) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   return countAlive(host, [&](const DungeonEnemy& e) {
     return e.family == EnemyFamily::MiniFly && e.pattern.projectileKind.empty() && e.pattern.miniFlyParentId == fly;
   });
 }
 
 bool canGiantFlyStartMiniFlyAttack(BossPatternHost& host, const DungeonEnemy& fly) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   return countMiniFliesOf(host, fly.id) <= kMiniFlyAttackAlive;
 }
 
 int spawnMiniFlies(DungeonEnemy& fly, BossPatternHost& host) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   const int count = std::min(kMiniFliesPerRelease, kMaxMiniFlies - countMiniFliesOf(host, fly.id));
   for (int k = 0; k < count; ++k) {
     const Vec2 p{fly.x + host.random().next() * 20 - 10, fly.y + host.random().next() * 20 - 10};
@@ -912,12 +971,14 @@ int spawnMiniFlies(DungeonEnemy& fly, BossPatternHost& host) {
 namespace boss_patterns_impl {
 
 void finishRecord(DungeonEnemy& e) {
+  using namespace boss_tuning;
   e.health = 0;
   e.xpGranted = true;
   e.state = EnemyState::Death;
 }
 
 void stepProjectile(DungeonEnemy& e, BossPatternHost& host, double dt, double r) {
+  using namespace boss_tuning;
   BossPatternState& ps = e.pattern;
   RunParrot* parrot = host.livingParrot();
   if (!parrot) {
@@ -975,6 +1036,7 @@ void stepProjectile(DungeonEnemy& e, BossPatternHost& host, double dt, double r)
 }
 
 void stepMinion(DungeonEnemy& m, BossPatternHost& host, double dt, double r) {
+  using namespace boss_tuning;
   RunParrot* parrot = host.livingParrot();
   if (!parrot) {
     finishRecord(m);
@@ -1003,6 +1065,8 @@ void stepMinion(DungeonEnemy& m, BossPatternHost& host, double dt, double r) {
 }  // namespace boss_patterns_impl
 
 bool stepMiniFlyRecord(DungeonEnemy& e, BossPatternHost& host, double dt, double r) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   if (!e.pattern.projectileKind.empty()) {
     stepProjectile(e, host, dt, r);
   } else {
@@ -1012,6 +1076,8 @@ bool stepMiniFlyRecord(DungeonEnemy& e, BossPatternHost& host, double dt, double
 }
 
 bool stepDoppelganger(DungeonEnemy& e, BossPatternHost& host, double r) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   if (e.doppelgangerForm == "monster" || e.doppelgangerForm.empty()) return false;
   BossPatternState& ps = e.pattern;
   if (e.doppelgangerForm == "human") {
@@ -1053,6 +1119,7 @@ constexpr double kElementalSpecialEvery = 6;
 
 // Frames of `frameSeconds` advanced by r; answers the frames crossed this step (first, last].
 std::pair<int, int> advanceFrames(DungeonEnemy& e, double r, double frameSeconds) {
+  using namespace boss_tuning;
   const int before = e.animFrame;
   e.animTimer += r;
   while (e.animTimer >= frameSeconds) {
@@ -1067,10 +1134,12 @@ bool crossed(std::pair<int, int> span, int frame) { return span.first < frame &&
 double meleeReach(const DungeonEnemy& e) { return getEnemyRetaliationTriggerRange(e) + (e.isBoss ? 10 : 4); }
 
 bool parrotInReach(const DungeonEnemy& e, const RunParrot* parrot) {
+  using namespace boss_tuning;
   return parrot && gap(getEnemyCombatAnchor(e), parrotAt(*parrot)) <= meleeReach(e);
 }
 
 void endCombo(DungeonEnemy& e, double cooldown) {
+  using namespace boss_tuning;
   e.pattern.fishfolkAttackMode = {};
   e.state = EnemyState::Idle;
   e.animFrame = 0;
@@ -1083,6 +1152,8 @@ void endCombo(DungeonEnemy& e, double cooldown) {
 
 bool stepFishfolkPugilist(DungeonEnemy& e, BossPatternHost& host, double dt, double r,
                           const std::function<void()>& melee) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   BossPatternState& ps = e.pattern;
   RunParrot* parrot = host.livingParrot();
   if (ps.fishfolkAttackMode == "charge" || ps.fishfolkAttackMode == "release") {
@@ -1127,6 +1198,8 @@ bool stepFishfolkPugilist(DungeonEnemy& e, BossPatternHost& host, double dt, dou
 }
 
 bool stepElemental(DungeonEnemy& e, BossPatternHost& host, double dt, double r, const std::function<void()>& melee) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   BossPatternState& ps = e.pattern;
   RunParrot* parrot = host.livingParrot();
   if (ps.fishfolkAttackMode != "special") ps.elementalSpecialCooldown = std::max(0.0, ps.elementalSpecialCooldown - r);
@@ -1162,6 +1235,8 @@ bool stepElemental(DungeonEnemy& e, BossPatternHost& host, double dt, double r, 
 }
 
 void pickBlackPuddingBlow(DungeonEnemy& e, bool wasAttacking, Random& random) {
+  using namespace boss_tuning;
+  using namespace boss_patterns_impl;
   if (wasAttacking || !attacking(e)) return;
   e.pattern.blackPuddingAttackMode = random.next() < 0.5 ? "attack" : "attack2";
 }

@@ -15,12 +15,12 @@
 namespace qwib {
 namespace {
 
-const char* kFloorNineSave = R"({"evolutionCount": 6,
+const char* kArchivistFloorSave = R"({"evolutionCount": 6,
   "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 9, "hasSeenFloorNineIntro": true},
   "parrot": {"skills": {"hp": 1000000, "damage": 10000000, "lifeRegen": 0}}})";
 
 struct FloorNine : SavedGameRig {
-  FloorNine() : SavedGameRig(Json::parse(kFloorNineSave), Start{.wallClockMs = 1700000000000, .randomSeed = 9}) {}
+  FloorNine() : SavedGameRig(Json::parse(kArchivistFloorSave), Start{.wallClockMs = 1700000000000, .randomSeed = 9}) {}
   ExpeditionCombat& combat() { return *game->expeditionCombat(); }
   const DungeonEnemy* find(std::string_view type) {
     for (const DungeonEnemy& e : combat().floorEnemies())

@@ -492,7 +492,9 @@ TEST_F(BossPatterns, AFireballThatMeetsAWallBeforeTheParrotDealsNoDamage) {
     host.crowd[0].pattern.projectileVelocityY = 0;
     run(1.5);
     EXPECT_EQ(host.blows.size(), wall ? 0u : 1u);
-    if (!wall) EXPECT_DOUBLE_EQ(host.blows[0].damage, 17);  // round(0.85 x 20)
+    if (!wall) {
+      EXPECT_DOUBLE_EQ(host.blows[0].damage, 17);  // round(0.85 x 20)
+    }
     EXPECT_EQ(aliveOfType("mini-fly"), 0);
   }
 }

@@ -120,7 +120,9 @@ TEST(BossRuntime, AnubisSummonsJoinAfterTheStepAndVanishWhenHeDies) {
   floor.run(runtime, 1);
   EXPECT_EQ(floor.alive("mummy"), 3);
   for (const DungeonEnemy& e : floor.list) {
-    if (e.type == "mummy") EXPECT_GE(e.id, 500u);
+    if (e.type == "mummy") {
+      EXPECT_GE(e.id, 500u);
+    }
   }
   floor.list[0].health = 0;
   floor.run(runtime, 0.1);
