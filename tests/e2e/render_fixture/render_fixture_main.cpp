@@ -189,7 +189,7 @@ void setScene(const std::string& name) {
       slot.icon = it->second;
     }
   }
-  if (name.starts_with("fight-")) {
+  if (name.starts_with("fight-") || name.starts_with("boss-")) {
     fillFightSheets();
     g->renderer->expedition().reset();  // each drawing is the fight's first frame, however many came before
   }
