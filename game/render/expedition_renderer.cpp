@@ -227,6 +227,7 @@ double ExpeditionRenderer::feetOffset(ImageId sheet, const SpriteFrame& src) {
 
 void ExpeditionRenderer::prepare(const RenderContext& c, double dt, const Rect& view) {
   view_ = view;
+  glowLights_.clear();
   dt_ = dt;
   prepared_.clear();
   if (!c.expeditionRunView || !c.expeditionRunView->enemies) return;
@@ -451,6 +452,24 @@ void ExpeditionRenderer::drawEnemy(CanvasContext ctx, const RenderContext& c, co
     ctx.scale(-1, 1);
     ctx.drawImage(source, p.src.x, p.src.y, p.src.w, p.src.h, 0, 0, p.width, p.height);
     ctx.restore();
+  }
+  if (e.type == "ice-fire-guardian" && e.isBoss && c.currentMap == map_id::kEdenNight) {
+    // Its cyan pixels keep their own colour under the night's tint, and light the floor.
+    if (const auto* glow = glow_.glowOf(p.sheet, p.sheet.value, p.src.x, p.src.y, p.src.w, p.src.h)) {
+      ctx.save();
+      if (!p.facingRight) {
+        ctx.translate(std::floor(p.left + p.width), std::floor(p.top));
+        ctx.scale(-1, 1);
+        ctx.drawImage(glow->mask, 0, 0, p.width, p.height);
+      } else {
+        ctx.drawImage(glow->mask, std::floor(p.left), std::floor(p.top), p.width, p.height);
+      }
+      ctx.restore();
+      for (const GlowRegion& region : glow->regions) {
+        const double x = p.facingRight ? p.left + region.cx * p.scale : p.left + p.width - region.cx * p.scale;
+        glowLights_.push_back(guardianGlowLight(region, x, p.top + region.cy * p.scale, p.scale, c.time));
+      }
+    }
   }
   // The potion mark: row 17 of the status sheet.
   if (e.potionEffectTimer > 0 && c.expeditionStatusEffectSprite) {

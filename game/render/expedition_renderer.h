@@ -17,6 +17,7 @@
 
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
+#include "game/render/guardian_glow.h"
 #include "game/render/expedition_enemy_visuals.h"
 #include "game/render/filtered_image_cache.h"
 #include "game/render/render_context.h"
@@ -78,6 +79,8 @@ class ExpeditionRenderer {
     double sortY = 0;
   };
   const std::vector<PreparedEnemy>& preparedEnemies() const { return prepared_; }
+  // The lights the enemies drawn this frame give off (the night guardian's glow), for the lighting pass.
+  const std::vector<LightSpec>& glowLights() const { return glowLights_; }
 
  private:
   struct SheetRef {
@@ -122,6 +125,8 @@ class ExpeditionRenderer {
   Images& images_;
   RenderText& text_;
   FilteredImageCache filtered_;
+  GuardianGlowCache glow_{canvas_};  // the night guardian's emission masks
+  std::vector<LightSpec> glowLights_;  // this frame's glow lights
 
   std::unordered_map<EnemyId, EnemyVisual> visuals_;
   std::unordered_map<EnemyId, double> power_;

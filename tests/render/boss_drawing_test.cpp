@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <array>
+
 #include "game/render/archivist_overlay.h"
+#include "game/render/guardian_glow.h"
 #include "game/render/expedition_enemy_visuals.h"
 #include "game/render/game_assets.h"
 #include "game/render/sprite_assets.h"
@@ -134,3 +137,56 @@ TEST(BossDrawing, ProjectilesTakeTheirThrowersFramesAndSizes) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+// A frame of `rows`: '#' a cyan glowing pixel, 'b' a blue one too red... 'x' opaque, '.' empty.
+ImageData glowFrame(const std::vector<std::string>& rows) {
+  ImageData d;
+  d.height = static_cast<int>(rows.size());
+  d.width = static_cast<int>(rows[0].size());
+  for (const std::string& row : rows) {
+    for (const char ch : row) {
+      const std::array<uint8_t, 4> px = ch == '#' ? std::array<uint8_t, 4>{90, 220, 240, 255}
+                                        : ch == 'r' ? std::array<uint8_t, 4>{130, 220, 240, 255}
+                                        : ch == 'x' ? std::array<uint8_t, 4>{40, 40, 60, 255}
+                                                    : std::array<uint8_t, 4>{0, 0, 0, 0};
+      d.data.insert(d.data.end(), px.begin(), px.end());
+    }
+  }
+  return d;
+}
+
+TEST(GuardianGlow, TheThreeLargestEightConnectedCyanPatchesOfThreeOrMore) {
+  const ImageData frame = glowFrame({"##....#...",
+                                     "#.x...#..#",
+                                     "......#.#.",
+                                     "rrr...#...",
+                                     "..........",
+                                     "#.#....###",
+                                     ".#......#."});
+  const auto regions = findGuardianGlowRegions(frame);
+  ASSERT_EQ(regions.size(), 3u);
+  EXPECT_EQ(regions[0].pixels, 4);  // the column at x = 6
+  EXPECT_DOUBLE_EQ(regions[0].cx, 6.5);
+  EXPECT_EQ(regions[1].pixels, 4);  // the corner bottom right (first found is kept first among equals)
+  EXPECT_EQ(regions[0].h, 4);
+  for (const GlowRegion& r : regions) EXPECT_GE(r.pixels, 3);
+  // Too red ("r") is no glow; a lone pair is too small.
+  EXPECT_TRUE(findGuardianGlowRegions(glowFrame({"rrr", "...", "##."})).empty());
+}
+
+TEST(GuardianGlow, ItsLightIsClampedAndFaint) {
+  const LightSpec small = guardianGlowLight({0, 0, 2, 2, 4}, 10, 20, 1, 0);
+  EXPECT_NEAR(small.radius, 24, 24 * 0.04 + 1e-9);
+  const LightSpec big = guardianGlowLight({0, 0, 40, 40, 400}, 10, 20, 2.9, 0);
+  EXPECT_NEAR(big.radius, 72, 72 * 0.04 + 1e-9);
+  EXPECT_EQ(big.color, "#8bddf7");
+  EXPECT_DOUBLE_EQ(big.intensity, 0.07);
+  EXPECT_DOUBLE_EQ(big.falloff, 1.4);
+}
+
+}  // namespace
+}  // namespace qwib
+
