@@ -69,7 +69,22 @@ struct ArchivistSpells {
   uint8_t markCount = 0;
 };
 
+// Which pattern step a kind runs, resolved on its first step so the step never compares names.
+enum class BossPatternKind : uint8_t {
+  Unresolved,
+  None,
+  Archivist,
+  Guardian,
+  Assassin,
+  ZombieCultist,
+  Doppelganger,
+  Pugilist,
+  Elemental,
+  Pudding,
+};
+
 struct BossPatternState {
+  BossPatternKind kind = BossPatternKind::Unresolved;
   // The archivist and its ritual cultists.
   double archivistTransformationTimer = 0;
   int archivistSacrificesReceived = 0;

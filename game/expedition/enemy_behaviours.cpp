@@ -878,28 +878,42 @@ bool runBossPattern(DungeonEnemy& enemy, BossPatternHost& host, double dt, doubl
     case EnemyFamily::Anubis: return stepAnubis(enemy, host, dt, r);
     default: break;
   }
-  const std::string_view type = enemy.type;
-  if (type == "the-archivist") {
-    if (stepArchivist(enemy, host, dt, r)) return true;
-    const bool was = isAttacking(enemy);
-    runMelee(enemy, host, dt, r);
-    pickArchivistBlow(enemy, was, host.random());
-    return true;
+  BossPatternKind& kind = enemy.pattern.kind;
+  if (kind == BossPatternKind::Unresolved) {
+    const std::string_view type = enemy.type;
+    kind = type == "the-archivist"                                  ? BossPatternKind::Archivist
+           : type == "ice-fire-guardian" && enemy.isBoss            ? BossPatternKind::Guardian
+           : type == "elven-assassin"                               ? BossPatternKind::Assassin
+           : type == "zombie-cultist"                               ? BossPatternKind::ZombieCultist
+           : type == "doppelganger"                                 ? BossPatternKind::Doppelganger
+           : type == "fishfolk-pugilist"                            ? BossPatternKind::Pugilist
+           : type == "elemental"                                    ? BossPatternKind::Elemental
+           : type == "black-pudding" || type == "giant-black-pudding" ? BossPatternKind::Pudding
+                                                                    : BossPatternKind::None;
   }
-  if (type == "ice-fire-guardian") return enemy.isBoss && stepGuardianBoss(enemy, host, r);
-  if (type == "elven-assassin") return stepElvenAssassin(enemy, host, dt);
-  if (type == "zombie-cultist") return stepZombieCultist(enemy, host, dt);
-  if (type == "doppelganger") return stepDoppelganger(enemy, host, r);
   const auto melee = [&] { runMelee(enemy, host, dt, r); };
-  if (type == "fishfolk-pugilist") return stepFishfolkPugilist(enemy, host, dt, r, melee);
-  if (type == "elemental") return stepElemental(enemy, host, dt, r, melee);
-  if (type == "black-pudding" || type == "giant-black-pudding") {
-    const bool was = isAttacking(enemy);
-    runMelee(enemy, host, dt, r);
-    pickBlackPuddingBlow(enemy, was, host.random());
-    return true;
+  switch (kind) {
+    case BossPatternKind::Archivist: {
+      if (stepArchivist(enemy, host, dt, r)) return true;
+      const bool was = isAttacking(enemy);
+      melee();
+      pickArchivistBlow(enemy, was, host.random());
+      return true;
+    }
+    case BossPatternKind::Guardian: return stepGuardianBoss(enemy, host, r);
+    case BossPatternKind::Assassin: return stepElvenAssassin(enemy, host, dt);
+    case BossPatternKind::ZombieCultist: return stepZombieCultist(enemy, host, dt);
+    case BossPatternKind::Doppelganger: return stepDoppelganger(enemy, host, r);
+    case BossPatternKind::Pugilist: return stepFishfolkPugilist(enemy, host, dt, r, melee);
+    case BossPatternKind::Elemental: return stepElemental(enemy, host, dt, r, melee);
+    case BossPatternKind::Pudding: {
+      const bool was = isAttacking(enemy);
+      melee();
+      pickBlackPuddingBlow(enemy, was, host.random());
+      return true;
+    }
+    default: return false;
   }
-  return false;
 }
 
 void runBehaviourStep(DungeonEnemy& enemy, EnemyBehaviourHost& host, double dt, double r) {

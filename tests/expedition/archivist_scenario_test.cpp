@@ -56,6 +56,11 @@ TEST(ArchivistScenario, TheRitualWakesTransformsFallsForGoodAndLeavesItsBook) {
   rig.game->expeditionManager().toggleAutoAttack();
   rig.game->state().player.x = archivist->originalX + 60;
   rig.game->state().player.y = archivist->originalY + 120;
+  ASSERT_TRUE(rig.runUntil([&] { return rig.find("the-archivist")->archivistPhase == "transforming"; }, 20000));
+  const Json view = Json::parse(rig.game->renderGameToText())["expedition"]["boss"];
+  EXPECT_EQ(view["archivistPhase"], "transforming");
+  EXPECT_EQ(view["sacrificesReceived"], 5);
+  EXPECT_EQ(view["cultistsAlive"], 0);
   ASSERT_TRUE(rig.runUntil([&] { return rig.find("the-archivist")->archivistPhase == "active"; }, 20000));
   EXPECT_EQ(rig.count("cultist", true), 0);
   EXPECT_EQ(rig.count("cultist", false), 5);
