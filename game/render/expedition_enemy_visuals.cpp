@@ -183,6 +183,8 @@ std::string_view enemyFrameTag(const DungeonEnemy& e, std::string_view state) {
     if (state == "attack" && e.animFrame < 5) return "taunt";  // the wind-up
   } else if (t == "black-pudding" || t == "giant-black-pudding") {
     if (state == "attack") return e.pattern.blackPuddingAttackMode;
+  } else if (e.family == EnemyFamily::MiniFly) {
+    return "miniFly";  // gone the step it dies
   } else if (e.family == EnemyFamily::Projectile) {
     const std::string_view phase = e.pattern.projectilePhase;
     if (e.pattern.projectileKind == "ankh") return phase == "appear" ? "ankhAppear" : phase == "hit" ? "ankhHit" : "ankhMovement";

@@ -132,6 +132,8 @@ ExpeditionRenderer::SheetRef ExpeditionRenderer::sheetFor(const RenderContext& c
     type = asCultist ? "cultist" : "cultist-horror";
   } else if (e.family == EnemyFamily::Projectile) {
     type = e.pattern.projectileKind == "ankh" ? "anubis" : "imp";  // the thrower's sheet
+  } else if (e.family == EnemyFamily::MiniFly) {
+    type = "giant-fly";  // its "miniFly" frames
   }
   auto fields = sheetFields_.find(type);
   if (fields == sheetFields_.end()) {

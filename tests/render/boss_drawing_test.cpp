@@ -125,6 +125,10 @@ TEST(BossDrawing, ProjectilesTakeTheirThrowersFramesAndSizes) {
     EXPECT_EQ(enemyFrameTag(e, "move"), c.tag) << c.kind << " " << c.phase;
     EXPECT_DOUBLE_EQ(enemyDrawScale(e, 1), c.scale);
   }
+  DungeonEnemy minion;
+  minion.type = "mini-fly";
+  minion.family = EnemyFamily::MiniFly;
+  EXPECT_EQ(enemyFrameTag(minion, "move"), "miniFly");  // the giant fly's sheet
   DungeonEnemy anubis;
   anubis.type = "anubis";
   anubis.pattern.anubisAction = "coffin";
