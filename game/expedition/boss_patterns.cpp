@@ -545,10 +545,8 @@ bool stepElvenAssassin(DungeonEnemy& e, BossPatternHost& host, double dt) {
   RunParrot* parrot = host.livingParrot();
   const double step = std::min(std::max(0.0, dt), 0.1);
   if (!nightEngaged(e, parrot)) {
-    if (ps.nightPhase != "hunt") {
-      backToHunt(e, kAssassinCooldown);
-      e.state = EnemyState::Idle;
-    }
+    if (ps.nightPhase != "hunt") e.state = EnemyState::Idle;
+    backToHunt(e, kAssassinCooldown);
     return false;
   }
   if (ps.nightPhase == "hunt") {
