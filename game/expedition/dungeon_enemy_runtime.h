@@ -57,8 +57,9 @@ class DungeonEnemyRuntimeHost {
   // Rewards of a kill, in the order the kind pays them.
   virtual void grantBossKillRewards(DungeonEnemy& boss) = 0;
   virtual void grantRegularKillRewards(DungeonEnemy& enemy) = 0;
-  // A dead boss's remaining special states and summons (patterns come later).
+  // A boss fell (its summons already gone with it, its rewards paid).
   virtual void onBossDied(DungeonEnemy&) {}
+  // The archivist fell: final, its book given and the floor-nine aftermath told.
   virtual void finalizeArchivistDefeat(DungeonEnemy&) {}
 
   // Persistent deadlines under the enemy's respawnKey: stored now + seconds, remaining seconds.
