@@ -568,11 +568,6 @@ TEST(ProjectileWallImpact, ReportsTheNearestContactOfTheGrownRectangles) {
   EXPECT_TRUE(getProjectileWallImpact(rects, {0, 55}, {300, 55}, 6));
 }
 
-}  // namespace
-}  // namespace qwib
-
-namespace qwib {
-namespace {
 
 // --- the fishfolk's combos ---
 
@@ -609,6 +604,22 @@ TEST_F(BossPatterns, TheElementalsSpecialOrbitsTheParrotHitsThriceAndWaitsSixSec
   EXPECT_DOUBLE_EQ(host.blows.back().damage, 20 * 0.7);
   EXPECT_DOUBLE_EQ(e.attackCooldown, 2.4);
   EXPECT_DOUBLE_EQ(e.pattern.elementalSpecialCooldown, 6);
+}
+
+
+TEST_F(BossPatterns, TheBrutesBlowComesAfterItsFiveFrameWindUp) {
+  host.crowd.push_back(make("fishfolk-brute"));
+  DungeonEnemy& b = host.crowd[0];
+  placeParrot(1020, 1000);
+  runEnemyBehaviour(b, host, 0.01, 0.02);
+  ASSERT_EQ(b.state, EnemyState::Attack);
+  double combat = 0;
+  while (host.blows.empty() && combat < 3) {
+    runEnemyBehaviour(b, host, 0.01, 0.02);
+    combat += 0.02;
+  }
+  // Five wind-up frames and four blow frames of 0.1 s of combat time.
+  EXPECT_NEAR(combat, 0.9, 0.02 + 1e-9);
 }
 
 }  // namespace

@@ -139,11 +139,6 @@ TEST(BossDrawing, ProjectilesTakeTheirThrowersFramesAndSizes) {
   EXPECT_EQ(enemyFrameTag(anubis, "attack"), "rightSwing");
 }
 
-}  // namespace
-}  // namespace qwib
-
-namespace qwib {
-namespace {
 
 // A frame of `rows`: '#' a cyan glowing pixel, 'b' a blue one too red... 'x' opaque, '.' empty.
 ImageData glowFrame(const std::vector<std::string>& rows) {
