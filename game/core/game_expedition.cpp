@@ -12,6 +12,7 @@
 #include "game/core/game_parrot_host.h"
 #include "game/core/update_step_table.h"
 #include "game/economy/prestige/offline_earnings.h"
+#include "game/expedition/boss_text.h"
 #include "game/expedition/expedition_combat.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/i18n/localization.h"
@@ -158,7 +159,10 @@ Json Game::expeditionText() const {
   for (const DungeonEnemy& e : enemies) {
     if (!e.isAlive() || (!e.isBoss && !e.isShiny)) continue;
     Json entry = {{"id", e.textId}, {"type", e.type}, {"x", js::mathRound(e.x)}, {"y", js::mathRound(e.y)}};
-    if (e.isBoss && boss.is_null()) boss = entry;
+    if (e.isBoss && boss.is_null()) {
+      boss = entry;
+      addBossPatternText(boss, e, enemies);
+    }
     if (e.isShiny) shinies.push_back(std::move(entry));
   }
   // The enemy under the pointer on the last frame: the one its inspection label names.

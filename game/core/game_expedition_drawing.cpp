@@ -81,6 +81,7 @@ void Game::fillExpeditionDrawing(RenderContext& c) {
     c.expeditionBossFootEffectSprite = assets_->sheet("expeditionBossFootEffectSprite");
     c.expeditionStatusEffectSprite = assets_->sheet("expeditionStatusEffectSprite");
     c.witchHexSprite = assets_->sheet("witchHexSprite");
+    c.archivistSpellsSprite = assets_->sheet("archivistSpellsSprite");
     c.lootChestIcon = assets_->sheet("lootChestIcon");
     c.pointHoardCoinSprite = assets_->sheet("pointHoardCoinSprite");
     c.woodenSignSprite = assets_->sheet("woodenSignSprite");

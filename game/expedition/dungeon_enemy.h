@@ -39,17 +39,110 @@ enum class EnemyFamily : uint8_t {
   Witch,
   Archpriest,
   AnubisWarrior,
-  Anubis,  // ranged leash check, then melee until the boss patterns come
+  Anubis,  // ankhs and coffin summons (boss_patterns.cpp)
   Harpy,
   Cacodaemon,
   Imp,
   TwigBlight,
   GiantFly,
-  Cultist,   // floor-9 ritual cultists: no behaviour of their own here
+  Cultist,   // floor-9 ritual cultists (boss_patterns.cpp)
   MiniFly,   // the giant fly's minions
   Projectile,
 };
 EnemyFamily enemyFamilyOf(std::string_view type);
+
+// A spell mark of the archivist: where it strikes and when (s of the spell's time).
+struct ArchivistMark {
+  double x = 0, y = 0;
+  double hitAt = 0;
+  bool resolved = false;
+};
+
+struct ArchivistSpells {
+  std::string_view spell;  // "chains", "seals" or "" (none running)
+  double elapsed = 0;
+  double cooldown = 0;
+  int sequence = 0;  // spells cast: even starts "chains"
+  bool enraged = false;
+  double enrageAge = 0;  // s since the rage began
+  std::array<ArchivistMark, 4> marks{};
+  uint8_t markCount = 0;
+};
+
+// Which pattern step a kind runs, resolved on its first step so the step never compares names.
+enum class BossPatternKind : uint8_t {
+  Unresolved,
+  None,
+  Archivist,
+  Guardian,
+  Assassin,
+  ZombieCultist,
+  Doppelganger,
+  Pugilist,
+  Elemental,
+  Pudding,
+};
+
+struct BossPatternState {
+  BossPatternKind kind = BossPatternKind::Unresolved;
+  // The archivist and its ritual cultists.
+  double archivistTransformationTimer = 0;
+  int archivistSacrificesReceived = 0;
+  bool hasArchivistSpells = false;  // made on the first active step, dropped outside it
+  ArchivistSpells archivistSpells;
+  EnemyId cultistArchivistId = 0;
+  double cultistWorshipAngle = 0;
+  double cultistRitualTimer = 0;
+  double cultistSacrificeTimer = 0;
+  // The ice-fire guardian boss.
+  std::string_view guardianAttack;  // "slash", "thrust", "ascend" or ""
+  double guardianElapsed = 0;
+  int guardianSequence = 0;
+  int guardianHitsApplied = 0;
+  bool guardianEnraged = false;
+  // The elven assassin's blink and the zombie cultist's lunge.
+  std::string_view nightPhase = "hunt";  // assassin: hunt, disappear, fall, landing, recovery; cultist: hunt, windup, flight, recovery
+  double nightElapsed = 0;
+  double nightCooldown = 0;
+  int bladeAttacks = 0;
+  bool wasAttacking = false;
+  bool nightHitApplied = false;
+  double nightTargetX = 0, nightTargetY = 0;
+  double lungeStartX = 0, lungeStartY = 0, lungeOffsetX = 0, lungeOffsetY = 0;
+  // Anubis.
+  std::string_view anubisAction;  // "ankh", "coffin" or ""
+  int anubisAttackSide = 1;
+  double anubisAnkhCooldown = 0;
+  double anubisCoffinCooldown = 0;
+  bool anubisActionApplied = false;
+  std::string_view anubisCoffinPhase;  // "emerge", "open" or ""
+  int anubisFrame = 0;
+  double anubisFrameTimer = 0;
+  bool anubisCoffinSpawned = false;
+  EnemyId anubisLeaderId = 0;  // a summon's Anubis
+  // Projectiles ("mini-fly" records): the imp's fireball and Anubis's ankh.
+  std::string_view projectileKind;   // "imp-fireball", "ankh" or "" (a giant fly's minion)
+  std::string_view projectilePhase;  // "appear", "move", "hit"
+  double projectilePhaseTimer = 0;
+  double projectileLifetime = 0;
+  double projectileVelocityX = 0, projectileVelocityY = 0;
+  bool projectileHitApplied = false;
+  double projectileSpawnX = 0, projectileSpawnY = 0;
+  double projectileMaxRange = 0;
+  // A giant fly's minion.
+  EnemyId miniFlyParentId = 0;
+  bool miniFlyHitApplied = false;
+  // The fishfolk's combos and the puddings' drawn blow.
+  std::string_view fishfolkAttackMode;  // pugilist "left", "right", "charge", "release"; elemental "special"; "" else
+  bool pugilistNextLeft = true;
+  int pugilistLandedBlows = 0;
+  double elementalSpecialCooldown = 4.5;
+  double elementalOrbitAngle = 0;
+  std::string_view blackPuddingAttackMode = "attack";  // "attack" or "attack2"
+  // The doppelganger's transformation and the night jump's drawn height.
+  double transformElapsed = 0;
+  double jumpHeight = 0;
+};
 
 struct DungeonEnemy {
   EnemyId id = 0;
@@ -101,7 +194,7 @@ struct DungeonEnemy {
 
   // Per-type states the parrot's targeting reads; the boss patterns drive them.
   bool flowerEmerged = false;
-  std::string_view archivistPhase = "dormant";  // "dormant", "transforming", "active"
+  std::string_view archivistPhase = "dormant";  // "dormant", "sacrificing", "transforming", "active"
   std::string_view assassinPhase;               // "" or "vanish", "blink", "fall"
   std::string_view doppelgangerForm;            // "human", "transforming", "monster" ("" for others)
   bool sacrificed = false;                      // a floor-9 cultist given to the ritual
@@ -118,7 +211,10 @@ struct DungeonEnemy {
   double archpriestHealCooldown = 0;                    // s of combat time before a heal may start
   std::array<EnemyId, 4> archpriestHealTargetIds{};     // the allies the heal under way mends
   uint8_t archpriestHealTargetCount = 0;
-  std::string_view archivistAttackMode;  // "attack1" after a respawn; its second attack is a boss pattern
+  std::string_view archivistAttackMode;  // "attack1" or "attack2", chosen at each attack start
+
+  // The patterns of the bosses and special kinds (boss_patterns.cpp).
+  BossPatternState pattern;
 
   bool isDead() const { return health <= 0; }
   bool isAlive() const { return health > 0; }

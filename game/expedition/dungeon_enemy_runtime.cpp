@@ -62,7 +62,8 @@ bool DungeonEnemyRuntime::walkHome(DungeonEnemy& enemy, double dt, double defaul
 }
 
 bool DungeonEnemyRuntime::isActive(const DungeonEnemy& e, const RunParrot* parrot) const {
-  return e.isBoss || e.family == EnemyFamily::MiniFly || nearEither(e, player_, parrot, kActiveRadius);
+  return e.isBoss || e.family == EnemyFamily::MiniFly || e.family == EnemyFamily::Projectile ||
+         nearEither(e, player_, parrot, kActiveRadius);
 }
 
 bool DungeonEnemyRuntime::canSeparate(const DungeonEnemy& e, const RunParrot* parrot) const {
@@ -148,6 +149,8 @@ void DungeonEnemyRuntime::handleDeath(DungeonEnemy& e, double dt, bool& prune) {
     prune = true;
     return;
   }
+  if (e.family == EnemyFamily::Cultist) return;  // a sacrificed cultist stays, unpaid, never back
+  if (e.family == EnemyFamily::Anubis && !e.xpGranted) despawnAnubisSummons(host_.enemyList(), e.id);
   const double halve = host_.parrotReqwibCount() >= 2 ? 0.5 : 1.0;
   if (e.isBoss) {
     const bool archivist = e.type == "the-archivist";
@@ -184,6 +187,40 @@ void DungeonEnemyRuntime::handleDeath(DungeonEnemy& e, double dt, bool& prune) {
   }
   e.respawnTimer = e.respawnKey.empty() ? std::max(0.0, e.respawnTimer - dt) : host_.enemyRespawnTimeRemaining(e);
   if (e.respawnTimer <= 0) tryRespawn(e, 1, false);
+}
+
+int DungeonEnemyRuntime::livingMinionsOf(const DungeonEnemy& fly) const {
+  int n = 0;
+  for (const DungeonEnemy& e : host_.enemyList())
+    n += e.isAlive() && e.family == EnemyFamily::MiniFly && e.pattern.projectileKind.empty() && e.pattern.miniFlyParentId == fly.id;
+  for (const DungeonEnemy& e : pending_)
+    n += e.isAlive() && e.family == EnemyFamily::MiniFly && e.pattern.projectileKind.empty() && e.pattern.miniFlyParentId == fly.id;
+  return n;
+}
+
+bool DungeonEnemyRuntime::isWalkable(Vec2 p) const {
+  const Rect& b = host_.floorBounds();
+  if (p.x < b.left || p.x > b.right || p.y < b.top || p.y > b.bottom) return false;
+  for (const Rect& r : host_.obstacles())
+    if (p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom) return false;
+  return true;
+}
+
+DungeonEnemy* DungeonEnemyRuntime::enemyById(EnemyId id) {
+  const auto it = byId_.find(id);
+  std::vector<DungeonEnemy>& list = host_.enemyList();
+  if (it != byId_.end() && it->second < list.size() && list[it->second].id == id) return &list[it->second];
+  for (DungeonEnemy& e : list)
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+EnemyId DungeonEnemyRuntime::addEnemy(DungeonEnemy enemy) {
+  EnemyId id = host_.allocateEnemyId();
+  if (id == 0) id = ++ownIds_;
+  enemy.id = id;
+  pending_.push_back(std::move(enemy));
+  return id;
 }
 
 const DungeonEnemy* DungeonEnemyRuntime::findEnemy(EnemyId id) const {
@@ -252,6 +289,10 @@ void DungeonEnemyRuntime::update(double dt, double playerX, double playerY) {
       continue;
     }
     runEnemyBehaviour(e, *this, dt, r);
+  }
+  if (!pending_.empty()) {
+    for (DungeonEnemy& e : pending_) list.push_back(std::move(e));
+    pending_.clear();
   }
   if (prune) pruneTransientEnemies();
   if (host_.advanceParrotDamageBatch(dt)) host_.flushParrotDamageBatch();

@@ -11,6 +11,7 @@
 
 #include "game/base/rect.h"
 #include "game/base/vec2.h"
+#include "game/expedition/boss_patterns.h"
 #include "game/expedition/dungeon_enemy.h"
 #include "game/expedition/enemy_behaviours.h"
 #include "game/expedition/enemy_crowd.h"
@@ -56,8 +57,9 @@ class DungeonEnemyRuntimeHost {
   // Rewards of a kill, in the order the kind pays them.
   virtual void grantBossKillRewards(DungeonEnemy& boss) = 0;
   virtual void grantRegularKillRewards(DungeonEnemy& enemy) = 0;
-  // A dead boss's remaining special states and summons (patterns come later).
+  // A boss fell (its summons already gone with it, its rewards paid).
   virtual void onBossDied(DungeonEnemy&) {}
+  // The archivist fell: final, its book given and the floor-nine aftermath told.
   virtual void finalizeArchivistDefeat(DungeonEnemy&) {}
 
   // Persistent deadlines under the enemy's respawnKey: stored now + seconds, remaining seconds.
@@ -73,13 +75,29 @@ class DungeonEnemyRuntimeHost {
   virtual void syncExitPortal() = 0;
   // The shiny roll of a respawning enemy (its health multiplier and name follow).
   virtual void rerollShiny(DungeonEnemy& enemy) = 0;
+
+  // What the boss patterns ask beyond the fight: ids for new enemies (0: the runtime counts its own),
+  // a kind made like any spawn, a translated name, and whether a click could send the parrot at it.
+  virtual EnemyId allocateEnemyId() { return 0; }
+  virtual bool makeSpawnedEnemy(std::string_view type, Vec2 at, DungeonEnemy& out) {
+    (void)type, (void)at, (void)out;
+    return false;
+  }
+  virtual std::string enemyDisplayName(std::string_view key, bool shiny) {
+    (void)shiny;
+    return std::string(key);
+  }
+  virtual bool reachableByParrotCommand(const DungeonEnemy& enemy) const {
+    (void)enemy;
+    return false;
+  }
 };
 
 inline constexpr double kDungeonBossRespawnSeconds = 480;
 inline constexpr double kDungeonEliteRespawnSeconds = 300;
 inline constexpr double kDungeonRegularRespawnSeconds = 10;
 
-class DungeonEnemyRuntime : private EnemyBehaviourHost {
+class DungeonEnemyRuntime : private BossPatternHost {
  public:
   explicit DungeonEnemyRuntime(DungeonEnemyRuntimeHost& host);
 
@@ -110,6 +128,26 @@ class DungeonEnemyRuntime : private EnemyBehaviourHost {
   bool walkHome(DungeonEnemy& enemy, double dt, double defaultSpeed) override;
   std::span<DungeonEnemy> enemies() override { return host_.enemyList(); }
   void showHealNumber(const DungeonEnemy& ally, double amount) override { host_.showHealNumber(ally, amount); }
+  BossPatternHost* bossPatterns() override { return this; }
+  void throwFireball(DungeonEnemy& imp) override { spawnImpFireball(imp, *this); }
+  int releaseMinions(DungeonEnemy& fly) override { return spawnMiniFlies(fly, *this); }
+  int livingMinionsOf(const DungeonEnemy& fly) const override;
+
+  // BossPatternHost
+  std::optional<Vec2> wallImpact(Vec2 a, Vec2 b, double margin) const override {
+    return getProjectileWallImpact(host_.obstacles(), a, b, margin);
+  }
+  bool isWalkable(Vec2 p) const override;
+  bool reachableByParrotCommand(const DungeonEnemy& enemy) const override {
+    return host_.reachableByParrotCommand(enemy);
+  }
+  DungeonEnemy* enemyById(EnemyId id) override;
+  EnemyId addEnemy(DungeonEnemy enemy) override;
+  std::span<DungeonEnemy> pendingEnemies() override { return pending_; }
+  bool makeSpawnedEnemy(std::string_view type, Vec2 at, DungeonEnemy& out) override {
+    return host_.makeSpawnedEnemy(type, at, out);
+  }
+  std::string enemyDisplayName(std::string_view key, bool shiny) override { return host_.enemyDisplayName(key, shiny); }
 
   bool isActive(const DungeonEnemy& enemy, const RunParrot* parrot) const;
   bool canSeparate(const DungeonEnemy& enemy, const RunParrot* parrot) const;
@@ -127,6 +165,8 @@ class DungeonEnemyRuntime : private EnemyBehaviourHost {
   Vec2 player_;
   double clock_ = 0;  // combat seconds, for the routes' re-plan delay
   int separationPhase_ = 0;
+  std::vector<DungeonEnemy> pending_;  // added by the patterns during a step
+  EnemyId ownIds_ = 0x40000000;        // when the host hands out no ids
 };
 
 }  // namespace qwib

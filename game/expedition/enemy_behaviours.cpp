@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "game/expedition/boss_patterns.h"
 #include "game/expedition/enemy_combat_ranges.h"
 
 namespace qwib {
@@ -47,7 +48,7 @@ constexpr MeleeRow kMeleeRows[] = {
     {"mummy", 3, 6, 1.2},
     {"fishfolk-whipe", 4, 7, 1.2},
     {"fishfolk-inkbender", 8, 16, 1.6},
-    {"fishfolk-brute", 4, 8, 1.8},
+    {"fishfolk-brute", 5 + 4, 5 + 8, 1.8},  // a 5-frame wind-up before its blow
     {"fishfolk-horror", 4, 8, 1.8},
     {"fishfolk-pugilist", 3, 6, 1.05},
     {"sea-horror", 4, 8, 1.3},
@@ -69,7 +70,7 @@ constexpr MeleeRow kMeleeRows[] = {
     {"frogfolk-brute", 4, 8, 1.8},
     {"frogfolk-chieftain", 4, 8, 2},
 };
-// Kinds without a row of their own (anubis until its pattern exists, unknown kinds).
+// Kinds without a row of their own (unknown kinds).
 constexpr MeleeRow kMeleeFallbackRow{"", 4, 8, 1.2};
 constexpr int16_t kMeleeFallbackIndex = static_cast<int16_t>(std::size(kMeleeRows));
 
@@ -868,17 +869,66 @@ void resetBehaviourFields(DungeonEnemy& enemy) {
   }
 }
 
+// The kinds with patterns of their own; false hands the step to the family.
+bool runBossPattern(DungeonEnemy& enemy, BossPatternHost& host, double dt, double r) {
+  switch (enemy.family) {
+    case EnemyFamily::Cultist: return stepRitualCultist(enemy, host, dt, r);
+    case EnemyFamily::MiniFly:
+    case EnemyFamily::Projectile: return stepMiniFlyRecord(enemy, host, dt, r);
+    case EnemyFamily::Anubis: return stepAnubis(enemy, host, dt, r);
+    default: break;
+  }
+  BossPatternKind& kind = enemy.pattern.kind;
+  if (kind == BossPatternKind::Unresolved) {
+    const std::string_view type = enemy.type;
+    kind = type == "the-archivist"                                  ? BossPatternKind::Archivist
+           : type == "ice-fire-guardian" && enemy.isBoss            ? BossPatternKind::Guardian
+           : type == "elven-assassin"                               ? BossPatternKind::Assassin
+           : type == "zombie-cultist"                               ? BossPatternKind::ZombieCultist
+           : type == "doppelganger"                                 ? BossPatternKind::Doppelganger
+           : type == "fishfolk-pugilist"                            ? BossPatternKind::Pugilist
+           : type == "elemental"                                    ? BossPatternKind::Elemental
+           : type == "black-pudding" || type == "giant-black-pudding" ? BossPatternKind::Pudding
+                                                                    : BossPatternKind::None;
+  }
+  const auto melee = [&] { runMelee(enemy, host, dt, r); };
+  switch (kind) {
+    case BossPatternKind::Archivist: {
+      if (stepArchivist(enemy, host, dt, r)) return true;
+      const bool was = isAttacking(enemy);
+      melee();
+      pickArchivistBlow(enemy, was, host.random());
+      return true;
+    }
+    case BossPatternKind::Guardian: return stepGuardianBoss(enemy, host, r);
+    case BossPatternKind::Assassin: return stepElvenAssassin(enemy, host, dt);
+    case BossPatternKind::ZombieCultist: return stepZombieCultist(enemy, host, dt);
+    case BossPatternKind::Doppelganger: return stepDoppelganger(enemy, host, r);
+    case BossPatternKind::Pugilist: return stepFishfolkPugilist(enemy, host, dt, r, melee);
+    case BossPatternKind::Elemental: return stepElemental(enemy, host, dt, r, melee);
+    case BossPatternKind::Pudding: {
+      const bool was = isAttacking(enemy);
+      melee();
+      pickBlackPuddingBlow(enemy, was, host.random());
+      return true;
+    }
+    default: return false;
+  }
+}
+
 void runBehaviourStep(DungeonEnemy& enemy, EnemyBehaviourHost& host, double dt, double r) {
   if (!enemy.isAlive() || !std::isfinite(dt) || !std::isfinite(r)) return;
   dt = std::max(0.0, dt);
   r = std::max(0.0, r);
   enemy.attackCooldown = std::max(0.0, enemy.attackCooldown - r);
   enemy.archpriestHealCooldown = std::max(0.0, enemy.archpriestHealCooldown - r);
+  keepCastingArchivistUnstunned(enemy);
   if (enemy.stunTimer > 0) {
     enemy.stunTimer = std::max(0.0, enemy.stunTimer - r);
     const bool attackGoesOn = enemy.family == EnemyFamily::AnubisWarrior && isAttacking(enemy);
     if (!attackGoesOn) return;
   }
+  if (BossPatternHost* patterns = host.bossPatterns(); patterns && runBossPattern(enemy, *patterns, dt, r)) return;
   switch (enemy.family) {
     case EnemyFamily::Melee:
       runMelee(enemy, host, dt, r);
@@ -930,6 +980,15 @@ void runEnemyBehaviour(DungeonEnemy& enemy, EnemyBehaviourHost& host, double dt,
 
 void applyRespawnedEnemyState(DungeonEnemy& enemy) {
   enemy.assassinPhase = {};
+  {
+    // A respawn starts every pattern over; the ritual's ties stay.
+    BossPatternState fresh;
+    fresh.cultistArchivistId = enemy.pattern.cultistArchivistId;
+    fresh.cultistWorshipAngle = enemy.pattern.cultistWorshipAngle;
+    fresh.anubisLeaderId = enemy.pattern.anubisLeaderId;
+    fresh.miniFlyParentId = enemy.pattern.miniFlyParentId;
+    enemy.pattern = fresh;
+  }
   enemy.renderX = enemy.x;
   enemy.renderY = enemy.y;
   enemy.animFrame = 0;

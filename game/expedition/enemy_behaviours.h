@@ -17,8 +17,12 @@
 
 namespace qwib {
 
+class BossPatternHost;
+
 class EnemyBehaviourHost {
  public:
+  // The patterns of the bosses and special kinds (boss_patterns.h); null: every kind fights in its family.
+  virtual BossPatternHost* bossPatterns() { return nullptr; }
   virtual ~EnemyBehaviourHost() = default;
   // The run's parrot while it lives; null without one or once it died.
   virtual RunParrot* livingParrot() = 0;
@@ -65,8 +69,8 @@ class EnemyBehaviourHost {
 // One step of the enemy's family behaviour. It counts the attack cooldown (and the archpriest's heal
 // cooldown) down by r itself; a stunned enemy only counts its stun down by r and does nothing else,
 // save an anubis warrior in mid-attack, which goes on. Kinds without a behaviour of their own here
-// (ritual cultists, mini flies, projectiles) are left alone; the archivist does nothing while its
-// phase is not "active". Called only for living enemies the step loop lets act this step.
+// (ritual cultists, mini flies, projectiles) are left alone without a pattern host; with one, the
+// patterned kinds run their own steps first. Called only for living enemies the step loop lets act this step.
 void runEnemyBehaviour(DungeonEnemy& enemy, EnemyBehaviourHost& host, double dt, double r);
 
 // The state every respawn, and the end of a boss's leash, puts the enemy in: the drawn position on

@@ -298,6 +298,7 @@ void ExpeditionCombat::stopParrot(ExpeditionRun&) {
 void ExpeditionCombat::updateCombat(ExpeditionRun& run, double dt, int mapId, Vec2 player) {
   run_ = &run;
   if (!parrot_ || mapId != mapId_) return;
+  lastPlayer_ = player;
   runtime_->update(dt, player.x, player.y);
   if (host_.ownsSunflower && host_.ownsSunflower(DESERT_MINERAL_TRACKER_UPGRADE)) {
     rewards_->markMineralTrackerShiny(enemies_, *parrot_);

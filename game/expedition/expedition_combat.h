@@ -68,6 +68,8 @@ struct ExpeditionCombatHost {
   std::function<void(double)> setCommonKillsWithoutShiny;
   // A world text (already translated) rising from a point.
   std::function<void(std::string_view text, double x, double y, std::string_view color, double seconds)> showWorldText;
+  // The archivist fell for good (its book already given): the floor-nine aftermath story.
+  std::function<void()> onArchivistDefeated;
 };
 
 class ExpeditionCombat final : public ExpeditionRunContent,
@@ -154,6 +156,13 @@ class ExpeditionCombat final : public ExpeditionRunContent,
   void showHealNumber(const DungeonEnemy& ally, double amount) override;
   void syncExitPortal() override;
   void rerollShiny(DungeonEnemy& enemy) override;
+  // The boss patterns' side (expedition_combat_bosses.cpp).
+  EnemyId allocateEnemyId() override { return nextEnemyId_++; }
+  bool makeSpawnedEnemy(std::string_view type, Vec2 at, DungeonEnemy& out) override;
+  std::string enemyDisplayName(std::string_view key, bool shiny) override;
+  bool reachableByParrotCommand(const DungeonEnemy& enemy) const override;
+  void finalizeArchivistDefeat(DungeonEnemy& archivist) override;
+  void placeArchivistRitual();
 
   // ParrotCombatHost
   std::span<DungeonEnemy> enemies() override { return enemies_; }
@@ -232,6 +241,7 @@ class ExpeditionCombat final : public ExpeditionRunContent,
   std::string primaryBossKey_;  // the floor's boss deadline key
   EnemyId nextEnemyId_ = 1;
   double combatClockMs_ = 0;  // the hit effects' clock
+  Vec2 lastPlayer_;           // where the pigeon stood at the last combat step
 };
 
 }  // namespace qwib

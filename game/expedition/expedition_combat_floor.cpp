@@ -124,6 +124,7 @@ void ExpeditionCombat::populateFloor(ExpeditionRun& run, int mapId) {
   }
   enemies_.reserve(population.enemies.size());
   for (const PlannedEnemy& p : population.enemies) enemies_.push_back(makeEnemy(p, idsBySerial));
+  if (floor_ == 9) placeArchivistRitual();
 }
 
 void ExpeditionCombat::rerollShiny(DungeonEnemy& enemy) {

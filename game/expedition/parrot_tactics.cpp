@@ -63,7 +63,9 @@ bool ParrotReach::insideBounds(Vec2 point) const {
 
 bool isValidParrotTarget(const DungeonEnemy& enemy) {
   if (!enemy.isAlive() || enemy.isLeashing) return false;
-  if (enemy.family == EnemyFamily::MiniFly || enemy.family == EnemyFamily::Cultist) return false;
+  if (enemy.family == EnemyFamily::MiniFly || enemy.family == EnemyFamily::Cultist ||
+      enemy.family == EnemyFamily::Projectile)
+    return false;
   if (enemy.state == EnemyState::Respawn) return false;
   if (enemy.type == "the-archivist" && enemy.archivistPhase != "active") return false;
   if (enemy.assassinPhase == "vanish" || enemy.assassinPhase == "fall") return false;

@@ -160,10 +160,35 @@ std::string_view enemyFrameTag(const DungeonEnemy& e, std::string_view state) {
     }
     if (state == "transform") return "girlTransform";
   } else if (t == "the-archivist") {
-    if (e.archivistPhase == "dormant" || e.state == EnemyState::Sacrifice) return "idle";
+    if (e.archivistPhase == "dormant" || e.archivistPhase == "sacrificing" || e.state == EnemyState::Sacrifice)
+      return "idle";
     if (state == "attack") return e.archivistAttackMode == "attack2" ? "attack2" : "attack1";
   } else if (t == "anubis") {
     if (state == "move") return "idle";
+    if (state == "attack") {
+      // The arm of the attacking side raised for the coffin, its swing for the ankh.
+      const bool left = e.pattern.anubisAttackSide < 0;
+      if (e.pattern.anubisAction == "coffin") return left ? "leftArmRaised" : "rightArmRaised";
+      return left ? "leftSwing" : "rightSwing";
+    }
+  } else if (t == "fishfolk-pugilist") {
+    if (state == "attack") {
+      const std::string_view mode = e.pattern.fishfolkAttackMode;
+      if (mode == "charge" || mode == "release") return mode;
+      return mode == "right" ? "attackRight" : "attackLeft";
+    }
+  } else if (t == "elemental") {
+    if (state == "attack" && e.pattern.fishfolkAttackMode == "special") return "special";
+  } else if (t == "fishfolk-brute") {
+    if (state == "attack" && e.animFrame < 5) return "taunt";  // the wind-up
+  } else if (t == "black-pudding" || t == "giant-black-pudding") {
+    if (state == "attack") return e.pattern.blackPuddingAttackMode;
+  } else if (e.family == EnemyFamily::MiniFly) {
+    return "miniFly";  // gone the step it dies
+  } else if (e.family == EnemyFamily::Projectile) {
+    const std::string_view phase = e.pattern.projectilePhase;
+    if (e.pattern.projectileKind == "ankh") return phase == "appear" ? "ankhAppear" : phase == "hit" ? "ankhHit" : "ankhMovement";
+    return phase == "appear" ? "projectileAppear" : phase == "hit" ? "projectileHit" : "projectile";
   }
   return state;
 }
@@ -211,7 +236,10 @@ void buildEnemyPowerVisualMap(std::span<const DungeonEnemy> enemies, std::unorde
 double enemyDrawScale(const DungeonEnemy& e, double powerScale) {
   const std::string_view t = e.type;
   double scale = enemyKindLook(t).scale;
-  if (t == "the-archivist" && (e.archivistPhase == "dormant" || e.state == EnemyState::Sacrifice)) return 2.4;
+  if (t == "the-archivist" &&
+      (e.archivistPhase == "dormant" || e.archivistPhase == "sacrificing" || e.state == EnemyState::Sacrifice))
+    return 2.4;
+  if (e.family == EnemyFamily::Projectile) return e.pattern.projectileKind == "ankh" ? 1.8 : 2;
   if (t == "ice-fire-guardian") return e.isBoss ? 2.9 : 1.3;
   if (!e.isBoss && !e.isElite) scale *= powerScale;
   if (e.isBoss) scale *= 1.8;

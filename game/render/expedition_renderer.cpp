@@ -7,6 +7,7 @@
 #include "game/base/amounts.h"
 #include "game/base/js_text.h"
 #include "game/base/stable_order.h"
+#include "game/render/archivist_overlay.h"
 #include "game/render/sprite_assets.h"
 #include "game/render/wooden_sign.h"
 #include "game/world/map_registry.h"
@@ -128,7 +129,12 @@ const std::string& ExpeditionRenderer::text(const RenderContext& c, std::string_
 ExpeditionRenderer::SheetRef ExpeditionRenderer::sheetFor(const RenderContext& c, const DungeonEnemy& e) {
   std::string_view type = e.type;
   if (type == "the-archivist") {
-    type = e.archivistPhase == "dormant" || e.state == EnemyState::Sacrifice ? "cultist" : "cultist-horror";
+    const bool asCultist = e.archivistPhase == "dormant" || e.archivistPhase == "sacrificing" || e.state == EnemyState::Sacrifice;
+    type = asCultist ? "cultist" : "cultist-horror";
+  } else if (e.family == EnemyFamily::Projectile) {
+    type = e.pattern.projectileKind == "ankh" ? "anubis" : "imp";  // the thrower's sheet
+  } else if (e.family == EnemyFamily::MiniFly) {
+    type = "giant-fly";  // its "miniFly" frames
   }
   auto fields = sheetFields_.find(type);
   if (fields == sheetFields_.end()) {
@@ -223,6 +229,8 @@ double ExpeditionRenderer::feetOffset(ImageId sheet, const SpriteFrame& src) {
 }
 
 void ExpeditionRenderer::prepare(const RenderContext& c, double dt, const Rect& view) {
+  view_ = view;
+  glowLights_.clear();
   dt_ = dt;
   prepared_.clear();
   if (!c.expeditionRunView || !c.expeditionRunView->enemies) return;
@@ -350,6 +358,7 @@ void ExpeditionRenderer::prepare(const RenderContext& c, double dt, const Rect& 
     p.left = p.x - p.width / 2;
     p.top = cy - p.height / 2;
     p.feetY = p.top + feetOffset(p.sheet, p.src) * p.scale;
+    p.top -= e.pattern.jumpHeight;  // the zombie cultist's lunge, drawn only
     p.sortY = p.feetY;
     prepared_.push_back(p);
   }
@@ -425,6 +434,18 @@ void ExpeditionRenderer::drawEnemy(CanvasContext ctx, const RenderContext& c, co
     }
   }
   const CanvasImageSource source = actorSource(c, p.sheet, &e);
+  if (e.type == "anubis" && !e.pattern.anubisAction.empty()) {
+    if (const SheetRef ref = sheetFor(c, e); ref.lists) drawAnubisCoffins(ctx, source, *ref.lists, e, {p.x, p.y}, p.scale);
+  }
+  if (e.family == EnemyFamily::Projectile && e.pattern.projectileKind == "imp-fireball") {
+    // A fireball turns along its flight.
+    ctx.save();
+    ctx.translate(p.x, p.top + p.height / 2);
+    ctx.rotate(std::atan2(e.pattern.projectileVelocityY, e.pattern.projectileVelocityX));
+    ctx.drawImage(source, p.src.x, p.src.y, p.src.w, p.src.h, -p.width / 2, -p.height / 2, p.width, p.height);
+    ctx.restore();
+    return;
+  }
   if (p.facingRight) {
     ctx.drawImage(source, p.src.x, p.src.y, p.src.w, p.src.h, std::floor(p.left), std::floor(p.top), p.width,
                   p.height);
@@ -434,6 +455,24 @@ void ExpeditionRenderer::drawEnemy(CanvasContext ctx, const RenderContext& c, co
     ctx.scale(-1, 1);
     ctx.drawImage(source, p.src.x, p.src.y, p.src.w, p.src.h, 0, 0, p.width, p.height);
     ctx.restore();
+  }
+  if (e.type == "ice-fire-guardian" && e.isBoss && c.currentMap == map_id::kEdenNight) {
+    // Its cyan pixels keep their own colour under the night's tint, and light the floor.
+    if (const auto* glow = glow_.glowOf(p.sheet, p.sheet.value, p.src.x, p.src.y, p.src.w, p.src.h)) {
+      ctx.save();
+      if (!p.facingRight) {
+        ctx.translate(std::floor(p.left + p.width), std::floor(p.top));
+        ctx.scale(-1, 1);
+        ctx.drawImage(glow->mask, 0, 0, p.width, p.height);
+      } else {
+        ctx.drawImage(glow->mask, std::floor(p.left), std::floor(p.top), p.width, p.height);
+      }
+      ctx.restore();
+      for (const GlowRegion& region : glow->regions) {
+        const double x = p.facingRight ? p.left + region.cx * p.scale : p.left + p.width - region.cx * p.scale;
+        glowLights_.push_back(guardianGlowLight(region, x, p.top + region.cy * p.scale, p.scale, c.time));
+      }
+    }
   }
   // The potion mark: row 17 of the status sheet.
   if (e.potionEffectTimer > 0 && c.expeditionStatusEffectSprite) {
@@ -832,6 +871,7 @@ void ExpeditionRenderer::renderDepthSortedWorld(CanvasContext ctx, const RenderC
   }
   while (next < entries_.size()) drawEntry(entries_[next++]);
   if (hooks.drawScenery) hooks.drawScenery(drawnTo, INFINITY);
+  drawBossOverlays(ctx, c);
 
   // Indicators: bars over every enemy, then the numbers.
   if (c.hideExpeditionPlayerActorsAndCombatUi) return;
@@ -855,6 +895,24 @@ void ExpeditionRenderer::renderDepthSortedWorld(CanvasContext ctx, const RenderC
     }
   }
   drawRespawnTimers(ctx, c);
+}
+
+void ExpeditionRenderer::drawBossOverlays(CanvasContext ctx, const RenderContext& c) {
+  const RunParrot* bird = c.expeditionRunView->parrot;
+  for (const PreparedEnemy& p : prepared_) {
+    const DungeonEnemy& e = *p.enemy;
+    if (e.type != "the-archivist" || !showsArchivistOverlay(e, bird)) continue;
+    ArchivistOverlayInputs in;
+    in.sheet = c.archivistSpellsSprite;
+    const ImageInfo info = in.sheet ? images_.info(in.sheet) : ImageInfo();
+    if (info.state != ImageState::Loaded) in.sheet = {};
+    in.sheetWidth = info.width;
+    in.sheetHeight = info.height;
+    in.drawn = {p.x, p.feetY};
+    in.view = view_;
+    in.time = c.time;
+    drawArchivistOverlay(ctx, e, in);
+  }
 }
 
 double ExpeditionRenderer::numberDepth(const RenderContext& c, const CombatNumber& n) const {

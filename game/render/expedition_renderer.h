@@ -17,6 +17,7 @@
 
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
+#include "game/render/guardian_glow.h"
 #include "game/render/expedition_enemy_visuals.h"
 #include "game/render/filtered_image_cache.h"
 #include "game/render/render_context.h"
@@ -78,6 +79,8 @@ class ExpeditionRenderer {
     double sortY = 0;
   };
   const std::vector<PreparedEnemy>& preparedEnemies() const { return prepared_; }
+  // The lights the enemies drawn this frame give off (the night guardian's glow), for the lighting pass.
+  const std::vector<LightSpec>& glowLights() const { return glowLights_; }
 
  private:
   struct SheetRef {
@@ -94,6 +97,8 @@ class ExpeditionRenderer {
   CanvasId nightTinted(ImageId image);
 
   void drawEnemy(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
+  // The archivist's spell overlay over the floor (archivist_overlay.h).
+  void drawBossOverlays(CanvasContext ctx, const RenderContext& c);
   void drawEnemyBar(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
   void drawAggroMark(CanvasContext ctx, const RenderContext& c, const PreparedEnemy& p);
   void drawRespawnTimers(CanvasContext ctx, const RenderContext& c);
@@ -121,6 +126,8 @@ class ExpeditionRenderer {
   Images& images_;
   RenderText& text_;
   FilteredImageCache filtered_;
+  GuardianGlowCache glow_{canvas_};  // the night guardian's emission masks
+  std::vector<LightSpec> glowLights_;  // this frame's glow lights
 
   std::unordered_map<EnemyId, EnemyVisual> visuals_;
   std::unordered_map<EnemyId, double> power_;
@@ -128,6 +135,7 @@ class ExpeditionRenderer {
   int powerAge_ = 0;
   double sweepClock_ = 0;
   std::vector<PreparedEnemy> prepared_;
+  Rect view_;  // the world on screen at the last prepare
   std::vector<DepthEntry> entries_;
   std::vector<DepthEntry> overlays_;
   std::unordered_map<uint64_t, double> feet_;  // sheet and rectangle -> feet row

@@ -105,6 +105,7 @@ constexpr SheetAsset kSheetAssets[] = {
     {"pointHoardCoinSprite", kPointHoardCoinUrl, nullptr, nullptr, true},
     {"expeditionSkillPointCoinSprite", kSkillPointCoinsUrl, nullptr, nullptr, true},
     {"witchHexSprite", kWitchHexUrl, nullptr, nullptr, true},
+    {"archivistSpellsSprite", kArchivistSpellsUrl, nullptr, nullptr, true},
     {"woodenSignSprite", kWoodenSignUrl, nullptr, nullptr, true},
     {"fishMarketPenguinSprite", kFishMarketPenguinSheetUrl, nullptr, nullptr, true},
     {"parrotReqwibTableSprite", "assets/sprites/parrot-reqwib-table.png", nullptr, nullptr, true},

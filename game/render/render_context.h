@@ -477,6 +477,7 @@ struct RenderContext {
   std::map<std::string, ImageId, std::less<>> enemySprites;
   std::map<std::string, const SheetFrameLists*, std::less<>> enemyFrames;
   ImageId witchHexSprite;
+  ImageId archivistSpellsSprite;  // the archivist's runes, chains and seals
   ImageId expeditionBossFootEffectSprite;
   ImageId expeditionStatusEffectSprite;
   ImageId lootChestIcon;        // 32 x 32; a gold square until it has loaded

@@ -1172,6 +1172,9 @@ void RenderSystem::renderLightingPass(CanvasContext ctx, const RenderContext& c)
       visibleLights_.push_back(computeLight(light, c.time));
     }
   }
+  if (c.expeditionRunView) {
+    for (const LightSpec& glow : expedition_.glowLights()) visibleLights_.push_back(glow);  // the guardian's glow
+  }
   const double darkness = mapDarkness(c.currentMap, settings);
   if (lighting_.render(ctx, c, visibleLights_, darkness)) stats_.lightsDrawn = static_cast<int>(visibleLights_.size());
 }

@@ -82,6 +82,10 @@ inline constexpr const char* kPointHoardCoinUrl = "assets/sprites/expedition/poi
 inline constexpr const char* kSkillPointCoinsUrl = "assets/sprites/expedition/skill-point-coins.png";  // 4 x 1
 inline constexpr const char* kWitchHexUrl = "assets/sprites/expedition/witch-hex.png";  // 4 x 1
 inline constexpr const char* kWoodenSignUrl = "assets/sprites/expedition/wooden-sign.png";  // cut in three
+// The archivist's spells (assets/sprites/boss_fx.sprite): 8 x 3 cells; rows calm runes, enraged
+// runes, then a chain link and seven seal frames.
+inline constexpr const char* kArchivistSpellsUrl = "assets/sprites/expedition/archivist-spells.png";
+inline constexpr int kArchivistSpellColumns = 8, kArchivistSpellRows = 3, kArchivistSealFrames = 7;
 inline constexpr int kBossFeetRingColumns = 8, kBossFeetRingRows = 8, kBossFeetRingFrames = 61;
 inline constexpr int kStatusEffectColumns = 8, kStatusEffectRows = 21;
 

@@ -142,6 +142,7 @@ void fillFightSheets() {
     else if (field == "lootChestIcon") g->context.lootChestIcon = s.image;
     else if (field == "expeditionBossFootEffectSprite") g->context.expeditionBossFootEffectSprite = s.image;
     else if (field == "expeditionStatusEffectSprite") g->context.expeditionStatusEffectSprite = s.image;
+    else if (field == "archivistSpellsSprite") g->context.archivistSpellsSprite = s.image;
     if (!creature) continue;
     g->context.enemySprites[std::string(field)] = s.image;
     if (!s.asset->frames) continue;
@@ -196,7 +197,7 @@ void setScene(const std::string& name) {
       slot.icon = it->second;
     }
   }
-  if (name.starts_with("fight-")) {
+  if (name.starts_with("fight-") || name.starts_with("boss-")) {
     fillFightSheets();
     g->renderer->expedition().reset();  // each drawing is the fight's first frame, however many came before
   }

@@ -5,6 +5,7 @@
 // and calls generateBackground.
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <span>
 #include <string>
 #include <utility>
@@ -49,7 +50,8 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "echo-field",  "fight-floor-1", "fight-night", "aquarium",
                                                  "fish-market", "bridge-reeling", "catch-popup", "aquarium-shiny",
                                                  "aquarium-full", "workshop", "twig-room", "castle-evolution-6",
-                                                 "bridge-gulls", "mine-ores", "parrot-reqwib-room"};
+                                                 "bridge-gulls", "mine-ores", "parrot-reqwib-room",
+                                                 "boss-floor-9", "boss-floor-9-chains", "boss-anubis"};
   return names;
 }
 
@@ -165,6 +167,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
   auto enemyFrames = std::move(c.enemyFrames);
   const ImageId parrot = c.parrotSprite, chest = c.lootChestIcon, ring = c.expeditionBossFootEffectSprite;
   const ImageId status = c.expeditionStatusEffectSprite, penguins = c.fishMarketPenguinSprite;
+  const ImageId spells = c.archivistSpellsSprite;
   const ImageId workshopSheet = c.workshopView ? c.workshopView->sheet : ImageId{};
   const ImageId reqwibTable = c.parrotReqwibRoom ? c.parrotReqwibRoom->tableSheet : ImageId{};
   const ImageId reqwibOrbs = c.parrotReqwibRoom ? c.parrotReqwibRoom->orbSheet : ImageId{};
@@ -175,6 +178,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
   c.lootChestIcon = chest;
   c.expeditionBossFootEffectSprite = ring;
   c.expeditionStatusEffectSprite = status;
+  c.archivistSpellsSprite = spells;
   c.fishMarketPenguinSprite = penguins;
   c.width = 1280;
   c.height = 720;
@@ -488,6 +492,99 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     hud.runSeconds = 95;
     c.mouseX = cx + 60;
     c.mouseY = cy - 150;
+    c.currentMap = map;
+    return map;
+  } else if (name.starts_with("boss-")) {
+    // The bosses mid-pattern: the enraged archivist's four seals (or its chains) over its
+    // sacrificed ring; Anubis raising his coffins with an ankh and an imp's fireball in flight.
+    const bool anubis = name == "boss-anubis";
+    map = anubis ? map_id::kFloor3 : map_id::kFloor9;
+    world = getMapWorldSize(map, c.width, c.height).value_or(MapSize{2000, 4000});
+    c.cameraX = std::floor(world.width / 2 - 640);
+    c.cameraY = std::floor(world.height / 2 - 360);
+    const double cx = c.cameraX + 640, cy = c.cameraY + 360;
+    c.playerX = cx - 40;
+    c.playerY = cy + 230;
+    const auto add = [&](const char* type, double x, double y, bool boss) -> DungeonEnemy& {
+      DungeonEnemy e;
+      e.id = static_cast<EnemyId>(lists.enemies.size() + 1);
+      e.type = type;
+      e.family = enemyFamilyOf(e.type);
+      e.x = e.renderX = e.originalX = x;
+      e.y = e.renderY = e.originalY = y;
+      e.isBoss = boss;
+      e.maxHealth = boss ? 9000 : 40;
+      e.health = boss ? 3900 : 40;
+      e.attack = 60;
+      e.facingRight = x < cx;
+      lists.enemies.push_back(e);
+      return lists.enemies.back();
+    };
+    if (!anubis) {
+      DungeonEnemy& a = add("the-archivist", cx, cy - 80, true);
+      a.name = "The Archivist";
+      a.archivistPhase = "active";
+      a.archivistAttackMode = "attack2";
+      a.state = EnemyState::Attack;
+      ArchivistSpells& s = a.pattern.archivistSpells;
+      a.pattern.hasArchivistSpells = true;
+      s.enraged = true;
+      s.enrageAge = 0.6;
+      const bool chains = name == "boss-floor-9-chains";
+      s.spell = chains ? "chains" : "seals";
+      s.elapsed = chains ? 0.9 : 1.55;
+      const Vec2 at{cx + 20, cy + 110};
+      if (chains) {
+        s.marks[0] = {at.x, at.y, 1.65, false};
+        s.markCount = 1;
+      } else {
+        const Vec2 offsets[] = {{0, 0}, {-100, 20}, {100, -20}, {0, -110}};
+        for (int k = 0; k < 4; ++k) s.marks[k] = {at.x + offsets[k].x, at.y + offsets[k].y, 1.4 + 0.34 * k, k == 0};
+        s.markCount = 4;
+      }
+      for (int k = 0; k < 5; ++k) {
+        const double angle = -std::numbers::pi / 2 + 2 * std::numbers::pi * k / 5;
+        DungeonEnemy& cultist = add("cultist", cx + std::cos(angle) * 176, cy - 80 + std::sin(angle) * 144, false);
+        cultist.health = 0;
+        cultist.sacrificed = true;
+        cultist.state = EnemyState::Sacrifice;
+        cultist.pattern.cultistArchivistId = 1;
+      }
+      lists.parrot.x = at.x;
+      lists.parrot.y = at.y;
+    } else {
+      DungeonEnemy& a = add("anubis", cx, cy - 60, true);
+      a.name = "Anubis";
+      a.state = EnemyState::Attack;
+      a.pattern.anubisAction = "coffin";
+      a.pattern.anubisCoffinPhase = "emerge";
+      a.pattern.anubisFrame = 8;
+      a.pattern.anubisAttackSide = 1;
+      DungeonEnemy& ankh = add("mini-fly", cx + 150, cy + 20, false);
+      ankh.family = EnemyFamily::Projectile;
+      ankh.pattern.projectileKind = "ankh";
+      ankh.pattern.projectilePhase = "move";
+      ankh.pattern.projectileVelocityX = 200;
+      ankh.pattern.projectileVelocityY = 160;
+      add("imp", cx - 380, cy + 40, false).facingRight = true;
+      DungeonEnemy& fire = add("mini-fly", cx - 250, cy + 70, false);
+      fire.family = EnemyFamily::Projectile;
+      fire.pattern.projectileKind = "imp-fireball";
+      fire.pattern.projectilePhase = "move";
+      fire.pattern.projectileVelocityX = 340;
+      fire.pattern.projectileVelocityY = 120;
+      lists.parrot.x = cx + 240;
+      lists.parrot.y = cy + 150;
+    }
+    lists.parrot.state = ParrotCombatState::Attacking;
+    ExpeditionRunView& run = c.expeditionRunView.emplace();
+    run.enemies = &lists.enemies;
+    run.lootDrops = &lists.loot;
+    run.numbers = &lists.numbers;
+    run.parrot = &lists.parrot;
+    run.currentFloor = anubis ? 3 : 9;
+    run.floorBounds = {0, 0, world.width, world.height};
+    run.artifactRarity = [](std::string_view) { return std::string_view("rare"); };
     c.currentMap = map;
     return map;
   } else if (name.starts_with("floor-") || name.starts_with("room-")) {

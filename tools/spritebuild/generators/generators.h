@@ -36,6 +36,7 @@ void generateExpeditionEffect(GenContext& ctx);
 void generateExpeditionFx(GenContext& ctx);
 // The parrot forge's one-shot effects (parrot-forge-fx.png): upgrade, infusion, fusion.
 void generateForgeFx(GenContext& ctx);
+void generateBossFx(GenContext& ctx);
 void generatePigeon(GenContext& ctx);
 void generateSparrow(GenContext& ctx);  // 64-pixel cells: rows 0, 3 and 4
 void generateCollaredDove(GenContext& ctx);

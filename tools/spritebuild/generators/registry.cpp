@@ -31,6 +31,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"expedition_effect", generateExpeditionEffect},
     {"expedition_fx", generateExpeditionFx},
     {"forge_fx", generateForgeFx},
+    {"boss_fx", generateBossFx},
     {"pigeon", generatePigeon},
     {"sparrow", generateSparrow},
     {"seagull", generateSeagull},
