@@ -472,6 +472,13 @@ void ExpeditionCombat::payKill(DungeonEnemy& e, bool boss) {
                                   .isSummon = e.isMinion,
                                   .isShiny = e.isShiny,
                                   .baseSkillPoints = std::floor(e.skillPointReward)});
+  if (!boss)
+    manager_.recordFlockOrderKill({.floor = floor_,
+                                   .isBoss = e.isBoss,
+                                   .isElite = e.isElite,
+                                   .isMiniFly = e.family == EnemyFamily::MiniFly,
+                                   .isSummon = e.isMinion,
+                                   .depthRatio = e.depthRatio});
   if (run_) run_->enemiesDefeated += 1;
 }
 
