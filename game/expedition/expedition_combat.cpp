@@ -556,6 +556,7 @@ ParrotRewardModifiers ExpeditionCombat::rewardModifiers() const {
   m.artifactAuraChance = bonuses_.lootAuraChance;
   if (host_.externalSkillPointMult) m.externalSkillPointMult = std::max(0.0, host_.externalSkillPointMult());
   if (host_.externalChestRewardMult) m.chestRewardMult = std::max(0.0, host_.externalChestRewardMult());
+  if (host_.questRewardModifiers) host_.questRewardModifiers(m);
   return m;
 }
 

@@ -83,8 +83,11 @@ std::string questTypeLabelKey(QuestType type) {
 }
 
 std::string questHuntObjective(std::string_view description, double target) {
+  // The first sentence: up to ". " or the ideographic full stop.
   size_t end = description.find(". ");
-  std::string first(description.substr(0, end == std::string_view::npos ? description.size() : end + 1));
+  size_t cut = end == std::string_view::npos ? description.size() : end + 1;
+  if (size_t ideo = description.find("\xE3\x80\x82"); ideo != std::string_view::npos && ideo + 3 < cut) cut = ideo + 3;
+  std::string first(description.substr(0, cut));
   for (size_t i = 0; i < first.size(); ++i) {
     if (first[i] < '0' || first[i] > '9') continue;
     size_t j = i;
