@@ -14,7 +14,12 @@
 #include "game/core/game_field_host.h"
 #include "game/core/update_step_table.h"
 #include "game/economy/echo/echo_rules.h"
+#include "game/economy/prestige/prestige_manager.h"
+#include "game/economy/upgrades/sunflower_upgrade_catalogue.h"
 #include "game/economy/upgrades/upgrade_manager.h"
+#include "game/data/fish_ids.h"
+#include "game/field/sunflower_field.h"
+#include "game/state/currency_holdings.h"
 #include "game/expedition/expedition_combat.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/expedition/flock_order_reward.h"
@@ -375,6 +380,16 @@ namespace qwib {
 
 std::vector<Goal> Game::getNextGoals() {
   std::vector<Goal> candidates;
+  // Before the first Reqwib there is one goal: the first Reqwib.
+  if (!(state_.rebirthCount > 0) && prestige_) {
+    Goal g;
+    g.id = "reqwib_first";
+    g.system = "onboarding";
+    g.label = translateText("misc.goalFirstReqwib");
+    g.progress = std::clamp(prestige_->getPotentialPrestigePoints().final.toNumber(), 0.0, 1.0);
+    g.detailCurrency = "popcorn";
+    return rankGoals({g});
+  }
   // The aquarium opens at evolution 5, once the bridge's fishing lesson is behind the player.
   if (state_.hasSeenFishingBridgeTutorial && !isAquariumUnlocked()) {
     Goal g;
@@ -386,6 +401,29 @@ std::vector<Goal> Game::getNextGoals() {
     g.isRequired = true;
     g.isMilestone = true;
     candidates.push_back(std::move(g));
+  }
+  // Every field node with a station that can still be bought: how much of its price is held.
+  if (field_ && upgradeManager_) {
+    for (const UpgradeStation& station : field_->stations().stations()) {
+      const SunflowerUpgradeRow* row = findSunflowerUpgrade(station.id);
+      if (!row || !upgradeManager_->isSunflowerUpgradeVisible(row->id)) continue;
+      if (upgradeManager_->getSunflowerUpgradeLevel(row->id) >= row->maxLevel) continue;
+      const SunflowerPrice price = upgradeManager_->sunflowerPrice(*row);
+      const double cost = price.cost.toNumber();
+      if (!(cost > 0)) continue;
+      const double held = isKnownFishId(price.currency) ? upgradeManager_->getFishCurrencyCount(price.currency)
+                                                          : currencyHolding(state_, price.currency).toNumber();
+      Goal g;
+      g.id = "field_upgrade_" + std::string(row->id);
+      g.system = "field-upgrades";
+      g.label = translateText("sunflowerUpgrades." + std::string(row->id) + ".name");
+      g.detail = js::numberToString(std::ceil(cost));
+      g.detailCurrency = price.currency;
+      g.detailReady = held >= cost;
+      g.progress = std::clamp(std::isfinite(held) ? held / cost : 0.0, 0.0, 1.0);
+      g.keepInRotation = true;
+      candidates.push_back(std::move(g));
+    }
   }
   return rankGoals(candidates);
 }

@@ -140,3 +140,36 @@ TEST(GameQuests, AHostileSaveLoadsAndForgedClicksChangeNothing) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(GameQuests, NextGoalsFirstReqwibThenTheAquariumFirst) {
+  SavedGameRig fresh(Json::object(), questStart());
+  const std::vector<Goal> first = fresh.game->getNextGoals();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].id, "reqwib_first");
+
+  Json save = questSave();
+  save["rebirthCount"] = 2;
+  save["evolutionCount"] = 2;
+  save["hasSeenFishingBridgeTutorial"] = true;
+  SavedGameRig rig(save, questStart());
+  const std::vector<Goal> goals = rig.game->getNextGoals();
+  ASSERT_FALSE(goals.empty());
+  EXPECT_EQ(goals[0].id, "unlock_aquarium");
+  EXPECT_EQ(goals[0].horizon, "short");
+  EXPECT_DOUBLE_EQ(goals[0].progress, 0.4);
+  // The goals tab shows them as cards.
+  rig.game->openQuestMerchantWindow("goals");
+  rig.game->renderQuestMerchantWindow();
+  FakeDom::Node* list = rig.page.dom.find(ObjectivesWindow::kGoalsId);
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(FakeDom::findFirst(*list, [](FakeDom::Node& n) {
+              return n.attribute("class") && n.attribute("class")->find("objectives-goal") == 0;
+            }),
+            nullptr);
+}
+
+}  // namespace
+}  // namespace qwib
