@@ -247,7 +247,7 @@ bool Game::isQuestMerchantWindowOpen() { return quests_ && quests_->window && qu
 void Game::renderQuestMerchantWindow() {
   if (!quests_ || !quests_->window) return;
   syncQuestMerchantState(false);
-  quests_->window->tick();
+  quests_->window->refresh();
 }
 
 bool Game::toggleQuestMerchantPinnedQuest(std::string_view id) {

@@ -173,3 +173,24 @@ TEST(GameQuests, NextGoalsFirstReqwibThenTheAquariumFirst) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(GameQuests, BuyingTheMerchantOpensItsQuests) {
+  Json save = questSave();
+  save["sunflowerUpgrades"] = Json{{"d_unlock_desert_tree", 1}};
+  SavedGameRig rig(save, questStart());
+  Game& game = *rig.game;
+  EXPECT_FALSE(game.questMerchantManager()->isUnlocked());
+  game.advanceTime(1100);
+  EXPECT_FALSE(rig.page.dom.exists(ObjectivesWindow::kWindowId));
+  game.state().sunflowerUpgrades.set("d_desert_quest_merchant", 1);
+  game.advanceTime(1100);
+  EXPECT_TRUE(game.questMerchantManager()->isUnlocked());
+  ASSERT_TRUE(rig.page.dom.exists(ObjectivesWindow::kWindowId));
+  EXPECT_NE(questButton(rig, "qm-pin", "main_floor1_first_incursion"), nullptr);  // the quests tab
+}
+
+}  // namespace
+}  // namespace qwib
