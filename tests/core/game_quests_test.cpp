@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/expedition/expedition_manager.h"
+#include "game/parrot/parrot_manager.h"
 #include "game/quests/objectives_window.h"
 #include "game/ui/hud/pinned_trackers_column.h"
 #include "tests/core/saved_game_rig.h"
@@ -190,6 +191,69 @@ TEST(GameQuests, BuyingTheMerchantOpensItsQuests) {
   EXPECT_TRUE(game.questMerchantManager()->isUnlocked());
   ASSERT_TRUE(rig.page.dom.exists(ObjectivesWindow::kWindowId));
   EXPECT_NE(questButton(rig, "qm-pin", "main_floor1_first_incursion"), nullptr);  // the quests tab
+}
+
+}  // namespace
+}  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(GameQuests, TheClerkOpensTheContractsTab) {
+  Json save = questSave();
+  save["aquarium"] = Json{{"unlocked", true}, {"market", Json{{"unlockedAt", 1}}}};
+  SavedGameRig rig(save, questStart());
+  Game& game = *rig.game;
+  ASSERT_TRUE(game.isFishMarketUnlocked());
+  game.openFishMarketContractsInObjectives();
+  FakeDom::Node* tab = rig.page.dom.find(ObjectivesWindow::kContractsId);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_NE(FakeDom::findFirst(*tab, [](FakeDom::Node& n) { return n.attribute("id") == "fish-market-window"; }), nullptr);
+  // Escape closes the whole window, not only the embedded board.
+  rig.key("Escape", "Escape");
+  EXPECT_FALSE(rig.page.dom.exists(ObjectivesWindow::kWindowId));
+  EXPECT_FALSE(rig.page.dom.exists("fish-market-window"));
+}
+
+}  // namespace
+}  // namespace qwib
+
+namespace qwib {
+namespace {
+
+Json rigOrder(std::string id, std::string quest, int slot, double completedAt) {
+  return {{"id", id}, {"questId", quest}, {"cycle", 20000}, {"slot", slot}, {"revision", 2}, {"rulesVersion", 2},
+          {"issuedAt", kQuestRigNow - 1000}, {"eligibleFloors", {1}}, {"target", 35}, {"baseline", 0},
+          {"completedAt", completedAt},
+          {"reward", {{"skillPoints", 40}, {"floor", 1}, {"auras", {{{"id", "spirit_trash"}, {"amount", 2}}}}}}};
+}
+
+TEST(GameQuests, AnOrdersSavePaysItsOrderAndSwapsOnce) {
+  Json qm = {{"rewardRulesVersion", 2}, {"dailyRulesVersion", 2}, {"unlockedAt", 1}, {"dailySeed", 77},
+             {"dailyCycle", 20000}, {"lastRefreshAt", 20000 * kQuestRigDay}, {"nextRefreshAt", 20001 * kQuestRigDay},
+             {"dailyQuestIds", {"daily_floor1_clearance", "daily_hunt_cobra", "daily_floor2_predator_control"}}};
+  qm["flockOrders"] = {{"daily_floor1_clearance", rigOrder("77:20000:0", "daily_floor1_clearance", 0, 0)},
+                       {"daily_hunt_cobra", rigOrder("77:20000:1", "daily_hunt_cobra", 1, 0)},
+                       {"daily_floor2_predator_control", rigOrder("77:20000:2", "daily_floor2_predator_control", 2, 0)}};
+  qm["flockOrderHistory"] = Json::array({rigOrder("77:19999:0", "daily_floor1_clearance", 0, 5)});
+  qm["flockOrderHistory"][0]["cycle"] = 19999;
+  SavedGameRig rig(questSave(qm), questStart());
+  Game& game = *rig.game;
+  game.advanceTime(1100);
+  const QuestMerchantState& s = game.questMerchantManager()->getState();
+  ASSERT_EQ(s.flockOrderHistory.size(), 1u);
+  EXPECT_TRUE(s.flockOrderHistory[0].rewarded);
+  EXPECT_EQ(s.flockOrders.size(), 3u);
+  ASSERT_NE(game.parrotManager(), nullptr);
+  EXPECT_EQ(game.parrotManager()->getAuraCount("spirit_trash"), 2);
+
+  game.openQuestMerchantWindow("quests");
+  FakeDom::Node* swap = questButton(rig, "qm-swap");
+  ASSERT_NE(swap, nullptr);
+  const std::string swapped = *swap->attribute("data-quest");
+  rig.page.dom.dispatch(*swap, DomEvent{.type = "click"});
+  EXPECT_EQ(game.questMerchantManager()->getState().flockOrders.count(swapped), 0u);
+  EXPECT_EQ(questButton(rig, "qm-swap"), nullptr);  // one swap a day
 }
 
 }  // namespace
