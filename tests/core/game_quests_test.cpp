@@ -205,6 +205,12 @@ TEST(GameQuests, TheClerkOpensTheContractsTab) {
   SavedGameRig rig(save, questStart());
   Game& game = *rig.game;
   ASSERT_TRUE(game.isFishMarketUnlocked());
+  // The board turns over with the merchant's day.
+  game.advanceTime(1100);
+  const QuestMerchantState& q = game.questMerchantManager()->getState();
+  EXPECT_EQ(game.state().aquarium.market["lastRefreshAt"], q.lastRefreshAt);
+  EXPECT_EQ(game.state().aquarium.market["nextRefreshAt"], q.nextRefreshAt);
+  EXPECT_NE(q.lastRefreshAt, 20000 * kQuestRigDay);
   game.openFishMarketContractsInObjectives();
   FakeDom::Node* tab = rig.page.dom.find(ObjectivesWindow::kContractsId);
   ASSERT_NE(tab, nullptr);
