@@ -100,4 +100,49 @@ describe('the Objectives window played through', () => {
       await own.close();
     }
   });
+
+  test('an orders save: the pending order pays with its float, one swap, a second refused', async () => {
+    const order = (id, questId, slot, cycle, completedAt) => ({
+      id, questId, cycle, slot, revision: 2, rulesVersion: 2, issuedAt: NOON - 1000, eligibleFloors: [1],
+      target: 35, baseline: 0, completedAt,
+      reward: { skillPoints: 40, floor: 1, auras: [{ id: 'spirit_trash', amount: 2 }] },
+    });
+    const save = structuredClone(SAVE);
+    save.expedition.questMerchant = {
+      rewardRulesVersion: 2, dailyRulesVersion: 2, unlockedAt: 1, dailySeed: 77, dailyCycle: 20000,
+      lastRefreshAt: 20000 * DAY, nextRefreshAt: 20001 * DAY,
+      dailyQuestIds: ['daily_floor1_clearance', 'daily_hunt_cobra', 'daily_floor2_predator_control'],
+      flockOrders: {
+        daily_floor1_clearance: order('77:20000:0', 'daily_floor1_clearance', 0, 20000, 0),
+        daily_hunt_cobra: order('77:20000:1', 'daily_hunt_cobra', 1, 20000, 0),
+        daily_floor2_predator_control: order('77:20000:2', 'daily_floor2_predator_control', 2, 20000, 0),
+      },
+      flockOrderHistory: [order('77:19999:0', 'daily_floor1_clearance', 0, 19999, 5)],
+    };
+    const own = await launchBrowser();
+    try {
+      const page = await openGame(own, save);
+      await page.setViewportSize({ width: 1280, height: 720 });
+      await advance(page, 1100);
+      await page.waitForFunction(() => [...document.querySelectorAll('.float-text')]
+        .some((e) => e.textContent.includes('+40 SP') && e.textContent.includes('Auras')));
+      const paid = (await savedState(page)).expedition.questMerchant;
+      assert.equal(paid.flockOrderHistory[0].rewarded, true);
+
+      await page.keyboard.press('q');
+      await page.click('#quest-merchant-window [data-tab="quests"]');
+      const swap = '#quest-merchant-window [data-action="qm-swap"]';
+      await page.waitForSelector(swap);
+      await shot(page, 'orders-1280');
+      const swapped = await page.getAttribute(swap, 'data-quest');
+      await page.click(swap);
+      await page.waitForSelector(swap, { state: 'detached' });
+      const after = (await savedState(page)).expedition.questMerchant;
+      assert.equal(after.flockOrders[swapped], undefined);
+      assert.equal(after.flockRerolledCycle, 20000);
+      assert.equal(Object.values(after.flockOrders).filter((o) => o.rerolled).length, 1);
+    } finally {
+      await own.close();
+    }
+  });
 });
