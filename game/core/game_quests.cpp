@@ -367,10 +367,11 @@ QuestExpeditionBonuses Game::composedQuestExpeditionBonuses() const {
   in.salvageRights = owns("d_desert_salvage_rights");
   in.duneScouts = owns("d_desert_dune_scouts");
   in.blossomRoute = owns("d_desert_blossom_route");
+  in.mineExpeditionRivets = owns("d_mine_expedition_rivets");
   in.flockMemoryXpMultiplier = getFlockMemoryXpMultiplier("parrot");
   in.mythicAuraCopyChance = qwib::mythicAuraCopyChance(owns);
-  // The crow's armour and regeneration track, the mine's rivets, the golden popcorn's points
-  // factor and the community goal come with their pieces: neutral until then.
+  // The crow's armour and regeneration tracks, the golden popcorn's points factor and the
+  // community goal come with their pieces: neutral until then.
   return composeQuestExpeditionBonuses(in);
 }
 
