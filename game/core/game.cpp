@@ -453,6 +453,7 @@ Game::Game(Browser& browser, GameOptions options)
   createParrotMenu();
   createFishingWindow();
   registerFishMarketSteps();
+  createQuestMerchant();
   createFishBreeding();
   registerSawmillSteps();
   createExpeditionFlow();
@@ -547,6 +548,7 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
     const Json stored = state.expedition.value_or(Json());
     if (expedition_) {
       expedition_->setState(stored, false);
+      adoptQuestMerchant();
     } else {
       ExpeditionHost host;
       Timers* timers = browser_.timers;

@@ -33,6 +33,8 @@
 #include "game/mine/mine_ore_system.h"
 #include "game/parrot/equipment_stats.h"
 #include "game/persistence/save_throttle.h"
+#include "game/quests/quest_expedition_bonuses.h"
+#include "game/quests/quest_merchant_manager.h"
 #include "game/render/render_context.h"
 #include "game/state/saved_state.h"
 #include "game/steps/update_step_group.h"
@@ -45,6 +47,7 @@
 #include "game/world/player_step.h"
 #include "game/ui/hud/floor_reset_hold.h"
 #include "game/ui/hud/hud_button_rule.h"
+#include "game/ui/hud/next_goals.h"
 
 namespace qwib {
 
@@ -1069,6 +1072,38 @@ class Game final : public LoopHost {
   };
   GameFishMarket& fishMarket();
   std::unique_ptr<GameFishMarket, GameFishMarketDeleter> fishMarket_;
+
+ public:
+  // --- the quest merchant and the Objectives window (game_quests.cpp) ---
+  bool syncQuestMerchantState(bool silent = false);
+  double getQuestMerchantBonus(std::string_view stat) const;
+  void openQuestMerchantWindow(std::string_view tab = "");
+  void closeQuestMerchantWindow();
+  void renderQuestMerchantWindow();
+  bool isQuestMerchantWindowOpen();
+  bool toggleQuestMerchantPinnedQuest(std::string_view id);
+  std::vector<QuestView> getPinnedQuestViewsForHud() const;
+  void updatePinnedQuestTracker();
+  static std::string formatQuestMerchantCountdown(double ms);
+  bool handleQuestMerchantHotkey(const DomEvent& event);
+  QuestMerchantManager* questMerchantManager();
+  std::vector<Goal> getNextGoals();
+
+ private:
+  void createQuestMerchant();   // after the expedition and the fish market
+  void adoptQuestMerchant();    // the expedition record was replaced
+  void onQuestMerchantChanged();
+  void connectPinnedQuestTracker();
+  void mountFishMarketContracts(std::string_view containerId);  // game_fish_market.cpp
+  void unmountFishMarketContracts();
+  QuestExpeditionBonuses composedQuestExpeditionBonuses() const;
+  friend class GameQuestOrders;
+  struct GameQuests;
+  struct GameQuestsDeleter {
+    void operator()(GameQuests* quests) const;
+  };
+  GameQuests& quests();
+  std::unique_ptr<GameQuests, GameQuestsDeleter> quests_;
 
  public:
   // --- the sawmill and the nest workshop (game_sawmill.cpp) ---

@@ -39,7 +39,7 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   void requestSave() override;
   void saveNow() override;
   double fishMultiplier(std::string_view key) const override;  // game_fish_inventory.cpp
-  double questBonus(std::string_view) const override { return 0; }
+  double questBonus(std::string_view key) const override;  // game_quests.cpp
   double roomMultiplier() const override { return 1; }
   void reportGain(std::string_view key, const Decimal& amount) override;
   void reportGain(std::string_view key, double amount) override { reportGain(key, Decimal(amount)); }

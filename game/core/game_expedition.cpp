@@ -39,8 +39,16 @@ void Game::createExpeditionCombat() {
   h.translate = [](std::string_view key) { return translateText(key); };
   h.parrotRecord = [this] { return &state_.parrot; };
   h.parrotLoadout = [this] { return parrotLoadoutInputs(); };
-  h.externalSkillPointMult = [this] { return getFishMarketExpeditionRewardBonus("expedition_skill_point_mult"); };
-  h.externalChestRewardMult = [this] { return getFishMarketExpeditionRewardBonus("expedition_chest_reward_mult"); };
+  // The quest merchant's reward terms (its quests, the market's buffs, the desert nodes).
+  h.externalSkillPointMult = [this] { return composedQuestExpeditionBonuses().skillPointMult; };
+  h.externalChestRewardMult = [this] { return composedQuestExpeditionBonuses().chestRewardMult; };
+  h.questRewardModifiers = [this](ParrotRewardModifiers& m) {
+    const QuestExpeditionBonuses b = composedQuestExpeditionBonuses();
+    m.chestChanceFlat = b.chestChanceFlat;
+    m.lootAuraChanceFlat = b.lootAuraChanceFlat;
+    m.contractChestRewardBonus = b.contractChestRewardBonus;
+    m.mythicAuraCopyChance = b.mythicAuraCopyChance;
+  };
   h.currentMap = [this] { return currentMap; };
   h.hasLegendaryKeyOrDesertUnlock = [this] {
     return state_.hasUnlockedDesertMap || (parrotManager_ && parrotManager_->getStrangeKeyCount() > 0);

@@ -209,6 +209,14 @@ double Game::getEstimatedSeedGenPerSecond(bool requireActive) const {
 bool Game::pressSunflowerStation(double worldX, double worldY) {
   if (!field_ || currentMap != map_id::kSunflowerField) return false;
   field_->tooltips().hover("", worldX, worldY);
+  // The merchant's sign in the desert view opens its quests.
+  using SR = StationRenderer;
+  if (state_.sunflowerTreeView == "desert" && hasSunflowerUpgrade("d_desert_quest_merchant") &&
+      worldX >= SR::kSignX && worldX <= SR::kSignX + SR::kSignWidth && worldY >= SR::kSignY &&
+      worldY <= SR::kSignY + SR::kSignHeight + 20) {
+    openQuestMerchantWindow("quests");
+    return true;
+  }
   return field_->clicks().press(worldX, worldY);
 }
 
@@ -291,8 +299,7 @@ void Game::fillSunflowerFieldContext(RenderContext& c) {
   c.seedPlatform.reset();
   c.questMerchantSign.clear();
   if (!field_ || currentMap != map_id::kSunflowerField) return;
-  // There are no quests yet: the quest feature turns this on.
-  constexpr bool questsExist = false;
+  const bool questsExist = questMerchantManager() != nullptr;
   c.questMerchantSign = StationRenderer::questMerchantSignText(
       state_.sunflowerTreeView, hasSunflowerUpgrade("d_desert_quest_merchant"), questsExist,
       fieldText("sunflowerUpgrades.d_desert_quest_merchant.name", "Quest Merchant"));

@@ -96,7 +96,12 @@ void Game::createFishMarket(GameState& state) {
     if (count && count->is_number() && std::isfinite(count->get<double>())) return count->get<double>();
     return std::nullopt;
   };
-  host.questBoardWindow = [] { return std::optional<std::pair<double, double>>(); };  // the quest merchant: not built yet
+  // The board turns over with the quest merchant's day.
+  host.questBoardWindow = [this]() -> std::optional<std::pair<double, double>> {
+    const QuestMerchantManager* q = questMerchantManager();
+    if (!q || !q->isUnlocked()) return std::nullopt;
+    return std::make_pair(q->getState().lastRefreshAt, q->getState().nextRefreshAt);
+  };
   host.discoveredFish = [this](bool shiny) {
     return fishMarketIdList(shiny ? state_.discoveredShinyFish : state_.discoveredFish);
   };
@@ -158,6 +163,7 @@ void Game::registerFishMarketSteps() {
       if (!showGameConfirmation(std::move(o))) confirm();  // no confirmation window: as confirmed
     };
     host.bringToFront = [this](std::string_view id) { bringManagedWindowToFront(id); };
+    host.onEmbeddedClose = [this] { closeQuestMerchantWindow(); };
     fm.window = std::make_unique<FishMarketContractsWindow>(browser_, *fm.manager, std::move(host));
     pageInput_.addEscapeCloser(EscapeOrder::FishMarketWindow, [this] {
       return fishMarket_ && fishMarket_->window && fishMarket_->window->handleEscape();
@@ -338,8 +344,16 @@ void Game::openFishMarketVendor() {
 }
 
 void Game::openFishMarketContractsInObjectives() {
-  // Until the objectives window exists, the clerk's board opens in its own window.
-  if (fishMarket_ && fishMarket_->window) fishMarket_->window->open();
+  // The clerk's board is the Objectives window's contracts tab.
+  openQuestMerchantWindow("contracts");
+}
+
+void Game::mountFishMarketContracts(std::string_view containerId) {
+  if (fishMarket_ && fishMarket_->window) fishMarket_->window->mountInto(containerId);
+}
+
+void Game::unmountFishMarketContracts() {
+  if (fishMarket_ && fishMarket_->window) fishMarket_->window->unmount();
 }
 
 double Game::getFishMarketParrotBuffBonus(std::string_view type) const {
@@ -349,19 +363,6 @@ double Game::getFishMarketParrotBuffBonus(std::string_view type) const {
 double Game::getFishMarketContractFishingBuffBonus(std::string_view type) const {
   return fishMarket_ && fishMarket_->manager ? std::max(0.0, fishMarket_->manager->getActiveContractBuffBonus(type))
                                              : 0;
-}
-
-ParrotExternalStatBonuses Game::getQuestMerchantExpeditionBonuses() const {
-  ParrotExternalStatBonuses out;
-  if (!fishMarket_ || !fishMarket_->manager) return out;
-  const FishMarketManager& m = *fishMarket_->manager;
-  // The quest merchant's own terms come with it; the market's buffs are here.
-  out.damageMult = std::max(0.0, m.getExpeditionBuffBonus("expedition_damage_mult"));
-  out.hpMult = std::max(0.0, m.getExpeditionBuffBonus("expedition_hp_mult"));
-  out.lifeRegenMult = std::max(0.0, m.getExpeditionBuffBonus("expedition_life_regen_mult"));
-  out.moveSpeedMult = std::max(0.0, m.getExpeditionBuffBonus("expedition_move_speed_mult"));
-  out.attackSpeedMult = std::max(0.0, m.getExpeditionBuffBonus("expedition_attack_speed_mult"));
-  return out;
 }
 
 double Game::getFishMarketExpeditionRewardBonus(std::string_view type) const {

@@ -54,6 +54,7 @@ bool gameNestVisitMarks(const GameState& s) {
 class GameNestHost final : public NestHost {
  public:
   explicit GameNestHost(Game& game) : game_(game) {}
+  double getQuestMerchantBonus(std::string_view key) const override { return game_.getQuestMerchantBonus(key); }
 
   GameState* loading = nullptr;
 

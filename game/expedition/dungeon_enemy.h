@@ -176,6 +176,7 @@ struct DungeonEnemy {
 
   bool isBoss = false;
   bool isElite = false;
+  double depthRatio = 0;  // of its spawn point (flock orders count the deepest third)
   std::string respawnKey;   // persistent deadline key of a boss or elite; "" for others
   double respawnTimer = 0;  // s left while dead
   double respawnAtMs = 0;   // persistent deadline (epoch ms); 0: none

@@ -473,6 +473,13 @@ void ExpeditionCombat::payKill(DungeonEnemy& e, bool boss) {
                                   .isSummon = e.isMinion,
                                   .isShiny = e.isShiny,
                                   .baseSkillPoints = std::floor(e.skillPointReward)});
+  if (!boss)
+    manager_.recordFlockOrderKill({.floor = floor_,
+                                   .isBoss = e.isBoss,
+                                   .isElite = e.isElite,
+                                   .isMiniFly = e.family == EnemyFamily::MiniFly,
+                                   .isSummon = e.isMinion,
+                                   .depthRatio = e.depthRatio});
   if (run_) run_->enemiesDefeated += 1;
 }
 
@@ -550,6 +557,7 @@ ParrotRewardModifiers ExpeditionCombat::rewardModifiers() const {
   m.artifactAuraChance = bonuses_.lootAuraChance;
   if (host_.externalSkillPointMult) m.externalSkillPointMult = std::max(0.0, host_.externalSkillPointMult());
   if (host_.externalChestRewardMult) m.chestRewardMult = std::max(0.0, host_.externalChestRewardMult());
+  if (host_.questRewardModifiers) host_.questRewardModifiers(m);
   return m;
 }
 

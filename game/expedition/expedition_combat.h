@@ -49,6 +49,8 @@ struct ExpeditionCombatHost {
   // The outside reward bonuses (skill points, chest rewards) as added fractions. Unset: none.
   std::function<double()> externalSkillPointMult;
   std::function<double()> externalChestRewardMult;
+  // The quest merchant's other reward terms (chest chance, loot auras, contracts, mythic copies).
+  std::function<void(ParrotRewardModifiers&)> questRewardModifiers;
   // The map the player is on.
   std::function<int()> currentMap;
   // The parrot's items, for what kills drop. Null: every offer is refused.

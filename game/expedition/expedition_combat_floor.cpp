@@ -54,6 +54,7 @@ DungeonEnemy ExpeditionCombat::makeEnemy(const PlannedEnemy& p, const std::vecto
   e.role = getEnemyRole(e.type);
   const std::string name = host_.translate ? host_.translate(p.nameKey) : std::string(p.nameKey);
   e.isShiny = p.numbers.isShiny;
+  e.depthRatio = p.numbers.depthRatio;
   e.name = e.isShiny && host_.translate ? withShinyEnemyName(host_.translate(kEnemyShinyNameKey), name) : name;
   e.x = e.renderX = e.targetX = p.x;
   e.y = e.renderY = e.targetY = p.y;

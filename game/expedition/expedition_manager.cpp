@@ -8,6 +8,7 @@
 #include "game/expedition/enemy_depth_balance.h"
 #include "game/i18n/localization.h"
 #include "game/parrot/parrot_state.h"
+#include "game/quests/quest_catalogue.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -637,8 +638,9 @@ void ExpeditionManager::trackQuestKill(int floor, const ExpeditionQuestKill& kil
   }
   if (host_.onEnemyDefeated) host_.onEnemyDefeated(floor, kill.type, kill.isBoss);
   progressionUpdate();
-  for (std::string_view type : kQuestTrackedEnemyTypes)
-    if (type == kill.type) stats.killsByEnemyType.set(type, managerAddCapped(stats.killsByEnemyType.get(type), 1));
+  // "ice-harpy" counts as a harpy, every masked forest spirit as one.
+  const std::string_view tracked = normalizeTrackedEnemyType(kill.type);
+  if (!tracked.empty()) stats.killsByEnemyType.set(tracked, managerAddCapped(stats.killsByEnemyType.get(tracked), 1));
 }
 
 // --- flock orders ---
@@ -646,6 +648,10 @@ void ExpeditionManager::trackQuestKill(int floor, const ExpeditionQuestKill& kil
 void ExpeditionManager::recordFlockFarmKill(const ExpeditionFarmKill& kill) {
   if (kill.isBoss || kill.isElite || kill.isMiniFly || kill.isSummon || kill.isShiny) return;
   flockFarm_.recordKill(kill.floor, kill.baseSkillPoints);
+}
+
+void ExpeditionManager::recordFlockOrderKill(const FlockOrderKill& kill) {
+  qwib::recordFlockOrderKill(state_.questMerchant, kill);
 }
 
 void ExpeditionManager::setFlockRewardSources(const FlockRewardSources* sources) {

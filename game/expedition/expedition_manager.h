@@ -19,6 +19,7 @@
 #include "game/expedition/expedition_state.h"
 #include "game/expedition/flock_farm.h"
 #include "game/expedition/flock_order_reward.h"
+#include "game/quests/quest_flock_progress.h"
 
 namespace qwib {
 
@@ -197,6 +198,8 @@ class ExpeditionManager {
   // --- flock orders ---
   // Regular non-shiny kills on the floor being sampled feed the flock farm rate; others are ignored.
   void recordFlockFarmKill(const ExpeditionFarmKill& kill);
+  // The flock orders' kill counters (questMerchant.flockProgress).
+  void recordFlockOrderKill(const FlockOrderKill& kill);
   const FlockFarmSampler& flockFarmSampler() const { return flockFarm_; }
   // What the flock order reward's multipliers come from; null restores the neutral ones. Not owned.
   void setFlockRewardSources(const FlockRewardSources* sources);

@@ -69,12 +69,26 @@ void FishMarketContractsWindow::open() {
   }
   market_.sync();
   refresh();
+  if (embedded_) return;
   if (!drag_ && browser_.windows) {
     DragOptions options;
     options.ignoreSelector = "button, [data-no-drag=\"true\"]";
     drag_ = std::make_unique<WindowDrag>(browser_, std::string(kHeaderId), std::string(kWindowId), options);
   }
   if (host_.bringToFront) host_.bringToFront(kWindowId);
+}
+
+void FishMarketContractsWindow::mountInto(std::string_view containerId) {
+  if (isOpen()) close();
+  embedded_ = true;
+  host_.parentId = std::string(containerId);
+  open();
+  dom_.setAttribute(kWindowId, "class", "fish-market-window is-embedded");
+}
+
+void FishMarketContractsWindow::unmount() {
+  close();
+  embedded_ = false;
 }
 
 void FishMarketContractsWindow::close() {
@@ -88,6 +102,7 @@ void FishMarketContractsWindow::close() {
 
 bool FishMarketContractsWindow::handleEscape() {
   if (!isOpen()) return false;
+  if (embedded_ && !pendingClaim_) return false;  // the hosting window takes Escape
   if (pendingClaim_) {
     pendingClaim_.reset();
     refresh();
@@ -279,7 +294,8 @@ void FishMarketContractsWindow::onAction(const DomEvent& e) {
   const std::string id = e.dataValue("contract").value_or("");
   FishMarketResult result;
   if (action == kFmClose) {
-    close();
+    if (embedded_ && host_.onEmbeddedClose) host_.onEmbeddedClose();
+    else close();
     return;
   }
   if (action == kFmCancel) {

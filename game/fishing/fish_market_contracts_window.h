@@ -28,6 +28,8 @@ struct FishMarketContractsWindowHost {
   // Asks before an abandon: title, lines, buttons; `confirm` runs on the second button.
   std::function<void(std::string_view contractId, std::function<void()> confirm)> confirmAbandon;
   std::function<void(std::string_view id)> bringToFront;
+  // Embedded: what its close button does (the hosting window closes).
+  std::function<void()> onEmbeddedClose;
   std::string parentId = "game-area";
 };
 
@@ -44,6 +46,9 @@ class FishMarketContractsWindow {
 
   bool isOpen();
   void open();
+  // The panel inside another window's container (no drag of its own); unmount removes it.
+  void mountInto(std::string_view containerId);
+  void unmount();
   void close();
   // Escape: the replacement choice first, then the window. True when it took the key.
   bool handleEscape();
@@ -73,6 +78,7 @@ class FishMarketContractsWindow {
   Dom::ListenerId listener_ = 0;
   bool listening_ = false;
   std::unique_ptr<WindowDrag> drag_;
+  bool embedded_ = false;
 };
 
 }  // namespace qwib

@@ -30,6 +30,7 @@ enum class EscapeOrder {
   SparrowMenuOverlay = 30,
   ParrotMenu = 40,
   FishMarketWindow = 45,
+  ObjectivesWindow = 46,
   SeagullMenu = 50,
   AquariumMenu = 55,
   Profile = 60,
