@@ -41,6 +41,8 @@ void Game::createExpeditionCombat() {
   h.externalSkillPointMult = [this] { return getFishMarketExpeditionRewardBonus("expedition_skill_point_mult"); };
   h.externalChestRewardMult = [this] { return getFishMarketExpeditionRewardBonus("expedition_chest_reward_mult"); };
   h.currentMap = [this] { return currentMap; };
+  h.sacrificeRewards = [this](ParrotRewardModifiers& m) { applySacrificeRewardModifiers(m); };
+  h.sacrificeRadiusMultiplier = [this] { return sacrificeRadiusFactor(); };
   h.hasLegendaryKeyOrDesertUnlock = [this] {
     return state_.hasUnlockedDesertMap || (parrotManager_ && parrotManager_->getStrangeKeyCount() > 0);
   };
@@ -82,7 +84,7 @@ double Game::fieldNotesRate() const {
   // The passive multiplier's sacrifice, skill and quest terms are neutral until they exist.
   const double progressLevel = expedition_ ? expedition_->getProgress().level : 1;
   return qwib::fieldNotesSkillPointsPerSecond(hasSunflowerUpgrade("d_desert_field_notes"),
-                                               parrotArtifactSkillPointMultiplier(),
+                                               parrotArtifactSkillPointMultiplier() * sacrificeSkillPointFactor(),
                                                parrotReqwibSkillPointMultiplier(state_.parrot, progressLevel));
 }
 

@@ -28,6 +28,7 @@ class GameFieldHost final : public SeedHost {
   double sparrowDrainMultiplier() const override;
   double fishMultiplier(std::string_view key) const override;  // game_fish_inventory.cpp
   double redPandaNapMultiplier() const override;                // game_red_panda.cpp
+  double expeditionSacrificeSeedMultiplier() const override;    // game_sacrifice.cpp
   double nestSeedProductionMultiplier() const override;        // game_nest.cpp
   double nestGrainSiloMultiplier() const override;             // game_nest.cpp
 

@@ -116,6 +116,7 @@ void ExpeditionCombat::refreshParrotBonuses() {
   stats_.attackSpeedMult = composed.attackSpeedMultiplier - 1;
   stats_.moveSpeedMult = composed.moveSpeedMultiplier - 1;
   stats_.rangeMult = bonuses_.skills.rangeMult;
+  if (host_.sacrificeRadiusMultiplier) stats_.radiusMultiplier = host_.sacrificeRadiusMultiplier();
   stats_.combatRegenPenaltyReduction = bonuses_.combatRegenPenaltyReduction;
   stats_.copies.splitterHaste = bonuses_.splitterHasteCopies;
   stats_.copies.hunterMomentum = bonuses_.hunterMomentumCopies;
@@ -549,6 +550,7 @@ ParrotRewardModifiers ExpeditionCombat::rewardModifiers() const {
   m.artifactAuraChance = bonuses_.lootAuraChance;
   if (host_.externalSkillPointMult) m.externalSkillPointMult = std::max(0.0, host_.externalSkillPointMult());
   if (host_.externalChestRewardMult) m.chestRewardMult = std::max(0.0, host_.externalChestRewardMult());
+  if (host_.sacrificeRewards) host_.sacrificeRewards(m);
   return m;
 }
 

@@ -49,6 +49,9 @@ struct ExpeditionCombatHost {
   // The outside reward bonuses (skill points, chest rewards) as added fractions. Unset: none.
   std::function<double()> externalSkillPointMult;
   std::function<double()> externalChestRewardMult;
+  // The sacrifice milestones' reward bonuses (filled into the modifiers) and leash factor.
+  std::function<void(ParrotRewardModifiers&)> sacrificeRewards;
+  std::function<double()> sacrificeRadiusMultiplier;
   // The map the player is on.
   std::function<int()> currentMap;
   // The parrot's items, for what kills drop. Null: every offer is refused.

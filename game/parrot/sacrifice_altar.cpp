@@ -97,17 +97,17 @@ void SacrificeAltar::announceOffer(double offer, int levelBefore) {
   const SacrificeStanding s = standing();
   const int level = commonSacrificeMilestoneLevel(s);
   if (level > levelBefore) {
-    host_.say("sacrifice.milestoneUnlocked", {{"label", sacrificeMilestoneProfile(level).label}}, kAltarGreen);
+    host_.say("expedition.sacrifice.milestoneUnlocked", {{"label", sacrificeMilestoneProfile(level).label}}, kAltarGreen);
   } else {
     const double target = commonSacrificeMilestoneTarget(s);
     const int milestone = commonSacrificeMilestoneLevelByTarget(target);
-    host_.say("sacrifice.milestoneProgress",
+    host_.say("expedition.sacrifice.milestoneProgress",
               {{"milestone", sacrificeMilestoneProfile(milestone).label},
                {"progress", host_.formatNumber(commonSacrificeMilestoneProgressByTarget(s.count, target))},
                {"target", host_.formatNumber(commonSacrificeMilestoneCostByTarget(target))}},
               kAltarGold);
   }
-  host_.say("sacrifice.pointsSpent", {{"amount", host_.formatNumber(offer)}}, kAltarGrey);
+  host_.say("expedition.sacrifice.pointsSpent", {{"amount", host_.formatNumber(offer)}}, kAltarGrey);
 }
 
 bool SacrificeAltar::trySacrificeSpiritTrash(std::string_view mode) {
@@ -115,13 +115,13 @@ bool SacrificeAltar::trySacrificeSpiritTrash(std::string_view mode) {
   if (castTimer_ > 0) return false;
   if (commonSacrificeMilestoneLevel(s) >= COMMON_SACRIFICE_MILESTONE_COUNT) {
     if (!isMythicSacrificeOpen(s)) {
-      host_.say("sacrifice.mythic.requires", {}, kAltarViolet);
+      host_.say("expedition.sacrifice.mythic.requires", {}, kAltarViolet);
       return false;
     }
     // The one-shot form of the mythic hold: whatever is held of both parts, up to what is owed.
     MythicSacrificeRecord m = mythic();
     if (m.level >= MYTHIC_SACRIFICE_MAX_LEVEL || !mythicPayable(m)) {
-      host_.say(m.level >= MYTHIC_SACRIFICE_MAX_LEVEL ? "sacrifice.mythic.awakened" : "sacrifice.mythic.needBoth", {},
+      host_.say(m.level >= MYTHIC_SACRIFICE_MAX_LEVEL ? "expedition.sacrifice.mythic.awakened" : "expedition.sacrifice.mythic.needBoth", {},
                 kAltarViolet);
       return false;
     }
@@ -137,7 +137,7 @@ bool SacrificeAltar::trySacrificeSpiritTrash(std::string_view mode) {
     if (paid.skillPoints >= cost.skillPoints && paid.aura >= cost.aura) {
       ++m.level;
       startUnlock(-m.level);
-      host_.say("sacrifice.mythic.unlocked", {}, kAltarGreen);
+      host_.say("expedition.sacrifice.mythic.unlocked", {}, kAltarGreen);
       host_.onBonusesChanged();
     }
     writeMythic(m);
@@ -150,18 +150,18 @@ bool SacrificeAltar::trySacrificeSpiritTrash(std::string_view mode) {
     if (canUnlockCommonMilestoneExpansion()) {
       const double owned = altarWhole(host_.spiritAuraOwned());
       if (owned < COMMON_SACRIFICE_MILESTONE_EXPANSION_UNLOCK_COST) {
-        host_.say("sacrifice.needSpiritAura", {{"amount", host_.formatNumber(COMMON_SACRIFICE_MILESTONE_EXPANSION_UNLOCK_COST)}},
+        host_.say("expedition.sacrifice.needSpiritAura", {{"amount", host_.formatNumber(COMMON_SACRIFICE_MILESTONE_EXPANSION_UNLOCK_COST)}},
                   kAltarRed);
-        host_.say("sacrifice.ownedAmount", {{"amount", host_.formatNumber(owned)}}, kAltarGrey);
+        host_.say("expedition.sacrifice.ownedAmount", {{"amount", host_.formatNumber(owned)}}, kAltarGrey);
         return false;
       }
       if (!unlockCommonMilestoneExpansion()) {
-        host_.say("sacrifice.notEnoughAura", {}, kAltarRed);
+        host_.say("expedition.sacrifice.notEnoughAura", {}, kAltarRed);
         return false;
       }
-      host_.say("sacrifice.expansionUnlocked", {}, kAltarGreen);
-      host_.say("sacrifice.expansionAvailable", {}, kAltarGold);
-      host_.say("sacrifice.spiritAuraSpent",
+      host_.say("expedition.sacrifice.expansionUnlocked", {}, kAltarGreen);
+      host_.say("expedition.sacrifice.expansionAvailable", {}, kAltarGold);
+      host_.say("expedition.sacrifice.spiritAuraSpent",
                 {{"amount", host_.formatNumber(COMMON_SACRIFICE_MILESTONE_EXPANSION_UNLOCK_COST)}}, kAltarGrey);
       castTimer_ = SACRIFICE_CAST_DURATION;
       startUnlock(commonSacrificeMilestoneThreshold(4));
@@ -173,15 +173,15 @@ bool SacrificeAltar::trySacrificeSpiritTrash(std::string_view mode) {
       host_.say("misc.lockedParrotReqwibI", {}, kAltarRed);
       host_.say("misc.needParrotReqwibI", {}, kAltarGrey);
     } else {
-      host_.say("sacrifice.allUnlocked", {}, kAltarGreen);
+      host_.say("expedition.sacrifice.allUnlocked", {}, kAltarGreen);
     }
     return false;
   }
 
   const double available = altarWhole(host_.availableSkillPoints());
   if (available < 1) {
-    host_.say("sacrifice.needPoints", {}, kAltarRed);
-    host_.say("sacrifice.earnPoints", {}, kAltarGrey);
+    host_.say("expedition.sacrifice.needPoints", {}, kAltarRed);
+    host_.say("expedition.sacrifice.earnPoints", {}, kAltarGrey);
     return false;
   }
   const double remaining =
@@ -266,7 +266,7 @@ void SacrificeAltar::holdStep(double dt) {
   if (getCommonSacrificeMilestoneLevel() > levelBefore) {
     startUnlock(target);
     hold_.pause(SACRIFICE_HOLD_PAUSE_AFTER_UNLOCK);
-    host_.say("sacrifice.milestoneUnlocked", {{"label", sacrificeMilestoneProfile(levelBefore + 1).label}}, kAltarGreen);
+    host_.say("expedition.sacrifice.milestoneUnlocked", {{"label", sacrificeMilestoneProfile(levelBefore + 1).label}}, kAltarGreen);
     host_.onBonusesChanged();
     const double next = getCommonSacrificeMilestoneTarget();
     if (next > 0) pendingPage_ = (commonSacrificeMilestoneLevelByTarget(next) - 1) / SACRIFICE_MILESTONE_PAGE_SIZE;
@@ -305,7 +305,7 @@ void SacrificeAltar::mythicHoldStep(double dt) {
   if (paid.skillPoints >= cost.skillPoints && paid.aura >= cost.aura) {
     ++m.level;
     startUnlock(-m.level);
-    host_.say("sacrifice.mythic.unlocked", {}, kAltarGreen);
+    host_.say("expedition.sacrifice.mythic.unlocked", {}, kAltarGreen);
     writeMythic(m);
     host_.onBonusesChanged();
     host_.requestSave();

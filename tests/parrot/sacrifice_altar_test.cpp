@@ -67,7 +67,7 @@ TEST(SacrificeAltar, OfferingAllAtANewGameUnlocksMilestoneIExactly) {
   EXPECT_EQ(host.points, 1e9 - 450);
   EXPECT_EQ(altar.getCommonSacrificeMilestoneLevel(), 1);
   EXPECT_NEAR(host.sacrifice["multiplierBonus"].get<double>(), 0.1, 1e-12);
-  EXPECT_TRUE(host.saidKey("sacrifice.milestoneUnlocked"));
+  EXPECT_TRUE(host.saidKey("expedition.sacrifice.milestoneUnlocked"));
   EXPECT_EQ(altar.unlockTarget(), 450);
   EXPECT_EQ(altar.castTimer(), SACRIFICE_CAST_DURATION);
   EXPECT_EQ(altar.flights().size(), 13u);  // 6 + floor(3 log10 451)
@@ -87,10 +87,10 @@ TEST(SacrificeAltar, RefusalsChangeNothingAndSayWhy) {
     const char* key;
   };
   const Case cases[] = {
-      {"no points", 0, 0, 0, 0, false, "sacrifice.needPoints"},
-      {"expansion short of aura", 500000, 10, 49, 0, false, "sacrifice.needSpiritAura"},
+      {"no points", 0, 0, 0, 0, false, "expedition.sacrifice.needPoints"},
+      {"expansion short of aura", 500000, 10, 49, 0, false, "expedition.sacrifice.needSpiritAura"},
       {"expansion bought, no Reqwib", 1e9, 10, 0, 0, true, "misc.lockedParrotReqwibI"},
-      {"all done, no mythic", 1e300, 10, 0, 1, true, "sacrifice.mythic.requires"},
+      {"all done, no mythic", 1e300, 10, 0, 1, true, "expedition.sacrifice.mythic.requires"},
   };
   for (const Case& c : cases) {
     AltarTestHost host;
@@ -136,7 +136,7 @@ TEST(SacrificeAltar, AHoldStreamsUpToTheMilestoneThenPausesAndTurnsThePage) {
   runFor(altar, 2.6);
   EXPECT_EQ(host.count(), commonSacrificeMilestoneThreshold(3));  // never beyond: III is the last reachable
   EXPECT_EQ(host.points, 1e9 - 1000);
-  EXPECT_TRUE(host.saidKey("sacrifice.milestoneUnlocked"));
+  EXPECT_TRUE(host.saidKey("expedition.sacrifice.milestoneUnlocked"));
   runFor(altar, 1.0);
   EXPECT_FALSE(altar.isHolding());  // no target left
   EXPECT_EQ(host.count(), commonSacrificeMilestoneThreshold(3));
