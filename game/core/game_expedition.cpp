@@ -17,6 +17,7 @@
 #include "game/i18n/localization.h"
 #include "game/parrot/parrot_manager.h"
 #include "game/parrot/parrot_skills.h"
+#include "game/parrot/sacrifice_altar.h"
 #include "game/render/render_system.h"
 #include "game/world/map_object_store.h"
 #include "game/world/map_registry.h"
@@ -43,6 +44,9 @@ void Game::createExpeditionCombat() {
   h.currentMap = [this] { return currentMap; };
   h.sacrificeRewards = [this](ParrotRewardModifiers& m) { applySacrificeRewardModifiers(m); };
   h.sacrificeRadiusMultiplier = [this] { return sacrificeRadiusFactor(); };
+  h.onNightEliteKill = [this](bool isBoss) {
+    if (SacrificeAltar* altar = sacrificeAltar()) altar->recordMythicEliteKill(isBoss);
+  };
   h.hasLegendaryKeyOrDesertUnlock = [this] {
     return state_.hasUnlockedDesertMap || (parrotManager_ && parrotManager_->getStrangeKeyCount() > 0);
   };

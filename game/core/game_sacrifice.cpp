@@ -13,12 +13,14 @@
 #include "game/core/game.h"
 #include "game/core/game_economy_host.h"
 #include "game/core/game_field_host.h"
-#include "game/expedition/parrot_rewards.h"
 #include "game/core/update_step_table.h"
+#include "game/data/artifact_catalogue.h"
 #include "game/expedition/expedition_manager.h"
+#include "game/expedition/parrot_rewards.h"
 #include "game/i18n/localization.h"
 #include "game/parrot/parrot_manager.h"
 #include "game/parrot/parrot_skills.h"
+#include "game/parrot/parrot_texts.h"
 #include "game/parrot/sacrifice_altar.h"
 #include "game/parrot/sacrifice_milestones.h"
 #include "game/render/game_assets.h"
@@ -106,6 +108,14 @@ class GameSacrificeAltarHost final : public SacrificeAltarHost {
   double playerX() const override { return game_.state().player.x; }
   double playerY() const override { return game_.state().player.y; }
   double random() override { return game_.random().next(); }
+  bool grantMythicRelic(std::string_view relicId) override {
+    ParrotManager* p = game_.parrotManager();
+    const ArtifactDefinition* relic = findArtifactById(relicId);
+    if (!p || !relic || !p->addArtifactToParrotInventory(*relic)) return false;
+    game_.showFloatText("+ " + parrotItemDisplayName(*relic), game_.state().player.x, game_.state().player.y - 60,
+                        "#dfbcee");
+    return true;
+  }
 
  private:
   Game& game_;

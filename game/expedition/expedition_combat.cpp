@@ -466,6 +466,7 @@ void ExpeditionCombat::payKill(DungeonEnemy& e, bool boss) {
     if (e.isShiny) rewards_->revertMineralTrackerShinies(e, enemies_);
   }
   manager_.trackQuestKill(floor_, {e.type, e.isBoss, e.family == EnemyFamily::MiniFly});
+  if (run_ && run_->nightMode && (e.isBoss || e.isElite) && host_.onNightEliteKill) host_.onNightEliteKill(e.isBoss);
   if (!boss)
     manager_.recordFlockFarmKill({.floor = floor_,
                                   .isElite = e.isElite,

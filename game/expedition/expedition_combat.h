@@ -52,6 +52,8 @@ struct ExpeditionCombatHost {
   // The sacrifice milestones' reward bonuses (filled into the modifiers) and leash factor.
   std::function<void(ParrotRewardModifiers&)> sacrificeRewards;
   std::function<double()> sacrificeRadiusMultiplier;
+  // A rewarded elite or boss kill of a night run (the mythic sacrifice's relic count).
+  std::function<void(bool isBoss)> onNightEliteKill;
   // The map the player is on.
   std::function<int()> currentMap;
   // The parrot's items, for what kills drop. Null: every offer is refused.

@@ -350,6 +350,19 @@ void SacrificeAltar::update(double dt) {
   }
 }
 
+void SacrificeAltar::recordMythicEliteKill(bool isBoss) {
+  if (host_.parrotReqwibs() < 3) return;
+  MythicSacrificeRecord m = mythic();
+  if (m.level < 2) return;
+  m.eliteKills = std::min(MYTHIC_SACRIFICE_ELITE_GOAL, m.eliteKills + (isBoss ? 4 : 1));
+  if (m.eliteKills >= MYTHIC_SACRIFICE_ELITE_GOAL && host_.grantMythicRelic(nextMythicRelicId(m.relicDrops))) {
+    m.eliteKills = 0;
+    m.relicDrops += 1;
+  }
+  writeMythic(m);
+  host_.requestSave();
+}
+
 int SacrificeAltar::pageCount() const {
   const SacrificeStanding s = standing();
   if (s.parrotReqwibs >= 3) return 7;

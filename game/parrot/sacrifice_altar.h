@@ -47,6 +47,8 @@ class SacrificeAltarHost {
   virtual double playerY() const = 0;
   // In [0, 1).
   virtual double random() = 0;
+  // Puts the mythic relic into the parrot's inventory and announces it; false when it is refused.
+  virtual bool grantMythicRelic(std::string_view relicId) = 0;
 };
 
 // One coin flying from the player to the altar (world pixels, seconds).
@@ -99,6 +101,9 @@ class SacrificeAltar {
   // Every way out of the hold ends here (release, leaving, a transition, a hidden page, Escape).
   void endHold();
   bool isHolding() const { return hold_.active() || mythicHolding_; }
+  // A night-floor elite (1) or boss (4) killed: from mythic level 2 with three parrot Reqwibs, every
+  // 12 points drop the next relic; a refused relic keeps the count at 12 for the next kill to retry.
+  void recordMythicEliteKill(bool isBoss);
   // Every step: timers, flights, the hold's stream, aura owed back.
   void update(double dt);
 

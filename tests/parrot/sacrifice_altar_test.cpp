@@ -49,6 +49,13 @@ class AltarTestHost final : public SacrificeAltarHost {
   double playerX() const override { return 500; }
   double playerY() const override { return 450; }
   double random() override { return 0.5; }
+  std::vector<std::string> relics;
+  bool relicFits = true;
+  bool grantMythicRelic(std::string_view id) override {
+    if (!relicFits) return false;
+    relics.emplace_back(id);
+    return true;
+  }
 
   double count() const { return sacrifice["skillPointsSacrificed"].get<double>(); }
   bool saidKey(std::string_view key) const { return std::find(said.begin(), said.end(), key) != said.end(); }
@@ -189,6 +196,44 @@ TEST(SacrificeAltar, TheMythicHoldPaysBothPartsAndCompletesALevel) {
   EXPECT_EQ(host.mythicAura, 300);
   EXPECT_EQ(altar.unlockTarget(), -1);
   EXPECT_FALSE(altar.isHolding());
+}
+
+TEST(SacrificeAltar, NightElitesDropTheRelicsInTurn) {
+  struct Case {
+    const char* label;
+    int level;
+    double reqwibs;
+    bool counts;
+  };
+  const Case cases[] = {{"level 1", 1, 3, false}, {"two Reqwibs", 2, 2, false}, {"level 2", 2, 3, true}};
+  for (const Case& c : cases) {
+    AltarTestHost host;
+    host.reqwibs = c.reqwibs;
+    MythicSacrificeRecord m;
+    for (int i = 0; i < c.level; ++i) m.contributions[static_cast<std::size_t>(i)] = {8e15, 9000};
+    host.mythic = toJson(m);
+    SacrificeAltar altar(host);
+    altar.recordMythicEliteKill(false);
+    EXPECT_EQ(altar.mythic().eliteKills, c.counts ? 1 : 0) << c.label;
+  }
+  AltarTestHost host;
+  host.reqwibs = 3;
+  MythicSacrificeRecord m;
+  m.contributions[0] = {2e15, 1200};
+  m.contributions[1] = {4e15, 3600};
+  host.mythic = toJson(m);
+  SacrificeAltar altar(host);
+  for (int i = 0; i < 2; ++i) altar.recordMythicEliteKill(true);
+  for (int i = 0; i < 4; ++i) altar.recordMythicEliteKill(false);  // 8 + 4: the first relic
+  EXPECT_EQ(host.relics, (std::vector<std::string>{"veil_heart"}));
+  EXPECT_EQ(altar.mythic().eliteKills, 0);
+  host.relicFits = false;
+  for (int i = 0; i < 3; ++i) altar.recordMythicEliteKill(true);  // capped at 12, refused
+  EXPECT_EQ(altar.mythic().eliteKills, 12);
+  host.relicFits = true;
+  altar.recordMythicEliteKill(false);  // the retry
+  EXPECT_EQ(host.relics, (std::vector<std::string>{"veil_heart", "watcher_oath"}));
+  EXPECT_EQ(altar.mythic().relicDrops, 2);
 }
 
 TEST(SacrificeAltar, ALoadGivesBackWhatTheMythicRecordDrops) {
