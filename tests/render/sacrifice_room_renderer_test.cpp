@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/render/sacrifice_room_view.h"
+#include "tests/e2e/render_fixture/render_scenes.h"
 #include "game/world/map_registry.h"
 #include "tests/render/render_test_rig.h"
 
@@ -114,6 +115,31 @@ TEST(SacrificeRoomRenderer, ANarrowViewCentresThePanelOnTheView) {
   narrow.context.cameraX = 40;
   narrow.frameAt(0, false, 0);
   EXPECT_EQ(narrow.context.sacrificeActionButton->x, 40 + 350 - 145);
+}
+
+TEST(SacrificeRoomRenderer, TheFixtureSceneDrawsTheRoomMidHold) {
+  test::RenderRig rig(test::preloadedMapData(test::compiledAssetMapData()));
+  test::SceneLists lists;
+  MapSize world;
+  const int map = test::fillRenderScene("sacrifice-room", rig.context, lists, world);
+  ASSERT_EQ(map, map_id::kSacrificeRoom);
+  for (const char* url : {"mage", "cauldron", "coins"}) rig.serve(std::string("/") + url + ".png", 512, 256);
+  lists.sacrifice.mageSprite = rig.images.load("/mage.png", nullptr);
+  lists.sacrifice.cauldronSprite = rig.images.load("/cauldron.png", nullptr);
+  lists.sacrifice.coinSprite = rig.images.load("/coins.png", nullptr);
+  rig.finishLoads();
+  rig.renderer->generateBackground(map, 1280, 720, world.width, world.height);
+  const auto calls = rig.frame();
+  const auto drawsOf = [&](ImageId image) {
+    return test::countCalls(calls, "drawImage(image " + std::to_string(image.value) + ",");
+  };
+  EXPECT_EQ(drawsOf(lists.sacrifice.mageSprite), 1);
+  EXPECT_EQ(drawsOf(lists.sacrifice.cauldronSprite), 1);
+  EXPECT_GE(drawsOf(lists.sacrifice.coinSprite), 5 + 1);  // the flights and the button's coin
+  // A hold streams: the button is busy, the hint says how to stop, milestone II's card lists its tooltip.
+  EXPECT_GE(findCall(calls, "misc.sacrificeActionBusy"), 0);
+  EXPECT_GE(findCall(calls, "expedition.sacrifice.hold.release"), 0);
+  EXPECT_GE(findCall(calls, "misc.sacrificeMilestoneCost"), 0);
 }
 
 }  // namespace

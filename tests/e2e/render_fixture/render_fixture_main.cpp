@@ -92,6 +92,7 @@ struct Fixture {
   SheetFrameLists doveFrames;
   ImageId echoSprites;
   ImageId workshopSheet;  // loaded with the first "workshop" scene
+  ImageId sacrificeMage, sacrificeCauldron, sacrificeBurst, skillPointCoins;  // with the first "sacrifice-room"
   ImageId nestScene, introAppear, introIdle;
   int waiting = 13;  // the sheets, the dove's frames, the font and the map data
   bool lightSceneSet = false;
@@ -170,6 +171,19 @@ void setScene(const std::string& name) {
     g->context.workshopView.emplace().sheet = g->workshopSheet;
   }
   const int map = test::fillRenderScene(name, g->context, g->lists, world);
+  if (name == "sacrifice-room") {
+    if (!g->sacrificeMage) {
+      g->sacrificeMage = g->images.load("assets/sprites/sacrifice_mage.png", {});
+      g->sacrificeCauldron = g->images.load("assets/sprites/sacrifice_cauldron.png", {});
+      g->sacrificeBurst = g->images.load("assets/sprites/sacrifice_unlock_burst.png", {});
+      g->skillPointCoins = g->images.load(kSkillPointCoinsUrl, {});
+    }
+    SacrificeRoomView& room = g->lists.sacrifice;
+    room.mageSprite = g->sacrificeMage;
+    room.cauldronSprite = g->sacrificeCauldron;
+    room.burstSprite = g->sacrificeBurst;
+    room.coinSprite = g->skillPointCoins;
+  }
   g->lists.echo.sprites = g->echoSprites;
   g->lists.nest.sheet = g->nestScene;
   g->context.expeditionIntroMonsterAppearSprite = g->introAppear;
