@@ -1106,6 +1106,9 @@ class Game final : public LoopHost {
   bool handleSacrificePointerDown(double worldX, double worldY);
   std::optional<std::string> sacrificeCursorAt(double worldX, double worldY) const;
   void endSacrificeHold();
+  // The ready button's part of the floating stack's signature ("" while hidden), and its text.
+  std::string sacrificeReadinessSignature();
+  void updateSacrificeReadyButton();
   // The altar changed the expedition's records: copied into the state, then saved.
   void saveSacrificeRecords();
   // The sacrifice's factors on the parrot's stats (milestone speeds, the mythic 1.2).

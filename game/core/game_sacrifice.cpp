@@ -133,7 +133,7 @@ struct Game::GameSacrifice {
   std::unique_ptr<FunctionStep> step;
   int lastMap = -1;
   std::string readyLabel;
-  bool readyShown = false;
+  double readyTimer = 0;
   bool travelToRoom = false;  // the ready button, pressed in a run: the room once the hub is reached
 };
 
@@ -249,6 +249,11 @@ void Game::createSacrifice() {
     }
     altar->update(dt);
     if (altar->takeHudRefresh() && hud_) hud_->currency().forceUpdateCurrencyHUD();
+    s.readyTimer -= dt;
+    if (s.readyTimer <= 0) {
+      s.readyTimer = 0.25;
+      updateSacrificeReadyButton();
+    }
     return true;
   });
   ownSteps_.push_back(std::move(step));
@@ -274,25 +279,9 @@ void Game::createSacrifice() {
     if (e.key == "Enter" || e.key == " " || e.code == "Space" || e.code == "Enter") endSacrificeHold();
   });
 
-  // The ready button: the next milestone's progress, or "SACRIFICE READY".
+  // The ready button: shown in a run on a run map while a next sacrifice exists; its text follows.
   HudButtonRule ready;
-  ready.show = [this] {
-    if (!expedition_ || !expedition_->isInRun() || !isExpeditionRunMap(currentMap) || isSecretRoomMap(currentMap))
-      return false;
-    const SacrificeAltar* altar = sacrificeAltar();
-    return altar && altar->readiness().shown;
-  };
-  ready.label = [this] {
-    const SacrificeAltar* altar = sacrificeAltar();
-    if (!altar) return std::string();
-    const SacrificeReadiness r = altar->readiness();
-    if (r.ready) return translateText("misc.sacrificeReadyButton");
-    return formatNum(r.progress) + "/" + formatNum(r.cost);
-  };
-  ready.active = [this] {
-    const SacrificeAltar* altar = sacrificeAltar();
-    return altar && altar->readiness().ready;
-  };
+  ready.show = [this] { return !sacrificeReadinessSignature().empty(); };
   hud_->floatingButtons().connect(kReadyButtonId, std::move(ready));
   if (dom.exists("game-area") && !dom.exists(kReadyButtonId)) {
     dom.createElement("game-area", "button", kReadyButtonId);
@@ -313,6 +302,28 @@ void Game::createSacrifice() {
       endExpeditionWithTransition();
     });
   }
+}
+
+std::string Game::sacrificeReadinessSignature() {
+  if (!expedition_ || !expedition_->isInRun() || !isExpeditionRunMap(currentMap) || isSecretRoomMap(currentMap))
+    return {};
+  const SacrificeAltar* altar = sacrificeAltar();
+  if (!altar) return {};
+  const SacrificeReadiness r = altar->readiness();
+  return r.shown ? (r.ready ? "ready" : "progress") : "";
+}
+
+void Game::updateSacrificeReadyButton() {
+  const SacrificeAltar* altar = sacrificeAltar();
+  if (!altar || !browser_.dom->exists(kReadyButtonId)) return;
+  const SacrificeReadiness r = altar->readiness();
+  if (!r.shown) return;
+  const std::string label =
+      r.ready ? translateText("misc.sacrificeReadyButton") : formatNum(r.progress) + "/" + formatNum(r.cost);
+  if (label == sacrifice_->readyLabel) return;
+  sacrifice_->readyLabel = label;
+  browser_.dom->setText(kReadyButtonId, label);
+  browser_.dom->setClass(kReadyButtonId, "is-ready", r.ready);
 }
 
 void Game::fillSacrificeRoomView(RenderContext& c) {

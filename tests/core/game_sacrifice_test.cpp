@@ -7,6 +7,7 @@
 #include "game/base/js_text.h"
 #include "game/core/game.h"
 #include "game/expedition/expedition_manager.h"
+#include "game/i18n/localization.h"
 #include "game/parrot/sacrifice_altar.h"
 #include "game/parrot/sacrifice_milestones.h"
 #include "game/world/map_registry.h"
@@ -73,6 +74,29 @@ TEST(GameSacrifice, LeavingTheRoomEndsTheHold) {
   // Space elsewhere is not the altar's.
   r.key("Space", " ");
   EXPECT_FALSE(game.sacrificeAltar()->isHolding());
+}
+
+TEST(GameSacrifice, TheReadyButtonShowsInARunAndReadsReadyAtTheCost) {
+  Json save = kAltarSave;
+  save["evolutionCount"] = 5;
+  save["expedition"]["saveVersion"] = 3;
+  save["parrot"]["skillPoints"] = 200;
+  SavedGameRig r(save, {true, 100});
+  Game& game = *r.game;
+  const auto text = [&] {
+    const auto* button = r.page.dom.find("sacrifice-ready-btn");
+    return button ? button->textContent() : std::string("(none)");
+  };
+  EXPECT_TRUE(game.sacrificeReadinessSignature().empty());  // not in a run
+  ASSERT_TRUE(game.expeditionManager().startRun({}));
+  r.slide();
+  game.advanceTime(500);
+  EXPECT_EQ(game.sacrificeReadinessSignature(), "progress");
+  EXPECT_EQ(text(), "200/450");
+  game.state().parrot.skillPoints = 900;
+  game.advanceTime(500);
+  EXPECT_EQ(game.sacrificeReadinessSignature(), "ready");
+  EXPECT_EQ(text(), translateText("misc.sacrificeReadyButton"));
 }
 
 TEST(GameSacrifice, HostileRecordsLoadNormalised) {
