@@ -355,6 +355,7 @@ void Game::fillSacrificeRoomView(RenderContext& c) {
   v.previousPage = altar->previousPage();
   v.pageTransitionTimer = altar->pageTransitionTimer();
   v.pageDirection = altar->pageDirection();
+  v.reducedMotion = sacrifice_->host.reducedMotion();
   if (!v.formatNumber) v.formatNumber = [this](double value) { return formatNum(value); };
   c.sacrificeRoom = &v;
   c.sacrificeCastTimer = v.castTimer;

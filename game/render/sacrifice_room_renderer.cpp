@@ -169,25 +169,44 @@ void SacrificeRoomRenderer::drawFill(CanvasContext ctx, double x, double y, doub
     eased_.erase(key);
     return;
   }
-  double& eased = eased_[key];
-  eased += (std::clamp(ratio, 0.0, 1.0) - eased) * 0.25;
-  if (eased <= 0.001) return;
-  const double fillH = std::round(h * eased);
-  ctx.setFillStyle(bright ? "rgba(184, 151, 206, 0.42)" : "rgba(120, 96, 150, 0.28)");
+  const double target = std::clamp(std::isfinite(ratio) ? ratio : 0.0, 0.0, 1.0);
+  auto [it, fresh] = eased_.try_emplace(key, EasedFill{target, now_});
+  EasedFill& e = it->second;
+  const double dt = now_ - e.time;
+  // Eases up; jumps when it falls, after a pause, or with reduced motion.
+  if (fresh || target < e.value || dt > 0.25 || dt < 0 || reducedMotion_)
+    e.value = target;
+  else
+    e.value += (target - e.value) * (1 - std::exp(-22 * dt));
+  e.time = now_;
+  if (e.value <= 0.001) return;
+  const double fillH = std::round(h * e.value);
+  ctx.setFillStyle("#312544");
   ctx.fillRect(x, y + h - fillH, w, fillH);
-  ctx.setFillStyle(bright ? "rgba(240, 220, 255, 0.7)" : "rgba(200, 180, 230, 0.35)");
+  ctx.setFillStyle(bright ? "#c4a2dc" : "#73578f");
   ctx.fillRect(x, y + h - fillH, w, 2);
 }
 
 void SacrificeRoomRenderer::drawUnlock(CanvasContext ctx, const SacrificeRoomView& v, double x, double y, double w,
                                        double h) {
-  const double q = std::clamp(1 - v.unlockTimer / std::max(0.01, v.unlockDuration), 0.0, 1.0);
+  if (reducedMotion_) return;
+  const double elapsed = v.unlockDuration - v.unlockTimer;
+  const double q = std::clamp(elapsed / std::max(0.01, v.unlockDuration), 0.0, 1.0);
   ctx.save();
   if (v.burstSprite) {
-    const int frame = std::min(7, static_cast<int>(q * 8));
-    const double size = std::max(w, h) * (0.9 + 0.4 * q);
-    ctx.setGlobalAlpha(1 - q * 0.6);
-    ctx.drawImage(v.burstSprite, frame * 64.0, 0, 64, 64, x + w / 2 - size / 2, y + h / 2 - size / 2, size, size);
+    // Three bursts of four 0.18 s frames, each fading over its last frame.
+    constexpr double kSizes[] = {76, 64, 56}, kDelays[] = {0, 0.08, 0.12}, kFrame = 0.18;
+    const double cx = x + w / 2, cy = y + h / 2;
+    for (int b = 0; b < 3; ++b) {
+      const double t = elapsed - kDelays[b];
+      if (t < 0 || t >= 4 * kFrame) continue;
+      const int frame = std::min(3, static_cast<int>(t / kFrame));
+      ctx.setGlobalAlpha(t > 3 * kFrame ? std::clamp((4 * kFrame - t) / kFrame, 0.0, 1.0) : 1);
+      const double size = kSizes[b];
+      const double ox = b == 0 ? 0 : (b == 1 ? -w / 4 : w / 4);
+      ctx.drawImage(v.burstSprite, frame * 64.0, 0, 64, 64, std::round(cx + ox - size / 2), std::round(cy - size / 2),
+                    size, size);
+    }
   } else {
     ctx.setGlobalAlpha(1 - q);
     ctx.setStrokeStyle("#f4d35e");
@@ -456,6 +475,8 @@ void SacrificeRoomRenderer::drawTooltip(CanvasContext ctx, const RenderContext& 
 void SacrificeRoomRenderer::renderPanel(CanvasContext ctx, RenderContext& c, const SacrificeRoomView& v) {
   mouseX_ = c.mouseX;
   mouseY_ = c.mouseY;
+  now_ = c.time;
+  reducedMotion_ = v.reducedMotion;
   tooltip_.clear();
   const SacrificeStanding& s = v.standing;
   const int level = commonSacrificeMilestoneLevel(s);
@@ -549,12 +570,12 @@ void SacrificeRoomRenderer::renderPanel(CanvasContext ctx, RenderContext& c, con
       const double sx = c.isMobileLayout ? centerX : SACRIFICE_FLIGHT_END_X;
       const double sy = c.isMobileLayout ? buttonTop : SACRIFICE_FLIGHT_END_Y;
       const double ex = left + kCardStep * card + kCardW / 2, ey = cardsTop + kCardH;
-      for (int i = 0; i < 10; ++i) {
-        const double t = std::fmod(c.time * 1.4 + i / 10.0, 1.0);
+      for (int i = 0; i < 7; ++i) {
+        const double t = std::fmod(c.time * 1.4 + i / 7.0, 1.0);
         const double x = sx + (ex - sx) * t + std::sin(c.time * 6 + i) * 6 * (1 - t);
         const double y = sy + (ey - sy) * t;
         ctx.setGlobalAlpha(std::sin(t * kRoomPi));
-        ctx.setFillStyle(i % 2 ? "#f4d35e" : "#dfbcee");
+        ctx.setFillStyle(i % 2 ? "#efcc83" : "#d7b8ef");
         ctx.fillRect(std::round(x) - 1, std::round(y) - 1, 3, 3);
       }
       ctx.setGlobalAlpha(1);

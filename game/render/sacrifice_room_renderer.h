@@ -44,7 +44,12 @@ class SacrificeRoomRenderer {
 
   Canvas2D& canvas_;
   RenderText& text_;
-  std::map<int, double> eased_;  // the cards' eased fill ratios
+  struct EasedFill {
+    double value = 0, time = 0;
+  };
+  std::map<int, EasedFill> eased_;  // the cards' eased fill ratios and when each was last drawn
+  double now_ = 0;
+  bool reducedMotion_ = false;
   std::vector<std::string> tooltip_;
   double mouseX_ = 0, mouseY_ = 0;
 };

@@ -26,6 +26,7 @@ struct SacrificeRoomView {
   int page = 0, previousPage = 0;
   double pageTransitionTimer = 0, pageTransitionDuration = SACRIFICE_MILESTONE_PAGE_TRANSITION_DURATION;
   double pageDirection = 1;
+  bool reducedMotion = false;
   std::function<std::string(double)> formatNumber;
 };
 

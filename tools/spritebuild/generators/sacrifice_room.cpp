@@ -1,6 +1,6 @@
 // The sacrifice room's sheets: the hooded mage behind the altar (idle sway, a casting loop with
 // raised hands and a glowing staff), the cauldron's brewing strip on row 4 of its 12 x 8 grid,
-// and the gold-and-violet burst that plays over a milestone as it unlocks.
+// and the gold-and-violet burst (four frames) that plays over a milestone as it unlocks.
 #include <cmath>
 
 #include "tools/spritebuild/generators/generators.h"
@@ -112,12 +112,12 @@ Image cauldronFrame(const GenContext& ctx, int frame, double brew) {
   return f;
 }
 
-// The unlock burst: a ring of gold and violet sparks that grows and thins over eight frames.
+// The unlock burst: a ring of gold and violet sparks that grows and thins over four frames.
 Image burstFrame(const GenContext& ctx, int frame) {
   Image f(kBurstCell, kBurstCell);
   const Rgba gold = ctx.colour("yellow1"), goldLit = ctx.colour("yellow3"), violet = ctx.colour("purple3"),
              white = ctx.colour("white");
-  const double t = (frame + 1) / 8.0;
+  const double t = (frame + 1) / 4.0;
   const double radius = 6 + 24 * t;
   const int sparks = 16;
   for (int i = 0; i < sparks; ++i) {
@@ -128,8 +128,8 @@ Image burstFrame(const GenContext& ctx, int frame) {
       if (f.contains(x, y)) f.set(x, y, i % 2 ? violet : gold);
     }
   }
-  if (frame < 3) fillEllipse(f, 32, 32, 6 - frame * 2, 6 - frame * 2, frame == 0 ? white : goldLit);
-  if (frame < 6)
+  if (frame < 2) fillEllipse(f, 32, 32, 6 - frame * 3, 6 - frame * 3, frame == 0 ? white : goldLit);
+  if (frame < 3)
     for (int i = 0; i < 8; ++i) {
       const double a = i * kAltarPi / 4 + 0.4;
       const double r = radius * 0.6;
@@ -164,9 +164,9 @@ void generateSacrificeCauldron(GenContext& ctx) {
 }
 
 void generateSacrificeUnlockBurst(GenContext& ctx) {
-  Image strip(kBurstCell * 8, kBurstCell);
-  for (int i = 0; i < 8; ++i) strip.draw(burstFrame(ctx, i), i * kBurstCell, 0);
-  ctx.addTile("unlock_burst", 0, 0, strip, 8, 150);
+  Image strip(kBurstCell * 4, kBurstCell);
+  for (int i = 0; i < 4; ++i) strip.draw(burstFrame(ctx, i), i * kBurstCell, 0);
+  ctx.addTile("unlock_burst", 0, 0, strip, 4, 180);
 }
 
 }  // namespace qwib::spritebuild
