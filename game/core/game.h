@@ -91,6 +91,8 @@ class NestShopTab;
 class NestShopWindow;
 class ActiveBuffsPanel;
 class ParrotManager;
+class ParrotForge;
+class ParrotForgeUI;
 struct ParrotLoadoutInputs;
 struct ChestReward;
 struct ChestCounts;
@@ -927,6 +929,24 @@ class Game final : public LoopHost {
   void queueChestRewardFloat(std::string_view label, double amount, std::string_view color);
   void flushChestRewardFloats();
 
+  // --- the parrot forge (game/parrot/parrot_forge.h, game/ui/parrot_forge; glue in game_parrot_forge.cpp) ---
+  ParrotForge& parrotForge();
+  ParrotForgeUI* parrotForgeUI();
+  bool isParrotForgeUnlocked();
+  // The forge window on a tab ("body", "infusion", "fusion", "auto"); false while it is locked.
+  bool openParrotForge(std::string_view tab = "body");
+  bool isParrotForgeOpen();
+  void closeParrotForge();
+  void refreshParrotForgeIfOpen();
+  // A parrot Reqwib: the window closes, the infusion choice, the fusion slots and the pending
+  // effects are cleared.
+  void resetParrotForgeSelections();
+  // The automatic aura conversion after aura arrives; whether anything was converted.
+  bool runParrotAutoAuraConversion();
+  // A forge message in the middle of the page; the common refresh after a forge success.
+  void showParrotForgeMessage(std::string_view text, std::string_view color);
+  void afterParrotForgeSuccess();
+
   // --- fishing (game_fishing.cpp) ---
   FishingManager& fishingManager();
   // The pinned next-rod card (none when it does not show) and a click on it.
@@ -1219,6 +1239,12 @@ class Game final : public LoopHost {
   GameChests& chests();
   // Near the end: it goes early, before the managers it reads.
   std::unique_ptr<GameChests, GameChestsDeleter> chests_;
+  struct GameForge;
+  struct GameForgeDeleter {
+    void operator()(GameForge* forge) const;
+  };
+  GameForge& gameForge();
+  std::unique_ptr<GameForge, GameForgeDeleter> forge_;
   // The parrot's menu and HUD (game_parrot_menu.cpp); first to go, before what they read (the chests too).
   std::unique_ptr<ParrotMenuHost> parrotMenuHost_;
   std::unique_ptr<ParrotMenu> parrotMenu_;

@@ -180,6 +180,7 @@ bool Game::sellArtifact(std::string_view instanceId) {
     return false;
   }
   if (sale.result != ParrotSellResult::Sold) return false;
+  runParrotAutoAuraConversion();  // the forge's automatic pass follows every aura gain
   if (parrotManager_) parrotManager_->refreshParrotBonuses();
   parrotHost_->updateParrotHUD();
   parrotHost_->refreshParrotMenu();
@@ -193,7 +194,9 @@ std::vector<ChestReward> Game::applyChestRewardsBatch(const std::vector<ChestRew
   if (!parrotHost_) return {};
   ChestApplyOptions options;
   options.deferUiRefresh = deferUiRefresh;
-  return qwib::applyChestRewardsBatch(chests().applyHost, rewards, options);
+  std::vector<ChestReward> applied = qwib::applyChestRewardsBatch(chests().applyHost, rewards, options);
+  if (!applied.empty()) runParrotAutoAuraConversion();  // the forge's automatic pass follows every aura gain
+  return applied;
 }
 
 ChestCounts Game::getChestOpeningCounts(bool includeRun) {

@@ -15,6 +15,7 @@
 #include "game/platform/invoke_shell.h"
 #include "game/ui/hud/companions_menu.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/parrot_forge/parrot_forge_ui.h"
 #include "game/world/map_registry.h"
 #include "game/world/travel.h"
 
@@ -53,6 +54,7 @@ CurrencyBadgeFacts Game::currencyBadgeFacts() {
   f.monetaWealthPeak = storedNumber(s.fishing.monetaWealthPeak);
   f.bruteOre = currencyValue("bruteore").toNumber();
   f.goldOre = currencyValue("goldore").toNumber();
+  f.parrotForgeOpen = isParrotForgeOpen();
   f.wood = currencyValue("wood").toNumber();
   return f;
 }
@@ -106,6 +108,9 @@ void Game::createHud() {
   c.formatAmount = [this](const Decimal& amount) { return formatNum(amount); };
   c.ratePerSecond = [this](std::string_view key) { return rates_.rate(key); };
   c.inFishMarket = [this] { return currentMap == map_id::kFishMarket; };
+  c.openParrotForge = [this] {
+    if (openParrotForge()) bringManagedWindowToFront(ParrotForgeUI::kWindowId);
+  };
 
   host.renderActiveBuffs = [this](ActiveBuffsPanel& panel) { renderActiveFishBuffs(panel); };
   host.floating.facts = [this] { return floatingButtonFacts(); };

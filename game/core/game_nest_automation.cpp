@@ -1,5 +1,6 @@
 // The nest's automation controls: the shop tree's auto-buy toggle, the AUTO floating button
 // (auto-collect on the popcorn maps, sunflower auto-buy, the forest's auto-collect).
+#include "game/audio/sound_manager.h"
 #include "game/browser/browser.h"
 #include "game/browser/dom.h"
 #include "game/core/game.h"

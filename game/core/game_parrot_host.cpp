@@ -45,6 +45,7 @@ std::optional<ParrotRunView> GameParrotHost::runParrot() const {
 }
 
 void GameParrotHost::requestSave() { game_.requestSave(); }
+bool GameParrotHost::runAutoAuraConversion() { return game_.runParrotAutoAuraConversion(); }
 
 void GameParrotHost::showParrotNotice(std::string_view text) {
   const Vec2 at{game_.state().player.x, game_.state().player.y - 40};

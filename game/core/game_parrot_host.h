@@ -21,6 +21,8 @@ class GameParrotHost final : public ParrotHost {
                             const Json& infusionLevels) override;
   bool useExpeditionPotion(std::string_view effectId) override;
   std::optional<ParrotRunView> runParrot() const override;
+  // The forge's automatic conversion pass (game_parrot_forge.cpp).
+  bool runAutoAuraConversion() override;
   void requestSave() override;
   // The parrot's HUD, menu and catch popup (game_parrot_menu.cpp).
   void updateParrotHUD() override;

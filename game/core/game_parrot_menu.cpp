@@ -20,6 +20,7 @@
 #include "game/expedition/run_parrot.h"
 #include "game/parrot/chest_selling.h"
 #include "game/parrot/equipment_stats.h"
+#include "game/parrot/parrot_forge.h"
 #include "game/parrot/parrot_manager.h"
 #include "game/parrot/parrot_texts.h"
 #include "game/ui/hud/companions_menu.h"
@@ -177,11 +178,26 @@ class GameParrotMenuHost final : public ParrotMenuHost {
   double openableChestCount() override { return game_.getTotalOpenableChestCount(); }
   void openChestWindow() override { game_.openChestWindow(); }
   bool chestWindowOpen() override { return game_.isChestWindowOpen(); }
-  // ---- Neutral until their pieces land: the forge, the quest merchant and the tutorial replay.
+  bool forgeUnlocked() override { return game_.isParrotForgeUnlocked(); }
+  void openForge() override { game_.openParrotForge(); }
+  bool forgeAcceptsItem(std::string_view id) override {
+    const ParrotItem* item = findParrotItem(game_.state().parrot, id);
+    const ArtifactDefinition* record = item ? parrotItemDefinition(*item) : nullptr;
+    return record && !isParrotItemEquipped(game_.state().parrot, id) && !item->locked.value_or(false) &&
+           !record->stackable && !record->isConsumable() && !record->material;
+  }
+  void infuseInForge(std::string_view id) override {
+    game_.parrotForge().selectedInfuseArtifactInstanceId = std::string(id);
+    game_.openParrotForge("infusion");
+  }
+  void addToForge(std::string_view id) override {
+    const std::vector<std::string> slots = game_.parrotForge().fusionSlotIds();
+    if (std::find(slots.begin(), slots.end(), id) == slots.end()) game_.parrotForge().toggleFusionArtifact(id);
+    game_.openParrotForge("fusion");
+  }
+  // ---- Neutral until their pieces land: the quest merchant and the tutorial replay.
   // Each answers what a parrot without them has. ----
   std::string questBonusSignature() override { return ""; }
-  bool forgeUnlocked() override { return false; }
-  void openForge() override {}
   void replayTutorial() override {}
   // ---- end of the neutral members ----
 
@@ -267,7 +283,10 @@ void Game::triggerExpeditionSpendPointsPrompt() {
 }
 
 void GameParrotHost::updateParrotHUD() { game_.updateParrotHUD(); }
-void GameParrotHost::refreshParrotMenu() { game_.requestParrotMenuRefresh(false); }
+void GameParrotHost::refreshParrotMenu() {
+  game_.requestParrotMenuRefresh(false);
+  game_.refreshParrotForgeIfOpen();
+}
 void GameParrotHost::showArtifactCatchPopup(const ArtifactDefinition& item, double) { game_.showArtifactCatchPopup(item); }
 
 }  // namespace qwib

@@ -62,6 +62,7 @@ void drawCell(CanvasContext ctx, CanvasImageSource src, const NestSheetCell& cel
 
 NestSceneRenderer::~NestSceneRenderer() {
   if (barGradient_) canvas_.releaseGradient(barGradient_);
+  invalidateBoxLayer();
 }
 
 bool NestSceneRenderer::sheetReady(const NestSceneView& view) const {
@@ -84,11 +85,49 @@ void NestSceneRenderer::drawGround(CanvasContext ctx, const NestSceneView& view)
   if (view.buildings.sunflowerField)
     drawCell(ctx, src, nest_sheet::kSunflowerField, 0, nest_place::kSunflowerField.x, nest_place::kSunflowerField.y,
              nest_place::kBuildingScale);
+
+  // The layer's key: every box's slot and kind, the soil tints and the sheet drawn from (the night
+  // copy once it is baked).
+  uint64_t key = 1469598103934665603ull;
+  auto mix = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull; };
+  Rect bounds{INFINITY, INFINITY, -INFINITY, -INFINITY};
   for (const NestBoxView& box : view.boxes) {
     if (box.slot < 0 || box.slot > 27) continue;
     const NestPoint at = nestBoxSlotPosition(box.slot);
     const NestSheetCell& cell = boxCell(box.kind);
-    drawCell(ctx, src, cell, 0, at.x, at.y, kNestBoxScale);
+    const double w = cell.w * kNestBoxScale, h = cell.h * kNestBoxScale;
+    bounds = {std::min(bounds.left, std::floor(at.x - w / 2)), std::min(bounds.top, std::floor(at.y - h)),
+              std::max(bounds.right, std::floor(at.x - w / 2) + w), std::max(bounds.bottom, std::floor(at.y - h) + h)};
+    mix(static_cast<uint64_t>(box.slot) << 8 | static_cast<uint64_t>(box.kind));
+  }
+  if (bounds.right <= bounds.left) return;
+  mix(static_cast<uint64_t>(view.fertilizer) | static_cast<uint64_t>(view.specializedFertilizer) << 1 |
+      static_cast<uint64_t>(src.kind) << 2 | static_cast<uint64_t>(static_cast<uint32_t>(src.id)) << 8);
+
+  const int width = static_cast<int>(bounds.right - bounds.left), height = static_cast<int>(bounds.bottom - bounds.top);
+  if (width > 4096 || height > 4096 || static_cast<double>(width) * height > 8e6) {
+    drawBoxes(ctx, view, src, 0, 0);  // too large to keep: drawn as they are
+    return;
+  }
+  if (!boxLayer_ || key != boxLayerKey_ || bounds.left != boxLayerBounds_.left || bounds.top != boxLayerBounds_.top) {
+    if (!boxLayer_)
+      boxLayer_ = canvas_.createCanvas(width, height);
+    else
+      canvas_.resize(boxLayer_, width, height);  // clears it
+    drawBoxes(canvas_.context(boxLayer_), view, src, -bounds.left, -bounds.top);
+    boxLayerKey_ = key;
+    boxLayerBounds_ = bounds;
+  }
+  ctx.drawImage(boxLayer_, bounds.left, bounds.top);
+}
+
+void NestSceneRenderer::drawBoxes(CanvasContext ctx, const NestSceneView& view, CanvasImageSource src, double dx,
+                                  double dy) {
+  for (const NestBoxView& box : view.boxes) {
+    if (box.slot < 0 || box.slot > 27) continue;
+    const NestPoint at = nestBoxSlotPosition(box.slot);
+    const NestSheetCell& cell = boxCell(box.kind);
+    drawCell(ctx, src, cell, 0, at.x + dx, at.y + dy, kNestBoxScale);
     if (!view.fertilizer && !view.specializedFertilizer) continue;
     // The worked soil, darker with deep irrigation.
     ctx.save();
@@ -96,9 +135,15 @@ void NestSceneRenderer::drawGround(CanvasContext ctx, const NestSceneView& view)
     ctx.setGlobalAlpha(view.specializedFertilizer ? 0.48 : 0.22);
     ctx.setFillStyle(view.specializedFertilizer ? "#433631" : "#795441");
     const double w = cell.w * kNestBoxScale, h = cell.h * kNestBoxScale;
-    ctx.fillRect(std::floor(at.x - w / 2) + 4, std::floor(at.y - h) + 16, w - 8, 10);
+    ctx.fillRect(std::floor(at.x + dx - w / 2) + 4, std::floor(at.y + dy - h) + 16, w - 8, 10);
     ctx.restore();
   }
+}
+
+void NestSceneRenderer::invalidateBoxLayer() {
+  if (boxLayer_) canvas_.release(boxLayer_);
+  boxLayer_ = {};
+  boxLayerKey_ = 0;
 }
 
 void NestSceneRenderer::drawStanding(CanvasContext ctx, const NestSceneView& view, double minY, double maxY,

@@ -3,6 +3,7 @@
 // buildings in depth order with the bird, smoke and construction effects and the trees' health
 // bars over them (world pixels), and the build bar with the resource flights (screen pixels).
 // Night and hit-flash looks are baked copies of the sheet, never the context's filter.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,12 @@ class NestSceneRenderer {
   NestSceneRenderer(const NestSceneRenderer&) = delete;
   NestSceneRenderer& operator=(const NestSceneRenderer&) = delete;
 
-  // The boxes and the crop fields, under everything that stands.
+  // The boxes and the crop fields, under everything that stands. The boxes come from one cached
+  // layer, redrawn only when their look changes.
   void drawGround(CanvasContext ctx, const NestSceneView& view);
+  // Drops the box layer (a resize, a language change, a background reset).
+  void invalidateBoxLayer();
+  CanvasId boxLayer() const { return boxLayer_; }
   // The trees and the other buildings whose foot lies in [minY, maxY), by depth; with `cull`, only
   // those whose picture reaches into it.
   void drawStanding(CanvasContext ctx, const NestSceneView& view, double minY, double maxY,
@@ -52,6 +57,7 @@ class NestSceneRenderer {
   CanvasImageSource sheet(const NestSceneView& view, std::string_view filter);
   void drawTree(CanvasContext ctx, const NestSceneView& view, const NestTreeView& tree);
   void drawBuilding(CanvasContext ctx, const NestSceneView& view, size_t index);
+  void drawBoxes(CanvasContext ctx, const NestSceneView& view, CanvasImageSource src, double dx, double dy);
 
   Canvas2D& canvas_;
   const Images& images_;
@@ -60,6 +66,9 @@ class NestSceneRenderer {
   std::vector<Standing> standing_;
   GradientId barGradient_;
   double barGradientX_ = -1, barGradientW_ = -1;
+  CanvasId boxLayer_;
+  uint64_t boxLayerKey_ = 0;
+  Rect boxLayerBounds_;
 };
 
 }  // namespace qwib

@@ -179,6 +179,7 @@ void RenderSystem::resize(int canvasWidth, int canvasHeight, std::optional<doubl
 void RenderSystem::invalidateBackgroundCache() {
   background_.invalidateCache();
   chunks_.releaseChunkCanvases(canvas_);
+  nest_.invalidateBoxLayer();
 }
 
 void RenderSystem::invalidateUiCaches() {

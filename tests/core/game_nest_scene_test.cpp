@@ -14,6 +14,7 @@
 #include "game/nest/nest_manager.h"
 #include "game/render/nest_scene_layout.h"
 #include "game/render/render_context.h"
+#include "game/render/render_system.h"
 #include "game/world/map_registry.h"
 #include "tests/core/saved_game_rig.h"
 #include "tests/render/render_test_rig.h"
@@ -71,7 +72,10 @@ TEST(GameNestScene, AFrameDrawsTheTreesTheBoxAndTheBar) {
     return ", " + fmt(c.x) + ", " + fmt(c.y) + ", " + fmt(c.w) + ", " + fmt(c.h) + ", ";
   };
   EXPECT_GE(test::findCall(calls, cell(nest_sheet::kTreeMature)), 0) << "the seeded forest is ripe";
-  EXPECT_GE(test::findCall(calls, cell(nest_sheet::kBoxPlain)), 0) << "the bought box";
+  const CanvasId boxLayer = game.renderSystem()->nestScene().boxLayer();
+  ASSERT_TRUE(boxLayer);
+  EXPECT_GE(test::findCall(rig.page.canvasBackend.calls(boxLayer), cell(nest_sheet::kBoxPlain)), 0) << "the bought box";
+  EXPECT_GE(test::findCall(calls, "drawImage(canvas " + std::to_string(boxLayer.value) + ", "), 0) << "its layer";
   const NestBuildBarLayout bar = nestBuildBarLayout(game.screenWidth, game.desktopUiScale);
   EXPECT_GE(test::findCall(calls, "fillRect(" + fmt(bar.barX) + ", " + fmt(bar.barY) + ", " + fmt(bar.barW)), 0);
   const double required = game.nestManager()->getNestBuildProgress().required;

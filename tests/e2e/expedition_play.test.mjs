@@ -471,11 +471,27 @@ describe('an expedition played through', () => {
       assert.ok(p, `the shiny was hovered (${[...tried].join(', ')})`);
       await shot(page, '8b-shiny-inspection-label');
 
-      // Key 3's menu over the same spot: the pointer is on the window, the world shows no label.
+      // Key 3's menu over the same spot (dragged by its title there, as the spot may lie beside where
+      // it opens): the pointer is on the window, the world shows no label.
       await openParrotMenu(page, 'stats');
       await page.clock.runFor(300);
-      assert.equal(await page.evaluate(([x, y]) => Boolean(document.elementFromPoint(x, y)
-        ?.closest('#parrot-menu-container')), [p.x, p.y]), true, 'the menu covers the spot');
+      const covers = () => page.evaluate(([x, y]) => Boolean(document.elementFromPoint(x, y)
+        ?.closest('#parrot-menu-container')), [p.x, p.y]);
+      const title = await page.locator('#parrot-menu-header').boundingBox();
+      const menu = await page.locator('#parrot-menu-container').boundingBox();
+      // The least travel that brings the spot 40 px inside the window.
+      const travel = (at, from, size) => Math.min(0, at - (from + 40)) + Math.max(0, at - (from + size - 40));
+      const dx = travel(p.x, menu.x, menu.width), dy = travel(p.y, menu.y, menu.height);
+      if (dx || dy) {
+        const grab = { x: title.x + 24, y: title.y + title.height / 2 };
+        await page.mouse.move(grab.x, grab.y);
+        await page.mouse.down();
+        await page.mouse.move(grab.x + dx, grab.y + dy, { steps: 4 });
+        await page.clock.runFor(50);
+        await page.mouse.up();
+      }
+      for (let i = 0; i < 40 && !(await covers()); i++) await page.clock.runFor(50);
+      assert.equal(await covers(), true, 'the menu covers the spot');
       await page.mouse.move(p.x + 1, p.y);
       await page.clock.runFor(20);
       assert.equal((await advance(page, 0)).expedition.hoveredEnemy, null);

@@ -3,10 +3,13 @@
 // and the bar rises. The shop's N tab buys a planter box and a twig level, each button patched where it
 // stands (the same element, the focus kept). In the workshop, strokes over the bench saw planks; from
 // sawmill level 5 AUTO cuts on its own. Three gulls fish the bridge; key 2 shows the fleet and a
-// gull's catch lands when its route's interval ends. The castle at evolution 6 is photographed. The game moves only by advanceTime and the page's clock; every
-// wait is for a page condition. Screenshots go to test-results/nest/.
+// gull's catch lands when its route's interval ends. The castle at evolution 6 is photographed. A full
+// build bar reads COMPLETE, and the evolution at the castle raises the tier. At the LAKE two fish are
+// bred into an egg, a bridge catch takes its seconds off it, and it hatches into a hybrid. The red panda
+// on HELP earns twigs while the game is closed. The game moves only by advanceTime and the page's clock;
+// every wait is for a page condition. Screenshots go to test-results/nest/.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, PATIENCE_MS, pauseClock, pressArrow, savedState, stageStorage, startServer, waitForGame }
   from './harness.mjs';
@@ -22,6 +25,10 @@ const GREAT_NEST_ENTRY = { x: 800, y: 190 };
 // The nest's bridge from tier 3 (the river runs between y 1000 and 1432): its two ends.
 const RIVER_CROSSING = [{ x: 640, y: 990 }, { x: 640, y: 1440 }];
 const BENCH = { left: 200, right: 440, top: 140, bottom: 308 };
+// The water type of each fish species in the catalogue.
+const SPECIES_TYPES = new Map([...readFileSync(new URL('../../assets/fishing/fish_species.def', import.meta.url), 'utf8')
+  .matchAll(/^FISH\("([a-z0-9_]+)",\s*"(?:[^"\\]|\\.)*",\s*"(?:[^"\\]|\\.)*",\s*\w+,\s*(\w+),/gm)]
+  .map(([, id, type]) => [id, type]));
 let server;
 
 before(async () => {
@@ -65,10 +72,55 @@ async function clientAt(page, x, y) {
   }, [x, y]);
 }
 
+
+// Records every text the page's canvases draw (fillText), for the canvas-drawn build bar.
+function recordTexts() {
+  const texts = new Set();
+  const fillText = CanvasRenderingContext2D.prototype.fillText;
+  CanvasRenderingContext2D.prototype.fillText = function (t, ...args) {
+    texts.add(String(t));
+    return fillText.call(this, t, ...args);
+  };
+  window.qwibTestTexts = texts;
+}
+
+// The texts drawn since the last call, after two more frames.
+async function drawnTexts(page) {
+  await page.clock.runFor(40);
+  return page.evaluate(() => {
+    const all = [...window.qwibTestTexts];
+    window.qwibTestTexts.clear();
+    return all;
+  });
+}
+
+// Clicks the dialogue's Next button until the box is gone: each click either completes the line on
+// screen or moves on to the next.
+async function readDialogue(page) {
+  await page.waitForSelector('#monster-dialogue-overlay', { timeout: PATIENCE_MS });
+  for (let guard = 0; guard < 60; guard += 1) {
+    const before = await page.evaluate(() => {
+      const next = document.getElementById('dialogue-next-btn');
+      if (!next) return null;
+      const line = document.getElementById('dialogue-text').textContent;
+      next.click();
+      return `${next.dataset.dialogueState}|${line}`;
+    });
+    if (before === null) return;
+    await page.waitForFunction((b) => {
+      const next = document.getElementById('dialogue-next-btn');
+      if (!next) return true;
+      return `${next.dataset.dialogueState}|${document.getElementById('dialogue-text').textContent}` !== b;
+    }, before, { timeout: PATIENCE_MS });
+  }
+  throw new Error('the dialogue did not end');
+}
+
 // A page on `save`'s meadow, seeded.
-async function openGame(own, save) {
+async function openGame(own, save, { recordTexts: record = false } = {}) {
   const page = await own.context.newPage();
   await page.clock.install();
+  if (record) await page.addInitScript(recordTexts);
   await stageStorage(page, { qwib_save: save });
   await page.goto(`${server.url}?seed=4242`);
   await waitForGame(page);
@@ -234,6 +286,201 @@ describe('the nest played through', () => {
       }
     });
 
+  test('a full build bar and an evolution raise the tier: COMPLETE, EVOLVE TO LEVEL UP, the castle, the next tier',
+    async () => {
+      const own = await launchBrowser();
+      try {
+        // Five twigs short of tier 0's goal; the monster fed for the evolution after the third.
+        const page = await openGame(own, nestSave({ forest: { autoCollectEnabled: false, tierTwigsProgress: 99995 } }, {
+          hasEnteredDungeon: true, hasTalkedToMonster: true, monsterFeedProgress: 100,
+          monsterPopcornFed: 1e15, monsterTwigsFed: 1e5, monsterMonetaFed: 1e4, sunflowerUpgrades: { d_unlock_evolve: 1 },
+        }), { recordTexts: true });
+        let s = await walkToNest(page);
+        const start = await savedState(page);
+        assert.equal(start.nest.tier, 0);
+        assert.equal(Number(start.nest.forest.tierTwigsProgress), 99995);
+        await drawnTexts(page);
+        const partial = await drawnTexts(page);
+        // The badge names the tier being built; the multiplier under the bar is the tier's.
+        for (const t of ['I', '99995/100000', 'TWIGS: x1.00']) assert.ok(partial.includes(t), `${t} in ${partial.join(' | ')}`);
+        const twigs0 = s.resources.twigs;
+        const tree = treeToWalkTo(start, s.player);
+        s = await walkUpTo(page, tree, (t) => t.resources.twigs >= twigs0 + 10);
+        for (let i = 0; i < 10; i++) {
+          await advance(page, 100);
+          await page.clock.runFor(20);
+        }
+        const full = await savedState(page);
+        assert.equal(Number(full.nest.forest.tierTwigsProgress), 100000, 'the bar is full and stops at its goal');
+        assert.equal(full.nest.tier, 0, 'a full bar alone does not raise the tier');
+        await drawnTexts(page);
+        const texts = await drawnTexts(page);
+        assert.ok(texts.includes('COMPLETE') && texts.includes('EVOLVE TO LEVEL UP'), texts.join(' | '));
+        await shot(page, '7a-nest-bar-complete');
+
+        // To the castle; the evolve button and the monster's words, then the reset on the meadow.
+        await page.clock.resume();
+        for (let i = 0; i < 4; i++) await pressArrow(page, 'map-arrow-right');
+        assert.equal((await text(page)).map.id, 3, 'the castle');
+        await page.waitForSelector('#evolve-btn', { state: 'visible', timeout: PATIENCE_MS });
+        await page.click('#evolve-btn');
+        await readDialogue(page);
+        await page.waitForFunction(() => JSON.parse(window.render_game_to_text()).map.id === 0
+          && !document.getElementById('evolution-flash'), null, { timeout: PATIENCE_MS });
+        const evolved = await savedState(page);
+        assert.equal(evolved.evolutionCount, 4);
+        assert.equal(evolved.nest.tier, 1, 'the evolution raised the tier by one');
+        assert.equal(Number(evolved.nest.forest.tierTwigsProgress ?? 0), 0, 'the new tier starts an empty bar');
+        assert.equal(Number(evolved.nest.resources.twigs ?? 0), 0);
+
+        // Back on the nest: the next tier's bar, empty, with its own goal.
+        await pressArrow(page, 'map-arrow-left');
+        await pauseClock(page);
+        for (let i = 0; i < 10; i++) {
+          await advance(page, 100);
+          await page.clock.runFor(20);
+        }
+        await drawnTexts(page);
+        const next = await drawnTexts(page);
+        for (const t of ['II', '0/1000000', 'TWIGS: x2.00']) assert.ok(next.includes(t), `${t} in ${next.join(' | ')}`);
+        assert.ok(!next.includes('COMPLETE'));
+        await shot(page, '7b-nest-next-tier');
+        assert.deepEqual(own.problems, []);
+      } finally {
+        await own.close();
+      }
+    });
+
+  test('LAKE: two fish bred into an egg, bridge catches speed it up, it hatches into a hybrid', async () => {
+    const own = await launchBrowser();
+    try {
+      // Evolution 5 with the lake bought: two coastal commons and the moneta for them.
+      const page = await openGame(own, nestSave({
+        tier: 2, fishBreeding: { unlocked: true, hasSeenTutorial: true },
+      }, {
+        evolutionCount: 5, resources: { monetariaMoneta: 200000 },
+        discoveredFish: ['fish_silver', 'fish_grey_blue'],
+        fishInventory: [{ fishId: 'fish_silver', count: 1 }, { fishId: 'fish_grey_blue', count: 1 }],
+      }));
+      await pauseClock(page);
+      await advance(page, 100);
+      await page.click('#tab-btn-n');
+      await stepsUntil(page, 'the N tab', async () => Boolean(await page.$('#nest-shop-root')), { steps: 50 });
+      await settled(page);
+      await page.click('#nest-shop-view-tab-breeding');
+      await stepsUntil(page, 'the lake', async () => Boolean(await page.$('#nest-breeding-slot-1')), { steps: 30 });
+      await settled(page);
+      // Each parent slot opens the picker; a fish chosen there fills it.
+      for (const [slot, fish] of [[1, 'fish_silver'], [2, 'fish_grey_blue']]) {
+        await page.click(`#nest-breeding-slot-${slot}`);
+        const pick = `#nest-breeding-picker [data-nest-breeding-action="pick"][data-nest-breeding-fish="${fish}"]`;
+        await stepsUntil(page, `the picker for parent ${slot}`, async () => Boolean(await page.$(pick)), { steps: 30 });
+        if (slot === 1) await shot(page, '8a-lake-picker');
+        await page.click(pick);
+        await stepsUntil(page, `parent ${slot} chosen`,
+          async () => !(await page.$('#nest-breeding-picker')) && Boolean(await page.$(`#nest-breeding-slot-${slot}.is-filled`)),
+          { steps: 30 });
+      }
+      assert.match(await page.textContent('.nest-breeding-hints'), /SAME BIOME/);
+      await shot(page, '8b-lake-parents-and-odds');
+      await page.click('[data-action="fish-breeding-start"]');
+      await stepsUntil(page, 'the egg', async () => Boolean(await page.$('.nest-breeding-egg')), { steps: 30 });
+      let saved = await savedState(page);
+      const egg = saved.nest.fishBreeding.incubation;
+      assert.ok(egg && egg.hatchAt > egg.startedAt, JSON.stringify(saved.nest.fishBreeding));
+      assert.deepEqual([egg.parentAId, egg.parentBId], ['fish_silver', 'fish_grey_blue']);
+      assert.equal(Number(saved.resources.monetariaMoneta), 150000, 'two common parents cost 50,000 moneta');
+      assert.deepEqual((saved.fishInventory ?? []).filter((f) => f.count > 0), [], 'both parents were consumed');
+      await shot(page, '8c-lake-egg');
+
+      // On the bridge, a cast and a catch: the egg's hatch comes sooner by the catch's seconds.
+      await page.clock.resume();
+      await pressArrow(page, 'map-arrow-right');
+      await pressArrow(page, 'map-arrow-right');
+      await pauseClock(page);
+      let s = await advance(page, 100);
+      assert.equal(s.map.id, 2, 'the bridge');
+      const hatchAt0 = (await savedState(page)).nest.fishBreeding.incubation.hatchAt;
+      await page.keyboard.press('Space');
+      await stepsUntil(page, 'the reel', async () => (s = await text(page)).modes.isFishing);
+      await stepsUntil(page, 'the catch', async () => (s = await text(page)).fishing.catchPopup !== null, { steps: 1200 });
+      const caught = s.fishing.catchPopup.fishId;
+      saved = await savedState(page);
+      const hatchAt1 = saved.nest.fishBreeding.incubation.hatchAt;
+      // A parent's species 5 s, its water type 2 s, any other fish 1 s; a shiny catch also takes 40 % off.
+      const species = caught.replace(/__shiny$/, '');
+      const flat = ['fish_silver', 'fish_grey_blue'].includes(species) ? 5 : SPECIES_TYPES.get(species) === 'coastal' ? 2 : 1;
+      if (caught.endsWith('__shiny')) {
+        assert.ok(hatchAt1 < hatchAt0 - flat * 1000, `${caught}: ${hatchAt0} -> ${hatchAt1}`);
+      } else {
+        assert.equal(hatchAt0 - hatchAt1, flat * 1000, `${caught} took ${flat} s off the egg`);
+        assert.equal(await page.textContent('#nest-breeding-floats'), `-${flat}s`, 'the float over the egg');
+      }
+      await shot(page, '8d-bridge-catch-speeds-the-egg');
+
+      // The egg's time passes on the page's clock; the lake then offers to hatch it.
+      await page.clock.fastForward(Math.ceil(hatchAt1 - await page.evaluate(() => Date.now())) + 1000);
+      await stepsUntil(page, 'the hatch button', async () => Boolean(await page.$('[data-action="fish-breeding-claim"]:not([disabled])')),
+        { steps: 30 });
+      await shot(page, '8e-lake-egg-ready');
+      await page.click('[data-action="fish-breeding-claim"]');
+      await stepsUntil(page, 'the hybrid', async () => Boolean(await page.$('.nest-breeding-hybrid')), { steps: 30 });
+      await settled(page);
+      await shot(page, '8f-lake-hybrid');
+      saved = await savedState(page);
+      const { fishBreeding } = saved.nest;
+      assert.equal(fishBreeding.incubation, null);
+      assert.equal(fishBreeding.hybrids.length, 1, JSON.stringify(fishBreeding));
+      const [hybrid] = fishBreeding.hybrids;
+      assert.match(hybrid.id, /^nest_hybrid_\d+$/);
+      assert.equal(hybrid.rarity, egg.resultRarity);
+      assert.equal(fishBreeding.activeHybridId, hybrid.id, 'the first hybrid is the active one');
+      assert.deepEqual(own.problems, []);
+    } finally {
+      await own.close();
+    }
+  });
+
+  test('the red panda earns while away: two hours off on the page clock, the twigs it felled meanwhile', async () => {
+    const own = await launchBrowser();
+    try {
+      const panda = { name: 'Maple', named: true, introSeen: true, mode: 'assist' };
+      let page = await openGame(own, nestSave({ tier: 1, forest: { autoCollectEnabled: false } },
+        { evolutionCount: 4, redPanda: panda }));
+      await pauseClock(page);
+      await advance(page, 100);
+      const left = await savedState(page);
+      assert.equal(left.redPanda.mode, 'assist');
+      const twigs0 = Number(left.nest.resources.twigs ?? 0);
+      const bar0 = Number(left.nest.forest.tierTwigsProgress ?? 0);
+      await page.close();
+
+      // Two hours later on the page's clock, the game opened again.
+      const AWAY_MS = 2 * 3600e3;
+      await own.context.clock.setSystemTime(left.lastActiveAt + AWAY_MS);
+      await own.context.clock.resume();
+      page = await own.context.newPage();
+      await page.goto(`${server.url}?seed=4242`);
+      await waitForGame(page);
+      await page.waitForSelector('#offline-rewards-window', { timeout: PATIENCE_MS });
+      await pauseClock(page);
+      assert.match(await page.textContent('#offline-rewards-away'), /2h/);
+      const row = await page.textContent('#offline-rewards-list [data-reward="twigs"] .offline-reward-amount');
+      const earned = Number(row.replace(/[+,]/g, ''));
+      assert.ok(earned > 0, `the twigs row: ${row}`);
+      await shot(page, '9-panda-earned-while-away');
+      const back = await savedState(page);
+      assert.equal(Number(back.nest.resources.twigs), twigs0 + earned, 'the twigs shown are in the nest');
+      assert.equal(Number(back.nest.forest.tierTwigsProgress), bar0 + earned, 'and in its build bar');
+      assert.ok(back.lastActiveAt >= left.lastActiveAt + AWAY_MS, 'the absence was settled');
+      await page.click('#offline-rewards-close');
+      await stepsUntil(page, 'the summary closed', async () => !(await page.$('#offline-rewards-window')), { steps: 30 });
+      assert.deepEqual(own.problems, []);
+    } finally {
+      await own.close();
+    }
+  });
+
   test('the workshop: strokes over the bench saw planks under the saw, then AUTO cuts on its own (sawmill level 5)',
     async () => {
       const own = await launchBrowser();
@@ -301,6 +548,17 @@ describe('the nest played through', () => {
         assert.ok(Number(saved.nest.carpentry.production.stock.plank) >= sawn + 3,
           `AUTO cut planks: ${sawn} -> ${saved.nest.carpentry.production.stock.plank}`);
         assert.ok(Number(saved.nest.resources.wood) < 400);
+
+        // The N tab's WOOD view, open with the workshop: the sawmill's items.
+        await page.click('#tab-btn-n');
+        await stepsUntil(page, 'the WOOD view tab', async () => Boolean(await page.$('#nest-shop-view-tab-carpentry:not([hidden])')),
+          { steps: 50 });
+        await page.click('#nest-shop-view-tab-carpentry');
+        await stepsUntil(page, 'the WOOD view', async () =>
+          (await page.getAttribute('#nest-shop-root', 'data-nest-shop-view')) === 'carpentry', { steps: 20 });
+        await settled(page);
+        await shot(page, '3d-n-tab-wood');
+        assert.doesNotMatch(await page.textContent('#tab-content'), /\b(misc|ui)\.[a-zA-Z]+/, 'no text key shown raw');
         assert.deepEqual(own.problems, []);
       } finally {
         await own.close();

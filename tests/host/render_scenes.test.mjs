@@ -11,7 +11,7 @@ import { PATIENCE_MS, distDir, drawUntilLoaded, launchBrowser, startServer } fro
 
 const fixtureDir = path.resolve(distDir, "../e2e/render");
 const scenes = ["meadow", "castle", "bridge", "desert-sandstorm", "night", "field-stations", "fight-floor-1",
-                "fight-night", "bridge-reeling", "aquarium-shiny"];
+                "fight-night", "bridge-reeling", "aquarium-shiny", "nest", "workshop"];
 let server;
 let browser;
 
@@ -61,7 +61,9 @@ for (const scene of scenes) {
       const stats = await host.report("drawn", DEADLINE);
       assert.equal(stats.error, undefined, JSON.stringify(stats));
       assert.equal(stats.imagesLoading, 0);
-      assert.ok(stats.objectsDrawn > 0);
+      // The workshop draws its own room and no map objects: its canvas commands show it drew.
+      if (scene === "workshop") assert.ok(stats.commands > 20, JSON.stringify(stats));
+      else assert.ok(stats.objectsDrawn > 0);
       await eventually(async () => (await windowGeometry(display, "Qwib"))?.mapped);
       await windowScreenshot(display, "Qwib", hostFile);
     });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/render/nest_scene_layout.h"
@@ -16,6 +17,7 @@ namespace {
 
 struct SceneFrame {
   std::vector<std::string> calls;
+  std::vector<std::string> boxLayer;  // the calls that drew the nest's box layer this frame
   ImageId sheet, idle;
 };
 
@@ -35,7 +37,10 @@ SceneFrame drawScene(const std::string& scene) {
   rig.renderer->generateBackground(map, 1280, 720, world.width, world.height);
   rig.frame();  // asks for the maps' sheets
   rig.finishLoads();
-  return {rig.frame(), sheet, idle};
+  rig.renderer->nestScene().invalidateBoxLayer();  // drawn again in the frame read
+  std::vector<std::string> calls = rig.frame();
+  const CanvasId layer = rig.renderer->nestScene().boxLayer();
+  return {std::move(calls), layer ? rig.backend.calls(layer) : std::vector<std::string>{}, sheet, idle};
 }
 
 size_t count(const std::vector<std::string>& calls, const std::string& needle) {
@@ -46,7 +51,8 @@ TEST(NestFixtureScenes, TheNestShowsItsForestBoxesBuildingsBarAndFlights) {
   const SceneFrame f = drawScene("nest");
   const std::string cut = "drawImage(image " + std::to_string(f.sheet.value) + ", ";
   auto cuts = [&](const NestSheetCell& cell) {
-    return count(f.calls, cut + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ", ");
+    const std::string needle = cut + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ", ";
+    return count(f.calls, needle) + count(f.boxLayer, needle);
   };
   EXPECT_GE(cuts(nest_sheet::kTreeMature), 5u);
   EXPECT_EQ(cuts(nest_sheet::kTreeFresh), 1u);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,24 +142,56 @@ TEST_F(NestSceneRendererTest, EachBoxKindDrawsItsCellAtItsSlot) {
   const struct {
     NestBoxView box;
     const NestSheetCell* cell;
-    const char* placed;  // left, top, width, height
+    const char* placed;  // the layer's left and top: the box's own
   } cases[] = {
-      {{0, NestBoxKind::Plain}, &nest_sheet::kBoxPlain, ", 568, 478, 64, 48)"},
-      {{5, NestBoxKind::Double}, &nest_sheet::kBoxDouble, ", 968, 570, 64, 48)"},
-      {{17, NestBoxKind::Quad}, &nest_sheet::kBoxQuad, ", 1148, 478, 64, 48)"},
-      {{26, NestBoxKind::Quad}, &nest_sheet::kBoxQuad, ", 698, 1732, 64, 48)"},
+      {{0, NestBoxKind::Plain}, &nest_sheet::kBoxPlain, "568, 478)"},
+      {{5, NestBoxKind::Double}, &nest_sheet::kBoxDouble, "968, 570)"},
+      {{17, NestBoxKind::Quad}, &nest_sheet::kBoxQuad, "1148, 478)"},
+      {{26, NestBoxKind::Quad}, &nest_sheet::kBoxQuad, "698, 1732)"},
   };
   for (const auto& c : cases) {
     view.boxes = {c.box};
     const auto calls = draw([&](CanvasContext ctx) { renderer.drawGround(ctx, view); });
+    ASSERT_TRUE(renderer.boxLayer()) << c.box.slot;
+    const auto layer = backend.calls(renderer.boxLayer());
     for (const NestSheetCell* cell : {&nest_sheet::kBoxPlain, &nest_sheet::kBoxDouble, &nest_sheet::kBoxQuad}) {
-      const auto drawn = cuts(calls, *cell);
+      const auto drawn = cuts(layer, *cell);
       ASSERT_EQ(drawn.size(), cell == c.cell ? 1u : 0u) << c.box.slot << " " << cell->name;
-      if (cell == c.cell) EXPECT_TRUE(drawn[0].ends_with(c.placed)) << drawn[0];
+      if (cell == c.cell) EXPECT_TRUE(drawn[0].ends_with(", 0, 0, 64, 48)")) << drawn[0];
     }
+    EXPECT_TRUE(has(calls, "drawImage(canvas " + std::to_string(renderer.boxLayer().value) + ", " + c.placed))
+        << joined(calls);
   }
   view.boxes = {{28, NestBoxKind::Plain}, {-1, NestBoxKind::Plain}};
-  EXPECT_TRUE(cuts(draw([&](CanvasContext ctx) { renderer.drawGround(ctx, view); }), nest_sheet::kBoxPlain).empty());
+  EXPECT_FALSE(has(draw([&](CanvasContext ctx) { renderer.drawGround(ctx, view); }), "drawImage("));
+}
+
+TEST_F(NestSceneRendererTest, TheBoxLayerIsRedrawnOnlyWhenTheBoxesLookDifferent) {
+  view.boxes = {{0, NestBoxKind::Plain}, {5, NestBoxKind::Double}};
+  auto frame = [&] {
+    const auto calls = draw([&](CanvasContext ctx) { renderer.drawGround(ctx, view); });
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.starts_with("drawImage("); }), 1)
+        << joined(calls);
+    return backend.calls(renderer.boxLayer());
+  };
+  EXPECT_EQ(cuts(frame(), nest_sheet::kBoxPlain).size(), 1u);
+  EXPECT_TRUE(frame().empty()) << "an unchanged look is not redrawn";
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } changes[] = {
+      {"a kind", [&] { view.boxes[1].kind = NestBoxKind::Quad; }},
+      {"a new box", [&] { view.boxes.push_back({12, NestBoxKind::Plain}); }},
+      {"the soil", [&] { view.fertilizer = true; }},
+      {"deep irrigation", [&] { view.specializedFertilizer = true; }},
+      {"the night", [&] { view.night = true; }},
+      {"a reset", [&] { renderer.invalidateBoxLayer(); }},
+  };
+  for (const auto& c : changes) {
+    c.change();
+    EXPECT_FALSE(frame().empty()) << c.name;
+    EXPECT_TRUE(frame().empty()) << c.name;
+  }
 }
 
 TEST_F(NestSceneRendererTest, BuildingsShowOnlyOnceBought) {

@@ -359,6 +359,10 @@ void ParrotMenu::onClick(DomEvent& e) {
     host_.toggleEquip(data("itemId"));
   } else if (action == "parrot-item-lock") {
     host_.toggleLock(data("itemId"));
+  } else if (action == "parrot-item-infuse") {
+    if (host_.forgeUnlocked() && host_.forgeAcceptsItem(data("itemId"))) host_.infuseInForge(data("itemId"));
+  } else if (action == "parrot-item-add-forge") {
+    if (host_.forgeUnlocked() && host_.forgeAcceptsItem(data("itemId"))) host_.addToForge(data("itemId"));
   } else if (action == "parrot-item-sell") {
     if (host_.sellRewardLabel(data("itemId"))) host_.sellItem(data("itemId"));
   } else if (action == "parrot-auto-potion") {
@@ -729,6 +733,10 @@ void ParrotMenu::renderGear(MarkupBuilder& b) const {
       };
       action("parrot-item-equip", translateText(equipped ? "misc.parrotItemUnequip" : "misc.parrotItemEquip"));
       action("parrot-item-lock", translateText(item->locked.value_or(false) ? "misc.parrotItemUnlock" : "misc.parrotItemLock"));
+      if (host_.forgeUnlocked() && host_.forgeAcceptsItem(item->instanceId)) {
+        action("parrot-item-infuse", translateText("misc.parrotItemInfuse"));
+        action("parrot-item-add-forge", translateText("misc.parrotItemAddToForge"));
+      }
       if (const auto reward = host_.sellRewardLabel(item->instanceId))
         action("parrot-item-sell", parrotMenuFormat("misc.parrotItemSell", {{"reward", *reward}}));
       b.close();

@@ -112,6 +112,12 @@ class ParrotMenuHost {
   // Whether the forge can be opened.
   virtual bool forgeUnlocked() = 0;
   virtual void openForge() = 0;
+  // Whether the forge takes the record (unequipped, unlocked, neither stacking, consumed nor a
+  // material): its details then offer "INFUSE" (the forge on the infusion tab with it selected)
+  // and "ADD TO FORGE" (it in the first free fusion slot, the forge on the fusion tab).
+  virtual bool forgeAcceptsItem(std::string_view /*instanceId*/) { return false; }
+  virtual void infuseInForge(std::string_view /*instanceId*/) {}
+  virtual void addToForge(std::string_view /*instanceId*/) {}
 
   // --- the page ---
   virtual std::string formatNum(double value) = 0;

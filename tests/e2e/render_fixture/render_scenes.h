@@ -263,6 +263,9 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.cameraY = 300;
     c.playerX = 800;
     c.playerY = 660;
+    c.translate = [](std::string_view key) -> std::string {
+      return key == "currencies.twigs" ? "Twigs" : std::string(key);
+    };
     fillNestScene(c, lists.nest);
   } else if (name == "sacrifice-room") {
     // The altar mid-hold: milestone II half paid, the mage casting, a handful of points in the air,

@@ -34,6 +34,8 @@ void generateExpeditionEffect(GenContext& ctx);
 // The expedition's small sheets under sprites/expedition/; argument: the sheet's file name without
 // .png (boss-feet-ring, status-effects, intro-monster-appear ... wooden-sign).
 void generateExpeditionFx(GenContext& ctx);
+// The parrot forge's one-shot effects (parrot-forge-fx.png): upgrade, infusion, fusion.
+void generateForgeFx(GenContext& ctx);
 void generatePigeon(GenContext& ctx);
 void generateSparrow(GenContext& ctx);  // 64-pixel cells: rows 0, 3 and 4
 void generateCollaredDove(GenContext& ctx);

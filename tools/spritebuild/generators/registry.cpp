@@ -30,6 +30,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"veil_arch", generateVeilArch},
     {"expedition_effect", generateExpeditionEffect},
     {"expedition_fx", generateExpeditionFx},
+    {"forge_fx", generateForgeFx},
     {"pigeon", generatePigeon},
     {"sparrow", generateSparrow},
     {"seagull", generateSeagull},
