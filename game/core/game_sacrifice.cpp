@@ -25,6 +25,7 @@
 #include "game/parrot/sacrifice_milestones.h"
 #include "game/render/game_assets.h"
 #include "game/render/render_context.h"
+#include "game/render/sacrifice_room_renderer.h"
 #include "game/render/sacrifice_room_view.h"
 #include "game/render/sprite_sheet_frames.h"
 #include "game/ui/hud/floating_button_layout.h"
@@ -324,6 +325,20 @@ void Game::updateSacrificeReadyButton() {
   sacrifice_->readyLabel = label;
   browser_.dom->setText(kReadyButtonId, label);
   browser_.dom->setClass(kReadyButtonId, "is-ready", r.ready);
+  // Its tooltip: the milestone, the progress and what it gives.
+  const SacrificeStanding s = altar->standing();
+  const double target = commonSacrificeMilestoneTarget(s);
+  std::string title = translateText("expedition.sacrifice.mythic.title");
+  std::string desc = formatNum(r.progress) + " / " + formatNum(r.cost);
+  if (target > 0) {
+    const int level = commonSacrificeMilestoneLevelByTarget(target);
+    title = replaceAll(translateText("misc.sacrificeMilestoneTitle"), "{label}", sacrificeMilestoneProfile(level).label);
+    for (const std::string& line :
+         SacrificeRoomRenderer::effectLines(level, [](std::string_view key) { return translateText(key); }))
+      desc += " · " + line;
+  }
+  browser_.dom->setAttribute(kReadyButtonId, "data-game-tooltip-title", title);
+  browser_.dom->setAttribute(kReadyButtonId, "data-game-tooltip-desc", desc);
 }
 
 void Game::fillSacrificeRoomView(RenderContext& c) {

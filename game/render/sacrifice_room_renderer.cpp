@@ -63,6 +63,12 @@ const char* const kMythicNumerals[] = {"I", "II", "III"};
 }  // namespace
 
 std::vector<std::string> SacrificeRoomRenderer::effectLines(int level, const RenderContext& c) {
+  return effectLines(level, c.translate);
+}
+
+std::vector<std::string> SacrificeRoomRenderer::effectLines(
+    int level, const std::function<std::string(std::string_view)>& translate) {
+  const auto roomText = [&](std::string_view key) { return translate ? translate(key) : std::string(key); };
   const SacrificeMilestoneProfile& p = sacrificeMilestoneProfile(level);
   const SacrificeMilestoneProfile& prev = sacrificeMilestoneProfile(level - 1);
   std::vector<std::string> lines;
@@ -76,16 +82,16 @@ std::vector<std::string> SacrificeRoomRenderer::effectLines(int level, const Ren
                               "misc.sacrificeEffectParrotMoveSpeed", "misc.sacrificeEffectParrotAttackSpeed"};
   for (int i = 0; i < 8; ++i) {
     const auto [value, before] = factors[i];
-    if (value > before) lines.push_back(withValue(roomText(c, keys[i]), "value", oneDecimal(100 * (value / before - 1))));
+    if (value > before) lines.push_back(withValue(roomText(keys[i]), "value", oneDecimal(100 * (value / before - 1))));
   }
   if (prev.promotion > 0 && p.promotion > prev.promotion) {
-    lines.push_back(withValue(roomText(c, "misc.sacrificeEffectAuraRarityUpgradeChance"), "value",
+    lines.push_back(withValue(roomText("misc.sacrificeEffectAuraRarityUpgradeChance"), "value",
                               oneDecimal(100 * (p.promotion / prev.promotion - 1))));
   } else if (prev.promotion <= 0 && p.promotion > 0) {
-    lines.push_back(withValue(roomText(c, "misc.sacrificeEffectAuraRarityUpgrade"), "value",
+    lines.push_back(withValue(roomText("misc.sacrificeEffectAuraRarityUpgrade"), "value",
                               js::numberToString(std::round(100 * p.promotion))));
   }
-  if (level == 1) lines.push_back(roomText(c, "misc.sacrificeEffectEquipmentUnlock"));
+  if (level == 1) lines.push_back(roomText("misc.sacrificeEffectEquipmentUnlock"));
   return lines;
 }
 

@@ -3,6 +3,7 @@
 // the points flying to the altar) and the altar panel (milestone cards in pages of three with the
 // mythic sacrifice as a seventh page, the page arrows, the action button, the tooltips). The
 // arrow and button rectangles go back into the RenderContext for the input's hit tests.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ class SacrificeRoomRenderer {
 
   // The lines a milestone's card lists (its profile against the previous one's).
   static std::vector<std::string> effectLines(int level, const RenderContext& c);
+  static std::vector<std::string> effectLines(int level, const std::function<std::string(std::string_view)>& translate);
 
  private:
   struct Tooltip {

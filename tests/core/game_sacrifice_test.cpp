@@ -93,6 +93,9 @@ TEST(GameSacrifice, TheReadyButtonShowsInARunAndReadsReadyAtTheCost) {
   game.advanceTime(500);
   EXPECT_EQ(game.sacrificeReadinessSignature(), "progress");
   EXPECT_EQ(text(), "200/450");
+  const auto* button = r.page.dom.find("sacrifice-ready-btn");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->attribute("data-game-tooltip-title").value_or(""), "MILESTONE I");
   game.state().parrot.skillPoints = 900;
   game.advanceTime(500);
   EXPECT_EQ(game.sacrificeReadinessSignature(), "ready");
