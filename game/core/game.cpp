@@ -249,7 +249,8 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](bool dragged) { releaseSunflowerStation(dragged); },
                      [this](double x, double y) { return hoversSunflowerStation(x, y); },
                      [this](double x, double y) {
-                       return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
+                       return handleSacrificePointerDown(x, y) || handleExpeditionPointerDown(x, y) ||
+                              handleCastlePointerDown(x, y) ||
                               tryInteractFishMarketPenguin(x, y) || handleFishingHudPointerDown(x, y) ||
                               handleAquariumPointerDown(x, y) || handleSawmillPointerDown(x, y) ||
                               handleRedPandaPointerDown(x, y) || handleNestRoomPointerDown(x, y);
@@ -257,12 +258,14 @@ Game::Game(Browser& browser, GameOptions options)
                      [this] {
                        releaseHeldActions();
                        releaseSawmillPointer();
+                       endSacrificeHold();
                      },
                      [this](double x, double y) {
                        if (isPointInsideFishMarketPenguin(x, y) || isOverRedPanda(x, y) || isOnTwigRoomExit(x, y) ||
                            (isOnNestRoomEntry(x, y) && nestManager() && nestManager()->tier() >= 1))
                          return std::optional<std::string>("pointer");
                        if (auto saw = sawmillCursorAt(x, y)) return saw;
+                       if (auto altar = sacrificeCursorAt(x, y)) return altar;
                        auto cursor = expeditionCursorAt(x, y);
                        return cursor ? cursor : aquariumCursorAt(x, y);
                      },
@@ -458,6 +461,7 @@ Game::Game(Browser& browser, GameOptions options)
   registerSawmillSteps();
   createExpeditionFlow();
   createParrotReqwib();
+  createSacrifice();
   createFishing();
   createAquariumMenu();
   createRedPanda();
@@ -572,6 +576,7 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
       expedition_ = std::make_unique<ExpeditionManager>(std::move(host), stored);
       createExpeditionCombat();
     }
+    normalizeSacrificeOnLoad(state);
     state.expedition = expedition_->getState();
   };
   o.hooks.reconcileParrotProgressAndEquipment = [this](GameState& state) {

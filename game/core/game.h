@@ -116,6 +116,9 @@ class SawmillManager;
 struct ArtifactDefinition;
 class CollaredDove;
 class RedPandaManager;
+class SacrificeAltar;
+struct SacrificeBonuses;
+struct ParrotRewardModifiers;
 class RedPandaHost;
 struct RedPandaForestTarget;
 class DaveWindow;
@@ -1168,6 +1171,36 @@ class Game final : public LoopHost {
   // The icon of an address, its load started on first ask (none until it has loaded).
   ImageId fishingHudIcon(const std::string& url);
   std::map<std::string, ImageId> fishingHudIcons_;
+
+  // --- the sacrifice altar (game_sacrifice.cpp) ---
+ public:
+  // Made once the expedition exists (null before).
+  SacrificeAltar* sacrificeAltar();
+  // The milestone bonuses now (neutral before the expedition exists).
+  SacrificeBonuses sacrificeBonusesNow() const;
+  bool handleSacrificePointerDown(double worldX, double worldY);
+  std::optional<std::string> sacrificeCursorAt(double worldX, double worldY) const;
+  void endSacrificeHold();
+  // The ready button's part of the floating stack's signature ("" while hidden), and its text.
+  std::string sacrificeReadinessSignature();
+  void updateSacrificeReadyButton();
+  // The altar changed the expedition's records: copied into the state, then saved.
+  void saveSacrificeRecords();
+  // The sacrifice's factors on the parrot's stats (milestone speeds, the mythic 1.2).
+  void applySacrificeStatBonuses(ParrotExternalStatBonuses& external) const;
+  void applySacrificeRewardModifiers(ParrotRewardModifiers& m) const;
+  double sacrificeSkillPointFactor() const;
+  double sacrificeRadiusFactor() const;
+
+ private:
+  void createSacrifice();
+  void normalizeSacrificeOnLoad(GameState& state);
+  void fillSacrificeRoomView(RenderContext& c);
+  struct GameSacrifice;
+  struct GameSacrificeDeleter {
+    void operator()(GameSacrifice* sacrifice) const;
+  };
+  std::unique_ptr<GameSacrifice, GameSacrificeDeleter> sacrifice_;
 
   // --- the red panda (game_red_panda.cpp) ---
  public:

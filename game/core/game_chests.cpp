@@ -122,8 +122,8 @@ Game::GameChests& Game::chests() {
   host.apply = [this](const std::vector<ChestReward>& rewards, bool defer) {
     return applyChestRewardsBatch(rewards, defer);
   };
-  // The sacrifice's multiplier is neutral until the sacrifice brings its own.
-  host.sacrificeMultiplier = [] { return 1.0; };
+  // The sacrifice milestones' skill point factor.
+  host.sacrificeMultiplier = [this] { return sacrificeSkillPointFactor(); };
   host.materialChanceBonus = [this] { return hasSunflowerUpgrade(kSunflowerBlossomRoute) ? 0.05 : 0.0; };
   host.ownedAmount = [this](const ChestReward& reward) -> double {
     if (reward.type != kChestArtifactType) return spendableParrotSkillPoints(state_.parrot);

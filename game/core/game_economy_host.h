@@ -94,6 +94,7 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   void echoKernelPaid(double x, double y) override;
   double echoGoldenMemoryMultiplier() const override;
   double redPandaNapMultiplier() const override;  // game_red_panda.cpp
+  double expeditionSacrificePopcornMultiplier() const override;  // game_sacrifice.cpp
 
   // PrestigeHost
   double playTime() const override;

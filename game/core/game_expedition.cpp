@@ -18,6 +18,7 @@
 #include "game/i18n/localization.h"
 #include "game/parrot/parrot_manager.h"
 #include "game/parrot/parrot_skills.h"
+#include "game/parrot/sacrifice_altar.h"
 #include "game/render/render_system.h"
 #include "game/world/map_object_store.h"
 #include "game/world/map_registry.h"
@@ -50,6 +51,11 @@ void Game::createExpeditionCombat() {
     m.mythicAuraCopyChance = b.mythicAuraCopyChance;
   };
   h.currentMap = [this] { return currentMap; };
+  h.sacrificeRewards = [this](ParrotRewardModifiers& m) { applySacrificeRewardModifiers(m); };
+  h.sacrificeRadiusMultiplier = [this] { return sacrificeRadiusFactor(); };
+  h.onNightEliteKill = [this](bool isBoss) {
+    if (SacrificeAltar* altar = sacrificeAltar()) altar->recordMythicEliteKill(isBoss);
+  };
   h.hasLegendaryKeyOrDesertUnlock = [this] {
     return state_.hasUnlockedDesertMap || (parrotManager_ && parrotManager_->getStrangeKeyCount() > 0);
   };
@@ -91,7 +97,7 @@ double Game::fieldNotesRate() const {
   // The passive multiplier's sacrifice, skill and quest terms are neutral until they exist.
   const double progressLevel = expedition_ ? expedition_->getProgress().level : 1;
   return qwib::fieldNotesSkillPointsPerSecond(hasSunflowerUpgrade("d_desert_field_notes"),
-                                               parrotArtifactSkillPointMultiplier(),
+                                               parrotArtifactSkillPointMultiplier() * sacrificeSkillPointFactor(),
                                                parrotReqwibSkillPointMultiplier(state_.parrot, progressLevel));
 }
 

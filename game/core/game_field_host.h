@@ -29,6 +29,7 @@ class GameFieldHost final : public SeedHost {
   double fishMultiplier(std::string_view key) const override;  // game_fish_inventory.cpp
   double redPandaNapMultiplier() const override;                // game_red_panda.cpp
   double questBonus(std::string_view key) const override;         // game_quests.cpp
+  double expeditionSacrificeSeedMultiplier() const override;    // game_sacrifice.cpp
   double nestSeedProductionMultiplier() const override;        // game_nest.cpp
   double nestGrainSiloMultiplier() const override;             // game_nest.cpp
 

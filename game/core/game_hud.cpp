@@ -79,6 +79,7 @@ FloatingButtonFacts Game::floatingButtonFacts() {
   f.sunflowerTreeView = s.sunflowerTreeView;
   f.startScreenPresent = isStartScreenOpen();
   f.nestAutomationUnlocks = nestAutomationUnlocksSignature();
+  f.nextSacrificeReadiness = sacrificeReadinessSignature();
   return f;
 }
 
@@ -114,6 +115,7 @@ void Game::createHud() {
 
   host.renderActiveBuffs = [this](ActiveBuffsPanel& panel) { renderActiveFishBuffs(panel); };
   host.floating.facts = [this] { return floatingButtonFacts(); };
+  host.floating.updateSacrificeReadyButton = [this] { updateSacrificeReadyButton(); };
   host.floorReset = expeditionFloorResetHoldHost();
   host.floating.viewportWidth = [this] { return screenWidth; };
 

@@ -12,15 +12,13 @@
 #include "game/parrot/parrot_forge.h"
 #include "game/parrot/parrot_manager.h"
 #include "game/parrot/parrot_texts.h"
+#include "game/parrot/sacrifice_milestones.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/parrot_forge/parrot_forge_ui.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
 namespace {
-
-// The first common milestone's threshold: the points the altar must have taken.
-constexpr double kForgeMilestoneOneThreshold = 450;
 
 // A stored count as a whole number >= 0; anything else reads as 0.
 double forgeStoredCount(const Json* value) {
@@ -55,8 +53,7 @@ class GameParrotForgeHost final : public ParrotForgeHost {
     if (!mine.expeditionCycle) mine.expeditionCycle.emplace().rewardedGiants = mineHighestArea();
     setMineRefinementLevel(mine, equipmentSlotName(slot), level);
   }
-  // Until the sacrifice milestones land: milestone I is reached at its threshold.
-  bool commonMilestoneUnlocked() const override { return skillPointsSacrificed() >= kForgeMilestoneOneThreshold; }
+  bool commonMilestoneUnlocked() const override { return commonSacrificeMilestoneLevel(standing()) >= 1; }
   double skillPointsSacrificed() const override {
     const ExpeditionManager* expedition = game_.expeditionManagerIfReady();
     if (!expedition) return 0;
@@ -65,7 +62,7 @@ class GameParrotForgeHost final : public ParrotForgeHost {
     const auto it = sacrifice.find("skillPointsSacrificed");
     return it == sacrifice.end() ? 0 : forgeStoredCount(&*it);
   }
-  double commonMilestoneThreshold() const override { return kForgeMilestoneOneThreshold; }
+  double commonMilestoneThreshold() const override { return commonSacrificeMilestoneThreshold(1); }
   double parrotReqwibCount() const override {
     const double count = game_.state().parrot.reqwibCount;
     return std::isfinite(count) ? std::clamp(std::floor(count), 0.0, 3.0) : 0;
@@ -83,6 +80,10 @@ class GameParrotForgeHost final : public ParrotForgeHost {
   void afterForgeSuccess() override { game_.afterParrotForgeSuccess(); }
 
  private:
+  SacrificeStanding standing() const {
+    const ExpeditionManager* expedition = game_.expeditionManagerIfReady();
+    return expedition ? sacrificeStandingOf(expedition->record().sacrifice, parrotReqwibCount()) : SacrificeStanding{};
+  }
   Game& game_;
 };
 

@@ -77,6 +77,7 @@ ParrotLoadoutInputs Game::parrotLoadoutInputs() const {
     p.fishMoveSpeed = fishBuffs_->getFishMultiplier("parrot_move_speed_mult");
   }
   in.external = getQuestMerchantExpeditionBonuses();
+  applySacrificeStatBonuses(in.external);
   return in;
 }
 

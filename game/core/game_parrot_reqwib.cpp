@@ -12,6 +12,7 @@
 #include "game/browser/timers.h"
 #include "game/core/function_step.h"
 #include "game/core/game.h"
+#include "game/parrot/sacrifice_altar.h"
 #include "game/core/game_parrot_host.h"
 #include "game/core/update_step_table.h"
 #include "game/data/artifact_catalogue.h"
@@ -96,7 +97,8 @@ struct Game::GameParrotReqwib final : ParrotReqwibHost {
     return key ? parrotItemDisplayName(*key) : std::string();
   }
   void afterParrotReset(int) override {
-    // The forge's and the altar's selections belong to their pieces; they reset with them.
+    game.resetParrotForgeSelections();
+    if (SacrificeAltar* altar = game.sacrificeAltar()) altar->resetAnimation();
     if (game.expedition_) {
       game.expedition_->resetForParrotReqwib();
       ExpeditionProgress& p = game.expedition_->record().progress;

@@ -129,6 +129,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillCastleKidnappedPanel(c);
   fillNestScene(c);
   fillExpeditionDrawing(c);
+  fillSacrificeRoomView(c);
   fillFishingHudView(c);
   fillAquariumScene(c);
   fillWorkshopView(c);

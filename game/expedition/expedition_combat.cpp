@@ -116,6 +116,7 @@ void ExpeditionCombat::refreshParrotBonuses() {
   stats_.attackSpeedMult = composed.attackSpeedMultiplier - 1;
   stats_.moveSpeedMult = composed.moveSpeedMultiplier - 1;
   stats_.rangeMult = bonuses_.skills.rangeMult;
+  if (host_.sacrificeRadiusMultiplier) stats_.radiusMultiplier = host_.sacrificeRadiusMultiplier();
   stats_.combatRegenPenaltyReduction = bonuses_.combatRegenPenaltyReduction;
   stats_.copies.splitterHaste = bonuses_.splitterHasteCopies;
   stats_.copies.hunterMomentum = bonuses_.hunterMomentumCopies;
@@ -466,6 +467,7 @@ void ExpeditionCombat::payKill(DungeonEnemy& e, bool boss) {
     if (e.isShiny) rewards_->revertMineralTrackerShinies(e, enemies_);
   }
   manager_.trackQuestKill(floor_, {e.type, e.isBoss, e.family == EnemyFamily::MiniFly});
+  if (run_ && run_->nightMode && (e.isBoss || e.isElite) && host_.onNightEliteKill) host_.onNightEliteKill(e.isBoss);
   if (!boss)
     manager_.recordFlockFarmKill({.floor = floor_,
                                   .isElite = e.isElite,
@@ -558,6 +560,7 @@ ParrotRewardModifiers ExpeditionCombat::rewardModifiers() const {
   if (host_.externalSkillPointMult) m.externalSkillPointMult = std::max(0.0, host_.externalSkillPointMult());
   if (host_.externalChestRewardMult) m.chestRewardMult = std::max(0.0, host_.externalChestRewardMult());
   if (host_.questRewardModifiers) host_.questRewardModifiers(m);
+  if (host_.sacrificeRewards) host_.sacrificeRewards(m);
   return m;
 }
 

@@ -51,6 +51,11 @@ struct ExpeditionCombatHost {
   std::function<double()> externalChestRewardMult;
   // The quest merchant's other reward terms (chest chance, loot auras, contracts, mythic copies).
   std::function<void(ParrotRewardModifiers&)> questRewardModifiers;
+  // The sacrifice milestones' reward bonuses (filled into the modifiers) and leash factor.
+  std::function<void(ParrotRewardModifiers&)> sacrificeRewards;
+  std::function<double()> sacrificeRadiusMultiplier;
+  // A rewarded elite or boss kill of a night run (the mythic sacrifice's relic count).
+  std::function<void(bool isBoss)> onNightEliteKill;
   // The map the player is on.
   std::function<int()> currentMap;
   // The parrot's items, for what kills drop. Null: every offer is refused.

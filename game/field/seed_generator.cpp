@@ -47,6 +47,7 @@ double SeedGenerator::sharedGain() const {
     if (host_.ownsSunflower(id)) gain *= 2;
   gain *= finiteOr(host_.redPandaNapMultiplier(), 1);
   gain *= finiteOr(host_.nestGrainSiloMultiplier(), 1);
+  gain *= finiteOr(host_.expeditionSacrificeSeedMultiplier(), 1);
   return gain;
 }
 

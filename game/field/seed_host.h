@@ -40,6 +40,7 @@ class SeedHost {
   virtual double communityBonus() const { return 0; }
   virtual double redPandaNapMultiplier() const { return 1; }
   virtual double nestGrainSiloMultiplier() const { return 1; }
+  virtual double expeditionSacrificeSeedMultiplier() const { return 1; }  // the sacrifice milestones'
 };
 
 }  // namespace qwib

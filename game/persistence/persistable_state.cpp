@@ -96,6 +96,10 @@ double readPositiveAmount(const Json* value) {
 
 Json normalizeSacrificeRecord(const Json& stored) {
   const Json& s = recordOrEmpty(&stored);
+  // A record on the current milestone scale is the milestones' own: its counts are not the old ones.
+  if (const Json* version = memberOf(s, "commonMilestoneProgressVersion");
+      version && version->is_number() && version->get<double>() >= 3)
+    return s;
   double a =
       largestCount(s, {"skillPointsSacrificed", "spiritTrashSacrificed", "spiritTrashSacrifice", "trashSacrificed"});
   if (a >= 100 && a <= 999)

@@ -110,6 +110,10 @@ constexpr SheetAsset kSheetAssets[] = {
     {"fishMarketPenguinSprite", kFishMarketPenguinSheetUrl, nullptr, nullptr, true},
     {"parrotReqwibTableSprite", "assets/sprites/parrot-reqwib-table.png", nullptr, nullptr, true},
     {"parrotReqwibOrbSprite", "assets/sprites/parrot-reqwib-orbs.png", nullptr, nullptr, true},
+    // The sacrifice room: the mage (atlas tags "(Idle)", "(Cast)"), the cauldron's 12 x 8 grid, the unlock burst.
+    {"sacrificeMageSprite", "assets/sprites/sacrifice_mage.png", "sacrificeMageFrames", "assets/sprites/sacrifice_mage.json", true},
+    {"sacrificeCauldronSprite", "assets/sprites/sacrifice_cauldron.png", nullptr, nullptr, true},
+    {"sacrificeUnlockBurstSprite", "assets/sprites/sacrifice_unlock_burst.png", nullptr, nullptr, true},
 };
 
 constexpr int kPigeonRows = 4;

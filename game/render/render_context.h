@@ -519,6 +519,8 @@ struct RenderContext {
   double sacrificeCommonMilestoneTarget = 0;
   bool sacrificeCommonMilestoneExpansionUnlocked = false;
   double sacrificeCommonMilestoneExpansionUnlockCost = 0;
+  // The room's altar, flights and milestones (set only on the sacrifice room).
+  const struct SacrificeRoomView* sacrificeRoom = nullptr;
 
   // Control.
   bool disableProfiler = false;  // set by callers that draw a second view

@@ -1,5 +1,7 @@
 #include "game/render/render_system.h"
 
+#include "game/render/sacrifice_room_view.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -272,6 +274,7 @@ void RenderSystem::render(RenderContext& c) {
   renderMapObjects(ctx, -INFINITY, INFINITY, c.currentMap, "background", c);
   if (c.parrotReqwibRoom && c.currentMap == PARROT_REQWIB_ROOM_MAP_ID)
     parrotReqwib_.drawFloor(ctx, *c.parrotReqwibRoom, c.time);
+  if (c.sacrificeRoom) sacrificeRoom_.renderScene(ctx, c, *c.sacrificeRoom);
   const NestSceneView* nest = c.currentMap == map_id::kNest ? c.nestScene : nullptr;
   if (nest) nest_.drawGround(ctx, *nest);
   if (c.currentMap == map_id::kExpeditionHub) expedition_.renderHub(ctx, c, actualRenderDt_);
@@ -303,6 +306,7 @@ void RenderSystem::render(RenderContext& c) {
   enforceChunkBudget();
   background_.renderAquariumWaterOverlay(ctx, c);
   renderWorldParticles(ctx, c, true);
+  if (c.sacrificeRoom) sacrificeRoom_.renderPanel(ctx, c, *c.sacrificeRoom);
   if (c.currentMap == map_id::kEchoField && c.echoField) echoRenderer().drawSpawns(ctx, *c.echoField);
   ctx.restore();
 

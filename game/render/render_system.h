@@ -45,6 +45,7 @@
 #include "game/world/map_object_store.h"
 #include "game/world/map_object_views.h"
 #include "game/world/quadtree.h"
+#include "game/render/sacrifice_room_renderer.h"
 
 namespace qwib {
 
@@ -266,6 +267,7 @@ class RenderSystem {
   CastlePanelRenderer castlePanels_{canvas_, &images_};
   CastleRescuedMonster rescuedMonster_{images_};
   ExpeditionRenderer expedition_{canvas_, images_, text_};
+  SacrificeRoomRenderer sacrificeRoom_{canvas_, text_};
   AquariumSceneRenderer aquariumScene_{canvas_, images_, random_};
   FishingHudRenderer fishingHud_{canvas_, images_, text_};
   FishMarketPenguinRenderer fishMarketPenguins_{images_, text_};

@@ -6,6 +6,8 @@
 
 #include "game/core/game.h"
 #include "game/expedition/expedition_manager.h"
+#include "game/parrot/parrot_forge.h"
+#include "game/parrot/sacrifice_altar.h"
 #include "game/parrot/parrot_reqwib.h"
 #include "game/render/render_context.h"
 #include "tests/core/saved_game_rig.h"
@@ -89,6 +91,11 @@ TEST(ParrotReqwibGame, TheRoomButtonPerformsTheFirstReqwibAndReturnsToTheHub) {
   EXPECT_TRUE(r.game->canPerformParrotReqwibOne());
   EXPECT_TRUE(r.readyButtonShown());
 
+  // A fusion slot chosen and the altar's page turned: both start over with the reset.
+  r.game->parrotForge().fusionSlotInstanceIds[0] = "fang";
+  ASSERT_NE(r.game->sacrificeAltar(), nullptr);
+  r.game->sacrificeAltar()->setPage(1);
+
   r.clickWorld(528, 650);
   ASSERT_TRUE(r.game->isParrotReqwibCinematicActive());
   EXPECT_EQ(r.game->parrotReqwibCinematic()->targetReqwibCount, 1);
@@ -112,6 +119,8 @@ TEST(ParrotReqwibGame, TheRoomButtonPerformsTheFirstReqwibAndReturnsToTheHub) {
   EXPECT_EQ(parrot.equippedArtifacts.size(), 4u);
   EXPECT_EQ(r.game->expeditionManager().getProgress().level, 1);
   EXPECT_FALSE(r.game->expeditionManager().isInRun());
+  EXPECT_EQ(r.game->parrotForge().fusionSlotInstanceIds[0], "");
+  EXPECT_EQ(r.game->sacrificeAltar()->page(), 0);
 
   EXPECT_TRUE(r.page.dom.exists("parrot-reqwib-transition-overlay"));
   r.page.timers.advance(450);

@@ -93,6 +93,7 @@ struct Fixture {
   ImageId echoSprites;
   ImageId workshopSheet;  // loaded with the first "workshop" scene
   ImageId reqwibTable, reqwibOrbs;  // loaded with the first "parrot-reqwib-room" scene
+  ImageId sacrificeMage, sacrificeCauldron, sacrificeBurst, skillPointCoins;  // with the first "sacrifice-room"
   ImageId nestScene, introAppear, introIdle;
   int waiting = 13;  // the sheets, the dove's frames, the font and the map data
   bool lightSceneSet = false;
@@ -179,6 +180,19 @@ void setScene(const std::string& name) {
     room.orbSheet = g->reqwibOrbs;
   }
   const int map = test::fillRenderScene(name, g->context, g->lists, world);
+  if (name == "sacrifice-room") {
+    if (!g->sacrificeMage) {
+      g->sacrificeMage = g->images.load("assets/sprites/sacrifice_mage.png", {});
+      g->sacrificeCauldron = g->images.load("assets/sprites/sacrifice_cauldron.png", {});
+      g->sacrificeBurst = g->images.load("assets/sprites/sacrifice_unlock_burst.png", {});
+      g->skillPointCoins = g->images.load(kSkillPointCoinsUrl, {});
+    }
+    SacrificeRoomView& room = g->lists.sacrifice;
+    room.mageSprite = g->sacrificeMage;
+    room.cauldronSprite = g->sacrificeCauldron;
+    room.burstSprite = g->sacrificeBurst;
+    room.coinSprite = g->skillPointCoins;
+  }
   g->lists.echo.sprites = g->echoSprites;
   g->lists.nest.sheet = g->nestScene;
   g->context.expeditionIntroMonsterAppearSprite = g->introAppear;

@@ -20,6 +20,7 @@
 #include "game/parrot/parrot_reqwib.h"
 #include "game/render/ambient_records.h"
 #include "game/render/render_context.h"
+#include "game/render/sacrifice_room_view.h"
 #include "game/world/map_object.h"
 #include "game/world/map_registry.h"
 
@@ -40,6 +41,9 @@ struct SceneLists {
   RunParrot parrot;
   // The nest's scene ("nest"); its sheet is the caller's.
   NestSceneView nest;
+  // The sacrifice room ("sacrifice-room"): its sheets are the caller's.
+  SacrificeRoomView sacrifice;
+  std::vector<SacrificePointFlight> sacrificeFlights;
 };
 
 inline const std::vector<std::string>& renderSceneNames() {
@@ -51,7 +55,7 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "fish-market", "bridge-reeling", "catch-popup", "aquarium-shiny",
                                                  "aquarium-full", "workshop", "twig-room", "castle-evolution-6",
                                                  "bridge-gulls", "mine-ores", "parrot-reqwib-room",
-                                                 "boss-floor-9", "boss-floor-9-chains", "boss-anubis"};
+                                                 "boss-floor-9", "boss-floor-9-chains", "boss-anubis", "sacrifice-room"};
   return names;
 }
 
@@ -302,6 +306,38 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
       return key == "currencies.twigs" ? "Twigs" : std::string(key);
     };
     fillNestScene(c, lists.nest);
+  } else if (name == "sacrifice-room") {
+    // The altar mid-hold: milestone II half paid, the mage casting, a handful of points in the air,
+    // the pointer on milestone II's card (its tooltip).
+    map = map_id::kSacrificeRoom;
+    c.playerX = 528;
+    c.playerY = 496;
+    c.mouseX = 330;
+    c.mouseY = 170;
+    SacrificeRoomView& v = lists.sacrifice;
+    v.standing = {450 + 5000, false, 0};
+    v.skillPointsOwned = 3200;
+    v.spiritAuraOwned = 12;
+    v.flowActive = true;
+    for (int i = 0; i < 6; ++i) v.mageIdle.push_back({32 * i, 0, 32, 40, 140});
+    for (int i = 0; i < 8; ++i) v.mageCast.push_back({192 + 32 * i, 0, 32, 40, 90});
+    for (int i = 0; i < 5; ++i) {
+      SacrificePointFlight f;
+      f.elapsed = 0.1 + 0.08 * i;
+      f.duration = 0.7;
+      f.startX = 520 - 6.0 * i;
+      f.startY = 476;
+      f.endX = 278;
+      f.endY = 367;
+      f.lateralBend = 20.0 * (i - 2);
+      f.arcHeight = 60;
+      f.phase = i;
+      f.size = 16;
+      lists.sacrificeFlights.push_back(f);
+    }
+    v.flights = &lists.sacrificeFlights;
+    v.formatNumber = [](double value) { return std::to_string(static_cast<long long>(value)); };
+    c.sacrificeRoom = &v;
   } else if (name == "twig-room") {
     map = map_id::kTwigNestRoom;
     c.playerX = 528;

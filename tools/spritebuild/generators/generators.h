@@ -41,6 +41,10 @@ void generatePigeon(GenContext& ctx);
 void generateSparrow(GenContext& ctx);  // 64-pixel cells: rows 0, 3 and 4
 void generateCollaredDove(GenContext& ctx);
 void generateRedPanda(GenContext& ctx);  // 32-pixel cells, 8 × 7
+// The sacrifice room: the mage (32 x 40, idle 6, cast 8), the cauldron (12 x 8 of 32), the burst (4 of 64).
+void generateSacrificeMage(GenContext& ctx);
+void generateSacrificeCauldron(GenContext& ctx);
+void generateSacrificeUnlockBurst(GenContext& ctx);
 void generateSeagull(GenContext& ctx);  // 32-pixel cells: walk, look-about, flap, glide
 void generateMonsterIdle(GenContext& ctx);
 void generateMonsterEvolving(GenContext& ctx);
