@@ -88,6 +88,8 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   void echoKernelPaid(double x, double y) override;
   double echoGoldenMemoryMultiplier() const override;
   double redPandaNapMultiplier() const override;  // game_red_panda.cpp
+  void recordPopcornPeak() override;
+  void recordGoldenTotal(const Decimal& amount) override;
 
   // PrestigeHost
   double playTime() const override;
