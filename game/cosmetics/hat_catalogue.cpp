@@ -110,31 +110,36 @@ std::vector<HatDefinition> buildCatalogue() {
   return out;
 }
 
-// Where the crown of the pigeon's head is on each frame (rows idle, walk, peck, flight), in sheet
-// pixels: its centre column, its top row, and the tilt of the head.
+// Where a hat's brim sits on each frame of the pigeon (rows idle, walk, peck, flight), in sheet
+// pixels, and how far the head is turned (degrees, clockwise): the brim covers the top 3 rows of the
+// head; on the peck's lowest frames the head points down and its crown faces forward.
 struct HeadAnchor {
-  double x, top, tilt;
+  double x, y, tilt;
 };
 constexpr HeadAnchor kHeadAnchors[kHatPlacementRows * kHatPlacementFrames] = {
-    {22.5, 1, 0},  {22.5, 2, 0},  {22.5, 1, 0},   {22.5, 1, 0},  //
-    {23.5, 1, 0},  {23.5, 0, 0},  {22.5, 1, 0},   {23.5, 0, 0},  //
-    {23.5, 3, 10}, {21.5, 3, 15}, {21.5, 4, 20},  {23.5, 2, 5},  //
-    {23.5, 0, 0},  {23.5, 0, 0},  {23.5, 1, 0},   {23.5, 0, 0},
+    {22.5, 4, 0},   {22.5, 5, 0},   {22.5, 4, 0},    {22.5, 4, 0},  //
+    {23.5, 4, 0},   {23.5, 3, 0},   {22.5, 4, 0},    {23.5, 3, 0},  //
+    {23.5, 6, 10},  {26.5, 10, 70}, {26.5, 11, 75},  {23.5, 5, 5},  //
+    {23.5, 3, 0},   {23.5, 3, 0},   {23.5, 4, 0},    {23.5, 3, 0},
 };
 
-// The table's frame origin lies 7 sheet pixels below the cell's top: our bird stands in the upper
-// half of its cell.
+// The table's frame origin lies 7 sheet pixels above the cell's top (the drawing shifts it so):
+// our bird stands in the upper half of its cell.
 constexpr double kTableOriginY = 7;
-// Hat art: a 12 × 12 box of bird pixels (3 image pixels each), the brim's bottom on its last row,
-// centred on column 6; the brim covers the top 3 rows of the head.
+// Hat art: a box of 14 × 14 bird pixels (3 image pixels each), centred on column 7, the brim's
+// outline ending 13 rows down, 6 below the box's centre.
 constexpr double kArtScale = 1.0 / 3;
-constexpr double kArtBox = kHatCell * kArtScale;
+constexpr double kBrimBelowCentre = 6;
+constexpr double kPlacementPi = 3.141592653589793;
 
 HatPlacementSet fittedPlacements(double dx, double dy, double scale) {
   HatPlacementSet set;
-  const double box = kHatCell * scale;
+  const double half = kHatCell * scale / 2;
   auto at = [&](const HeadAnchor& a) {
-    return HatPlacement{a.x - box / 2 + dx, a.top + 3 - box + kTableOriginY + dy, scale, a.tilt};
+    // The box turns about its centre: the centre sits so the turned brim lands on the anchor.
+    const double t = a.tilt * kPlacementPi / 180;
+    const double cx = a.x + dx + kBrimBelowCentre * std::sin(t), cy = a.y + dy - kBrimBelowCentre * std::cos(t);
+    return HatPlacement{cx - half, cy - half + kTableOriginY, scale, a.tilt};
   };
   set.fallback = at(kHeadAnchors[0]);
   for (int i = 0; i < kHatPlacementRows * kHatPlacementFrames; ++i) set.frames[i] = at(kHeadAnchors[i]);
@@ -145,12 +150,11 @@ HatPlacementSet ashCapPlacements() {
   // The cap's own values on the idle and peck frames; the other frames follow the head.
   HatPlacementSet set;
   set.fallback = {16, 5, 1, 0};
-  const double scale = 0.35, box = kHatCell * scale;
+  const double scale = 0.35;
   for (int i = 0; i < kHatPlacementRows * kHatPlacementFrames; ++i) {
     const HeadAnchor& a = kHeadAnchors[i];
-    set.frames[i] = HatPlacement{a.x - 6.75, a.top + 4.75, scale, a.tilt};
+    set.frames[i] = HatPlacement{a.x - 6.75, a.y + 1.75, scale, a.tilt};
   }
-  (void)box;
   set.frames[0] = HatPlacement{15.75, 5.75, 0.35, 0};
   set.frames[1] = HatPlacement{15.75, 4.75, 0.35, 0};
   set.frames[2 * 4 + 1] = HatPlacement{19.75, 9, 0.35, 20};
@@ -167,8 +171,8 @@ struct PlacementRow {
 constexpr PlacementRow kPlacementRows[] = {
     {"cowboy-black", "cowboy", 0, 0}, {"pirate", "cowboy", 0, 0}, {"magic-blue", "magic", 0, 0},
     {"top-black", "top", 0, 0},       {"pilgrim", "top", 0, 0},   {"geode-helmet", "ash-cap", 0, 0},
-    {"beany", nullptr, 0, 1},         {"egg", nullptr, 0, 1},     {"deal-with-it", nullptr, 0, 4},
-    {"link", nullptr, -1, 0},         {"bunny", nullptr, 0, 0},   {"holy", nullptr, 0, -1},
+    {"beany", nullptr, 0, 1},         {"egg", nullptr, 0, 1},     {"deal-with-it", nullptr, 0, 1},
+    {"link", nullptr, -1, 0},         {"bunny", nullptr, 0, 0},   {"holy", nullptr, 0, 0},
 };
 
 const std::map<std::string, HatPlacementSet, std::less<>>& placementTable() {

@@ -72,8 +72,9 @@ struct HatDefinition {
   int sheetCell = 0;  // its cell on the hat sheet
 };
 
-// The hat sheet: cells of kHatCell pixels, kHatSheetColumns a row, in file order.
-inline constexpr int kHatCell = 36;
+// The hat sheet (tools/spritebuild "hats"): cells of kHatCell pixels, kHatSheetColumns a row, in
+// file order; below them the small shades.
+inline constexpr int kHatCell = 42;
 inline constexpr int kHatSheetColumns = 6;
 inline constexpr int kHatCount = 36;
 inline constexpr const char* kDefaultHatId = "ash-cap";

@@ -45,7 +45,7 @@ uint8_t hatByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v
 
 // The small 1:1 pair of shades, below the sheet's cells.
 constexpr int kSmallDealWithItY = 6 * kHatCell;
-constexpr int kSmallDealWithItSize = 12;
+constexpr int kSmallDealWithItSize = 14;
 
 }  // namespace
 

@@ -17,6 +17,9 @@ namespace qwib {
 inline constexpr const char* kHatSheetUrl = "assets/sprites/hats.png";
 // The bird sheet's frame size, which the placements are measured in.
 inline constexpr double kHatSpriteFrameSize = 32;
+// Where the placements' frame origin lies on our pigeon's cells, in sheet pixels: the bird stands in
+// the upper half of its cell, 7 pixels higher than the placements count from.
+inline constexpr double kPigeonHatOriginY = -7;
 
 // A tinted hat pixel: kept when nearly transparent (alpha < 10) or dark (HSL lightness ≤ 0.16, the
 // outlines); every other pixel has its hue turned by `hueDegrees`.

@@ -108,7 +108,8 @@ void PlayerRenderer::drawHatOnBird(CanvasContext ctx, std::string_view hatId, do
   ctx.save();
   ctx.translate(std::floor(x), std::floor(bodyY));
   if (!facingRight) ctx.scale(-1, 1);
-  hats_.drawHat(ctx, -half, -half, kBirdSize, kBirdSize, HatDrawOptions{hatId, double(row), double(frame), hue});
+  const double originY = -half + kPigeonHatOriginY * kBirdSize / kHatSpriteFrameSize;
+  hats_.drawHat(ctx, -half, originY, kBirdSize, kBirdSize, HatDrawOptions{hatId, double(row), double(frame), hue});
   ctx.restore();
 }
 

@@ -51,12 +51,12 @@ TEST(HatBox, ScalesRoundsAndFloors) {
 
 struct HatRig : test::RenderRig {
   HatRig() {
-    std::vector<uint8_t> px(216 * 228 * 4, 0);
+    std::vector<uint8_t> px(252 * 266 * 4, 0);
     // Cell 0 (regular-cap): one mid-light red pixel and one dark outline pixel.
-    auto set = [&](int x, int y, Px c) { std::copy(c.begin(), c.end(), px.begin() + (y * 216 + x) * 4); };
+    auto set = [&](int x, int y, Px c) { std::copy(c.begin(), c.end(), px.begin() + (y * 252 + x) * 4); };
     set(0, 0, {200, 100, 100, 255});
     set(1, 0, {30, 10, 10, 255});
-    serve(kHatSheetUrl, 216, 228, px);
+    serve(kHatSheetUrl, 252, 266, px);
   }
 };
 
@@ -73,7 +73,7 @@ TEST(HatRenderer, DrawsTheCellRotatesAndTintsWithABoundedCache) {
   rig.canvas.flush();
   auto calls = rig.backend.calls(rig.main);
   const std::string cell = std::to_string((top->sheetCell % kHatSheetColumns) * kHatCell) + ", " +
-                           std::to_string((top->sheetCell / kHatSheetColumns) * kHatCell) + ", 36, 36";
+                           std::to_string((top->sheetCell / kHatSheetColumns) * kHatCell) + ", 42, 42";
   const int at = findCall(calls, cell);
   ASSERT_GE(at, 0);
   EXPECT_NE(calls[at].find(std::to_string(int(box.width)) + ", " + std::to_string(int(box.height))), std::string::npos);
@@ -129,7 +129,7 @@ TEST(HatRenderer, TheTintedCopyKeepsTheOutline) {
 TEST(DrawPigeon, TheWornHatSitsOverTheMirroredFrame) {
   test::RenderRig rig;
   rig.serve(kPigeonSheetUrl, 128, 128);
-  rig.serve(kHatSheetUrl, 216, 228);
+  rig.serve(kHatSheetUrl, 252, 266);
   rig.context.spriteSheet = rig.images.load(kPigeonSheetUrl, nullptr);
   rig.context.spriteLoaded = true;
   rig.context.playerX = 500;
@@ -151,11 +151,11 @@ TEST(DrawPigeon, TheWornHatSitsOverTheMirroredFrame) {
   const int hat = findCall(calls, "translate(500, 400)", frame + 1);
   ASSERT_GT(hat, frame);
   EXPECT_EQ(calls[hat + 1], "scale(-1, 1)");
-  EXPECT_GE(findCall(calls, ", 36, 36,", hat), 0);
+  EXPECT_GE(findCall(calls, ", 42, 42,", hat), 0);
 
   rig.state.wornHat.clear();  // a locked hat is not worn
   calls = draw();
-  EXPECT_EQ(findCall(calls, ", 36, 36,"), -1);
+  EXPECT_EQ(findCall(calls, ", 42, 42,"), -1);
 }
 
 }  // namespace
