@@ -127,7 +127,11 @@ void Game::recordMineHatProgress(double highestArea, double legendaryOresBroken)
 std::string Game::wornHatId() {
   const double now = browser_.timers->now();
   if (wornHatCheckedAt_ < 0 || now - wornHatCheckedAt_ >= 500 || now < wornHatCheckedAt_) {
-    wornHat_ = getEquippedHat(state_.player.customization, state_.hatUnlockProgress, hatFacts());
+    const HatFacts facts = hatFacts();
+    // Playing on the desktop build during launch week is kept for good.
+    if (isSteamLaunchWeek(facts.nowMs, facts.steamAvailable))
+      hatProgressRose(recordFlag(state_.hatUnlockProgress, "playedOnSteamReleaseDay"));
+    wornHat_ = getEquippedHat(state_.player.customization, state_.hatUnlockProgress, facts);
     wornHatCheckedAt_ = now;
   }
   return wornHat_;

@@ -5,6 +5,7 @@
 
 #include "game/base/js_text.h"
 #include "game/base/stable_order.h"
+#include "game/cosmetics/hat_catalogue.h"
 #include "game/render/render_text.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/map_registry.h"
@@ -104,6 +105,7 @@ void PlayerRenderer::drawBird(CanvasContext ctx, CanvasImageSource sheet, int sh
 
 void PlayerRenderer::drawHatOnBird(CanvasContext ctx, std::string_view hatId, double hue, int row, int frame,
                                    double x, double bodyY, bool facingRight) {
+  if (!findHat(hatId)) return;  // ids from a save or the room are drawn only when the catalogue has them
   const double half = kBirdSize / 2;
   ctx.save();
   ctx.translate(std::floor(x), std::floor(bodyY));

@@ -61,5 +61,17 @@ TEST(GameHats, ALockedHatIsNotWornButKept) {
   EXPECT_EQ(r.game->state().player.customization["equippedHatId"], "devil");
 }
 
+TEST(GameHats, LaunchWeekOnTheDesktopBuildUnlocksWaldoForGood) {
+  const Json save = {{"player", {{"customization", {{"equippedHatId", "waldo"}}}}}};
+  SavedGameRig browser(save, {.wallClockMs = STEAM_RELEASE_WEEK_START_MS + 1000});
+  EXPECT_EQ(browser.game->wornHatId(), "");
+  SavedGameRig desktop(save, {.wallClockMs = STEAM_RELEASE_WEEK_START_MS + 1000, .steam = true});
+  EXPECT_EQ(desktop.game->wornHatId(), "waldo");
+  EXPECT_EQ(desktop.game->state().hatUnlockProgress["playedOnSteamReleaseDay"], true);
+  Json later = stateToJson(desktop.game->state());
+  SavedGameRig after(later, {.wallClockMs = STEAM_RELEASE_WEEK_END_MS + 86400000.0});
+  EXPECT_EQ(after.game->wornHatId(), "waldo");
+}
+
 }  // namespace
 }  // namespace qwib

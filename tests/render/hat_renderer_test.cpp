@@ -158,5 +158,38 @@ TEST(DrawPigeon, TheWornHatSitsOverTheMirroredFrame) {
   EXPECT_EQ(findCall(calls, ", 42, 42,"), -1);
 }
 
+TEST(OtherPlayers, ARemotePlayerWearsItsHatTintedAndAForgedIdDrawsNone) {
+  test::RenderRig rig;
+  rig.serve(kPigeonSheetUrl, 128, 128);
+  rig.serve(kHatSheetUrl, 252, 266);
+  rig.context.spriteSheet = rig.images.load(kPigeonSheetUrl, nullptr);
+  rig.context.spriteLoaded = true;
+  rig.finishLoads();
+  std::map<std::string, RemotePlayer> players;
+  RemotePlayer& p = players["a"];
+  p.x = 300, p.y = 300;
+  p.equippedHatId = "beany";
+  p.hatHue = 200;
+  RemotePlayer& q = players["b"];
+  q.x = 400, q.y = 300;
+  q.equippedHatId = "<img src=x onerror=alert(1)>";
+  rig.context.otherPlayers = &players;
+  std::map<std::string, OtherPlayerVisual> records;
+  auto draw = [&] {
+    rig.backend.clearCommands();
+    rig.renderer->playerRenderer().renderOtherPlayers(rig.canvas.context(rig.main), rig.context, "all", &records, 0);
+    rig.canvas.flush();
+    return rig.backend.calls(rig.main);
+  };
+  draw();
+  rig.finishLoads();
+  const auto calls = draw();
+  const int hat = findCall(calls, "translate(300, 300)", findCall(calls, "translate(300, 300)") + 1);
+  ASSERT_GT(hat, 0);
+  EXPECT_GE(findCall(calls, "drawImage(canvas", hat), 0);  // the tinted copy
+  const int other = findCall(calls, "translate(400, 300)", findCall(calls, "translate(400, 300)") + 1);
+  EXPECT_EQ(other, -1);  // the forged id: the bird only
+}
+
 }  // namespace
 }  // namespace qwib
