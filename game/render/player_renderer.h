@@ -41,6 +41,8 @@ class PlayerRenderer {
   PlayerRenderer& operator=(const PlayerRenderer&) = delete;
 
   static PigeonPose pigeonPose(const RenderContext& context);
+  // The hats' tinted copies kept.
+  size_t tintedHats() const { return hats_.tintedCount(); }
 
   void drawPigeon(CanvasContext ctx, const RenderContext& context);
   // The meadow's sparrows in y order, within the view widened by one sparrow.

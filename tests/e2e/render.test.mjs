@@ -95,6 +95,7 @@ const scenes = [
   ['twig-room', 10, 2],
   ['castle-evolution-6', 40, 3],
   ['bridge-gulls', 20, 2],
+  ['hats', 0, 0],
 ];
 
 test('every scene draws from the real map data and art', async () => {

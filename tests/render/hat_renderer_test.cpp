@@ -7,6 +7,7 @@
 #include "game/cosmetics/hat_catalogue.h"
 #include "game/render/player_renderer.h"
 #include "game/render/sprite_assets.h"
+#include "tests/e2e/render_fixture/render_scenes.h"
 #include "tests/render/render_test_rig.h"
 
 namespace qwib {
@@ -189,6 +190,27 @@ TEST(OtherPlayers, ARemotePlayerWearsItsHatTintedAndAForgedIdDrawsNone) {
   EXPECT_GE(findCall(calls, "drawImage(canvas", hat), 0);  // the tinted copy
   const int other = findCall(calls, "translate(400, 300)", findCall(calls, "translate(400, 300)") + 1);
   EXPECT_EQ(other, -1);  // the forged id: the bird only
+}
+
+TEST(HatScene, EveryHatIsDrawnOnABirdOfTheFixture) {
+  test::RenderRig rig;
+  rig.serve(kPigeonSheetUrl, 128, 128);
+  rig.serve(kHatSheetUrl, 252, 266);
+  rig.context.spriteSheet = rig.images.load(kPigeonSheetUrl, nullptr);
+  rig.finishLoads();
+  test::SceneLists lists;
+  MapSize world;
+  const int map = test::fillRenderScene("hats", rig.context, lists, world);
+  rig.renderer->generateBackground(map, 1280, 720, world.width, world.height);
+  rig.frame();  // the hat sheet loads with the first hat
+  rig.finishLoads();
+  test::fillRenderScene("hats", rig.context, lists, world);
+  const auto calls = rig.frame();
+  // 36 birds of the room and the player's: each hat from its cell, the tinted ones from copies.
+  int fromSheet = 0;
+  for (const std::string& c : calls) fromSheet += c.find(", 42, 42, ") != std::string::npos;
+  EXPECT_EQ(fromSheet, 37);
+  EXPECT_EQ(rig.renderer->playerRenderer().tintedHats(), 5u);  // the four at one hue, the beany at another
 }
 
 }  // namespace
