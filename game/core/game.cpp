@@ -541,6 +541,9 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
   };
   o.hooks.clearPendingOfflineSummary = [this](GameState&) { offline_->pendingOfflineRewardSummary.reset(); };
   o.hooks.normalizeEchoField = [](GameState& state) { return normalizeEchoGroveIn(state); };
+  o.hooks.normalizeHatProgressAndCustomization = [this](GameState& state) {
+    return normalizeHatProgressAndCustomizationIn(state);
+  };
   o.hooks.normalizeFishingState = [](GameState& state) {
     ensureFishingState(fishingKeysOf(state), fishingCatalogueIdRules(), state.hasSeenFishingBridgeTutorial);
   };

@@ -88,6 +88,7 @@ class FishInventory;
 class FishBuffs;
 class FishSelling;
 struct NextRodTrackerView;
+struct HatFacts;
 class FishingWindow;
 class FishingWindowHost;
 class NestShopHost;
@@ -874,6 +875,29 @@ class Game final : public LoopHost {
     double worldWidth = -1, worldHeight = -1;
     int map = -1;
   } applied_;
+
+ public:
+  // --- hats (game_cosmetics.cpp, game/cosmetics/hat_rules.h): the facts the unlock rules read, the
+  // load step, the progress feeders (each rise asks for a save), and the hat the pigeon wears ---
+  HatFacts hatFacts();
+  bool normalizeHatProgressAndCustomizationIn(GameState& state) const;
+  void recordSimultaneousShinyBuffs(double count);
+  void recordLegendaryPopcornFishEaten(double count = 1);
+  void recordGoldenPopcornCollected(const Decimal& amount);
+  void recordPopcornOwnedPeak();
+  void recordSunflowerVendingUnlock();
+  void recordArcadeWin();
+  void markChatMessageSent();
+  // The mine reports its highest area and legendary ores broken here.
+  void recordMineHatProgress(double highestArea, double legendaryOresBroken);
+  // The equipped hat while it is unlocked; empty: bareheaded.
+  std::string wornHatId();
+
+ private:
+  void hatProgressRose(bool rose);
+  // The worn hat, re-checked at most twice a second (the frame asks every time).
+  std::string wornHat_;
+  double wornHatCheckedAt_ = -1;
 
  public:
   // --- fish: the inventory, sales and buffs (game/fishing; glue in game_fish_inventory.cpp) ---

@@ -56,8 +56,12 @@ void GameEconomyHost::setEchoUpgradeLevelVersion(double version) { state_->echoU
 double GameEconomyHost::echoValueMultiplier() const { return game_.getEchoValueMultiplier(); }
 double GameEconomyHost::totalFishCaught() const { return state_->totalFishCaught; }
 
+void GameEconomyHost::recordPopcornPeak() { game_.recordPopcornOwnedPeak(); }
+void GameEconomyHost::recordGoldenTotal(const Decimal& amount) { game_.recordGoldenPopcornCollected(amount); }
+
 void GameEconomyHost::onSunflowerPurchased(std::string_view id, bool /*silent*/) {
   GameState& s = *state_;
+  if (id == "d_sunflower_machine") game_.recordSunflowerVendingUnlock();
   if (id == "d_unlock_evolve") s.hasUnlockedEvolve = true;
   if (id == "d_unlock_desert_tree") {
     s.hasUnlockedDesertMap = true;

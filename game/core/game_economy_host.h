@@ -95,6 +95,8 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   double echoGoldenMemoryMultiplier() const override;
   double redPandaNapMultiplier() const override;  // game_red_panda.cpp
   double expeditionSacrificePopcornMultiplier() const override;  // game_sacrifice.cpp
+  void recordPopcornPeak() override;
+  void recordGoldenTotal(const Decimal& amount) override;
 
   // PrestigeHost
   double playTime() const override;

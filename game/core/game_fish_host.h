@@ -25,6 +25,8 @@ class GameFishHost final : public FishInventoryHost, public FishBuffsHost, publi
 
   // FishInventoryHost
   void onFishInventoryChanged(const std::vector<std::string>& species) override;
+  void recordSimultaneousShinyBuffs(int count) override;
+  void recordLegendaryPopcornFishEaten() override;
 
   // FishBuffsHost
   double evolutionCount() const override;

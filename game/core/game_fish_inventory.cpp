@@ -84,6 +84,8 @@ void GameFishHost::refreshFishBuffViews() {
   game_.updateCurrencyHUD();
   game_.refreshFishingUI();
 }
+void GameFishHost::recordSimultaneousShinyBuffs(int count) { game_.recordSimultaneousShinyBuffs(count); }
+void GameFishHost::recordLegendaryPopcornFishEaten() { game_.recordLegendaryPopcornFishEaten(); }
 double GameFishHost::shinyBuffDurationMs() const { return game_.aquariumManager().getShinyBuffDurationMs(); }
 double GameFishHost::normalFishBuffMultiplier() const { return game_.aquariumManager().getNormalFishBuffMultiplier(); }
 double GameFishHost::fishBuffSlotBonus() const { return game_.aquariumManager().getFishBuffSlotBonus(); }

@@ -2,6 +2,7 @@
 // frame and the profiler's overlay.
 #include <algorithm>
 
+#include "game/cosmetics/hat_rules.h"
 #include "game/audio/sound_manager.h"
 #include "game/browser/browser.h"
 #include "game/browser/canvas2d.h"
@@ -74,6 +75,8 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   c.time = loop_->time();
   c.frame = loop_->frame();
   fillRenderStateView(c.state ? *c.state : c.state.emplace(), state_);
+  c.state->wornHat = wornHatId();
+  c.state->wornHatHue = hatHue(state_.player.customization, c.state->wornHat);
 
   c.popcorns.clear();
   c.popcornCounter.reset();

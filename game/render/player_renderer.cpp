@@ -5,6 +5,7 @@
 
 #include "game/base/js_text.h"
 #include "game/base/stable_order.h"
+#include "game/cosmetics/hat_catalogue.h"
 #include "game/render/render_text.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/map_registry.h"
@@ -38,7 +39,7 @@ KernelColors kernelColors(const RenderPopcorn& p) {
 }  // namespace
 
 PlayerRenderer::PlayerRenderer(Canvas2D& canvas, Images& images, RenderText& text)
-    : canvas_(canvas), images_(images), text_(text), tinter_(canvas, images), filtered_(canvas), emotes_(images) {
+    : canvas_(canvas), images_(images), text_(text), tinter_(canvas, images), filtered_(canvas), emotes_(images), hats_(canvas, images) {
   popcornSheet_ = images_.load(kPopcornSheetUrl, nullptr);
 }
 
@@ -102,6 +103,18 @@ void PlayerRenderer::drawBird(CanvasContext ctx, CanvasImageSource sheet, int sh
   ctx.restore();
 }
 
+void PlayerRenderer::drawHatOnBird(CanvasContext ctx, std::string_view hatId, double hue, int row, int frame,
+                                   double x, double bodyY, bool facingRight) {
+  if (!findHat(hatId)) return;  // ids from a save or the room are drawn only when the catalogue has them
+  const double half = kBirdSize / 2;
+  ctx.save();
+  ctx.translate(std::floor(x), std::floor(bodyY));
+  if (!facingRight) ctx.scale(-1, 1);
+  const double originY = -half + kPigeonHatOriginY * kBirdSize / kHatSpriteFrameSize;
+  hats_.drawHat(ctx, -half, originY, kBirdSize, kBirdSize, HatDrawOptions{hatId, double(row), double(frame), hue});
+  ctx.restore();
+}
+
 void PlayerRenderer::drawPigeon(CanvasContext ctx, const RenderContext& c) {
   const PigeonPose pose = pigeonPose(c);
   if (pose.alpha <= 0) return;
@@ -124,6 +137,9 @@ void PlayerRenderer::drawPigeon(CanvasContext ctx, const RenderContext& c) {
   const char* filter = c.currentMap == map_id::kCastle ? "brightness(0.8) hue-rotate(-10deg) saturate(0.9)" : nullptr;
   drawBird(ctx, sheet, w, h, c.animFrame, playerAnimRow(c.currentAnim), c.playerX, pose.bodyY, pose.shadowY,
            c.facingRight, c.flyHeight, shadow, filter);
+  if (c.state && !c.state->wornHat.empty())
+    drawHatOnBird(ctx, c.state->wornHat, c.state->wornHatHue, playerAnimRow(c.currentAnim), c.animFrame, c.playerX,
+                  pose.bodyY, c.facingRight);
   ctx.restore();
 }
 
@@ -197,6 +213,8 @@ void PlayerRenderer::renderOtherPlayers(CanvasContext ctx, const RenderContext& 
       int w = 0, h = 0;
       const CanvasImageSource sheet = tintedSheet(c.spriteSheet, player.customization, w, h);
       drawBird(ctx, sheet, w, h, frame, row, r.x, r.y, r.y + 12.8, r.facingRight, 0, true, nullptr);
+      if (!player.equippedHatId.empty())
+        drawHatOnBird(ctx, player.equippedHatId, player.hatHue, row, frame, r.x, r.y, r.facingRight);
     } else {
       ctx.setFillStyle("#757575");
       ctx.fillRect(std::floor(r.x - 16), std::floor(r.y - 16), 32, 32);

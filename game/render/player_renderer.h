@@ -10,6 +10,7 @@
 #include "game/browser/images.h"
 #include "game/render/emote_bubbles.h"
 #include "game/render/filtered_image_cache.h"
+#include "game/render/hat_renderer.h"
 #include "game/render/player_sprite_tinter.h"
 #include "game/render/render_context.h"
 
@@ -40,6 +41,8 @@ class PlayerRenderer {
   PlayerRenderer& operator=(const PlayerRenderer&) = delete;
 
   static PigeonPose pigeonPose(const RenderContext& context);
+  // The hats' tinted copies kept.
+  size_t tintedHats() const { return hats_.tintedCount(); }
 
   void drawPigeon(CanvasContext ctx, const RenderContext& context);
   // The meadow's sparrows in y order, within the view widened by one sparrow.
@@ -77,6 +80,9 @@ class PlayerRenderer {
   void drawMessageList(CanvasContext ctx, const RenderContext& context, const std::vector<RoomMessage>& list,
                        double bottom, double boxHeight, bool killFeed);
   CanvasImageSource tintedSheet(ImageId sheet, const PigeonTint& tint, int& width, int& height);
+  // The hat over a bird frame drawn by drawBird at (x, bodyY), in the same mirrored space.
+  void drawHatOnBird(CanvasContext ctx, std::string_view hatId, double hue, int row, int frame, double x,
+                     double bodyY, bool facingRight);
 
   Canvas2D& canvas_;
   Images& images_;
@@ -84,6 +90,7 @@ class PlayerRenderer {
   PlayerSpriteTinter tinter_;
   FilteredImageCache filtered_;
   EmoteBubbles emotes_;
+  HatRenderer hats_;
   ImageId popcornSheet_;
   std::vector<const RenderSparrow*> sparrowOrder_;  // the frame's draw order, kept between frames
 };

@@ -75,6 +75,8 @@ struct RenderStateView {
   double dungeonFogAlpha = 1;
   std::string bridgeQuality = "balanced";  // the setting, when a text
   PigeonTint pigeonTint;                   // from the bird's customisation
+  std::string wornHat;                     // the equipped hat while unlocked; empty: none
+  double wornHatHue = 0;
 };
 
 // A spark of fed currency flying from the interface to the castle monster, in
@@ -192,7 +194,8 @@ struct RemotePlayer {
   double y = 0;
   std::string name;
   PigeonTint customization;
-  std::string equippedHatId;
+  std::string equippedHatId;  // empty: none
+  double hatHue = 0;
   std::string activity;  // "fishing" draws a rod
 };
 

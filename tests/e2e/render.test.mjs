@@ -99,6 +99,7 @@ const scenes = [
   ['castle-evolution-6', 40, 3],
   ['bridge-gulls', 20, 2],
   ['sacrifice-room', 20, 5],
+  ['hats', 0, 0],
 ];
 
 test('every scene draws from the real map data and art', async () => {

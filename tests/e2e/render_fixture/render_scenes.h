@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <map>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/cosmetics/hat_catalogue.h"
 #include "game/economy/upgrades/sunflower_upgrade_catalogue.h"
 #include "game/field/echo_spawn_effects.h"
 #include "game/field/sunflower_stations.h"
@@ -44,6 +46,9 @@ struct SceneLists {
   // The sacrifice room ("sacrifice-room"): its sheets are the caller's.
   SacrificeRoomView sacrifice;
   std::vector<SacrificePointFlight> sacrificeFlights;
+  // The "hats" scene's birds.
+  std::map<std::string, RemotePlayer> players;
+  std::map<std::string, OtherPlayerVisual> playerVisuals;
 };
 
 inline const std::vector<std::string>& renderSceneNames() {
@@ -55,7 +60,8 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "fish-market", "bridge-reeling", "catch-popup", "aquarium-shiny",
                                                  "aquarium-full", "workshop", "twig-room", "castle-evolution-6",
                                                  "bridge-gulls", "mine-ores", "parrot-reqwib-room",
-                                                 "boss-floor-9", "boss-floor-9-chains", "boss-anubis", "sacrifice-room"};
+                                                 "boss-floor-9", "boss-floor-9-chains", "boss-anubis", "sacrifice-room",
+                                                 "hats"};
   return names;
 }
 
@@ -821,6 +827,34 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
       gull.rodId = rods[i];
       c.seagullGulls.push_back(gull);
     }
+  } else if (name == "hats") {
+    // Every hat on a bird of the room (idle and walking, frames 0 to 3, some facing left), the
+    // tintable four turned, and the player's own bird in a tinted beany.
+    map = map_id::kTwigNestPlayRoom;
+    c.playerX = 1180;
+    c.playerY = 640;
+    state.wornHat = "beany";
+    state.wornHatHue = 200;
+    int i = 0;
+    for (const HatDefinition& hat : hatCatalogue()) {
+      const std::string id = std::to_string(100 + i);
+      RemotePlayer& p = lists.players[id];
+      p.map = map;
+      p.x = 80 + (i % 9) * 130.0;
+      p.y = 110 + (i / 9) * 140.0;
+      p.equippedHatId = hat.id;
+      p.hatHue = hat.tintable ? 120 : 0;
+      OtherPlayerVisual& v = lists.playerVisuals[id];
+      v.placed = true;
+      v.x = p.x;
+      v.y = p.y;
+      v.facingRight = i % 5 != 4;
+      v.walkTimer = i % 2 ? 0.2 : 0;
+      v.animTime = 0.1 * (i % 4) + 0.01;
+      ++i;
+    }
+    c.otherPlayers = &lists.players;
+    c.otherPlayersLocal = &lists.playerVisuals;
   } else if (name == "pigeon" || name == "pigeon-hidden") {
     // The bird alone on a plain floor (the twig nest play room has no map objects), standing still.
     map = map_id::kTwigNestPlayRoom;

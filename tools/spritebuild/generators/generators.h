@@ -54,6 +54,7 @@ void generateEvolutionPortal(GenContext& ctx);
 void generateEvolutionBeam(GenContext& ctx);
 void generatePopcorn(GenContext& ctx);
 void generateEmoteBubbles(GenContext& ctx);
+void generateHats(GenContext& ctx);  // sprites/hats.png
 void generateWeather(GenContext& ctx);         // argument: sandstorm, snow or rain
 void generateEchoSpawnFrame(GenContext& ctx);  // argument: the frame 0..5
 void generateEnemySheet(GenContext& ctx);      // argument: the sheet's id (enemies.h)

@@ -48,6 +48,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"evolution_beam", generateEvolutionBeam},
     {"popcorn", generatePopcorn},
     {"emote_bubbles", generateEmoteBubbles},
+    {"hats", generateHats},
     {"weather", generateWeather},
     {"echo_spawn_frame", generateEchoSpawnFrame},
     {"enemy", generateEnemySheet},
