@@ -45,12 +45,11 @@ MineDamageInputs mineDamageInputs(const GameState& state) {
   return in;
 }
 
-// The hat progress' counters the mine raises (the hats read them when they next check).
-void raiseHatProgress(Json& progress, const char* key, double value, bool add) {
-  if (!progress.is_object()) return;
+// A hat progress counter as held (0 when missing or not a finite number).
+double heldHatCount(const Json& progress, const char* key) {
+  if (!progress.is_object()) return 0;
   const auto it = progress.find(key);
-  const double held = it != progress.end() && it->is_number() && std::isfinite(it->get<double>()) ? it->get<double>() : 0;
-  progress[key] = std::min(MAX_SAFE_AMOUNT, add ? held + value : std::max(held, value));
+  return it != progress.end() && it->is_number() && std::isfinite(it->get<double>()) ? it->get<double>() : 0;
 }
 
 std::string oneDecimal(double v) {
@@ -126,7 +125,7 @@ void Game::handleMineOreBroken(const MineOre& ore) {
                               : 1;
   const MineBreakRewards r = settleMineOreBreak(state_.mine, ore, treasure);
   const MineOreSystem::Box box = MineOreSystem::oreBox(ore);
-  if (r.legendary) raiseHatProgress(state_.hatUnlockProgress, "legendaryOresBroken", 1, true);
+  if (r.legendary) recordMineHatProgress(0, heldHatCount(state_.hatUnlockProgress, "legendaryOresBroken") + 1);
   payMineBruteOre(r.breakReward);
   if (r.cofferReward > 0) {
     payMineBruteOre(r.cofferReward);
@@ -149,7 +148,7 @@ bool Game::handleMineGiantDefeated(double area) {
   const MineVictory v = applyMineGiantVictory(state_.mine, area, browser_.timers->wallClockMs(), state_.evolutionCount);
   if (!v.accepted) return false;
   if (soundManager_) soundManager_->playMineOreBreak(true);
-  raiseHatProgress(state_.hatUnlockProgress, "mineHighestArea", v.newArea, false);
+  recordMineHatProgress(v.newArea, 0);
   payMineBruteOre(v.bruteOre);
   const double x = 528, y = 380;
   showFloatText(formatText("misc.mineGiantTreasure", {{"amount", formatNumber(v.bruteOre)}}).text, x, y, "#ffd166");
