@@ -543,7 +543,19 @@ bool ExpeditionManager::registerPlayerCombatAction() {
 }
 
 void ExpeditionManager::update(double dt, int mapId, double playerX, double playerY) {
-  updateCurrentMap(dt, mapId, playerX, playerY);
+  if (!totem_->drivesUpdate(dt, mapId, playerX, playerY)) updateCurrentMap(dt, mapId, playerX, playerY);
+}
+
+void ExpeditionManager::enableAutoAttack() {
+  if (state_.isAutoAttack) return;
+  state_.isAutoAttack = true;
+  notifyStateChange();
+}
+
+void ExpeditionManager::armCombatGateAnywhere() {
+  if (!run_ || run_->isPaused) return;
+  gate_.sync(gateKey());
+  gate_.arm();
 }
 
 void ExpeditionManager::updateCurrentMap(double dt, int mapId, double playerX, double playerY) {
