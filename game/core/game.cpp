@@ -2,6 +2,7 @@
 #include "game/expedition/expedition_combat.h"
 #include "game/parrot/parrot_manager.h"
 #include "game/core/game.h"
+#include "game/core/game_parrot_totem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,7 @@ Game::Game(Browser& browser, GameOptions options)
                            },
                            [this] { return sunflowerFieldArrivalSpot(); },
                            [this] { pageInput_.clearAttackCursor(); },
+                           [this] { return returnToParrotTotem(); },
                        }),
       pageInput_(browser, input_, camera_, options.profiler ? *options.profiler : Profiler::getInstance(),
                  PageInputHost{
@@ -247,7 +249,8 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](bool dragged) { releaseSunflowerStation(dragged); },
                      [this](double x, double y) { return hoversSunflowerStation(x, y); },
                      [this](double x, double y) {
-                       return handleExpeditionPointerDown(x, y) || handleCastlePointerDown(x, y) ||
+                       return handleParrotTotemPointerDown(x, y) || handleExpeditionPointerDown(x, y) ||
+                              handleCastlePointerDown(x, y) ||
                               tryInteractFishMarketPenguin(x, y) || handleFishingHudPointerDown(x, y) ||
                               handleAquariumPointerDown(x, y) || handleSawmillPointerDown(x, y) ||
                               handleRedPandaPointerDown(x, y) || handleNestRoomPointerDown(x, y);
@@ -261,11 +264,15 @@ Game::Game(Browser& browser, GameOptions options)
                            (isOnNestRoomEntry(x, y) && nestManager() && nestManager()->tier() >= 1))
                          return std::optional<std::string>("pointer");
                        if (auto saw = sawmillCursorAt(x, y)) return saw;
+                       if (auto totem = parrotTotemCursorAt(x, y)) return totem;
                        auto cursor = expeditionCursorAt(x, y);
                        return cursor ? cursor : aquariumCursorAt(x, y);
                      },
                      [this](double x, double y) { return isOverHubParrotCommandTarget(x, y); },
-                     [this](double x, double y) { handleSawmillPointerMove(x, y); },
+                     [this](double x, double y) {
+                       handleSawmillPointerMove(x, y);
+                       handleParrotTotemPointerMove(x, y);
+                     },
                  }),
       browser_(browser),
       options_(std::move(options)),
@@ -437,6 +444,7 @@ Game::Game(Browser& browser, GameOptions options)
   createCollaredDove();
   createEchoField();
   registerExpeditionSteps();
+  registerParrotTotemSteps();
   chatTimers_.add(*messages_);
   chatTimers_.add(pigeonSpeech_);
   steps_->add(UpdateStepId::ChatTimers, chatTimers_);
@@ -877,6 +885,7 @@ TravelFacts Game::travelFacts() const {
   f.sunflowerTreeView = s.sunflowerTreeView;
   f.desertMapTutorialStage = s.desertMapTutorialStage;
   if (s.clickedMapArrows && s.clickedMapArrows->is_object()) f.clickedMapArrows = *s.clickedMapArrows;
+  f.parrotTotemMap = parrotTotemTravelMap();
   return f;
 }
 
