@@ -131,6 +131,7 @@ class NestTreeSmokeEffects;
 struct NestCultivationShopSnapshot;
 struct NestRiversideShopSnapshot;
 struct SparrowNodes;
+struct ExpeditionRunView;
 class Hud;
 struct CurrencyBadgeFacts;
 struct FloatingButtonFacts;
@@ -692,6 +693,7 @@ class Game final : public LoopHost {
   void handleParrotTotemPointerMove(double worldX, double worldY);
   std::optional<std::string> parrotTotemCursorAt(double worldX, double worldY) const;
   void updateParrotTotemControls();
+  void fillParrotTotemDrawing(const RenderContext& c, ExpeditionRunView& view);
 
   // --- the expedition's flow (game_expedition_flow.cpp) ---
   // The hub portal's wheel: toggled (or opened/closed as asked) on the hub with an active portal.

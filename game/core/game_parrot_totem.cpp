@@ -17,6 +17,9 @@
 #include "game/expedition/floor_plans.h"
 #include "game/ui/hud/parrot_hud.h"
 #include "game/i18n/localization.h"
+#include "game/render/expedition_run_view.h"
+#include "game/render/game_assets.h"
+#include "game/render/render_context.h"
 #include "game/world/map_object_store.h"
 #include "game/world/map_registry.h"
 
@@ -397,10 +400,41 @@ void Game::updateParrotTotemControls() {
   b.attr("data-game-tooltip-title", translateText("parrotTotem.name"));
   b.attr("data-game-tooltip-desc", broken ? translateText("parrotTotem.recovering") : translateText("parrotTotem.description"));
   if (!allowed || isTransitioning || paused || dead) b.attr("disabled", "disabled");
-  b.open("span").attr("class", "parrot-totem-icon").close();
+  b.open("img").attr("class", "parrot-totem-icon").attr("src", "assets/sprites/parrot_totem_icon.png").attr("alt", "");
+  b.close();
   b.open("span").attr("class", "parrot-totem-cooldown").text(broken ? formatParrotTotemCooldown(cooldown) : state).close();
   b.close();
   dom.setMarkup(kTotemAbilitiesId, b.build());
+}
+
+// --- drawing ---
+
+void Game::fillParrotTotemDrawing(const RenderContext& c, ExpeditionRunView& v) {
+  if (!parrotTotem_) {
+    v.parrotTotem.reset();
+    return;
+  }
+  GameParrotTotem& t = *parrotTotem_;
+  const std::optional<TotemPosition>& at = t.totem.position();
+  const bool here = at && at->mapId == currentMap;
+  const bool ghost = t.placing && t.placingMap == currentMap && t.pointer;
+  if (!here && !ghost) {
+    v.parrotTotem.reset();
+    return;
+  }
+  ParrotTotemView& view = v.parrotTotem ? *v.parrotTotem : v.parrotTotem.emplace();
+  view.sheet = assets_ ? assets_->sheet("parrotTotemSprite") : ImageId{};
+  view.position = here ? std::optional<Vec2>(Vec2{at->x, at->y}) : std::nullopt;
+  view.active = here && t.totem.isActive();
+  view.now = t.totem.now();
+  view.cooldownRemainingMs = t.totem.remaining(view.now);
+  view.brokenAt = t.totem.brokenAt();
+  view.leashRadius = 450 * std::max(1.0, c.parrotRangeMultiplier);
+  if (ghost) {
+    view.ghost = ParrotTotemView::Ghost{t.pointer->x, t.pointer->y, t.runtime->canPlace(currentMap, t.pointer->x, t.pointer->y)};
+  } else {
+    view.ghost.reset();
+  }
 }
 
 }  // namespace qwib

@@ -870,7 +870,10 @@ void ExpeditionRenderer::renderAggroCircle(CanvasContext ctx, const RenderContex
   static constexpr double kDash[] = {8, 8};
   ctx.save();
   ctx.beginPath();
-  ctx.arc(c.playerX, c.playerY, r, 0, 2 * kExpPi);
+  // An active totem holds the parrot's leash.
+  const std::optional<ParrotTotemView>& totem = c.expeditionRunView->parrotTotem;
+  const bool atTotem = totem && totem->position && totem->active;
+  ctx.arc(atTotem ? totem->position->x : c.playerX, atTotem ? totem->position->y : c.playerY, r, 0, 2 * kExpPi);
   ctx.setLineDash(kDash);
   ctx.setLineWidth(5);
   ctx.setStrokeStyle(snow ? "rgba(255, 255, 255, 0.28)" : "rgba(0, 0, 0, 0.18)");

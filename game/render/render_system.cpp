@@ -1301,6 +1301,8 @@ void RenderSystem::renderExpeditionActors(CanvasContext ctx, RenderContext& c) {
   const double zoom = c.zoom > 0 ? c.zoom : 1;
   expedition_.prepare(c, actualRenderDt_, {camX_, camY_, camX_ + c.width / zoom, camY_ + c.height / zoom});
   expedition_.renderAggroCircle(ctx, c);
+  if (c.expeditionRunView && c.expeditionRunView->parrotTotem)
+    drawParrotTotem(ctx, *c.expeditionRunView->parrotTotem, images_, text_);
   beginSection(c, "Expedition.Actors");
   ExpeditionRenderer::WorldHooks hooks;
   hooks.drawScenery = [&](double minY, double maxY) { renderMapObjects(ctx, minY, maxY, map, "ysort", c); };

@@ -38,6 +38,8 @@ void generatePigeon(GenContext& ctx);
 void generateSparrow(GenContext& ctx);  // 64-pixel cells: rows 0, 3 and 4
 void generateCollaredDove(GenContext& ctx);
 void generateRedPanda(GenContext& ctx);  // 32-pixel cells, 8 × 7
+void generateParrotTotem(GenContext& ctx);      // 32-pixel cells: idle (6), break (5)
+void generateParrotTotemIcon(GenContext& ctx);  // one 32-pixel cell
 void generateSeagull(GenContext& ctx);  // 32-pixel cells: walk, look-about, flap, glide
 void generateMonsterIdle(GenContext& ctx);
 void generateMonsterEvolving(GenContext& ctx);

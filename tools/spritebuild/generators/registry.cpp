@@ -35,6 +35,8 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"seagull", generateSeagull},
     {"collared_dove", generateCollaredDove},
     {"red_panda", generateRedPanda},
+    {"parrot_totem", generateParrotTotem},
+    {"parrot_totem_icon", generateParrotTotemIcon},
     {"monster_idle", generateMonsterIdle},
     {"monster_evolving", generateMonsterEvolving},
     {"monster_final", generateMonsterFinal},
