@@ -694,6 +694,11 @@ class Game final : public LoopHost {
   std::optional<std::string> parrotTotemCursorAt(double worldX, double worldY) const;
   void updateParrotTotemControls();
   void fillParrotTotemDrawing(const RenderContext& c, ExpeditionRunView& view);
+  // The Parrot Cam panel: the guarded fight's statistics and the parrot's health.
+  std::optional<bool> parrotCamAvailable() const;
+  void openParrotCam();
+  void closeParrotCam();
+  void updateParrotCam();
 
   // --- the expedition's flow (game_expedition_flow.cpp) ---
   // The hub portal's wheel: toggled (or opened/closed as asked) on the hub with an active portal.

@@ -180,6 +180,8 @@ class GameParrotMenuHost final : public ParrotMenuHost {
   // ---- Neutral until their pieces land: the forge, the quest merchant and the tutorial replay.
   // Each answers what a parrot without them has. ----
   std::string questBonusSignature() override { return ""; }
+  std::optional<bool> parrotCamAvailable() override { return game_.parrotCamAvailable(); }
+  void openParrotCam() override { game_.openParrotCam(); }
   bool forgeUnlocked() override { return false; }
   void openForge() override {}
   void replayTutorial() override {}

@@ -36,6 +36,10 @@ constexpr double kTotemHitHalfWidth = 25;
 constexpr double kTotemHitAbove = 60;
 constexpr double kTotemHitBelow = 8;
 constexpr double kTotemMenuInset = 6;
+constexpr std::string_view kParrotCamId = "parrot-watch-window";
+constexpr std::string_view kParrotCamBodyId = "parrot-watch-body";
+constexpr std::string_view kParrotCamMessageId = "parrot-watch-message";
+constexpr double kParrotCamRefreshMs = 250;
 
 bool totemOnRunMap(int mapId) { return ExpeditionManager::getFloorForRunMap(mapId) > 0; }
 
@@ -210,6 +214,16 @@ void Game::registerParrotTotemSteps() {
       cancelParrotTotemPlacement();
     } else if (action == "parrot-totem-move") {
       beginParrotTotemPlacement();
+    } else if (action == "parrot-cam-close") {
+      closeParrotCam();
+    } else if (action == "parrot-cam-stats") {
+      parrotTotem_->camStats = !parrotTotem_->camStats;
+      parrotTotem_->camRefreshedAt = -1e18;
+      updateParrotCam();
+    } else if (action == "parrot-cam-detach") {
+      // Floating windows come with the window piece; until then the panel stays in the page.
+      if (browser_.dom->exists(kParrotCamMessageId))
+        browser_.dom->setMarkup(kParrotCamMessageId, MarkupBuilder().text(translateText("parrotCam.unsupported")).build());
     } else if (action == "parrot-totem-collect") {
       closeParrotTotemActions();
       parrotTotem_->runtime->collect(currentMap);
@@ -358,6 +372,7 @@ void Game::updateParrotTotemControls() {
   }
   if (isTransitioning) cancelParrotTotemPlacement();
   placeParrotTotemActions();
+  updateParrotCam();
 
   const RunParrot* parrot = expeditionCombat_ ? expeditionCombat_->runParrot() : nullptr;
   const ExpeditionRun* run = expedition_->getActiveRun();
@@ -435,6 +450,99 @@ void Game::fillParrotTotemDrawing(const RenderContext& c, ExpeditionRunView& v) 
   } else {
     view.ghost.reset();
   }
+}
+
+// --- the Parrot Cam ---
+
+namespace {
+
+
+std::string parrotCamRate(double amount, double seconds) {
+  if (!(seconds >= 1)) return "\u2014";
+  return js::numberToString(std::round(60 * amount / seconds * 10) / 10);
+}
+
+}  // namespace
+
+std::optional<bool> Game::parrotCamAvailable() const {
+  if (!parrotTotem_ || !parrotTotem_->totem.isUnlocked()) return std::nullopt;
+  const RunParrot* parrot = expeditionCombat_ ? expeditionCombat_->runParrot() : nullptr;
+  return parrotTotem_->runtime->getRunMapId().has_value() && parrot && parrot->isAlive();
+}
+
+void Game::openParrotCam() {
+  if (!parrotCamAvailable().value_or(false)) return;
+  GameParrotTotem& t = *parrotTotem_;
+  Dom& dom = *browser_.dom;
+  if (!dom.exists(kParrotCamId) && !dom.createElement("game-area", "div", kParrotCamId)) return;
+  dom.setAttribute(kParrotCamId, "class", "qwib-hud-container parrot-watch-window");
+  MarkupBuilder b;
+  b.open("div").attr("class", "parrot-watch-header");
+  b.element("span", translateText("parrotCam.title"));
+  b.open("button").attr("type", "button").attr("class", "qwib-btn").attr("data-action", "parrot-cam-stats");
+  b.text(translateText("parrotCam.viewStats")).close();
+  b.open("button").attr("type", "button").attr("class", "qwib-btn").attr("data-action", "parrot-cam-detach");
+  b.attr("title", translateText("parrotCam.popOut")).text("\u29C9").close();
+  b.open("button").attr("type", "button").attr("class", "qwib-btn").attr("data-action", "parrot-cam-close").text("X").close();
+  b.close();
+  b.open("div").attr("id", kParrotCamMessageId).attr("class", "parrot-watch-message").close();
+  b.open("div").attr("id", kParrotCamBodyId).attr("class", "parrot-watch-body").close();
+  dom.setMarkup(kParrotCamId, b.build());
+  dom.setStyle(kParrotCamId, "display", "");
+  t.camOpen = true;
+  t.camShown.clear();
+  t.camRefreshedAt = -1e18;
+  updateParrotCam();
+}
+
+void Game::closeParrotCam() {
+  if (!parrotTotem_ || !parrotTotem_->camOpen) return;
+  parrotTotem_->camOpen = false;
+  if (browser_.dom->exists(kParrotCamId)) browser_.dom->removeElement(kParrotCamId);
+}
+
+void Game::updateParrotCam() {
+  if (!parrotTotem_ || !parrotTotem_->camOpen) return;
+  GameParrotTotem& t = *parrotTotem_;
+  if (!parrotCamAvailable().value_or(false)) {
+    closeParrotCam();
+    return;
+  }
+  const double now = browser_.timers->now();
+  if (now - t.camRefreshedAt < kParrotCamRefreshMs) return;
+  t.camRefreshedAt = now;
+  const ParrotTotemStats& st = t.totem.stats();
+  const RunParrot* parrot = expeditionCombat_ ? expeditionCombat_->runParrot() : nullptr;
+  MarkupBuilder b;
+  if (t.camStats) {
+    b.open("dl").attr("class", "parrot-watch-stats");
+    const auto row = [&b](std::string_view key, const std::string& value) {
+      b.element("dt", translateText(key));
+      b.element("dd", value);
+    };
+    row("parrotCam.activeTime", formatParrotTotemCooldown(st.seconds * 1000));
+    row("parrotCam.defeated", formatNum(st.kills));
+    row("parrotCam.spCollected", formatNum(st.skillPoints));
+    row("parrotCam.itemsCollected", formatNum(st.items));
+    row("parrotCam.avgSp", parrotCamRate(st.skillPoints, st.seconds));
+    row("parrotCam.avgItems", parrotCamRate(st.items, st.seconds));
+    const double left = t.totem.remaining();
+    if (left > 0) row("parrotTotem.broken", formatParrotTotemCooldown(left));
+    b.close();
+  }
+  if (parrot) {
+    const double max = parrot->maxHealth > 0 ? parrot->maxHealth : 1;
+    const double pct = std::clamp(parrot->health / max * 100, 0.0, 100.0);
+    b.open("div").attr("class", "parrot-watch-health");
+    b.open("div").attr("class", "parrot-watch-health-fill").attr("style", "width:" + js::numberToString(std::round(pct)) + "%").close();
+    b.element("span", js::numberToString(std::round(pct)) + "% " + formatNum(std::ceil(parrot->health)) + "/" +
+                          formatNum(std::ceil(max)));
+    b.close();
+  }
+  const Markup markup = b.build();
+  if (markup.html() == t.camShown) return;
+  t.camShown = markup.html();
+  browser_.dom->setMarkup(kParrotCamBodyId, markup);
 }
 
 }  // namespace qwib

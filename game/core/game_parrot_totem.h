@@ -29,6 +29,11 @@ struct GameParrotTotem {
   // The free-ground test of the map placed on, built once per map.
   std::unique_ptr<SpawnGeometry> geometry;
   std::vector<Dom::ListenerId> listeners;
+  // The Parrot Cam panel.
+  bool camOpen = false;
+  bool camStats = true;
+  double camRefreshedAt = -1e18;  // performance clock, ms
+  std::string camShown;
 };
 
 }  // namespace qwib
