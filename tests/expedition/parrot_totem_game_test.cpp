@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <optional>
 
+#include "game/base/amounts.h"
 #include "game/core/game.h"
+#include "game/expedition/expedition_combat.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/expedition/parrot_totem.h"
 #include "game/world/map_registry.h"
@@ -14,11 +18,12 @@ namespace {
 
 constexpr double kTotemGameNow = 1700000000000;
 
-// A game whose parrot has three Reqwibs, on floor 1 with the bird beside the totem's spot.
+// A game whose parrot has three Reqwibs (strong, or fresh and weak), started on floor 1.
 struct TotemGamePage : SavedGameRig {
-  TotemGamePage()
-      : SavedGameRig(Json::parse(R"({"evolutionCount": 5, "parrot": {"unlocked": true, "reqwibCount": 3},
-          "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 4}})"),
+  explicit TotemGamePage(bool strong = true)
+      : SavedGameRig(Json::parse(std::string(R"({"evolutionCount": 5, "parrot": {"unlocked": true, "reqwibCount": 3)") +
+                                 (strong ? R"(, "skills": {"hp": 3000, "lifeRegen": 500, "damage": 3000})" : "") +
+                                 R"(}, "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 4}})"),
                      Start{.wallClockMs = kTotemGameNow, .randomSeed = 5}) {}
 
   Game& g() { return *game; }
@@ -27,55 +32,92 @@ struct TotemGamePage : SavedGameRig {
   void step(double ms) {
     for (double t = 0; t < ms; t += 100) game->advanceTime(100);
   }
-  // The first clear spot of the map on a coarse grid.
+  // The clear spot nearest to the middle of floor 1's fighting ground.
   std::optional<Vec2> clearSpot(int mapId) {
-    for (double y = 200; y < 3800; y += 40)
-      for (double x = 200; x < 3800; x += 40)
-        if (runtime().canPlace(mapId, x, y)) return Vec2{x, y};
+    for (double r = 0; r < 1500; r += 40)
+      for (double a = 0; a < 6.28; a += 0.3) {
+        const Vec2 at{1000 + r * std::cos(a), 1500 + r * std::sin(a)};
+        if (runtime().canPlace(mapId, at.x, at.y)) return at;
+      }
     return std::nullopt;
   }
+  // Floor 1 with the totem planted, then the bird in the hub.
+  Vec2 guardFloorOneFromTheHub() {
+    ExpeditionStartOptions options;
+    options.floor = 1;
+    EXPECT_TRUE(manager().startRun(options));
+    slide();
+    EXPECT_EQ(game->currentMap, kFloorOne);
+    step(300);
+    const std::optional<Vec2> spot = clearSpot(kFloorOne);
+    EXPECT_TRUE(spot);
+    EXPECT_TRUE(spot && runtime().place(kFloorOne, spot->x, spot->y));
+    step(300);
+    EXPECT_TRUE(page.dom.exists("parrot-totem-abilities"));
+    manager().returnToHub();
+    slide();
+    EXPECT_EQ(game->currentMap, ExpeditionManager::HUB_MAP_ID);
+    return spot.value_or(Vec2{});
+  }
+  static constexpr int kFloorOne = 6;
 };
 
 TEST(ParrotTotemGame, TheTotemFightsOnWhileTheBirdIsInTheHubAndFastTravelLeadsBack) {
   TotemGamePage page;
   Game& g = page.g();
-  ExpeditionStartOptions options;
-  options.floor = 1;
-  ASSERT_TRUE(page.manager().startRun(options));
-  const int floorMap = ExpeditionManager::getRunMapForFloor(1, false);
-  page.slide();
-  ASSERT_EQ(g.currentMap, floorMap);
-  page.step(300);
-  const std::optional<Vec2> spot = page.clearSpot(floorMap);
-  ASSERT_TRUE(spot);
-  ASSERT_TRUE(page.runtime().place(floorMap, spot->x, spot->y));
-  page.step(300);
-  EXPECT_TRUE(page.page.dom.exists("parrot-totem-abilities"));
+  const Vec2 spot = page.guardFloorOneFromTheHub();
+  const auto points = [&] { return readAmount(g.state().parrot.skillPoints).toNumber(); };
+  const double before = points();
 
-  // The bird walks to the hub: the run goes on there, guarded and counted.
-  page.manager().returnToHub();
-  page.slide();
-  ASSERT_EQ(g.currentMap, ExpeditionManager::HUB_MAP_ID);
-  page.step(3000);
+  // A minute in the hub: the run goes on there, its kills pay and the totem counts them.
+  page.step(60000);
   ASSERT_TRUE(page.manager().isInRun());
   EXPECT_TRUE(page.runtime().isBackground());
-  EXPECT_GT(page.runtime().totem().stats().seconds, 2.5);
+  const ParrotTotemStats& stats = page.runtime().totem().stats();
+  EXPECT_NEAR(stats.seconds, 60, 1);
+  EXPECT_GT(stats.kills, 0);
+  EXPECT_DOUBLE_EQ(stats.kills, page.manager().getActiveRun()->enemiesDefeated);
+  EXPECT_GT(stats.skillPoints, 0);
+  EXPECT_GT(points(), before);
   EXPECT_EQ(g.parrotCamAvailable(), std::optional<bool>(true));
 
-  // The floor wheel refuses another floor while the totem guards floor 1.
+  // The wheel knows the guarded floor; fast travel lists the totem first and goes back to it.
   EXPECT_EQ(g.expeditionFloorWheelFacts().totemFloor, 1);
-
-  // Fast travel lists the totem first and goes back to it.
   TravelFacts facts;
   facts.currentMap = g.currentMap;
   facts.parrotTotemMap = g.parrotTotemTravelMap();
-  ASSERT_EQ(facts.parrotTotemMap, floorMap);
+  ASSERT_EQ(facts.parrotTotemMap, TotemGamePage::kFloorOne);
   EXPECT_EQ(fastTravelDestinations(facts).front().key, "parrotTotem");
   ASSERT_TRUE(g.returnToParrotTotem());
   page.slide();
   page.step(200);
-  EXPECT_EQ(g.currentMap, floorMap);
-  EXPECT_NEAR(g.state().player.x, spot->x + 40, 60);
+  EXPECT_EQ(g.currentMap, TotemGamePage::kFloorOne);
+  EXPECT_NEAR(g.state().player.x, spot.x + 40, 60);
+  EXPECT_FALSE(page.runtime().isBackground());
+}
+
+TEST(ParrotTotemGame, AParrotFallingInTheBackgroundEndsTheRunQuietlyAndItRestartsAnHourLater) {
+  TotemGamePage page(false);
+  Game& g = page.g();
+  const Vec2 spot = page.guardFloorOneFromTheHub();
+  for (int i = 0; i < 1200 && page.manager().isInRun(); ++i) g.advanceTime(100);
+  ASSERT_FALSE(page.manager().isInRun());
+  EXPECT_EQ(g.currentMap, ExpeditionManager::HUB_MAP_ID);  // no map change
+  ASSERT_TRUE(page.runtime().totem().position());
+  const double until = page.manager().record().parrotTotemCooldownUntil.value_or(0);
+  EXPECT_NEAR(until - page.page.timers.wallClockMs(), 3600000, 120000);
+  EXPECT_DOUBLE_EQ((*g.state().expedition)["parrotTotemCooldownUntil"].get<double>(), until);
+
+  page.page.timers.setWallClock(until + 1);
+  page.step(200);
+  ASSERT_TRUE(page.manager().isInRun());
+  EXPECT_EQ(page.manager().getActiveRun()->currentFloor, 1);
+  EXPECT_EQ(g.currentMap, ExpeditionManager::HUB_MAP_ID);
+  EXPECT_TRUE(page.runtime().totem().isActive());
+  EXPECT_DOUBLE_EQ(page.runtime().totem().brokenAt(), 0);
+  const RunParrot* parrot = g.expeditionCombat()->runParrot();
+  ASSERT_TRUE(parrot);
+  EXPECT_LT(std::hypot(parrot->x - spot.x, parrot->y - spot.y), 100);  // it starts at the totem
 }
 
 TEST(ParrotTotemGame, ABrokenTotemsCooldownIsSavedAndCutToAnHourOnLoad) {
