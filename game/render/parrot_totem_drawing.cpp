@@ -73,4 +73,21 @@ void drawParrotTotem(CanvasContext ctx, const ParrotTotemView& v, Images& images
   }
 }
 
+std::optional<MapObject> parrotTotemLight(const ParrotTotemView& v) {
+  if (!v.position || !v.active || v.cooldownRemainingMs > 0) return std::nullopt;
+  MapObject light;
+  light.id = "parrot-totem-light";
+  light.type = "light";
+  light.layer = "background";
+  light.x = v.position->x + 12;
+  light.y = v.position->y - 30;
+  light.seed = 131;
+  light.lightRadius = 58;
+  light.lightIntensity = 0.08;
+  light.lightColor = "#8bddf7";
+  light.lightFalloff = 1.4;
+  light.lightFlicker = 0.04;
+  return light;
+}
+
 }  // namespace qwib

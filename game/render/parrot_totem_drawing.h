@@ -6,6 +6,7 @@
 
 #include "game/base/vec2.h"
 #include "game/browser/images.h"
+#include "game/world/map_object.h"
 
 namespace qwib {
 
@@ -42,5 +43,9 @@ struct ParrotTotemFrame {
 ParrotTotemFrame parrotTotemFrame(bool broken, double now, double brokenAt);
 
 void drawParrotTotem(CanvasContext ctx, const ParrotTotemView& view, Images& images, RenderText& text);
+
+// The totem's light ("parrot-totem-light", the night floor's lighting) while it stands active and
+// unbroken: none otherwise.
+std::optional<MapObject> parrotTotemLight(const ParrotTotemView& view);
 
 }  // namespace qwib

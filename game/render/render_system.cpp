@@ -1156,6 +1156,10 @@ void RenderSystem::renderLightingPass(CanvasContext ctx, const RenderContext& c)
       visibleLights_.push_back(computeLight(light, c.time));
     }
   }
+  if (c.currentMap == map_id::kEdenNight && c.expeditionRunView && c.expeditionRunView->parrotTotem) {
+    if (const std::optional<MapObject> totem = parrotTotemLight(*c.expeditionRunView->parrotTotem))
+      visibleLights_.push_back(computeLight(*totem, c.time));
+  }
   const double darkness = mapDarkness(c.currentMap, settings);
   if (lighting_.render(ctx, c, visibleLights_, darkness)) stats_.lightsDrawn = static_cast<int>(visibleLights_.size());
 }

@@ -31,3 +31,26 @@ TEST(ParrotTotemDrawing, IdleCyclesSixFramesAndTheBreakHoldsItsLast) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+TEST(ParrotTotemDrawing, TheLightStandsOverAnActiveUnbrokenTotemOnly) {
+  ParrotTotemView v;
+  EXPECT_FALSE(parrotTotemLight(v));
+  v.position = Vec2{400, 500};
+  EXPECT_FALSE(parrotTotemLight(v));  // placed but not active
+  v.active = true;
+  const std::optional<MapObject> light = parrotTotemLight(v);
+  ASSERT_TRUE(light);
+  EXPECT_EQ(light->id, "parrot-totem-light");
+  EXPECT_DOUBLE_EQ(light->x, 412);
+  EXPECT_DOUBLE_EQ(light->y, 470);
+  EXPECT_EQ(light->lightRadius, 58);
+  EXPECT_EQ(light->lightColor, "#8bddf7");
+  v.cooldownRemainingMs = 1000;
+  EXPECT_FALSE(parrotTotemLight(v));
+}
+
+}  // namespace
+}  // namespace qwib
