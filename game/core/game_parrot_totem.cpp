@@ -205,9 +205,15 @@ void Game::registerParrotTotemSteps() {
     return false;
   });
   Dom& dom = *browser_.dom;
+  // A secondary click cancels placing.
+  totemListeners_.push_back(dom.addEventListener("contextmenu", [this](DomEvent& e) {
+    if (!parrotTotem_ || !parrotTotem_->placing) return;
+    cancelParrotTotemPlacement();
+    e.preventDefault();
+  }));
   totemListeners_.push_back(dom.addEventListener("click", [this](DomEvent& e) {
     if (!parrotTotem_) return;
-    const std::string_view action = e.action();
+    const std::string action = e.action();
     if (action == "parrot-totem-deploy") {
       beginParrotTotemPlacement();
     } else if (action == "parrot-totem-cancel") {
@@ -261,7 +267,7 @@ void Game::beginParrotTotemPlacement() {
   dom.setAttribute(kTotemPlacementId, "class", "parrot-totem-placement");
   MarkupBuilder b;
   b.element("span", translateText("parrotTotem.hint"));
-  b.open("button").attr("type", "button").attr("class", "qwib-btn parrot-totem-cancel");
+  b.open("button").attr("type", "button").attr("id", "parrot-totem-cancel-btn").attr("class", "qwib-btn parrot-totem-cancel");
   b.attr("data-action", "parrot-totem-cancel").text(translateText("parrotTotem.cancel"));
   b.open("kbd").text("Esc").close();
   b.close();
@@ -292,9 +298,9 @@ void Game::openParrotTotemActions() {
   if (!dom.exists(kTotemActionsId) && !dom.createElement("game-area", "div", kTotemActionsId)) return;
   dom.setAttribute(kTotemActionsId, "class", "parrot-totem-actions");
   MarkupBuilder b;
-  b.open("button").attr("type", "button").attr("class", "qwib-btn parrot-totem-move");
+  b.open("button").attr("type", "button").attr("id", "parrot-totem-move-btn").attr("class", "qwib-btn parrot-totem-move");
   b.attr("data-action", "parrot-totem-move").text(translateText("parrotTotem.move")).close();
-  b.open("button").attr("type", "button").attr("class", "qwib-btn parrot-totem-collect");
+  b.open("button").attr("type", "button").attr("id", "parrot-totem-collect-btn").attr("class", "qwib-btn parrot-totem-collect");
   b.attr("data-action", "parrot-totem-collect").text(translateText("parrotTotem.collect")).close();
   dom.setMarkup(kTotemActionsId, b.build());
   dom.setStyle(kTotemActionsId, "display", "");
@@ -411,7 +417,8 @@ void Game::updateParrotTotemControls() {
                                                 : translateText("parrotTotem.place");
   MarkupBuilder b;
   b.element("span", translateText("parrotCam.ability"));
-  b.open("button").attr("type", "button").attr("class", classes).attr("data-action", "parrot-totem-deploy");
+  b.open("button").attr("type", "button").attr("id", "parrot-totem-deploy-btn").attr("class", classes);
+  b.attr("data-action", "parrot-totem-deploy");
   b.attr("data-game-tooltip-title", translateText("parrotTotem.name"));
   b.attr("data-game-tooltip-desc", broken ? translateText("parrotTotem.recovering") : translateText("parrotTotem.description"));
   if (!allowed || isTransitioning || paused || dead) b.attr("disabled", "disabled");

@@ -120,6 +120,46 @@ TEST(ParrotTotemGame, AParrotFallingInTheBackgroundEndsTheRunQuietlyAndItRestart
   EXPECT_LT(std::hypot(parrot->x - spot.x, parrot->y - spot.y), 100);  // it starts at the totem
 }
 
+TEST(ParrotTotemGame, TheDeployButtonPlacesTheTotemAndItsMenuRepositionsOrCollectsIt) {
+  TotemGamePage page;
+  Game& g = page.g();
+  ExpeditionStartOptions options;
+  options.floor = 1;
+  ASSERT_TRUE(page.manager().startRun(options));
+  page.slide();
+  page.step(300);
+  const std::optional<Vec2> spot = page.clearSpot(TotemGamePage::kFloorOne);
+  ASSERT_TRUE(spot);
+
+  // Placing: Escape and a secondary click cancel, a press on refused ground changes nothing.
+  ASSERT_TRUE(page.page.dom.exists("parrot-totem-deploy-btn"));
+  page.page.dom.click("parrot-totem-deploy-btn");
+  EXPECT_TRUE(page.page.dom.exists("parrot-totem-placement"));
+  page.key("Escape", "Escape");
+  EXPECT_FALSE(g.handleParrotTotemPointerDown(spot->x, spot->y));
+  EXPECT_FALSE(page.runtime().totem().position());
+  page.page.dom.click("parrot-totem-deploy-btn");
+  DomEvent context;
+  context.type = "contextmenu";
+  page.page.dom.userEvent("game-canvas", context);
+  EXPECT_FALSE(g.handleParrotTotemPointerDown(spot->x, spot->y));
+  EXPECT_FALSE(page.runtime().totem().position());
+
+  page.page.dom.click("parrot-totem-deploy-btn");
+  EXPECT_TRUE(g.handleParrotTotemPointerDown(20, spot->y));  // too near the left bound: taken, refused
+  EXPECT_FALSE(page.runtime().totem().position());
+  EXPECT_TRUE(g.handleParrotTotemPointerDown(spot->x, spot->y));
+  ASSERT_TRUE(page.runtime().totem().position());
+  EXPECT_EQ(page.runtime().getRunMapId(), TotemGamePage::kFloorOne);
+
+  // A press on the totem opens its menu; COLLECT with the bird beside it keeps the run.
+  EXPECT_TRUE(g.handleParrotTotemPointerDown(spot->x + 10, spot->y - 40));
+  ASSERT_TRUE(page.page.dom.exists("parrot-totem-collect-btn"));
+  page.page.dom.click("parrot-totem-collect-btn");
+  EXPECT_FALSE(page.runtime().totem().position());
+  EXPECT_TRUE(page.manager().isInRun());
+}
+
 TEST(ParrotTotemGame, ABrokenTotemsCooldownIsSavedAndCutToAnHourOnLoad) {
   TotemGamePage page;
   page.manager().record().parrotTotemCooldownUntil = kTotemGameNow + 1e12;  // decades ahead
