@@ -43,6 +43,12 @@ constexpr double kParrotCamRefreshMs = 250;
 
 bool totemOnRunMap(int mapId) { return ExpeditionManager::getFloorForRunMap(mapId) > 0; }
 
+// Per minute over the active seconds; a dash before the first second.
+std::string parrotTotemRate(double amount, double seconds) {
+  if (!(seconds >= 1)) return "\u2014";
+  return js::numberToString(std::round(60 * amount / seconds * 10) / 10);
+}
+
 }  // namespace
 
 // "m:ss" of a cooldown in ms, rounded up to the second.
@@ -452,6 +458,19 @@ void Game::fillParrotTotemDrawing(const RenderContext& c, ExpeditionRunView& v) 
   view.cooldownRemainingMs = t.totem.remaining(view.now);
   view.brokenAt = t.totem.brokenAt();
   view.leashRadius = 450 * std::max(1.0, c.parrotRangeMultiplier);
+  view.card.clear();
+  if (here && !c.pointerOverPageInterface && std::abs(c.mouseX - at->x) <= kTotemHitHalfWidth &&
+      c.mouseY >= at->y - kTotemHitAbove && c.mouseY <= at->y + kTotemHitBelow) {
+    const ParrotTotemStats& st = t.totem.stats();
+    const auto line = [&view](std::string_view key, const std::string& value) {
+      view.card.push_back(translateText(key) + ": " + value);
+    };
+    line("parrotCam.activeTime", formatParrotTotemCooldown(st.seconds * 1000));
+    line("parrotCam.defeated", formatNum(st.kills));
+    line("parrotCam.spCollected", formatNum(st.skillPoints));
+    line("parrotCam.avgSp", parrotTotemRate(st.skillPoints, st.seconds));
+    if (view.cooldownRemainingMs > 0) line("parrotTotem.broken", formatParrotTotemCooldown(view.cooldownRemainingMs));
+  }
   if (ghost) {
     view.ghost = ParrotTotemView::Ghost{t.pointer->x, t.pointer->y, t.runtime->canPlace(currentMap, t.pointer->x, t.pointer->y)};
   } else {
@@ -460,16 +479,6 @@ void Game::fillParrotTotemDrawing(const RenderContext& c, ExpeditionRunView& v) 
 }
 
 // --- the Parrot Cam ---
-
-namespace {
-
-
-std::string parrotCamRate(double amount, double seconds) {
-  if (!(seconds >= 1)) return "\u2014";
-  return js::numberToString(std::round(60 * amount / seconds * 10) / 10);
-}
-
-}  // namespace
 
 std::optional<bool> Game::parrotCamAvailable() const {
   if (!parrotTotem_ || !parrotTotem_->totem.isUnlocked()) return std::nullopt;
@@ -531,8 +540,8 @@ void Game::updateParrotCam() {
     row("parrotCam.defeated", formatNum(st.kills));
     row("parrotCam.spCollected", formatNum(st.skillPoints));
     row("parrotCam.itemsCollected", formatNum(st.items));
-    row("parrotCam.avgSp", parrotCamRate(st.skillPoints, st.seconds));
-    row("parrotCam.avgItems", parrotCamRate(st.items, st.seconds));
+    row("parrotCam.avgSp", parrotTotemRate(st.skillPoints, st.seconds));
+    row("parrotCam.avgItems", parrotTotemRate(st.items, st.seconds));
     const double left = t.totem.remaining();
     if (left > 0) row("parrotTotem.broken", formatParrotTotemCooldown(left));
     b.close();

@@ -56,6 +56,24 @@ void drawParrotTotem(CanvasContext ctx, const ParrotTotemView& v, Images& images
                                         v.position->y + 14, "#f1b36c", "#000000", 3);
     }
   }
+  if (v.position && !v.card.empty()) {
+    // The statistics card above the totem.
+    constexpr double kLine = 14, kPad = 6, kWidth = 170;
+    const double h = kPad * 2 + kLine * static_cast<double>(v.card.size());
+    const double left = v.position->x - kWidth / 2, top = v.position->y - kParrotTotemDrawSize - 8 - h;
+    ctx.save();
+    ctx.setFillStyle("rgba(18, 20, 31, 0.88)");
+    ctx.beginPath();
+    ctx.roundRect(left, top, kWidth, h, 4);
+    ctx.fill();
+    text.setCanvasFont(ctx, "12px Tiny5");
+    ctx.setTextAlign(TextAlign::Left);
+    ctx.setTextBaseline(TextBaseline::Middle);
+    ctx.setFillStyle("#e8f6ff");
+    for (size_t i = 0; i < v.card.size(); ++i)
+      ctx.fillText(v.card[i], left + kPad, top + kPad + kLine * (static_cast<double>(i) + 0.5));
+    ctx.restore();
+  }
   if (v.ghost) {
     const char* colour = v.ghost->valid ? "#9fe5b4" : "#f45c63";
     ctx.save();

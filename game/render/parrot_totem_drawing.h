@@ -3,6 +3,8 @@
 // break frames) drawn at three times over a small shadow, the break cooldown under a broken one,
 // and the placement ghost with the parrot's leash circle.
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "game/base/vec2.h"
 #include "game/browser/images.h"
@@ -26,6 +28,8 @@ struct ParrotTotemView {
   double brokenAt = 0;  // epoch ms
   double now = 0;       // epoch ms
   double leashRadius = 450;
+  // The hover card's lines (already translated), drawn above the totem; empty: no card.
+  std::vector<std::string> card;
 };
 
 inline constexpr int kParrotTotemCell = 32;
