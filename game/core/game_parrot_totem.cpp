@@ -399,7 +399,8 @@ void Game::updateParrotTotemControls() {
                           std::to_string(guarded.value_or(-1)) + ":" + std::to_string(currentMap) + ":" +
                           formatParrotTotemCooldown(cooldown) + ":" + std::to_string(t.placing) +
                           getLanguage() + std::to_string(isTransitioning) + std::to_string(dead) +
-                          std::to_string(paused);
+                          std::to_string(paused) + std::to_string(browser_.dom->exists(ParrotHud::kWrapperId)) +
+                          std::to_string(browser_.dom->exists(kTotemAbilitiesId));
   if (signature == t.lastUi) return;
   t.lastUi = std::move(signature);
 
