@@ -106,6 +106,8 @@ Json ExpeditionManager::getState() const {
 }
 
 void ExpeditionManager::setState(const Json& stored, bool notify) {
+  // An import is a reload: no totem stands and no restart at one is pending.
+  totem_->resetPlacement(true);
   rebuild(stored);
   if (notify) notifyStateChange();
 }

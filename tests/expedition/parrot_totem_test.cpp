@@ -416,6 +416,24 @@ TEST(ParrotTotemReload, OnlyTheStoredCooldownSurvivesAReload) {
   EXPECT_FALSE(rig.manager->isInRun());  // no automatic restart after a reload
 }
 
+TEST(ParrotTotemReload, AnImportForgetsThePlantedTotemAndItsRestart) {
+  TotemRig rig;
+  rig.guardFloorFour();
+  rig.manager->returnToHub();
+  rig.step();
+  rig.killParrot();
+  ASSERT_TRUE(rig.runtime->recovery());
+  Json imported = Json::object();
+  imported["parrotTotemCooldownUntil"] = kTotemNow + 10 * kHourMs;
+  rig.manager->setState(imported);
+  EXPECT_FALSE(rig.totem->position());
+  EXPECT_FALSE(rig.runtime->recovery());
+  EXPECT_DOUBLE_EQ(rig.cooldownUntil(), kTotemNow + kHourMs);
+  rig.clock += 2 * kHourMs;
+  rig.step();
+  EXPECT_FALSE(rig.manager->isInRun());
+}
+
 TEST(ParrotTotemReload, StoredCooldownsLoadWithinOneHourOfNow) {
   struct Case {
     const char* label;
