@@ -20,7 +20,7 @@ constexpr double kParrotCell = 32;
 constexpr double kParrotPadded = 34;
 constexpr double kParrotDrawScale = 3.3;
 
-enum DepthKind : int { kDepthLoot = 1, kDepthPlayer = 2, kDepthParrot = 3 };
+enum DepthKind : int { kDepthLoot = 1, kDepthPlayer = 2, kDepthParrot = 3, kDepthTotem = 4 };
 
 bool isFightingParrot(ParrotCombatState s) {
   return s == ParrotCombatState::Attack || s == ParrotCombatState::Attacking || s == ParrotCombatState::Return ||
@@ -781,6 +781,8 @@ void ExpeditionRenderer::renderDepthSortedWorld(CanvasContext ctx, const RenderC
   if (run.lootDrops) {
     for (size_t i = 0; i < run.lootDrops->size(); ++i) entries_.push_back({(*run.lootDrops)[i].y, 5, kDepthLoot, i});
   }
+  if (hooks.drawTotem && run.parrotTotem && run.parrotTotem->position)
+    entries_.push_back({run.parrotTotem->position->y, 8, kDepthTotem, 0});
   if (!c.hideExpeditionPlayerActorsAndCombatUi) {
     entries_.push_back({c.playerY, 20, kDepthPlayer, 0});
     if (run.parrot) entries_.push_back({run.parrot->y, 30, kDepthParrot, 0});
@@ -801,6 +803,9 @@ void ExpeditionRenderer::renderDepthSortedWorld(CanvasContext ctx, const RenderC
         break;
       case kDepthParrot:
         drawParrot(ctx, c);
+        break;
+      case kDepthTotem:
+        hooks.drawTotem();
         break;
       default:
         break;

@@ -56,6 +56,9 @@ void drawParrotTotem(CanvasContext ctx, const ParrotTotemView& v, Images& images
                                         v.position->y + 14, "#f1b36c", "#000000", 3);
     }
   }
+}
+
+void drawParrotTotemOverlay(CanvasContext ctx, const ParrotTotemView& v, Images& images, RenderText& text) {
   if (v.position && !v.card.empty()) {
     // The statistics card above the totem.
     constexpr double kLine = 14, kPad = 6, kWidth = 170;

@@ -46,7 +46,10 @@ struct ParrotTotemFrame {
 };
 ParrotTotemFrame parrotTotemFrame(bool broken, double now, double brokenAt);
 
+// The planted totem and its cooldown, in the run's depth order.
 void drawParrotTotem(CanvasContext ctx, const ParrotTotemView& view, Images& images, RenderText& text);
+// Over the world: the hover card and the placement ghost with its leash circle.
+void drawParrotTotemOverlay(CanvasContext ctx, const ParrotTotemView& view, Images& images, RenderText& text);
 
 // The totem's light ("parrot-totem-light", the night floor's lighting) while it stands active and
 // unbroken: none otherwise.

@@ -1305,8 +1305,7 @@ void RenderSystem::renderExpeditionActors(CanvasContext ctx, RenderContext& c) {
   const double zoom = c.zoom > 0 ? c.zoom : 1;
   expedition_.prepare(c, actualRenderDt_, {camX_, camY_, camX_ + c.width / zoom, camY_ + c.height / zoom});
   expedition_.renderAggroCircle(ctx, c);
-  if (c.expeditionRunView && c.expeditionRunView->parrotTotem)
-    drawParrotTotem(ctx, *c.expeditionRunView->parrotTotem, images_, text_);
+  const ParrotTotemView* totem = c.expeditionRunView && c.expeditionRunView->parrotTotem ? &*c.expeditionRunView->parrotTotem : nullptr;
   beginSection(c, "Expedition.Actors");
   ExpeditionRenderer::WorldHooks hooks;
   hooks.drawScenery = [&](double minY, double maxY) { renderMapObjects(ctx, minY, maxY, map, "ysort", c); };
@@ -1314,7 +1313,9 @@ void RenderSystem::renderExpeditionActors(CanvasContext ctx, RenderContext& c) {
     if (c.fishingHudView) fishingHud_.renderRod(ctx, c, *c.fishingHudView);
     players_.drawPigeon(ctx, c);
   };
+  if (totem) hooks.drawTotem = [&] { drawParrotTotem(ctx, *totem, images_, text_); };
   expedition_.renderDepthSortedWorld(ctx, c, hooks);
+  if (totem) drawParrotTotemOverlay(ctx, *totem, images_, text_);
   seagulls_.drawAssignedExpeditionSeagulls(ctx, c);
   endSection(c, "Expedition.Actors");
   renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
