@@ -3,6 +3,7 @@
 #include "game/parrot/parrot_manager.h"
 #include "game/parrot/parrot_reqwib.h"
 #include "game/core/game.h"
+#include "game/core/game_parrot_totem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,6 +218,7 @@ Game::Game(Browser& browser, GameOptions options)
                            },
                            [this] { return sunflowerFieldArrivalSpot(); },
                            [this] { pageInput_.clearAttackCursor(); },
+                           [this] { return returnToParrotTotem(); },
                        }),
       pageInput_(browser, input_, camera_, options.profiler ? *options.profiler : Profiler::getInstance(),
                  PageInputHost{
@@ -249,7 +251,8 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](bool dragged) { releaseSunflowerStation(dragged); },
                      [this](double x, double y) { return hoversSunflowerStation(x, y); },
                      [this](double x, double y) {
-                       return handleSacrificePointerDown(x, y) || handleExpeditionPointerDown(x, y) ||
+                       return handleSacrificePointerDown(x, y) || handleParrotTotemPointerDown(x, y) ||
+                              handleExpeditionPointerDown(x, y) ||
                               handleCastlePointerDown(x, y) ||
                               tryInteractFishMarketPenguin(x, y) || handleFishingHudPointerDown(x, y) ||
                               handleAquariumPointerDown(x, y) || handleSawmillPointerDown(x, y) ||
@@ -266,11 +269,15 @@ Game::Game(Browser& browser, GameOptions options)
                          return std::optional<std::string>("pointer");
                        if (auto saw = sawmillCursorAt(x, y)) return saw;
                        if (auto altar = sacrificeCursorAt(x, y)) return altar;
+                       if (auto totem = parrotTotemCursorAt(x, y)) return totem;
                        auto cursor = expeditionCursorAt(x, y);
                        return cursor ? cursor : aquariumCursorAt(x, y);
                      },
                      [this](double x, double y) { return isOverHubParrotCommandTarget(x, y); },
-                     [this](double x, double y) { handleSawmillPointerMove(x, y); },
+                     [this](double x, double y) {
+                       handleSawmillPointerMove(x, y);
+                       handleParrotTotemPointerMove(x, y);
+                     },
                  }),
       browser_(browser),
       options_(std::move(options)),
@@ -443,6 +450,7 @@ Game::Game(Browser& browser, GameOptions options)
   createCollaredDove();
   createEchoField();
   registerExpeditionSteps();
+  registerParrotTotemSteps();
   chatTimers_.add(*messages_);
   chatTimers_.add(pigeonSpeech_);
   steps_->add(UpdateStepId::ChatTimers, chatTimers_);
@@ -892,6 +900,7 @@ TravelFacts Game::travelFacts() const {
   f.sunflowerTreeView = s.sunflowerTreeView;
   f.desertMapTutorialStage = s.desertMapTutorialStage;
   if (s.clickedMapArrows && s.clickedMapArrows->is_object()) f.clickedMapArrows = *s.clickedMapArrows;
+  f.parrotTotemMap = parrotTotemTravelMap();
   return f;
 }
 

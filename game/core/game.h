@@ -82,6 +82,10 @@ class GameEchoHost;
 class EchoField;
 class ExpeditionManager;
 class ExpeditionCombat;
+struct ExpeditionCombatHost;
+struct GameParrotTotem;
+class SpawnGeometry;
+class TotemRuntime;
 class GameParrotHost;
 class GameFishHost;
 class FishInventory;
@@ -138,6 +142,7 @@ class NestTreeSmokeEffects;
 struct NestCultivationShopSnapshot;
 struct NestRiversideShopSnapshot;
 struct SparrowNodes;
+struct ExpeditionRunView;
 class Hud;
 struct CurrencyBadgeFacts;
 struct FloatingButtonFacts;
@@ -689,6 +694,36 @@ class Game final : public LoopHost {
   // The equipped artifacts' skill point multiplier (1 + their bonuses), for the passive points.
   double parrotArtifactSkillPointMultiplier() const;
 
+  // --- the parrot totem (game_parrot_totem.cpp) ---
+  void createParrotTotem();
+  void connectParrotTotemToCombat(ExpeditionCombatHost& host);
+  void registerParrotTotemSteps();
+  TotemRuntime* parrotTotemRuntime() const;
+  const SpawnGeometry* parrotTotemGeometry(int mapId);
+  // The guarded map while the totem is active there (fast travel's "parrotTotem").
+  std::optional<int> parrotTotemTravelMap() const;
+  bool returnToParrotTotem();
+  // A wheel start while the totem guards; true: taken (a refused floor is consumed).
+  bool visitWhileParrotTotemGuards(int floor, const ExpeditionStartTransitionOptions& options);
+  int parrotTotemGuardedFloor() const;
+  bool isParrotTotemGuarding() const;
+  bool parrotTotemDeployAllowed() const;
+  void beginParrotTotemPlacement();
+  void cancelParrotTotemPlacement();
+  void openParrotTotemActions();
+  void closeParrotTotemActions();
+  void placeParrotTotemActions();
+  bool handleParrotTotemPointerDown(double worldX, double worldY);
+  void handleParrotTotemPointerMove(double worldX, double worldY);
+  std::optional<std::string> parrotTotemCursorAt(double worldX, double worldY) const;
+  void updateParrotTotemControls();
+  void fillParrotTotemDrawing(const RenderContext& c, ExpeditionRunView& view);
+  // The Parrot Cam panel: the guarded fight's statistics and the parrot's health.
+  std::optional<bool> parrotCamAvailable() const;
+  void openParrotCam();
+  void closeParrotCam();
+  void updateParrotCam();
+
   // --- the expedition's flow (game_expedition_flow.cpp) ---
   // The hub portal's wheel: toggled (or opened/closed as asked) on the hub with an active portal.
   void tryStartExpedition();
@@ -785,6 +820,9 @@ class Game final : public LoopHost {
   Random random_;
   // The parrot's items and the run content: made with the manager, destroyed after it (its
   // destructor may end a run through the content).
+  // The totem is the manager's hooks: it outlives the manager.
+  std::unique_ptr<GameParrotTotem> parrotTotem_;
+  std::vector<Dom::ListenerId> totemListeners_;
   std::unique_ptr<GameParrotHost> parrotHost_;
   std::unique_ptr<ParrotManager> parrotManager_;
   std::unique_ptr<ExpeditionCombat> expeditionCombat_;

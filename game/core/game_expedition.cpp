@@ -81,8 +81,10 @@ void Game::createExpeditionCombat() {
   h.showWorldText = [this](std::string_view text, double x, double y, std::string_view color, double) {
     showFloatText(text, x, y, color);
   };
+  connectParrotTotemToCombat(h);
   expeditionCombat_ = std::make_unique<ExpeditionCombat>(*expedition_, std::move(h), random_);
   expedition_->setRunContent(expeditionCombat_.get());
+  createParrotTotem();
 }
 
 void Game::grantExpeditionSkillPointsDirect(double points) {

@@ -111,6 +111,7 @@ void Game::fillExpeditionDrawing(RenderContext& c) {
     v.floorBounds = {0, 0, worldWidth, worldHeight};
     if (!v.artifactRarity) v.artifactRarity = artifactRarityOf;
     v.nowMs = browser_.timers ? browser_.timers->wallClockMs() : 0;
+    fillParrotTotemDrawing(c, v);
   } else {
     c.expeditionRunView.reset();
   }
@@ -122,7 +123,7 @@ void Game::fillExpeditionDrawing(RenderContext& c) {
     h.trainingParrot = dummy.getTrainingParrotRenderState();
     h.dummyNumbers = &dummy.numbers();
     refreshPortals(*combat, currentMap, c.frame, h.portals, h.portalsMapId);
-    h.parrotShown = state_.parrot.unlocked;
+    h.parrotShown = state_.parrot.unlocked && !isParrotTotemGuarding();
     const ExpeditionIntroMonster& m = flow_.introMonster;
     if (m.visible) {
       using Phase = ExpeditionIntroMonsterView::Phase;

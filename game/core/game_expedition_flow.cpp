@@ -247,7 +247,7 @@ void Game::onExpeditionFlowMapEntered(int from) {
 
 void Game::recoverInvalidExpeditionRunState() {
   if (!expedition_ || !expedition_->isInRun() || isTransitioning) return;
-  if (ExpeditionManager::isExpeditionMap(currentMap) || flow_.startOverlayRunning) return;
+  if (ExpeditionManager::isExpeditionMap(currentMap) || flow_.startOverlayRunning || isParrotTotemGuarding()) return;
   flushPendingExpeditionSkillPointFlights();
   expedition_->endRun(false, currentMap, false);
 }
@@ -313,6 +313,7 @@ FloorWheelFacts Game::expeditionFloorWheelFacts() const {
   f.evolutionCount = state_.evolutionCount;
   f.highestFloorReached = expedition_ ? expedition_->getHighestFloorReached() : 1;
   f.nightUnlocked = expedition_ && expedition_->isNightModeUnlocked();
+  f.totemFloor = parrotTotemGuardedFloor();
   return f;
 }
 
@@ -457,6 +458,7 @@ bool Game::startExpeditionWithTransition(int floor, ExpeditionStartTransitionOpt
   flow_.startOverlayRunning = true;
 
   const auto begin = [this, start, options]() -> bool {
+    if (visitWhileParrotTotemGuards(start, options)) return true;
     if (expedition_->isInRun()) expedition_->returnToHub();
     flow_.wasShopMinimizedBeforeExpedition = state_.isShopMinimized.value_or(false);
     flow_.shopRemembered = true;

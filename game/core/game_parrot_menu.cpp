@@ -198,6 +198,8 @@ class GameParrotMenuHost final : public ParrotMenuHost {
   // ---- Neutral until their pieces land: the quest merchant and the tutorial replay.
   // Each answers what a parrot without them has. ----
   std::string questBonusSignature() override { return ""; }
+  std::optional<bool> parrotCamAvailable() override { return game_.parrotCamAvailable(); }
+  void openParrotCam() override { game_.openParrotCam(); }
   void replayTutorial() override {}
   // ---- end of the neutral members ----
 

@@ -658,4 +658,30 @@ bool ExpeditionCombat::isFloorOneMineEntranceBreakActive() const { return mineEn
 void ExpeditionCombat::resetFloorOneMineEntranceBreakSequence() { mineEntrance_->reset(); }
 void ExpeditionCombat::cancelMineEntrance() { mineEntrance_->reset(); }
 
+// --- the parrot totem ---
+
+bool ExpeditionCombat::handleTotemDeath(RunParrot& parrot, double dt) {
+  return host_.totemDeath && host_.totemDeath(parrot, dt);
+}
+
+bool ExpeditionCombat::isTotemFightingInBackground() const {
+  return host_.totemFightsInBackground && host_.totemFightsInBackground();
+}
+
+void ExpeditionCombat::recordTotemSkillPoints(double points) {
+  if (host_.recordTotemReward) host_.recordTotemReward("skillPoints", points);
+}
+
+void ExpeditionCombat::recordTotemItem(TotemLootKind, std::string_view, double amount) {
+  if (host_.recordTotemReward) host_.recordTotemReward("items", amount);
+}
+
+void ExpeditionCombat::placeRunParrot(Vec2 at) {
+  if (!parrot_) return;
+  parrot_->x = at.x;
+  parrot_->y = at.y;
+  parrot_->vx = 0;
+  parrot_->vy = 0;
+}
+
 }  // namespace qwib

@@ -77,6 +77,11 @@ struct ExpeditionCombatHost {
   std::function<void(std::string_view text, double x, double y, std::string_view color, double seconds)> showWorldText;
   // The archivist fell for good (its book already given): the floor-nine aftermath story.
   std::function<void()> onArchivistDefeated;
+  // The parrot totem: its death handling (true: it took the parrot's step), whether it fights
+  // on a map the player is not on, and its record of the winnings ("skillPoints", "items").
+  std::function<bool(RunParrot& parrot, double dt)> totemDeath;
+  std::function<bool()> totemFightsInBackground;
+  std::function<void(std::string_view kind, double amount)> recordTotemReward;
 };
 
 class ExpeditionCombat final : public ExpeditionRunContent,
@@ -107,6 +112,9 @@ class ExpeditionCombat final : public ExpeditionRunContent,
   const ParrotFightBonuses& parrotFightBonuses() const { return bonuses_; }
   // The parrot's bonuses changed (skills invested, a level-up): the run parrot follows.
   void refreshParrotBonuses();
+  // The totem's background push-out moves the floor's enemies; its restart places the parrot.
+  std::vector<DungeonEnemy>& floorEnemiesForTotem() { return enemies_; }
+  void placeRunParrot(Vec2 at);
 
   // --- FlockRewardSources (registered with the manager on construction) ---
   double artifactSkillPointMultiplier(std::span<const std::string> equippedNames) const override;
@@ -192,6 +200,8 @@ class ExpeditionCombat final : public ExpeditionRunContent,
   int applyStormChainPulse(RunParrot& parrot, ParrotCombatRun& run, DungeonEnemy& struck, double damage) override;
   double conditionalDamageMultiplier(const ParrotStrikeConditions& conditions) override;
   double resonantRecoveryFactor(double healthFraction) override;
+  bool handleTotemDeath(RunParrot& parrot, double dt) override;
+  bool isTotemFightingInBackground() const override;
 
   // ParrotRewardHost
   void showFloatText(std::string_view text, double x, double y, std::string_view color, double seconds) override;
@@ -211,6 +221,8 @@ class ExpeditionCombat final : public ExpeditionRunContent,
   ParrotRewardModifiers rewardModifiers() const override;
   ParrotSkillPointRoll rollSkillPointArtifacts() override;
   void startPointHoardJackpotBuff(double attackSpeedBonus, double rangeBonus, double seconds) override;
+  void recordTotemSkillPoints(double points) override;
+  void recordTotemItem(TotemLootKind kind, std::string_view id, double amount) override;
 
   DungeonEnemy makeEnemy(const PlannedEnemy& planned, const std::vector<EnemyId>& idsBySerial);
   void ensureParrot(ExpeditionRun& run, int mapId);

@@ -99,6 +99,9 @@ class ExpeditionTotemHooks {
   virtual void cancelPendingRecovery() {}
   // The run ended (or a parrot Reqwib): the totem's placement resets unless on cooldown.
   virtual void resetPlacement(bool evenOnCooldown) { (void)evenOnCooldown; }
+  // The manager's step is handed over: true when the totem ran it (it calls updateCurrentMap
+  // for the map in combat); false: the manager runs the player's map itself.
+  virtual bool drivesUpdate(double /*dt*/, int /*mapId*/, double /*playerX*/, double /*playerY*/) { return false; }
 };
 
 }  // namespace qwib

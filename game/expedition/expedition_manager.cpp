@@ -107,6 +107,8 @@ Json ExpeditionManager::getState() const {
 }
 
 void ExpeditionManager::setState(const Json& stored, bool notify) {
+  // An import is a reload: no totem stands and no restart at one is pending.
+  totem_->resetPlacement(true);
   rebuild(stored);
   if (notify) notifyStateChange();
 }
@@ -544,7 +546,19 @@ bool ExpeditionManager::registerPlayerCombatAction() {
 }
 
 void ExpeditionManager::update(double dt, int mapId, double playerX, double playerY) {
-  updateCurrentMap(dt, mapId, playerX, playerY);
+  if (!totem_->drivesUpdate(dt, mapId, playerX, playerY)) updateCurrentMap(dt, mapId, playerX, playerY);
+}
+
+void ExpeditionManager::enableAutoAttack() {
+  if (state_.isAutoAttack) return;
+  state_.isAutoAttack = true;
+  notifyStateChange();
+}
+
+void ExpeditionManager::armCombatGateAnywhere() {
+  if (!run_ || run_->isPaused) return;
+  gate_.sync(gateKey());
+  gate_.arm();
 }
 
 void ExpeditionManager::updateCurrentMap(double dt, int mapId, double playerX, double playerY) {

@@ -186,8 +186,11 @@ class ExpeditionManager {
   // The player's first combat action on a run map arms the gate; refused while paused.
   bool registerPlayerCombatAction();
   const CombatStartGate& combatStartGate() const { return gate_; }
-  // One update step. Until the totem drives it, the player's map is the map of combat.
+  // One update step, handed to the totem's hooks; without a totem the player's map is the map of combat.
   void update(double dt, int mapId, double playerX, double playerY);
+  // The totem's restart: auto-attack on, and the gate armed whatever map the player is on.
+  void enableAutoAttack();
+  void armCombatGateAnywhere();
   void updateCurrentMap(double dt, int mapId, double playerX, double playerY);
 
   // --- progress ---

@@ -472,6 +472,9 @@ ExpeditionState ensureExpeditionState(const Json& stored, double nowMs) {
     s.questStats.killsByEnemyType.set(type, sanitizeExpeditionCount(s.questStats.killsByEnemyType.get(type, 0)));
   if (s.parrotTotemCooldownUntil && !(std::isfinite(*s.parrotTotemCooldownUntil) && *s.parrotTotemCooldownUntil >= 0))
     s.parrotTotemCooldownUntil = 0;
+  // A break lasts one hour: a deadline further ahead (a changed clock, an edited save) is cut to it.
+  if (s.parrotTotemCooldownUntil && std::isfinite(nowMs) && *s.parrotTotemCooldownUntil > nowMs + 3600000)
+    s.parrotTotemCooldownUntil = nowMs + 3600000;
 
   // 6. The deepest floor: stored, or any floor with kills or a boss clear.
   double highest = std::isfinite(s.highestFloorReached)

@@ -21,7 +21,7 @@ constexpr double kParrotCell = 32;
 constexpr double kParrotPadded = 34;
 constexpr double kParrotDrawScale = 3.3;
 
-enum DepthKind : int { kDepthLoot = 1, kDepthPlayer = 2, kDepthParrot = 3 };
+enum DepthKind : int { kDepthLoot = 1, kDepthPlayer = 2, kDepthParrot = 3, kDepthTotem = 4 };
 
 bool isFightingParrot(ParrotCombatState s) {
   return s == ParrotCombatState::Attack || s == ParrotCombatState::Attacking || s == ParrotCombatState::Return ||
@@ -835,6 +835,8 @@ void ExpeditionRenderer::renderDepthSortedWorld(CanvasContext ctx, const RenderC
   if (run.lootDrops) {
     for (size_t i = 0; i < run.lootDrops->size(); ++i) entries_.push_back({(*run.lootDrops)[i].y, 5, kDepthLoot, i});
   }
+  if (hooks.drawTotem && run.parrotTotem && run.parrotTotem->position)
+    entries_.push_back({run.parrotTotem->position->y, 8, kDepthTotem, 0});
   if (!c.hideExpeditionPlayerActorsAndCombatUi) {
     entries_.push_back({c.playerY, 20, kDepthPlayer, 0});
     if (run.parrot) entries_.push_back({run.parrot->y, 30, kDepthParrot, 0});
@@ -855,6 +857,9 @@ void ExpeditionRenderer::renderDepthSortedWorld(CanvasContext ctx, const RenderC
         break;
       case kDepthParrot:
         drawParrot(ctx, c);
+        break;
+      case kDepthTotem:
+        hooks.drawTotem();
         break;
       default:
         break;
@@ -943,7 +948,10 @@ void ExpeditionRenderer::renderAggroCircle(CanvasContext ctx, const RenderContex
   static constexpr double kDash[] = {8, 8};
   ctx.save();
   ctx.beginPath();
-  ctx.arc(c.playerX, c.playerY, r, 0, 2 * kExpPi);
+  // An active totem holds the parrot's leash.
+  const std::optional<ParrotTotemView>& totem = c.expeditionRunView->parrotTotem;
+  const bool atTotem = totem && totem->position && totem->active;
+  ctx.arc(atTotem ? totem->position->x : c.playerX, atTotem ? totem->position->y : c.playerY, r, 0, 2 * kExpPi);
   ctx.setLineDash(kDash);
   ctx.setLineWidth(5);
   ctx.setStrokeStyle(snow ? "rgba(255, 255, 255, 0.28)" : "rgba(0, 0, 0, 0.18)");

@@ -36,6 +36,7 @@ class ExpeditionRenderer {
   struct WorldHooks {
     std::function<void(double minY, double maxY)> drawScenery;  // the map's "ysort" objects in [minY, maxY)
     std::function<void()> drawPlayer;
+    std::function<void()> drawTotem;  // the planted parrot totem (layer 8); unset: none
   };
 
   // Once per frame before any drawing of a run floor: positions, animations and depth entries.

@@ -16,6 +16,7 @@
 #include "game/expedition/parrot_rewards.h"
 #include "game/expedition/run_parrot.h"
 #include "game/expedition/training_dummy.h"
+#include "game/render/parrot_totem_drawing.h"
 
 namespace qwib {
 
@@ -37,6 +38,8 @@ struct ExpeditionRunView {
   std::function<double(std::string_view respawnKey)> respawnSecondsLeft;
   // An artifact's rarity ("common" .. "legendary"); unset: common.
   std::function<std::string_view(std::string_view itemId)> artifactRarity;
+  // The parrot totem planted on this floor or being placed; none: nothing to draw.
+  std::optional<ParrotTotemView> parrotTotem;
 };
 
 // The hub's intro monster, while its scene plays.

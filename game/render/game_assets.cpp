@@ -96,6 +96,7 @@ constexpr SheetAsset kSheetAssets[] = {
     {"shardsoulSlayerSprite", "assets/sprites/enemies/shardsoul-slayer.png", nullptr, nullptr, true},
     {"parrotSprite", "assets/sprites/parrot.png", nullptr, nullptr, true},
     {"trainingDummySprite", "assets/sprites/training_dummy.png", nullptr, nullptr, true},
+    {"parrotTotemSprite", "assets/sprites/parrot_totem.png", nullptr, nullptr, true},
     {"expeditionBossFootEffectSprite", kBossFeetRingUrl, nullptr, nullptr, true},
     {"expeditionStatusEffectSprite", kStatusEffectsUrl, nullptr, nullptr, true},
     {"expeditionIntroMonsterAppearSprite", kIntroMonsterAppearUrl, nullptr, nullptr, true},

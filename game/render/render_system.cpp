@@ -1179,6 +1179,10 @@ void RenderSystem::renderLightingPass(CanvasContext ctx, const RenderContext& c)
   if (c.expeditionRunView) {
     for (const LightSpec& glow : expedition_.glowLights()) visibleLights_.push_back(glow);  // the guardian's glow
   }
+  if (c.currentMap == map_id::kEdenNight && c.expeditionRunView && c.expeditionRunView->parrotTotem) {
+    if (const std::optional<MapObject> totem = parrotTotemLight(*c.expeditionRunView->parrotTotem))
+      visibleLights_.push_back(computeLight(*totem, c.time));
+  }
   const double darkness = mapDarkness(c.currentMap, settings);
   if (lighting_.render(ctx, c, visibleLights_, darkness)) stats_.lightsDrawn = static_cast<int>(visibleLights_.size());
 }
@@ -1324,6 +1328,7 @@ void RenderSystem::renderExpeditionActors(CanvasContext ctx, RenderContext& c) {
   const double zoom = c.zoom > 0 ? c.zoom : 1;
   expedition_.prepare(c, actualRenderDt_, {camX_, camY_, camX_ + c.width / zoom, camY_ + c.height / zoom});
   expedition_.renderAggroCircle(ctx, c);
+  const ParrotTotemView* totem = c.expeditionRunView && c.expeditionRunView->parrotTotem ? &*c.expeditionRunView->parrotTotem : nullptr;
   beginSection(c, "Expedition.Actors");
   ExpeditionRenderer::WorldHooks hooks;
   hooks.drawScenery = [&](double minY, double maxY) { renderMapObjects(ctx, minY, maxY, map, "ysort", c); };
@@ -1331,7 +1336,9 @@ void RenderSystem::renderExpeditionActors(CanvasContext ctx, RenderContext& c) {
     if (c.fishingHudView) fishingHud_.renderRod(ctx, c, *c.fishingHudView);
     players_.drawPigeon(ctx, c);
   };
+  if (totem) hooks.drawTotem = [&] { drawParrotTotem(ctx, *totem, images_, text_); };
   expedition_.renderDepthSortedWorld(ctx, c, hooks);
+  if (totem) drawParrotTotemOverlay(ctx, *totem, images_, text_);
   seagulls_.drawAssignedExpeditionSeagulls(ctx, c);
   endSection(c, "Expedition.Actors");
   renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);

@@ -497,6 +497,14 @@ void MapTravel::chooseFastTravelDestination(int mapId) {
     return;
   }
   closeFastTravelPanel();
+  const bool toTotem = std::any_of(open.begin(), open.end(), [&](const FastTravelDestination& d) {
+    return d.mapId == mapId && d.key == "parrotTotem";
+  });
+  if (toTotem && host_.returnToParrotTotem) {
+    host_.save();
+    host_.returnToParrotTotem();
+    return;
+  }
   if (mapId == map_id::kBridge) host_.resetBridgeZoom();
   host_.save();
   startMapTransition(mapId > host_.view().currentMap ? 1 : -1, mapId);

@@ -68,6 +68,8 @@ class MapTravel {
     std::function<std::optional<Vec2>()> fieldArrivalSpot;
     // The map switches: the canvas's attack cursor goes. Unset: nothing to clear.
     std::function<void()> clearAttackCursor;
+    // Fast travel's "parrotTotem": to the guarded map at the totem. Unset: an ordinary map change.
+    std::function<bool()> returnToParrotTotem;
   };
 
   MapTravel(Browser& browser, Host host);

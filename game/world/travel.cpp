@@ -252,6 +252,8 @@ std::vector<FastTravelDestination> fastTravelDestinations(const TravelFacts& f) 
       {{map_id::kSacrificeRoom, "sacrificeRoom", "misc.sacrificeRoomLabel", "#8b0000"}, expedition},
   };
   std::vector<FastTravelDestination> out;
+  if (f.parrotTotemMap && *f.parrotTotemMap != f.currentMap)
+    out.push_back({*f.parrotTotemMap, "parrotTotem", "parrotTotem.return", "#9fe5b4"});
   for (const Row& row : rows) {
     if (row.unlocked && row.destination.mapId != f.currentMap) out.push_back(row.destination);
   }

@@ -36,6 +36,7 @@ struct TravelFacts {
   std::string sunflowerTreeView = "base";
   std::string desertMapTutorialStage = "inactive";
   Json clickedMapArrows = Json::object();
+  std::optional<int> parrotTotemMap;  // the totem's run map while it is active and can be returned to
 };
 
 enum class ArrowSide { Right, Left, Up, Down };

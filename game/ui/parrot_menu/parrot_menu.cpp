@@ -83,6 +83,7 @@ void ParrotMenu::open() {
   dom_.setStyle(kWindowId, "top", "80px");
   configOpen_ = helpOpen_ = pressed_ = pending_ = suspendedForChest_ = false;
   dom_.setMarkup(kWindowId, renderFrame());
+  camShown_.clear();
   applyOpacity(host_.windowOpacity(kWindowId));
   shown_.clear();
   timer_ = 0;
@@ -167,7 +168,22 @@ void ParrotMenu::refresh() {
   writeBody();
 }
 
+void ParrotMenu::updateCamButton() {
+  const std::optional<bool> cam = host_.parrotCamAvailable();
+  MarkupBuilder b;
+  if (cam) {
+    b.open("button").attr("type", "button").attr("class", "qwib-btn parrot-menu-cam-btn").attr("data-action", "parrot-cam");
+    if (!*cam) b.attr("disabled").attr("title", translateText("parrotCam.placeToWatch"));
+    b.text(translateText("parrotCam.title")).close();
+  }
+  const Markup markup = b.build();
+  if (markup.html() == camShown_) return;
+  camShown_ = markup.html();
+  dom_.setMarkup("parrot-menu-cam-slot", markup);
+}
+
 void ParrotMenu::writeBody() {
+  updateCamButton();
   const Markup body = renderBody();
   const std::string signature = tab_ + "|" + body.html();
   pending_ = false;
@@ -307,6 +323,10 @@ void ParrotMenu::onClick(DomEvent& e) {
     toggleConfig();
     return;
   }
+  if (action == "parrot-cam") {
+    host_.openParrotCam();
+    return;
+  }
   if (action == "parrot-aggro") {
     host_.setAggroRadiusVisible(!host_.aggroRadiusVisible());
     configOpen_ = !configOpen_;  // re-rendered open with the new state
@@ -425,6 +445,7 @@ Markup ParrotMenu::renderFrame() const {
   MarkupBuilder b;
   b.open("div").attr("id", kHeaderId).attr("class", "companion-window-header parrot-menu-header");
   b.element("span", translateText("parrot.title"));
+  b.open("span").attr("id", "parrot-menu-cam-slot").close();
   parrotMenuButton(b, "parrot-help", "qwib-btn companion-window-help parrot-menu-help-btn", "?");
   const std::string gearLabel = translateText("misc.uiConfig");
   b.open("button").attr("type", "button").attr("id", kGearId).attr("class", "qwib-btn companion-window-gear");

@@ -127,6 +127,8 @@ class ParrotMenu {
   std::string selectedItemId_;  // the gear item whose details show
   double spendAmount_ = 1;
   std::string shown_;  // the signature on screen
+  std::string camShown_;  // the header's "PARROT CAM" as shown
+  void updateCamButton();
   double timer_ = 0;
   bool pending_ = false;
   bool pressed_ = false;

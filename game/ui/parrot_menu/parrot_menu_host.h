@@ -134,6 +134,10 @@ class ParrotMenuHost {
   virtual void setAggroRadiusVisible(bool visible) = 0;
   // The expedition tutorial again (the help's replay button).
   virtual void replayTutorial() = 0;
+  // The header's "PARROT CAM": none hides it (the totem is locked); false shows it disabled (nothing
+  // guarded, or the parrot is down). Its click opens the watch.
+  virtual std::optional<bool> parrotCamAvailable() { return std::nullopt; }
+  virtual void openParrotCam() {}
 };
 
 }  // namespace qwib

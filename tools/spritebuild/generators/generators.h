@@ -45,6 +45,8 @@ void generateRedPanda(GenContext& ctx);  // 32-pixel cells, 8 × 7
 void generateSacrificeMage(GenContext& ctx);
 void generateSacrificeCauldron(GenContext& ctx);
 void generateSacrificeUnlockBurst(GenContext& ctx);
+void generateParrotTotem(GenContext& ctx);      // 32-pixel cells: idle (6), break (5)
+void generateParrotTotemIcon(GenContext& ctx);  // one 32-pixel cell
 void generateSeagull(GenContext& ctx);  // 32-pixel cells: walk, look-about, flap, glide
 void generateMonsterIdle(GenContext& ctx);
 void generateMonsterEvolving(GenContext& ctx);

@@ -40,6 +40,8 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"sacrifice_mage", generateSacrificeMage},
     {"sacrifice_cauldron", generateSacrificeCauldron},
     {"sacrifice_unlock_burst", generateSacrificeUnlockBurst},
+    {"parrot_totem", generateParrotTotem},
+    {"parrot_totem_icon", generateParrotTotemIcon},
     {"monster_idle", generateMonsterIdle},
     {"monster_evolving", generateMonsterEvolving},
     {"monster_final", generateMonsterFinal},
