@@ -118,6 +118,21 @@ ForgePayment forgePay(ParrotForgeHost& host, ParrotState& parrot, const Equipmen
 
 }  // namespace
 
+bool ParrotForge::payStep(ParrotState& parrot, const EquipmentNextAction& next) {
+  switch (forgePay(host_, parrot, next)) {
+    case ForgePayment::AuraShort:
+      show(forgeText("misc.forgeNotEnoughAura"), FORGE_COLOR_SHORT);
+      return false;
+    case ForgePayment::GoldShort:
+      show(forgeText("misc.forgeNotEnoughCurrency", {{"currency", forgeText("misc.forgeGoldOreUpper")}}),
+           FORGE_COLOR_SHORT);
+      return false;
+    case ForgePayment::Paid:
+      break;
+  }
+  return true;
+}
+
 bool ParrotForge::tryUpgradeEquipment(std::string_view slotName) {
   const auto slot = parseEquipmentSlot(slotName);
   ParrotState* p = host_.parrot();
@@ -133,17 +148,7 @@ bool ParrotForge::tryUpgradeEquipment(std::string_view slotName) {
     show(forgeText("misc.forgeAlreadyMaxed"), FORGE_COLOR_MAXED);
     return false;
   }
-  switch (forgePay(host_, *p, next)) {
-    case ForgePayment::AuraShort:
-      show(forgeText("misc.forgeNotEnoughAura"), FORGE_COLOR_SHORT);
-      return false;
-    case ForgePayment::GoldShort:
-      show(forgeText("misc.forgeNotEnoughCurrency", {{"currency", forgeText("misc.forgeGoldOreUpper")}}),
-           FORGE_COLOR_SHORT);
-      return false;
-    case ForgePayment::Paid:
-      break;
-  }
+  if (!payStep(*p, next)) return false;
   EquipmentUpgrade& up = forgeSlotRecord(*p, *slot);
   const EquipmentStep step = normalizeEquipmentStep(up.rarity, up.level);
   std::string message;
@@ -188,17 +193,7 @@ bool ParrotForge::tryEvolveEquipment(std::string_view slotName) {
     show(forgeText("misc.forgeMineGate", {{"area", forgeNumber(*next.requiredMineArea)}}), FORGE_COLOR_GATE);
     return false;
   }
-  switch (forgePay(host_, *p, next)) {
-    case ForgePayment::AuraShort:
-      show(forgeText("misc.forgeNotEnoughAura"), FORGE_COLOR_SHORT);
-      return false;
-    case ForgePayment::GoldShort:
-      show(forgeText("misc.forgeNotEnoughCurrency", {{"currency", forgeText("misc.forgeGoldOreUpper")}}),
-           FORGE_COLOR_SHORT);
-      return false;
-    case ForgePayment::Paid:
-      break;
-  }
+  if (!payStep(*p, next)) return false;
   up.rarity = std::string(EQUIPMENT_RARITIES[step.rarityIndex + 1]);
   up.level = 1;
   pendingEquipmentUpgradeFxSlot = *slot;

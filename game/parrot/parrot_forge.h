@@ -109,6 +109,8 @@ class ParrotForge {
 
  private:
   bool milestoneCheck();
+  // Aura and gold spent together, or a refusal shown and nothing spent.
+  bool payStep(ParrotState& parrot, const EquipmentNextAction& next);
   void show(std::string_view text, std::string_view color) { host_.showForgeMessage(text, color); }
   double auraCount(std::string_view auraId);
   bool moveAura(std::string_view auraId, double batches, bool convert);
