@@ -453,9 +453,17 @@ void SaveManager::flushStep(bool force, const std::string& mode, Pending<FlushRe
     startNextWrite(force);
     if (saveWriteInFlight_) {
       std::weak_ptr<bool> alive = alive_;
-      saveWriteInFlight_->onSettled([this, alive, force, mode, out](const Pending<Done>&) {
+      auto next = [this, alive, force, mode, out] {
         if (alive.lock()) flushStep(force, mode, out);
-      });
+      };
+      if (saveWriteInFlight_->settled()) {
+        // Its own waiters are still running further up the stack (a flush entered from inside its
+        // settling): waiting on it here would call back at once, again and again. Go on next task.
+        if (!env_.timeouts) break;
+        env_.timeouts->setTimeout(0, next);
+        return;
+      }
+      saveWriteInFlight_->onSettled([next](const Pending<Done>&) { next(); });
       return;
     }
     if (!pendingSaves_.empty() && pendingSaves_.front().second.sequence == first) break;
