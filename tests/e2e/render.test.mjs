@@ -98,6 +98,8 @@ const scenes = [
   ['twig-room', 10, 2],
   ['castle-evolution-6', 40, 3],
   ['bridge-gulls', 20, 2],
+  ['mine-ores', 40, 0],
+  ['parrot-reqwib-room', 200, 3],
 ];
 
 test('every scene draws from the real map data and art', async () => {
