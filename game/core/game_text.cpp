@@ -11,6 +11,7 @@
 #include "game/core/game.h"
 #include "game/fishing/fishing_timeline.h"
 #include "game/i18n/localization.h"
+#include "game/parrot/parrot_reqwib.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -108,6 +109,15 @@ std::string Game::renderGameToText() {
   out["minigame"] = nullptr;
 
   out["expedition"] = expeditionText();
+  // The Reqwib's ritual while it plays: its phase and wave, for tests and the console.
+  if (const ParrotReqwibCinematic* ritual = parrotReqwibCinematic()) {
+    static constexpr const char* kPhases[] = {"approach", "peck", "release", "flash"};
+    out["parrotReqwib"] = {{"phase", kPhases[static_cast<int>(ritual->phase)]},
+                           {"wave", ritual->ritualWave},
+                           {"target", ritual->targetReqwibCount}};
+  } else {
+    out["parrotReqwib"] = nullptr;
+  }
   out["sunflowerField"] = sunflowerFieldText();
   out["echoFieldScene"] = echoFieldSceneText();
   out["fishing"] = fishingText();
