@@ -109,14 +109,14 @@ std::string Game::renderGameToText() {
   out["minigame"] = nullptr;
 
   out["expedition"] = expeditionText();
-  // The Reqwib's ritual while it plays: its phase and wave, for tests and the console.
-  if (const ParrotReqwibCinematic* ritual = parrotReqwibCinematic()) {
+  // The Reqwib's ritual while it plays in the room: its phase and wave, for tests and the console.
+  const ParrotReqwibCinematic* ritual = parrotReqwibCinematic();
+  const Json& run = out["expedition"];
+  if (ritual && run.contains("inRun") && run["inRun"].is_boolean() && run["inRun"].get<bool>()) {
     static constexpr const char* kPhases[] = {"approach", "peck", "release", "flash"};
-    out["parrotReqwib"] = {{"phase", kPhases[static_cast<int>(ritual->phase)]},
-                           {"wave", ritual->ritualWave},
-                           {"target", ritual->targetReqwibCount}};
-  } else {
-    out["parrotReqwib"] = nullptr;
+    out["expedition"]["parrotReqwib"] = {{"phase", kPhases[static_cast<int>(ritual->phase)]},
+                                         {"wave", ritual->ritualWave},
+                                         {"target", ritual->targetReqwibCount}};
   }
   out["sunflowerField"] = sunflowerFieldText();
   out["echoFieldScene"] = echoFieldSceneText();
