@@ -1,8 +1,10 @@
 // The parrot's endgame played in Chromium from prepared saves. Reqwib III: the ready button on a
 // floor-1 run takes the bird to the pyramid's inner chamber, the room's button starts the ritual,
 // the release's waves play, the parrot is reset (the Book and the keys kept) and the white fade
-// ends in the hub; the stored save holds the reset parrot. The game moves only by advanceTime and
-// the page's clock; every wait is for a page condition. Screenshots go to test-results/parrot-endgame/.
+// ends in the hub; the stored save holds the reset parrot. Floor 9: the bird wakes the archivist,
+// its cultists give themselves to it, it transforms, casts chains and seals, falls and leaves its
+// book. The game moves only by advanceTime and the page's clock; every wait is for a page
+// condition. Screenshots go to test-results/parrot-endgame/.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
@@ -46,8 +48,8 @@ const REQWIB_THREE_SAVE = {
   },
 };
 
-// Floor 9 with its intro seen. The archivist's health scales to about 2.6e30: a parrot of 6e29
-// damage wins in a few dozen game seconds, long enough for its chains and seals, and 1e31 health
+// Floor 9 with its intro seen. The archivist's health scales to about 2.6e30: a parrot of 2.4e30
+// damage wins in a few dozen game seconds, long enough for its chains and seals, and 1e32 health
 // outlasts them.
 const FLOOR_NINE_SAVE = {
   saveVersion: 14,
@@ -58,7 +60,7 @@ const FLOOR_NINE_SAVE = {
   hasMetMonsterInExpedition: true,
   hasSeenExpeditionFloor1Tutorial: true,
   expedition: { saveVersion: 3, unlocked: true, highestFloorReached: 9, hasSeenFloorNineIntro: true },
-  parrot: { unlocked: true, skills: { hp: 1e32, damage: 6e29, lifeRegen: 0 } },
+  parrot: { unlocked: true, skills: { hp: 1e32, damage: 2.4e30, lifeRegen: 0 } },
 };
 
 const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
@@ -279,15 +281,22 @@ describe('floor 9', () => {
       assert.deepEqual([s.expedition.boss.sacrificesReceived, s.expedition.boss.cultistsAlive], [5, 0]);
       await shot(page, 'f9-3-transforming');
       s = await stepUntil(page, (t) => t.expedition.boss?.archivistPhase === 'active', 'the fight', { clockMs: 0 });
-      // Close in below it: the parrot keeps near the bird.
-      s = await walkTo(page, boss.x + 20, boss.y + 40, { near: 50 });
-
+      // The spells cast, while the bird walks too; each is shot once in the loop below.
       const seen = new Set();
+      const shots = new Set();
+      const note = (t) => {
+        if (t.expedition.boss?.spell && t.expedition.boss.marks.length) seen.add(t.expedition.boss.spell);
+        return !t.expedition.boss;
+      };
+      // Close in below it: the parrot keeps near the bird.
+      s = await walkTo(page, boss.x + 20, boss.y + 40, { near: 50, until: note });
+
       const trail = [];
-      for (let i = 0; i < 1200 && s.expedition.boss; i++) {
+      for (let i = 0; i < 2400 && s.expedition.boss; i++) {
         const spell = s.expedition.boss.spell;
-        if (spell && !seen.has(spell) && s.expedition.boss.marks.length) {
-          seen.add(spell);
+        note(s);
+        if (spell && !shots.has(spell) && s.expedition.boss.marks.length) {
+          shots.add(spell);
           await shot(page, `f9-4-${spell}`);
         }
         if (i % 25 === 0) {
@@ -297,7 +306,7 @@ describe('floor 9', () => {
         }
         // The bird keeps just below the archivist's place: drawn further, it would walk home and heal.
         if (i % 20 === 0 && Math.hypot(s.player.x - boss.x, s.player.y - boss.y - 40) > 120) {
-          s = await walkTo(page, boss.x + 20, boss.y + 40, { near: 50, until: (t) => !t.expedition.boss });
+          s = await walkTo(page, boss.x + 20, boss.y + 40, { near: 50, until: note });
           continue;
         }
         s = await advance(page, 100);
