@@ -11,6 +11,7 @@
 #include "game/core/game.h"
 #include "game/fishing/fishing_timeline.h"
 #include "game/i18n/localization.h"
+#include "game/parrot/parrot_reqwib.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -108,6 +109,15 @@ std::string Game::renderGameToText() {
   out["minigame"] = nullptr;
 
   out["expedition"] = expeditionText();
+  // The Reqwib's ritual while it plays in the room: its phase and wave, for tests and the console.
+  const ParrotReqwibCinematic* ritual = parrotReqwibCinematic();
+  const Json& run = out["expedition"];
+  if (ritual && run.contains("inRun") && run["inRun"].is_boolean() && run["inRun"].get<bool>()) {
+    static constexpr const char* kPhases[] = {"approach", "peck", "release", "flash"};
+    out["expedition"]["parrotReqwib"] = {{"phase", kPhases[static_cast<int>(ritual->phase)]},
+                                         {"wave", ritual->ritualWave},
+                                         {"target", ritual->targetReqwibCount}};
+  }
   out["sunflowerField"] = sunflowerFieldText();
   out["echoFieldScene"] = echoFieldSceneText();
   out["fishing"] = fishingText();

@@ -100,6 +100,8 @@ const scenes = [
   ['bridge-gulls', 20, 2],
   ['sacrifice-room', 20, 5],
   ['hats', 0, 0],
+  ['mine-ores', 40, 0],
+  ['parrot-reqwib-room', 200, 3],
 ];
 
 test('every scene draws from the real map data and art', async () => {
