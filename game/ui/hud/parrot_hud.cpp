@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/base/amounts.h"
 #include "game/base/js_text.h"
 #include "game/browser/browser.h"
 #include "game/browser/markup.h"
@@ -156,8 +157,8 @@ void ParrotHud::updateHealth() {
   }
   const double fill = maxHealth > 0 ? std::clamp(health / maxHealth, 0.0, 1.0) : 0;
   dom_.setStyle(kHealthFillId, "width", js::toFixed(100 * fill, 1) + "%");
-  dom_.setText(kHealthTextId, js::numberToString(std::ceil(std::max(0.0, health))) + " / " +
-                                  js::numberToString(std::ceil(std::max(0.0, maxHealth))));
+  dom_.setText(kHealthTextId, formatNumber(std::ceil(std::max(0.0, health))) + " / " +
+                                  formatNumber(std::ceil(std::max(0.0, maxHealth))));
 }
 
 void ParrotHud::updateCooldown() {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/base/amounts.h"
+
 #include "game/browser/browser.h"
 #include "game/browser/fake/fake_dom.h"
 #include "game/browser/fake/fake_media.h"
@@ -59,6 +61,13 @@ TEST(ParrotHud, ShowsOnRunMapsWithTheHealthRoundedUp) {
   EXPECT_EQ(r.dom.inlineStyle(ParrotHud::kWrapperId, "display"), "");
   EXPECT_EQ(r.dom.find(ParrotHud::kHealthTextId)->textContent(), "41 / 120");
   EXPECT_EQ(r.dom.inlineStyle(ParrotHud::kHealthFillId, "width"), "33.5%");
+  // Late-game health reads in the game's number format, never as raw exponent text.
+  r.host.run->health = 9.926327120000003e30;
+  r.host.run->maxHealth = 1e31;
+  r.hud->advance(0.25);
+  EXPECT_EQ(r.dom.find(ParrotHud::kHealthTextId)->textContent(),
+            formatNumber(9.926327120000003e30) + " / " + formatNumber(1e31));
+  EXPECT_EQ(r.dom.find(ParrotHud::kHealthTextId)->textContent().find("e+"), std::string::npos);
   r.host.runMap = false;
   r.hud->advance(0.25);
   EXPECT_EQ(r.dom.inlineStyle(ParrotHud::kWrapperId, "display"), "none");
