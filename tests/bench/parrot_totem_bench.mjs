@@ -1,8 +1,9 @@
 // The parrot totem in the game page, in Chromium at 1280 x 720: a save whose parrot has three Reqwibs and
-// outlasts floor 9, the floor started from the hub portal's wheel, the totem planted with its button on
+// outlasts floor 9, floor 1 (or the floor given) started from the hub portal's wheel, the totem planted with its button on
 // clear ground beside the spawn, the bird back in the hub by the return portal while the parrot fights on
 // around the totem with the floor at the count it was made with (the dead come back), and the Parrot Cam
-// open from the parrot menu. Reports the drawn frame (the game's render plus a one-pixel read that forces
+// open from the parrot menu. The cam's kill count must rise under the bench: on floor 9 the enemies stand
+// beyond the totem's spawn-side ground and the parrot there fights nobody. Reports the drawn frame (the game's render plus a one-pixel read that forces
 // the raster; one untimed update step before each) and the update step, each against the same hub's frame
 // and update step measured in the same page before the run (no totem, no cam). The page is served
 // cross-origin isolated, so that its clock reads 5 us rather than 100 us and a single step can be timed.
@@ -13,7 +14,7 @@ import { launchBrowser, PATIENCE_MS, pressArrow, stageStorage, startServer } fro
 import { goalRow } from './goal.mjs';
 
 const args = process.argv.slice(2).filter((a) => !a.startsWith('--'));
-const floor = Number(args[0] ?? 9);
+const floor = Number(args[0] ?? 1);
 const frames = Number(args[1] ?? 300);
 const STEPS = 2000;
 const GOAL_FRAME_P95_MS = 4;
@@ -180,6 +181,9 @@ try {
   const pointsAfter = end.companions.parrotSkillPoints;
   await advance(page, 300);  // the cam's next refresh
   const [activeTime, killsAfter] = await camStats();
+  if (!(Number(killsAfter.replace(/\D/g, '')) > Number(killsBefore.replace(/\D/g, '')))) {
+    throw new Error(`the parrot at the totem felled nobody under the bench (${killsBefore} -> ${killsAfter})`);
+  }
   const listed = end.expedition.enemies;
   const wounded = listed.filter((e) => e.health < e.maxHealth).length;
 
