@@ -77,12 +77,15 @@ const measure = (page, count, steps, single) => page.evaluate(([n, m, one]) => {
     game.render();
   }
   const frame = [];
+  const render = [];
   for (let i = 0; i < n; i++) {
     game.update(1 / 60);
     const t0 = performance.now();
     game.render();
+    const t1 = performance.now();
     ctx.getImageData(0, 0, 1, 1);
     frame.push(performance.now() - t0);
+    render.push(t1 - t0);
   }
   const group = one ? 1 : 20;
   const step = [];
@@ -92,7 +95,7 @@ const measure = (page, count, steps, single) => page.evaluate(([n, m, one]) => {
     step.push((performance.now() - t0) / group);
   }
   const at = (v, q) => [...v].sort((a, b) => a - b)[Math.floor(q * (v.length - 1))];
-  return { frameP95: at(frame, 0.95), frameP50: at(frame, 0.5), stepP95: at(step, 0.95), stepP50: at(step, 0.5),
+  return { frameP95: at(frame, 0.95), frameP50: at(frame, 0.5), renderP95: at(render, 0.95), stepP95: at(step, 0.95), stepP50: at(step, 0.5),
     group };
 }, [count, steps, single]);
 
@@ -192,10 +195,12 @@ try {
     `(${isolated ? '5 us' : '100 us'} clock); ${made} enemies made, ${end.expedition.enemyCount} on the floor at ` +
     `the end, of the first ${listed.length} living ${wounded} wounded; the cam's defeated ${killsBefore} -> ${killsAfter} ` +
     `over the bench (active ${activeTime}), the parrot's skill points ${pointsBefore} -> ${pointsAfter} (ms)`);
-  console.log(`with the totem: frame p95 ${ms(totem.frameP95)} (median ${ms(totem.frameP50)}) over ${frames}   ` +
+  console.log(`with the totem: frame p95 ${ms(totem.frameP95)} (median ${ms(totem.frameP50)}; the game's render call alone p95 ` +
+    `${ms(totem.renderP95)}, the rest the raster) over ${frames}   ` +
     `update step p95 ${ms(totem.stepP95, 4)} (median ${ms(totem.stepP50, 4)}) over ${STEPS}` +
     `${totem.group > 1 ? ` in groups of ${totem.group}` : ''}`);
-  console.log(`the hub before the run: frame p95 ${ms(hub.frameP95)} (median ${ms(hub.frameP50)})   ` +
+  console.log(`the hub before the run: frame p95 ${ms(hub.frameP95)} (median ${ms(hub.frameP50)}; render call p95 ` +
+    `${ms(hub.renderP95)})   ` +
     `update step p95 ${ms(hub.stepP95, 4)} (median ${ms(hub.stepP50, 4)})`);
   goalRow({ name: `parrot totem on floor ${floor}, bird in the hub, cam open: update step p95`, value: totem.stepP95,
     max: GOAL_STEP_P95_MS, floor: { name: "the hub's p95 without the totem", value: hub.stepP95 } });
