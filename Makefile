@@ -97,6 +97,7 @@ bench: native $(BUILD)/bench/CMakeCache.txt
 	node tests/bench/expedition_floor_bench.mjs
 	node tests/bench/fishing_page_bench.mjs
 	node tests/bench/nest_page_bench.mjs
+	node tests/bench/parrot_totem_bench.mjs
 
 clean:
 	rm -rf $(BUILD)
