@@ -116,6 +116,11 @@ mergeInto(LibraryManager.library, {
   qwib_canvas_replay: function (ptr, len) {
     var S = qwibCanvas;
     var scratch = qwibCanvasScratch();
+    // Views left on a memory that has grown since (one web view was seen to keep them) are renewed
+    // before the commands are read.
+    if (ptr + len > HEAPU8.length && typeof wasmMemory !== 'undefined' && wasmMemory.buffer.byteLength >= ptr + len) {
+      updateGlobalBufferAndViews(wasmMemory.buffer);
+    }
     var view = new DataView(HEAPU8.buffer, ptr, len);
     var p = 0;
     var ctx = S.sink;
