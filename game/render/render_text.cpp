@@ -74,7 +74,7 @@ void RenderText::setGameFontFamily(std::string family) {
   if (family == family_) return;
   family_ = std::move(family);
   remapped_.clear();
-  widths_.clear();
+  canvas_.invalidateTextWidths();
 }
 
 std::string RenderText::remapFont(std::string_view font) {
@@ -108,14 +108,9 @@ void RenderText::setCanvasFont(CanvasContext ctx, std::string_view font) {
 void RenderText::setCanvasShadowBlur(CanvasContext ctx, double blur) { ctx.setShadowBlur(blur); }
 
 double RenderText::measureCanvasTextWidth(CanvasContext ctx, std::string_view text) {
-  std::string key = ctx.state().font;
-  key += '\n';
-  key += text;
-  if (auto it = widths_.find(key); it != widths_.end()) return it->second;
-  if (widths_.size() >= kMaxCanvasTextWidths) widths_.clear();
-  const double w = ctx.measureText(text);
-  widths_.emplace(std::move(key), w);
-  return w;
+  // Canvas2D keeps the widths and drops them when the page's fonts finish loading; a second
+  // cache here would keep a width measured in the fallback font for good.
+  return ctx.measureText(text);
 }
 
 void RenderText::drawDirectCanvasText(CanvasContext ctx, std::string_view text, double x, double y,
@@ -166,7 +161,7 @@ void RenderText::drawDirectCanvasOutlinedText(CanvasContext ctx, std::string_vie
 
 void RenderText::invalidate() {
   remapped_.clear();
-  widths_.clear();
+  canvas_.invalidateTextWidths();
 }
 
 }  // namespace qwib

@@ -57,10 +57,8 @@ class RenderText {
   void setCanvasFont(CanvasContext ctx, std::string_view font);
   static void setCanvasShadowBlur(CanvasContext ctx, double blur);
 
-  // Width in the context's current font, kept per font and text; the whole cache is dropped
-  // when it grows past kMaxCanvasTextWidths.
+  // Width in the context's current font (Canvas2D keeps it until the fonts change).
   double measureCanvasTextWidth(CanvasContext ctx, std::string_view text);
-  size_t cachedCanvasTextWidths() const { return widths_.size(); }
 
   // Both round the position, turn smoothing off and restore every property they touch.
   void drawDirectCanvasText(CanvasContext ctx, std::string_view text, double x, double y, std::string_view color,
@@ -73,13 +71,10 @@ class RenderText {
   // After a language or font change.
   void invalidate();
 
-  static constexpr size_t kMaxCanvasTextWidths = 1600;
-
  private:
   Canvas2D& canvas_;
   std::string family_;
   std::unordered_map<std::string, std::string> remapped_;
-  std::unordered_map<std::string, double> widths_;
 };
 
 }  // namespace qwib

@@ -260,19 +260,23 @@ TEST(RenderSystem, EveryShippedMapDrawsFromItsRealObjects) {
   EXPECT_EQ(rig.renderer->lastFrameStats().objectsDrawn, 0);
 }
 
-TEST(RenderText, WidthCacheIsDroppedWholeWhenItGrowsPastSixteenHundred) {
+TEST(RenderText, AWidthMeasuredBeforeTheFontsLoadIsMeasuredAgainAfter) {
   test::RenderRig rig;
   RenderText& text = rig.renderer->text();
   CanvasContext ctx = rig.canvas.context(rig.main);
   ctx.setFont("16px Tiny5");
-  for (int i = 0; i < 1600; ++i) text.measureCanvasTextWidth(ctx, "w" + std::to_string(i));
-  EXPECT_EQ(text.cachedCanvasTextWidths(), 1600u);
-  text.measureCanvasTextWidth(ctx, "w0");  // a hit
-  EXPECT_EQ(text.cachedCanvasTextWidths(), 1600u);
-  text.measureCanvasTextWidth(ctx, "new");
-  EXPECT_EQ(text.cachedCanvasTextWidths(), 1u);
   EXPECT_DOUBLE_EQ(text.measureCanvasTextWidth(ctx, "abcd"), 32);  // the fake: half the pixel size a character
+  const int asked = rig.backend.measures;
+  text.measureCanvasTextWidth(ctx, "abcd");
+  EXPECT_EQ(rig.backend.measures, asked);  // kept
+  rig.backend.fontsChanged();
+  text.measureCanvasTextWidth(ctx, "abcd");
+  EXPECT_EQ(rig.backend.measures, asked + 1);  // the fallback font's width is not kept past the load
+}
 
+TEST(RenderText, FontsRemapToTheGameFamily) {
+  test::RenderRig rig;
+  RenderText& text = rig.renderer->text();
   text.setGameFontFamily("Pixel Operator Mono");
   EXPECT_EQ(text.remapFont("bold 16px Tiny5"), "bold 16px \"Pixel Operator Mono\"");
   EXPECT_EQ(text.remapFont("24px \"Tiny5 Fixed\""), "24px \"Pixel Operator Mono\"");
