@@ -7,13 +7,10 @@
 #include "game/base/js_text.h"
 #include "game/browser/browser.h"
 #include "game/browser/markup.h"
-#include "game/browser/windows.h"
 #include "game/companions/collared_dove.h"
 #include "game/companions/collared_dove_state.h"
 #include "game/i18n/localization.h"
 #include "game/i18n/text_format.h"
-#include "game/ui/windows/window_drag.h"
-#include "game/ui/windows/window_opacity.h"
 
 namespace qwib {
 
@@ -39,114 +36,16 @@ void daveButton(MarkupBuilder& b, std::string_view action, std::string_view cls,
 }  // namespace
 
 DaveWindow::DaveWindow(Browser& browser, CollaredDove& dove, DaveWindowHost host)
-    : browser_(browser), dom_(*browser.dom), dove_(dove), host_(std::move(host)) {}
+    : dove_(dove),
+      host_(std::move(host)),
+      frame_(browser,
+             {std::string(kWindowId), "dave-window-header", "dave-window", "dave-", std::string(kPopoverId),
+              std::string(kTriggerId), true},
+             {[this] { return render(); }, [this](const std::string& action, DomEvent& e) { onAction(action, e); },
+              nullptr, [this](DomEvent& e) { onHover(e); }, [this] { preview_.clear(); }, host_.bringToFront,
+              host_.opacity, host_.setOpacity, host_.parentId}) {}
 
-DaveWindow::~DaveWindow() { unlisten(); }
-
-bool DaveWindow::isOpen() { return dom_.exists(kWindowId); }
-
-void DaveWindow::open() {
-  if (isOpen()) return;
-  if (!dom_.createElement(host_.parentId, "div", kWindowId)) return;
-  dom_.setAttribute(kWindowId, "class", "qwib-hud-container companion-window dave-window");
-  dom_.setStyle(kWindowId, "left", "12px");
-  dom_.setStyle(kWindowId, "bottom", "12px");
-  shown_.clear();
-  popoverOpen_ = helpOpen_ = configOpen_ = pressed_ = pending_ = false;
-  preview_.clear();
-  applyOpacity(storedOpacity());
-  listen();
-  refresh();
-  if (browser_.dom && browser_.windows) {
-    DragOptions options;
-    options.ignoreSelector = "button, [data-no-drag=\"true\"]";
-    drag_ = std::make_unique<WindowDrag>(browser_, "dave-window-header", std::string(kWindowId), options);
-  }
-  if (host_.bringToFront) host_.bringToFront(kWindowId);
-}
-
-void DaveWindow::close() {
-  drag_.reset();
-  unlisten();
-  popoverOpen_ = configOpen_ = false;
-  dom_.removeElement(kWindowId);
-  shown_.clear();
-}
-
-void DaveWindow::toggle() {
-  if (isOpen())
-    close();
-  else
-    open();
-}
-
-void DaveWindow::setPopoverOpen(bool open) {
-  if (popoverOpen_ == open) return;
-  popoverOpen_ = open;
-  refresh();
-}
-
-void DaveWindow::refresh() {
-  if (!isOpen()) return;
-  if (pressed_) {
-    pending_ = true;
-    return;
-  }
-  pending_ = false;
-  const Markup markup = render();
-  if (markup.html() == shown_) return;
-  dom_.setMarkup(kWindowId, markup);
-  shown_ = markup.html();
-}
-
-void DaveWindow::listen() {
-  if (!listeners_.empty()) return;
-  listeners_.push_back(dom_.addEventListener("click", [this](DomEvent& e) { onClick(e); }));
-  listeners_.push_back(dom_.addEventListener("input", [this](DomEvent& e) {
-    if (e.targetId == kOpacitySliderId) onOpacityInput();
-  }));
-  listeners_.push_back(dom_.addEventListener("pointerover", [this](DomEvent& e) { onHover(e); }));
-  listeners_.push_back(dom_.addEventListener("pointerout", [this](DomEvent& e) { onHover(e); }));
-  // A press anywhere but the popover and its trigger closes the popover; a press in the window holds
-  // the refresh until the pointer comes up.
-  listeners_.push_back(dom_.addEventListener(
-      "pointerdown",
-      [this](DomEvent&) {
-        // The popover closes at once, before the press holds the window's refresh.
-        if (popoverOpen_ && !dom_.eventTargetClosest("#" + std::string(kPopoverId) + ", #" + std::string(kTriggerId)))
-          setPopoverOpen(false);
-        pressed_ = dom_.eventTargetClosest("#" + std::string(kWindowId));
-      },
-      true));
-  listeners_.push_back(dom_.addEventListener(
-      "pointerup",
-      [this](DomEvent&) {
-        pressed_ = false;
-        if (pending_) refresh();
-      },
-      true));
-  listeners_.push_back(dom_.addEventListener(
-      "keydown",
-      [this](DomEvent& e) {
-        if (e.key != "Escape" || !popoverOpen_) return;
-        e.stopPropagation();  // the popover takes this Escape, not the windows behind it
-        setPopoverOpen(false);
-      },
-      true));
-  listeners_.push_back(dom_.addEventListener(
-      "scroll", [this](DomEvent&) { setPopoverOpen(false); }, true));
-  if (browser_.windows)
-    windowListeners_.push_back(
-        browser_.windows->addEventListener("resize", [this](const WindowEvent&) { setPopoverOpen(false); }));
-}
-
-void DaveWindow::unlisten() {
-  for (Dom::ListenerId id : listeners_) dom_.removeEventListener(id);
-  listeners_.clear();
-  if (browser_.windows)
-    for (int id : windowListeners_) browser_.windows->removeEventListener(id);
-  windowListeners_.clear();
-}
+DaveWindow::~DaveWindow() = default;
 
 void DaveWindow::onHover(DomEvent& e) {
   const std::string action = e.dataValue("action").value_or("");
@@ -155,48 +54,12 @@ void DaveWindow::onHover(DomEvent& e) {
   if (e.type == "pointerout" && action == "dave-instinct") next.clear();
   if (next == preview_) return;
   preview_ = next;
-  refresh();
+  frame_.refresh();
 }
 
-double DaveWindow::storedOpacity() const { return host_.opacity ? host_.opacity(kWindowId) : 1; }
-
-void DaveWindow::applyOpacity(double opacity) { applyWindowOpacity(dom_, kWindowId, opacity); }
-
-void DaveWindow::onOpacityInput() {
-  const std::optional<double> opacity = readWindowOpacitySlider(dom_, kOpacitySliderId);
-  if (!opacity) return;
-  applyOpacity(*opacity);
-  if (host_.setOpacity) host_.setOpacity(kWindowId, *opacity);
-  showWindowOpacity(dom_, kOpacitySliderId, kOpacityValueId, storedOpacity());
-  shown_ = render().html();
-}
-
-void DaveWindow::onClick(DomEvent& e) {
-  const std::string action = e.dataValue("action").value_or("");
-  // A click anywhere but the panel and its gear hides the panel.
-  if (configOpen_ && !dom_.eventTargetClosest("#" + std::string(kConfigId) + ", #" + std::string(kGearId))) {
-    configOpen_ = false;
-    if (!action.starts_with("dave-")) {
-      refresh();
-      return;
-    }
-  }
-  if (!action.starts_with("dave-")) return;
+void DaveWindow::onAction(const std::string& action, DomEvent& e) {
   bool changed = true;
-  if (action == "dave-close") {
-    close();
-    return;
-  }
-  if (action == "dave-config") {
-    configOpen_ = !configOpen_;
-    changed = false;
-  } else if (action == "dave-help") {
-    helpOpen_ = !helpOpen_;
-    changed = false;
-  } else if (action == "dave-milestones") {
-    popoverOpen_ = !popoverOpen_;
-    changed = false;
-  } else if (action == "dave-amount") {
+  if (action == "dave-amount") {
     const std::string amount = e.dataValue("amount").value_or("1");
     spendAmount_ = amount == "10" ? 10 : amount == "0" ? 0 : 1;
     changed = false;
@@ -212,21 +75,12 @@ void DaveWindow::onClick(DomEvent& e) {
     return;
   }
   if (changed && host_.changed) host_.changed();
-  refresh();
 }
 
 Markup DaveWindow::render() const {
   MarkupBuilder b;
-  b.open("div").attr("id", "dave-window-header").attr("class", "companion-window-header");
-  b.element("span", translateText("dave.title"));
-  daveButton(b, "dave-help", "qwib-btn companion-window-help", "?");
-  const std::string gearLabel = translateText("misc.uiConfig");
-  b.open("button").attr("type", "button").attr("id", kGearId).attr("class", "qwib-btn companion-window-gear");
-  b.attr("data-action", "dave-config").attr("title", gearLabel).attr("aria-label", gearLabel).text("\u2699").close();
-  daveButton(b, "dave-close", "qwib-btn companion-window-close", "X");
-  b.close();
-  if (configOpen_) renderConfig(b);
-  if (helpOpen_) {
+  frame_.header(b, translateText("dave.title"));
+  if (frame_.helpOpen()) {
     b.open("div").attr("class", "dave-help");
     b.element("h3", translateText("dave.helpTitle"));
     b.element("p", translateText("dave.helpBody"));
@@ -239,12 +93,6 @@ Markup DaveWindow::render() const {
   renderReqwib(b);
   renderMilestones(b);
   return b.build();
-}
-
-void DaveWindow::renderConfig(MarkupBuilder& b) const {
-  b.open("div").attr("id", kConfigId).attr("class", "window-ui-config-panel");
-  renderWindowOpacityControls(b, kOpacitySliderId, kOpacityValueId, storedOpacity());
-  b.close();
 }
 
 void DaveWindow::renderSummary(MarkupBuilder& b) const {
@@ -381,7 +229,7 @@ void DaveWindow::renderMilestones(MarkupBuilder& b) const {
   b.open("button").attr("type", "button").attr("id", kTriggerId).attr("class", "qwib-btn dave-milestones-trigger");
   b.attr("data-action", "dave-milestones");
   b.text(translateText("dave.milestonesTitle") + " " + std::to_string(reached) + " / 8").close();
-  if (!popoverOpen_) return;
+  if (!frame_.popoverOpen()) return;
   b.open("div").attr("id", kPopoverId).attr("class", "dave-milestones-popover");
   for (const DaveMilestone& m : kDaveMilestones) {
     const std::string base = "dave.milestones." + std::string(m.id);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/browser/dom.h"
+#include "game/ui/windows/companion_window_frame.h"
 
 namespace qwib {
 
@@ -16,7 +17,6 @@ struct Browser;
 class CollaredDove;
 class Markup;
 class MarkupBuilder;
-class WindowDrag;
 
 struct DaveWindowHost {
   std::function<std::string(double)> formatNum;
@@ -46,16 +46,16 @@ class DaveWindow {
   DaveWindow(const DaveWindow&) = delete;
   DaveWindow& operator=(const DaveWindow&) = delete;
 
-  bool isOpen();
-  void open();
-  void close();
-  void toggle();
+  bool isOpen() { return frame_.isOpen(); }
+  void open() { frame_.open(); }
+  void close() { frame_.close(); }
+  void toggle() { frame_.toggle(); }
   // Re-renders when the content changed; waits while a pointer is pressed in the window.
-  void refresh();
-  bool isPopoverOpen() const { return popoverOpen_; }
-  bool isHelpOpen() const { return helpOpen_; }
-  bool isConfigOpen() const { return configOpen_; }
-  void setPopoverOpen(bool open);
+  void refresh() { frame_.refresh(); }
+  bool isPopoverOpen() const { return frame_.popoverOpen(); }
+  bool isHelpOpen() const { return frame_.helpOpen(); }
+  bool isConfigOpen() const { return frame_.configOpen(); }
+  void setPopoverOpen(bool open) { frame_.setPopoverOpen(open); }
   double spendAmount() const { return spendAmount_; }
 
  private:
@@ -64,30 +64,14 @@ class DaveWindow {
   void renderSeeds(MarkupBuilder& b) const;
   void renderReqwib(MarkupBuilder& b) const;
   void renderMilestones(MarkupBuilder& b) const;
-  void renderConfig(MarkupBuilder& b) const;
-  double storedOpacity() const;
-  void applyOpacity(double opacity);
-  void onOpacityInput();
-  void onClick(DomEvent& e);
+  void onAction(const std::string& action, DomEvent& e);
   void onHover(DomEvent& e);
-  void listen();
-  void unlisten();
 
-  Browser& browser_;
-  Dom& dom_;
   CollaredDove& dove_;
   DaveWindowHost host_;
-  std::unique_ptr<WindowDrag> drag_;
-  std::vector<Dom::ListenerId> listeners_;
-  std::vector<int> windowListeners_;
-  std::string shown_;  // the markup on screen
   std::string preview_;  // the instinct whose "+" the pointer is over
-  bool popoverOpen_ = false;
-  bool helpOpen_ = false;
-  bool configOpen_ = false;
-  bool pressed_ = false;
-  bool pending_ = false;
   double spendAmount_ = 1;  // 1, 10, or 0 for all
+  CompanionWindowFrame frame_;
 };
 
 }  // namespace qwib

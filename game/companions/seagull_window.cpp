@@ -12,8 +12,6 @@
 #include "game/fishing/rod_catalogue.h"
 #include "game/fishing/tackle_catalogue.h"
 #include "game/i18n/localization.h"
-#include "game/ui/windows/window_drag.h"
-#include "game/ui/windows/window_opacity.h"
 
 namespace qwib {
 namespace {
@@ -55,162 +53,23 @@ void gullButton(MarkupBuilder& b, std::string_view action, std::string_view cls,
 }  // namespace
 
 SeagullWindow::SeagullWindow(Browser& browser, SeagullFleet& fleet, SeagullWindowHost host)
-    : browser_(browser), dom_(*browser.dom), fleet_(fleet), host_(std::move(host)) {}
+    : fleet_(fleet),
+      host_(std::move(host)),
+      frame_(browser,
+             {std::string(kWindowId), std::string(kHeaderId), "seagull-window", "seagull-", std::string(kPopoverId),
+              std::string(kTriggerId), false},
+             {[this] { return render(); },
+              [this](const std::string& action, DomEvent& e) {
+                if (act(action, e) && host_.changed) host_.changed();
+              },
+              host_.clickSound, nullptr, [this] { pickerGull_ = -1; }, host_.bringToFront, host_.opacity,
+              host_.setOpacity, host_.parentId}) {}
 
-SeagullWindow::~SeagullWindow() { unlisten(); }
+SeagullWindow::~SeagullWindow() = default;
 
-bool SeagullWindow::isOpen() { return dom_.exists(kWindowId); }
-
-void SeagullWindow::open() {
-  if (isOpen()) return;
-  if (!dom_.createElement(host_.parentId, "div", kWindowId)) return;
-  dom_.setAttribute(kWindowId, "class", "qwib-hud-container companion-window seagull-window");
-  dom_.setStyle(kWindowId, "left", "12px");
-  dom_.setStyle(kWindowId, "bottom", "12px");
-  shown_.clear();
-  popoverOpen_ = helpOpen_ = configOpen_ = pressed_ = pending_ = false;
-  pickerGull_ = -1;
-  applyOpacity(storedOpacity());
-  listen();
-  refresh();
-  if (browser_.windows) {
-    DragOptions options;
-    options.ignoreSelector = "button, [data-no-drag=\"true\"]";
-    drag_ = std::make_unique<WindowDrag>(browser_, std::string(kHeaderId), std::string(kWindowId), options);
-  }
-  if (host_.bringToFront) host_.bringToFront(kWindowId);
-}
-
-void SeagullWindow::close() {
-  drag_.reset();
-  unlisten();
-  popoverOpen_ = configOpen_ = false;
-  pickerGull_ = -1;
-  dom_.removeElement(kWindowId);
-  shown_.clear();
-}
-
-void SeagullWindow::toggle() {
-  if (isOpen())
-    close();
-  else
-    open();
-}
-
-void SeagullWindow::refresh() {
-  if (!isOpen()) return;
-  live_.clear();
-  const Markup markup = render();
-  if (markup.html() != shown_) {
-    // The structure changed: rebuilt, unless a pointer is pressed in the window.
-    if (pressed_) {
-      pending_ = true;
-      return;
-    }
-    dom_.setMarkup(kWindowId, markup);
-    shown_ = markup.html();
-    shownLive_.clear();
-  }
-  pending_ = false;
-  // The countdowns and the XP line are patched in place.
-  for (const auto& [id, text] : live_) {
-    auto it = shownLive_.find(id);
-    if (it != shownLive_.end() && it->second == text) continue;
-    dom_.setText(id, text);
-    shownLive_[id] = text;
-  }
-}
-
-void SeagullWindow::liveText(MarkupBuilder& b, std::string_view tag, const std::string& id, std::string_view cls,
-                             std::string text) {
-  b.open(tag).attr("id", id);
-  if (!cls.empty()) b.attr("class", cls);
-  b.close();
-  live_.emplace_back(id, std::move(text));
-}
-
-void SeagullWindow::listen() {
-  if (!listeners_.empty()) return;
-  listeners_.push_back(dom_.addEventListener("click", [this](DomEvent& e) { onClick(e); }));
-  listeners_.push_back(dom_.addEventListener("input", [this](DomEvent& e) {
-    if (e.targetId == kOpacitySliderId) onOpacityInput();
-  }));
-  listeners_.push_back(dom_.addEventListener(
-      "pointerdown",
-      [this](DomEvent&) {
-        if (popoverOpen_ && !dom_.eventTargetClosest("#" + std::string(kPopoverId) + ", #" + std::string(kTriggerId))) {
-          popoverOpen_ = false;
-          refresh();
-        }
-        pressed_ = dom_.eventTargetClosest("#" + std::string(kWindowId));
-      },
-      true));
-  listeners_.push_back(dom_.addEventListener(
-      "pointerup",
-      [this](DomEvent&) {
-        pressed_ = false;
-        if (pending_) refresh();
-      },
-      true));
-  listeners_.push_back(dom_.addEventListener(
-      "keydown",
-      [this](DomEvent& e) {
-        if (e.key != "Escape" || !popoverOpen_) return;
-        e.stopPropagation();  // the popover takes this Escape, not the window
-        popoverOpen_ = false;
-        refresh();
-      },
-      true));
-}
-
-void SeagullWindow::unlisten() {
-  for (Dom::ListenerId id : listeners_) dom_.removeEventListener(id);
-  listeners_.clear();
-}
-
-double SeagullWindow::storedOpacity() const { return host_.opacity ? host_.opacity(kWindowId) : 1; }
-
-void SeagullWindow::applyOpacity(double opacity) { applyWindowOpacity(dom_, kWindowId, opacity); }
-
-void SeagullWindow::onOpacityInput() {
-  const std::optional<double> opacity = readWindowOpacitySlider(dom_, kOpacitySliderId);
-  if (!opacity) return;
-  applyOpacity(*opacity);
-  if (host_.setOpacity) host_.setOpacity(kWindowId, *opacity);
-  showWindowOpacity(dom_, kOpacitySliderId, kOpacityValueId, storedOpacity());
-  live_.clear();
-  shown_ = render().html();
-}
-
-void SeagullWindow::onClick(DomEvent& e) {
-  const std::string action = e.dataValue("action").value_or("");
-  if (configOpen_ && !dom_.eventTargetClosest("#" + std::string(kConfigId) + ", #" + std::string(kGearId))) {
-    configOpen_ = false;
-    if (!action.starts_with("seagull-")) {
-      refresh();
-      return;
-    }
-  }
-  if (!action.starts_with("seagull-")) return;
-  if (action == "seagull-close") {
-    close();
-    return;
-  }
-  if (host_.clickSound) host_.clickSound();
-  if (act(action, e) && host_.changed) host_.changed();
-  refresh();
-}
-
-// Runs a window action; true when the fleet changed.
 bool SeagullWindow::act(const std::string& action, DomEvent& e) {
   const int gull = gullIndexOf(e, fleet_.gullCount());
-  if (action == "seagull-config") {
-    configOpen_ = !configOpen_;
-  } else if (action == "seagull-help") {
-    helpOpen_ = !helpOpen_;
-  } else if (action == "seagull-milestones") {
-    popoverOpen_ = !popoverOpen_;
-  } else if (action == "seagull-forecast-next") {
+  if (action == "seagull-forecast-next") {
     const std::vector<int> routes = routesInUse();
     auto it = std::find(routes.begin(), routes.end(), forecastRoute_);
     forecastRoute_ = it == routes.end() || ++it == routes.end() ? routes.front() : *it;
@@ -257,16 +116,8 @@ std::vector<int> SeagullWindow::routesInUse() {
 
 Markup SeagullWindow::render() {
   MarkupBuilder b;
-  b.open("div").attr("id", kHeaderId).attr("class", "companion-window-header");
-  b.element("span", translateText("seagull.title"));
-  gullButton(b, "seagull-help", "qwib-btn companion-window-help", "?");
-  const std::string gearLabel = translateText("misc.uiConfig");
-  b.open("button").attr("type", "button").attr("id", kGearId).attr("class", "qwib-btn companion-window-gear");
-  b.attr("data-action", "seagull-config").attr("title", gearLabel).attr("aria-label", gearLabel).text("\u2699").close();
-  gullButton(b, "seagull-close", "qwib-btn companion-window-close", "X");
-  b.close();
-  if (configOpen_) renderConfig(b);
-  if (helpOpen_) {
+  frame_.header(b, translateText("seagull.title"));
+  if (frame_.helpOpen()) {
     b.open("div").attr("class", "seagull-help");
     b.element("h3", translateText("seagull.bridgeFirstFleetTitle"));
     b.element("p", translateText("seagull.bridgeFirstFleetBody"));
@@ -277,12 +128,6 @@ Markup SeagullWindow::render() {
   for (int i = 0; i < fleet_.gullCount(); ++i) renderGull(b, i);
   renderMilestones(b);
   return b.build();
-}
-
-void SeagullWindow::renderConfig(MarkupBuilder& b) const {
-  b.open("div").attr("id", kConfigId).attr("class", "window-ui-config-panel");
-  renderWindowOpacityControls(b, kOpacitySliderId, kOpacityValueId, storedOpacity());
-  b.close();
 }
 
 void SeagullWindow::renderSummary(MarkupBuilder& b) {
@@ -296,7 +141,7 @@ void SeagullWindow::renderSummary(MarkupBuilder& b) {
   b.open("div").attr("class", "seagull-xp-bar");
   b.open("div").attr("class", "seagull-xp-fill");
   b.attr("style", "width:" + js::toFixed(100 * fill, 1) + "%;background:" + (maxed ? "#ffd700" : "#3498db")).close();
-  liveText(b, "span", "seagull-xp-text", "",
+  frame_.liveText(b, "span", "seagull-xp-text", "",
            maxed ? translateText("misc.ready")
                  : gullText("misc.xpProgress", {{"current", num(std::floor(s.xp))}, {"needed", num(need)}}));
   b.close();
@@ -331,7 +176,7 @@ void SeagullWindow::renderForecast(MarkupBuilder& b) {
   b.open("span").attr("class", "seagull-forecast-label").attr("data-game-tooltip-desc", desc);
   b.attr("style", "color:" + std::string(gullForecastColor(pick.forecast->rarity)));
   b.text(translateText(base + ".label")).close();
-  liveText(b, "span", "seagull-forecast-next-in", "",
+  frame_.liveText(b, "span", "seagull-forecast-next-in", "",
            gullText("seagull.nextForecastIn", {{"time", gullTimeLeft(pick.msToNext)}}));
   if (routes.size() > 1) gullButton(b, "seagull-forecast-next", "qwib-btn seagull-forecast-next", ">");
   b.close();
@@ -352,7 +197,7 @@ void SeagullWindow::renderCommands(MarkupBuilder& b) {
       b.attr("disabled");
       label = translateText("seagull.cooldown") + " " + gullTimeLeft(s.frenzyCooldownUntil - now);
     }
-    liveText(b, "span", "seagull-frenzy-label", "", std::move(label));
+    frame_.liveText(b, "span", "seagull-frenzy-label", "", std::move(label));
     b.close();
   }
   const SeagullMigrationBlock block = fleet_.migrationBlock();
@@ -393,7 +238,7 @@ void SeagullWindow::renderGull(MarkupBuilder& b, int index) {
   b.element("span", gullText("seagull.catchEvery", {{"seconds", js::toFixed(interval, 1)}}));
   b.close();
   const double next = std::max(0.0, interval - g.progressSeconds);
-  liveText(b, "div", "seagull-next-catch-" + gull, "seagull-next-catch",
+  frame_.liveText(b, "div", "seagull-next-catch-" + gull, "seagull-next-catch",
            gullText("seagull.nextCatchIn", {{"seconds", js::toFixed(next, 1)}}));
   if (fleet_.isSpecialist(index)) {
     b.open("div").attr("class", "seagull-specialist-badge");
@@ -497,7 +342,7 @@ void SeagullWindow::renderMilestones(MarkupBuilder& b) {
   b.attr("data-action", "seagull-milestones");
   b.text(translateText("seagull.reqwibMilestones") + " " + std::to_string(seagullMilestonesReached(m)) + " / 9");
   b.close();
-  if (!popoverOpen_) return;
+  if (!frame_.popoverOpen()) return;
   const double now = fleet_.host().nowMs();
   // Three columns: frenzy, reborn, daily legendary; second gull, echo, moonlit; sparrow share, specialist, alpha.
   static constexpr int kColumns[3][3] = {{0, 3, 6}, {1, 4, 7}, {2, 5, 8}};
@@ -543,7 +388,7 @@ void SeagullWindow::renderMilestones(MarkupBuilder& b) {
       b.attr("data-milestone", milestone.id).attr("data-game-tooltip-desc", desc);
       b.element("span", translateText(base + ".label"));
       if (milestone.id == "dailyLegendary") {
-        liveText(b, "strong", "seagull-milestone-status-dailyLegendary", "", status);
+        frame_.liveText(b, "strong", "seagull-milestone-status-dailyLegendary", "", status);
       } else {
         b.open("strong");
         if (done) b.attr("style", "color:#a2d149");

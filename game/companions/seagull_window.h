@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/browser/dom.h"
+#include "game/ui/windows/companion_window_frame.h"
 
 namespace qwib {
 
@@ -19,7 +20,6 @@ struct Browser;
 class SeagullFleet;
 class Markup;
 class MarkupBuilder;
-class WindowDrag;
 
 struct SeagullWindowHost {
   std::function<std::string(double)> formatNum;
@@ -48,15 +48,15 @@ class SeagullWindow {
   SeagullWindow(const SeagullWindow&) = delete;
   SeagullWindow& operator=(const SeagullWindow&) = delete;
 
-  bool isOpen();
-  void open();
-  void close();
-  void toggle();
+  bool isOpen() { return frame_.isOpen(); }
+  void open() { frame_.open(); }
+  void close() { frame_.close(); }
+  void toggle() { frame_.toggle(); }
   // Re-renders when the content changed; waits while a pointer is pressed in the window.
-  void refresh();
-  bool isPopoverOpen() const { return popoverOpen_; }
-  bool isHelpOpen() const { return helpOpen_; }
-  bool isConfigOpen() const { return configOpen_; }
+  void refresh() { frame_.refresh(); }
+  bool isPopoverOpen() const { return frame_.popoverOpen(); }
+  bool isHelpOpen() const { return frame_.helpOpen(); }
+  bool isConfigOpen() const { return frame_.configOpen(); }
   // The gull whose rod or bait list is open; -1 none.
   int openPicker() const { return pickerGull_; }
   std::string_view openPickerKind() const { return pickerKind_; }
@@ -71,35 +71,16 @@ class SeagullWindow {
   void renderGull(MarkupBuilder& b, int index);
   void renderPicker(MarkupBuilder& b, int index, bool rod);
   void renderMilestones(MarkupBuilder& b);
-  void renderConfig(MarkupBuilder& b) const;
-  // An element whose text changes without the structure (a countdown): set after the markup.
-  void liveText(MarkupBuilder& b, std::string_view tag, const std::string& id, std::string_view cls, std::string text);
   std::vector<int> routesInUse();
-  double storedOpacity() const;
-  void applyOpacity(double opacity);
-  void onOpacityInput();
-  void onClick(DomEvent& e);
+  // Runs a window action; true when the fleet changed.
   bool act(const std::string& action, DomEvent& e);
-  void listen();
-  void unlisten();
 
-  Browser& browser_;
-  Dom& dom_;
   SeagullFleet& fleet_;
   SeagullWindowHost host_;
-  std::unique_ptr<WindowDrag> drag_;
-  std::vector<Dom::ListenerId> listeners_;
-  std::string shown_;  // the markup on screen, without its live texts
-  std::vector<std::pair<std::string, std::string>> live_;       // this render's live texts by id
-  std::map<std::string, std::string, std::less<>> shownLive_;  // the live texts on screen
-  bool popoverOpen_ = false;
-  bool helpOpen_ = false;
-  bool configOpen_ = false;
-  bool pressed_ = false;
-  bool pending_ = false;
   int pickerGull_ = -1;
   std::string pickerKind_;  // "rod" or "bait"
   int forecastRoute_ = 0;   // an index of SEAGULL_ROUTES
+  CompanionWindowFrame frame_;
 };
 
 }  // namespace qwib
