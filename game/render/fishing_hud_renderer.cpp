@@ -10,6 +10,7 @@
 #include "game/browser/images.h"
 #include "game/data/rod_looks.h"
 #include "game/render/render_context.h"
+#include "game/render/rod_drawing.h"
 #include "game/render/render_text.h"
 #include "game/world/map_registry.h"
 
@@ -445,18 +446,7 @@ void FishingHudRenderer::renderRod(CanvasContext& ctx, const RenderContext& c, c
     ctx.restore();
   } else {
     ctx.setLineCap(LineCap::Round);
-    ctx.setStrokeStyle(look.rodShadow);
-    ctx.setLineWidth(3);
-    ctx.beginPath();
-    ctx.moveTo(baseX, baseY);
-    ctx.lineTo(tipX, tipY);
-    ctx.stroke();
-    ctx.setStrokeStyle(look.rod);
-    ctx.setLineWidth(1);
-    ctx.beginPath();
-    ctx.moveTo(baseX, baseY);
-    ctx.lineTo(tipX, tipY);
-    ctx.stroke();
+    drawPlainRod(ctx, look, baseX, baseY, tipX, tipY);
   }
   if (!look.aura.empty()) {
     const double pulse = 0.5 + 0.5 * std::sin(t * 5);

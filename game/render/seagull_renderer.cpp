@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "game/data/rod_looks.h"
+#include "game/render/rod_drawing.h"
 
 namespace qwib {
 
@@ -47,18 +48,7 @@ void SeagullRenderer::drawGull(CanvasContext ctx, const RenderContext& c, const 
     ctx.setFillStyle(look.bobberTop);
     ctx.fillRect(bobberX - 3, bobberY - 3, 6, 3);
   }
-  ctx.setStrokeStyle(look.rodShadow);
-  ctx.setLineWidth(3);
-  ctx.beginPath();
-  ctx.moveTo(baseX, baseY);
-  ctx.lineTo(tipX, tipY);
-  ctx.stroke();
-  ctx.setStrokeStyle(look.rod);
-  ctx.setLineWidth(1);
-  ctx.beginPath();
-  ctx.moveTo(baseX, baseY);
-  ctx.lineTo(tipX, tipY);
-  ctx.stroke();
+  drawPlainRod(ctx, look, baseX, baseY, tipX, tipY);
 
   // A soft shadow on the deck under its feet (40 px below the centre of a standing gull).
   const double alpha = ctx.state().globalAlpha;
