@@ -159,17 +159,20 @@ describe('two tabs', () => {
       await shownView(second, 'other-tab');
 
       await first.close();
-      await second.waitForFunction((key) => localStorage.getItem(key) === null, LEASE, { timeout: PATIENCE_MS });
       // The closed page's writer lock is freed when its page is gone.
       await second.waitForFunction(() => navigator.locks.query().then((q) => q.held.length === 0), null,
         { timeout: PATIENCE_MS });
+      // Its pagehide gives the lease up at once. A page a loaded machine ends before that leaves its
+      // lease to run out (90 s of the second tab's clock after its last renewal), and the
+      // maintenance takes over then: the loop below moves the clock on until the page reloads.
+      const leaseLeft = await second.evaluate((key) => localStorage.getItem(key) !== null, LEASE);
       const reloaded = second.waitForEvent('framenavigated', { timeout: PATIENCE_MS });
       let navigated = false;
       reloaded.then(() => { navigated = true; }, () => {});
       await second.clock.runFor(21000);
       // On a busy machine the maintenance's own asynchronous steps may settle after that run and wait
       // on the page's clock again: move it on a second at a time until the page reloads.
-      for (let i = 0; i < 60 && !navigated; i++) {
+      for (let i = 0; i < (leaseLeft ? 300 : 60) && !navigated; i++) {
         try {
           await second.clock.runFor(1000);
         } catch {

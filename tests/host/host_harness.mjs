@@ -105,6 +105,21 @@ export async function startXvfb() {
     xvfb.on("exit", (code) => reject(new Error(`Xvfb ended with ${code}`)));
   });
   const exited = new Promise((resolve) => xvfb.on("exit", resolve));
+  // The display is named once the server listens; a loaded machine has been seen to refuse the
+  // host's first connection all the same, so the test waits until a client gets in.
+  try {
+    await eventually(async () => {
+      try {
+        await run("xdpyinfo", ["-display", display]);
+        return true;
+      } catch {
+        return false;
+      }
+    }, DEADLINE, 200);
+  } catch (error) {
+    xvfb.kill("SIGKILL");
+    throw new Error(`Xvfb on ${display} took no client: ${error.message}`);
+  }
   return {
     display,
     async stop() {
