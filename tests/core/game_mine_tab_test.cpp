@@ -109,7 +109,8 @@ TEST(GameMineTab, TheTreasureRoomShowsTheMineCardsAndBuysTheFreeRootOnRelease) {
   game.currentMap = map_id::kMineTreasureRoom;
   game.fillMineTreasureStationsContext(c);
   ASSERT_NE(c.mineStations, nullptr);
-  EXPECT_FALSE(c.mineStations->freeChoiceCaption.empty());
+  EXPECT_EQ(c.mineStations->freeChoiceCaption, "Your first treasure is free!");
+  EXPECT_EQ(c.mineStations->card("d_mine_work_perch", true).status, "FREE");
 
   MineStations* stations = game.mineTreasureStations();
   ASSERT_NE(stations, nullptr);
