@@ -422,6 +422,8 @@ class Game final : public LoopHost {
   void updateMineShopTabVisibility(bool refreshBadges = false);
   void onMineShopTabOpened();
   bool mineShopTabVisible() const;
+  // A node revealed a mine row: the tab's "!" until it is opened.
+  void markNewMineUpgrade();
   // The mine rows' effect column at a level, and the caption under it with its tooltip.
   std::string mineShopEffect(std::string_view id, double level);
   std::pair<std::string, std::string> mineShopRowCaption(std::string_view id);

@@ -99,6 +99,12 @@ void Game::updateMineShopTabVisibility(bool refreshBadges) {
 
 bool Game::mineShopTabVisible() const { return mineTab_ && mineTab_->tab.visible(); }
 
+void Game::markNewMineUpgrade() {
+  if (!mineTab_) return;
+  mineTab_->tab.hasNewMineUpgrade = true;
+  mineTab_->tab.updateMineShopTabVisibility(true);
+}
+
 void Game::onMineShopTabOpened() {
   if (mineTab_) mineTab_->tab.onTabOpened();
 }

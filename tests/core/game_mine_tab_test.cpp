@@ -72,6 +72,18 @@ TEST(GameMineTab, TheTabShowsWithTheMineIsNewUntilClickedAndBuysMiningPower) {
   const auto* effect = rig.page.dom.find("upgrade-effect-m_mining_power");
   ASSERT_TRUE(effect);
   EXPECT_EQ(effect->textContent(), "1.1 \u2192 1.2");
+
+  // Precise Peck reveals the charged strike: the tab is new again until opened.
+  rig.page.dom.click("tab-btn-p");
+  game.state().mine.highestArea = 1;
+  game.state().sunflowerUpgrades.set("d_mine_work_perch", 1);
+  game.state().resources.bruteOre = 20000;
+  ASSERT_TRUE(game.upgradeManager().purchaseSunflowerUpgrade("d_mine_precise_peck", true));
+  EXPECT_TRUE(rig.badgeShown());
+  rig.page.dom.click("tab-btn-m");
+  rig.settle();
+  EXPECT_FALSE(rig.badgeShown());
+  EXPECT_TRUE(rig.page.dom.exists("upgrade-node-m_charged_strike"));
 }
 
 TEST(GameMineTab, ArrivingInTheMineFromTheSecretRoomOpensTheTab) {
