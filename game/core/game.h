@@ -435,9 +435,6 @@ class Game final : public LoopHost {
   void fillMineTreasureStationsContext(RenderContext& c);
   // The treasure room's stations (their cards' places and rules); null before the interface.
   MineStations* mineTreasureStations();
-  // Their parts of render_game_to_text: the tab's state; the room's shown cards (null off map 26).
-  Json mineShopTabText();
-  Json mineTreasureRoomText();
   // --- the shop tree and the time-away summary: forwards (game/economy) ---
   ShopTreePanel& shopTree() { return *shopTree_; }
   void updateUpgradeTree(bool force = false);

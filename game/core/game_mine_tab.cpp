@@ -167,29 +167,4 @@ void Game::fillMineTreasureStationsContext(RenderContext& c) {
 
 MineStations* Game::mineTreasureStations() { return mineTab_ ? &mineTab_->stations : nullptr; }
 
-Json Game::mineShopTabText() {
-  if (!mineTab_) return nullptr;
-  return {{"visible", mineTab_->tab.visible()}, {"new", mineTab_->tab.hasNewMineUpgrade}};
-}
-
-Json Game::mineTreasureRoomText() {
-  if (!mineTab_ || currentMap != map_id::kMineTreasureRoom) return nullptr;
-  const MineStations& m = mineTab_->stations;
-  Json stations = Json::array();
-  for (const UpgradeStation& s : m.stations()) {
-    if (!m.visible(s.id)) continue;
-    const StationCard card = m.card(s.id, true);
-    stations.push_back({{"id", s.id},
-                        {"x", s.x},
-                        {"y", s.y},
-                        {"width", s.width},
-                        {"height", s.height},
-                        {"level", card.level},
-                        {"unlocked", card.unlocked},
-                        {"affordable", card.affordable},
-                        {"status", card.status}});
-  }
-  return {{"activeStationId", m.activeStationId()}, {"freeChoice", !m.anyBought()}, {"stations", stations}};
-}
-
 }  // namespace qwib

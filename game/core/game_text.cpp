@@ -119,8 +119,6 @@ std::string Game::renderGameToText() {
                                          {"target", ritual->targetReqwibCount}};
   }
   out["sunflowerField"] = sunflowerFieldText();
-  out["mineShopTab"] = mineShopTabText();
-  out["mineTreasureRoom"] = mineTreasureRoomText();
   out["echoFieldScene"] = echoFieldSceneText();
   out["fishing"] = fishingText();
   return js::stringify(out);

@@ -124,13 +124,6 @@ TEST(GameMineTab, TheTreasureRoomShowsTheMineCardsAndBuysTheFreeRootOnRelease) {
   EXPECT_EQ(c.mineStations->freeChoiceCaption, "Your first treasure is free!");
   EXPECT_EQ(c.mineStations->card("d_mine_work_perch", true).status, "FREE");
 
-  // The text dump lists the shown cards: the root and nothing under it yet.
-  const Json room = Json::parse(game.renderGameToText())["mineTreasureRoom"];
-  ASSERT_EQ(room["stations"].size(), 1u);
-  EXPECT_EQ(room["stations"][0]["id"], "d_mine_work_perch");
-  EXPECT_EQ(room["stations"][0]["status"], "FREE");
-  EXPECT_EQ(room["freeChoice"], true);
-
   MineStations* stations = game.mineTreasureStations();
   ASSERT_NE(stations, nullptr);
   const UpgradeStation* root = stations->find("d_mine_work_perch");
