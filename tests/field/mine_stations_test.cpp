@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -249,6 +250,19 @@ TEST(MineStations, StatusLinesAndTheirColoursFollowTheCardsState) {
   rig.evolution = 6;
   rig.crowReqwibs = 3;
   EXPECT_EQ(rig.stations.card("d_mine_deep_reqwib", true).status, "CROW REQWIB 8");
+}
+
+TEST(MineStations, TheAbyssalForgesPriceTriplesUpToTheTwoHundredthLevelThenGrowsBy285) {
+  MineRig rig;
+  const SunflowerUpgradeRow& forge = *findSunflowerUpgrade("d_mine_abyssal_forge");
+  const auto price = [&](double level) {
+    rig.levels["d_mine_abyssal_forge"] = level;
+    return rig.upgrades.sunflowerPrice(forge).cost.toNumber();
+  };
+  EXPECT_EQ(price(0), 2e17);
+  EXPECT_NEAR(price(200) / price(199), 3, 1e-9);
+  EXPECT_NEAR(price(201) / price(200), 2.85, 1e-9);
+  EXPECT_NEAR(price(250) / price(200), std::pow(2.85, 50), std::pow(2.85, 50) * 1e-9);
 }
 
 TEST(MineStations, TheAbyssalCardsTellTheNextStepAndTheDoubling) {
