@@ -111,14 +111,26 @@ TEST(MineShopTab, TheBadgeIsThrottledUnlessForcedAndAHiddenOpenTabFallsBack) {
   rig.entrance = true;
   rig.tab.updateMineShopTabVisibility();
   const size_t renders = rig.badges.size();
+  // Within 100 ms nothing is written; after, only a change is (or a forced render).
+  rig.tab.onTabOpened();
+  EXPECT_EQ(rig.badges.size(), renders + 1);
+  rig.tab.hasNewMineUpgrade = true;
   rig.now = 50;
   rig.tab.updateBadge();
-  EXPECT_EQ(rig.badges.size(), renders);
+  EXPECT_EQ(rig.badges.size(), renders + 1);
   rig.now = 100;
   rig.tab.updateBadge();
-  EXPECT_EQ(rig.badges.size(), renders + 1);
+  ASSERT_EQ(rig.badges.size(), renders + 2);
+  EXPECT_TRUE(rig.badges.back());
+  rig.now = 300;
+  rig.tab.updateBadge();
+  rig.tab.updateMineShopTabVisibility();
+  EXPECT_EQ(rig.badges.size(), renders + 2) << "unchanged: not written again";
+  const size_t marks = rig.marks.size();
+  rig.tab.updateMineShopTabVisibility();
+  EXPECT_EQ(rig.marks.size(), marks);
   rig.tab.updateBadge(true);
-  EXPECT_EQ(rig.badges.size(), renders + 2);
+  EXPECT_EQ(rig.badges.size(), renders + 3);
 
   MineTabRig hidden;
   hidden.current = "M";  // a save that remembered the mine tab without any mine

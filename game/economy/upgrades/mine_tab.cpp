@@ -29,20 +29,30 @@ void MineShopTab::updateMineShopTabVisibility(bool refreshBadges) {
   const bool changed = !known_ || show != visible_;
   known_ = true;
   visible_ = show;
-  if (host_.setUnlockMark) host_.setUnlockMark(show && hasNewMineUpgrade);
+  // Checked four times a second: the page is written only when something changed.
+  const bool mark = show && hasNewMineUpgrade;
+  if (refreshBadges || changed || mark != shownMark_) setMark(mark);
   updateBadge(refreshBadges || changed);
+}
+
+void MineShopTab::setMark(bool on) {
+  shownMark_ = on;
+  if (host_.setUnlockMark) host_.setUnlockMark(on);
 }
 
 void MineShopTab::updateBadge(bool force) {
   const double now = host_.nowMs ? host_.nowMs() : 0;
   if (!force && now - lastBadgeAt_ < TAB_BADGE_MIN_INTERVAL_MS) return;
   lastBadgeAt_ = now;
-  if (host_.setBadge) host_.setBadge(visible_ && hasNewMineUpgrade);
+  const bool shown = visible_ && hasNewMineUpgrade;
+  if (!force && shown == shownBadge_) return;
+  shownBadge_ = shown;
+  if (host_.setBadge) host_.setBadge(shown);
 }
 
 void MineShopTab::onTabOpened() {
   hasNewMineUpgrade = false;
-  if (host_.setUnlockMark) host_.setUnlockMark(false);
+  setMark(false);
   updateBadge(true);
 }
 

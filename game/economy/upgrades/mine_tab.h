@@ -52,12 +52,14 @@ class MineShopTab {
 
  private:
   bool shouldShow() const;
+  void setMark(bool on);
 
   MineShopTabHost host_;
   bool visible_ = false;
   bool known_ = false;
   bool firstOpenLogged_ = false;
   double lastBadgeAt_ = -1e18;
+  bool shownMark_ = false, shownBadge_ = false;  // as last written to the page
 };
 
 // The effect column of a mine row at a level: the crow's peck damage (power), the
