@@ -4,6 +4,7 @@
 #include "game/parrot/parrot_reqwib.h"
 #include "game/core/game.h"
 #include "game/core/game_parrot_totem.h"
+#include "game/core/game_mine_tab.h"
 
 #include <algorithm>
 #include <cmath>
@@ -247,9 +248,12 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double real, double simulated) { applyHiddenTabEarnings(real, simulated); },
                      [this] { return handleEscapeForSettings(); },
                      [this] { updateControlsHint(); },
-                     [this](double x, double y) { return pressSunflowerStation(x, y); },
-                     [this](bool dragged) { releaseSunflowerStation(dragged); },
-                     [this](double x, double y) { return hoversSunflowerStation(x, y); },
+                     [this](double x, double y) { return pressSunflowerStation(x, y) || pressMineStation(x, y); },
+                     [this](bool dragged) {
+                       releaseSunflowerStation(dragged);
+                       releaseMineStation(dragged);
+                     },
+                     [this](double x, double y) { return hoversSunflowerStation(x, y) || hoversMineStation(x, y); },
                      [this](double x, double y) {
                        return handleSacrificePointerDown(x, y) || handleParrotTotemPointerDown(x, y) ||
                               handleExpeditionPointerDown(x, y) ||
@@ -459,6 +463,7 @@ Game::Game(Browser& browser, GameOptions options)
   createShopTree();
   createNestShop();
   createSunflowerField();
+  createMineTab();
   createEchoSpawnEffects();
   createCompanions();
   createParrotMenu();

@@ -128,6 +128,8 @@ class RedPandaHost;
 struct RedPandaForestTarget;
 class DaveWindow;
 class SunflowerField;
+struct GameMineTab;
+class MineStations;
 class EchoSpawnEffects;
 class SparrowFlock;
 class SeagullFleet;
@@ -415,6 +417,24 @@ class Game final : public LoopHost {
   void handleMineOreBroken(const MineOre& ore);
   // A giant of `area` beaten in its challenge; false when the area is no longer the highest.
   bool handleMineGiantDefeated(double area);
+  // --- the shop's mine tab and the treasure room's stations (game_mine_tab.cpp) ---
+  void createMineTab();
+  void updateMineShopTabVisibility(bool refreshBadges = false);
+  void onMineShopTabOpened();
+  bool mineShopTabVisible() const;
+  // A node revealed a mine row: the tab's "!" until it is opened.
+  void markNewMineUpgrade();
+  // The mine rows' effect column at a level, and the caption under it with its tooltip.
+  std::string mineShopEffect(std::string_view id, double level);
+  std::pair<std::string, std::string> mineShopRowCaption(std::string_view id);
+  // Where the treasure room's map stands a mine station's card; none: the plain tree.
+  std::optional<Vec2> mineTreasureStationSeat(std::string_view id);
+  bool pressMineStation(double worldX, double worldY);
+  void releaseMineStation(bool dragged);
+  bool hoversMineStation(double worldX, double worldY);
+  void fillMineTreasureStationsContext(RenderContext& c);
+  // The treasure room's stations (their cards' places and rules); null before the interface.
+  MineStations* mineTreasureStations();
   // --- the shop tree and the time-away summary: forwards (game/economy) ---
   ShopTreePanel& shopTree() { return *shopTree_; }
   void updateUpgradeTree(bool force = false);
@@ -867,6 +887,7 @@ class Game final : public LoopHost {
   std::unique_ptr<OfflineSummaryWindow> offlineSummary_;
   std::unique_ptr<GameFieldHost> fieldHost_;
   std::unique_ptr<SunflowerField> field_;
+  std::unique_ptr<GameMineTab> mineTab_;  // the shop's mine tab and the treasure room's stations
   std::unique_ptr<EchoSpawnEffects> echoSpawns_;
   EchoFieldView echoView_;  // the renderer's record of the echo field, refilled every frame
   std::unique_ptr<SparrowFlock> sparrow_;

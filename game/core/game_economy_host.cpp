@@ -73,6 +73,7 @@ void GameEconomyHost::onSunflowerPurchased(std::string_view id, bool /*silent*/)
   // The tab whose rows the node revealed or raised shows its badge until it is opened.
   if (id == "d_seed_multiplier_unlocker") game_.sunflowerField().seedTab().hasNewSeedUpgrade = true;
   if (id == "d_pop_max_lvl") game_.shopTree().hasNewPrestigeUpgrade = true;
+  if (id == "d_mine_precise_peck") game_.markNewMineUpgrade();  // it shows the charged strike
   // A node may reveal shop rows or raise their maxima, and new stations.
   game_.updateUpgradeTree(true);
   game_.updateTabBadges(true);

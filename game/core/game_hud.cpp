@@ -140,6 +140,7 @@ void Game::createHud() {
   shop.clearNewMarks = [this](std::string_view tab) {
     if (shopTree_) shopTree_->clearNewMarks(tab);
     if (tab == "S" && field_) field_->seedTab().onTabOpened();
+    if (tab == "M") onMineShopTabOpened();
   };
   shop.refreshTreeAndBadges = [this] {
     updateUpgradeTree(true);

@@ -127,6 +127,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   else
     c.localChatMessage.reset();
   fillSunflowerFieldContext(c);
+  fillMineTreasureStationsContext(c);
   fillEchoFieldView(c);
   fillCastlePanels(c);
   fillCastleKidnappedPanel(c);

@@ -32,6 +32,8 @@ void Game::createShopTree() {
   };
   facts.echoValueMultiplier = [this] { return economyHost_->echoValueMultiplier(); };
   facts.formatAmount = [this](const Decimal& amount) { return formatNum(amount); };
+  facts.mineEffect = [this](std::string_view id, double level) { return mineShopEffect(id, level); };
+  facts.mineCaption = [this](std::string_view id) { return mineShopRowCaption(id); };
 
   ReqwibPanelHost reqwib;
   reqwib.payout = [this] { return prestige_->getPotentialPrestigePoints(); };
@@ -71,6 +73,7 @@ void Game::startShopTree() {
   shopTree_->install();
   updateUpgradeTree(true);
   updateTabBadges(true);
+  updateMineShopTabVisibility(true);
   openPendingOfflineRewardsSummary();
 }
 

@@ -14,6 +14,7 @@ struct StationCard {
   double maxLevel = 1;
   std::string name, description, status;
   std::string permanentTag;  // empty: no tag
+  std::string statusColour;  // the mine's cards colour their status line by state; empty: the text's
 };
 
 }  // namespace qwib

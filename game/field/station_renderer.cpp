@@ -133,6 +133,8 @@ StationRenderer::CardColours StationRenderer::cardColours(std::string_view id, c
   if (id == "d_unlock_archivist_tree") {
     return {"#30233e", "#3d2d50", card.level >= 1 ? "#ffffff" : card.unlocked ? "#e9d5ff" : "#bdb3c7"};
   }
+  // The treasure room's dark cards: the state shows in the status line's colour.
+  if (id.starts_with("d_mine_")) return {"#242a35", "#303846", "#e8edf5", card.statusColour};
   if (card.level >= card.maxLevel) {
     switch (stationFamily(id)) {
       case StationFamily::DarkSparrow:
@@ -166,7 +168,9 @@ void StationRenderer::rebuildLayout(const StationFrame& f) {
   layerKeys_.assign(f.stations->size(), {});
   for (const UpgradeStation& s : *f.stations) {
     opacitySlots_.push_back(&opacities_.try_emplace(s.id, 0.0).first->second);
-    views_.push_back(sunflowerStationView(s.id));
+    // The mine's stations stand in the treasure room: its frames draw the "mine" view.
+    const std::string_view view = sunflowerStationView(s.id);
+    views_.push_back(view.empty() && s.id.starts_with("d_mine_") ? std::string_view("mine") : view);
   }
   depthOrder_.clear();
   for (size_t i = 0; i < f.stations->size(); ++i)
@@ -382,7 +386,7 @@ bool StationRenderer::drawCard(CanvasContext ctx, const StationFrame& f, size_t 
   std::string key = s.id;
   key += '|' + std::to_string(pw) + 'x' + std::to_string(ph) + '|' + std::to_string(scale) + (pressed ? "|p|" : "|u|") +
          (shell ? "s|" : "n|") + colours.main + colours.text + '|' + card.name + '|' + card.description + '|' +
-         card.status + '|' + card.permanentTag;
+         card.status + '|' + card.permanentTag + '|' + colours.status;
   CanvasId layer = texts_.layer(key, pw, ph, [&](CanvasContext t) {
     t.scale(scale, scale);
     t.setImageSmoothingEnabled(false);
@@ -482,7 +486,8 @@ void StationRenderer::drawCardTexts(CanvasContext t, const UpgradeStation& s, co
   double statusPx = 14;
   while (statusPx > 9 && widthAt(statusPx)(card.status) > inner) statusPx -= 1;
   t.setFont(stationFont(statusPx));
-  drawLabel(t, ellipsize(card.status, inner, widthAt(statusPx)), w / 2, statusY, colours.text);
+  drawLabel(t, ellipsize(card.status, inner, widthAt(statusPx)), w / 2, statusY,
+            colours.status.empty() ? colours.text : colours.status);
 }
 
 }  // namespace qwib

@@ -23,7 +23,7 @@ namespace qwib {
 struct StationFrame {
   const std::vector<UpgradeStation>* stations = nullptr;
   int generation = 0;  // a new value rebuilds the layout
-  std::string_view view = "base";
+  std::string_view view = "base";  // "base", "desert", "archivist", or "mine" in the treasure room
   std::string_view activeStationId;
   double cullLeft = 0, cullTop = 0, cullRight = 0, cullBottom = 0;  // the view in field pixels
   double scale = 1;                                                 // canvas pixels per field pixel
@@ -79,6 +79,7 @@ class StationRenderer {
 
   struct CardColours {
     std::string main, highlight, text;
+    std::string status;  // the status line's own colour; empty: the text's
   };
   static CardColours cardColours(std::string_view id, const StationCard& card);
 

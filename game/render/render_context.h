@@ -13,6 +13,7 @@
 
 #include "game/base/json_fwd.h"
 #include "game/field/echo_field_scene.h"
+#include "game/field/mine_station_view.h"
 #include "game/field/popcorn_counter.h"
 #include "game/field/station_card.h"
 #include "game/field/upgrade_station.h"
@@ -359,6 +360,8 @@ struct RenderContext {
   int upgradeStationsGeneration = 0;
   std::function<StationCard(std::string_view id, bool texts)> stationCard;
   std::function<std::vector<std::string>(std::string_view id)> stationParents;
+  // The mine treasure room's stations (its map only, else null).
+  const MineStationsView* mineStations = nullptr;
   // The seed platform (base view, with the machine): its badge, arrow and caption texts.
   std::optional<PlatformRect> seedPlatform;
   std::string seedPlatformAutoLabel;  // empty: no badge

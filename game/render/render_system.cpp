@@ -283,6 +283,24 @@ void RenderSystem::render(RenderContext& c) {
     renderSunflowerField(ctx, c);
     endSection(c, "Sunflowers");
   }
+  if (c.currentMap == map_id::kMineTreasureRoom && c.mineStations) {
+    // The mine's stations: the field's cards and pipes in the treasure room.
+    if (!mineStations_) mineStations_ = std::make_unique<MineStationRenderer>(canvas_, &images_);
+    const double zoom = c.zoom > 0 ? c.zoom : 1;
+    StationFrame f;
+    f.cullLeft = camX_;
+    f.cullTop = camY_;
+    f.cullRight = camX_ + c.width / zoom;
+    f.cullBottom = camY_ + c.height / zoom;
+    f.scale = scale_;
+    f.cameraX = camX_;
+    f.cameraY = camY_;
+    f.zoomTransition = c.zoomTransitionActive;
+    f.hover = Vec2{c.mouseX, c.mouseY};
+    beginSection(c, "SunflowerTree.Cards");
+    mineStations_->render(ctx, *c.mineStations, f);
+    endSection(c, "SunflowerTree.Cards");
+  }
   renderScenery(ctx, c);
   renderClickMarker(ctx, c);
   if (!c.hidePigeon) {

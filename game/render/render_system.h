@@ -32,6 +32,7 @@
 #include "game/render/map_background_renderer.h"
 #include "game/render/map_lighting.h"
 #include "game/render/map_sprite_cache.h"
+#include "game/render/mine_station_renderer.h"
 #include "game/render/nest_scene_renderer.h"
 #include "game/render/parrot_reqwib_renderer.h"
 #include "game/render/night_recolor.h"
@@ -306,6 +307,7 @@ class RenderSystem {
   std::vector<SunflowerRef> sunflowerHits_;
   size_t sunflowersDrawn_ = 0;
   std::unique_ptr<StationRenderer> stations_;
+  std::unique_ptr<MineStationRenderer> mineStations_;  // the treasure room's, made on its first frame
   std::unique_ptr<DesertBackdrop> desertSand_;
   std::unique_ptr<EchoFieldRenderer> echo_;
   std::unique_ptr<Quadtree<SunflowerRef>> sunflowerIndex_;

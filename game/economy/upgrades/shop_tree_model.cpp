@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "game/base/amounts.h"
 #include "game/base/js_text.h"
@@ -53,6 +54,7 @@ std::string ShopTreeModel::format(const Decimal& amount) const {
 
 std::string ShopTreeModel::effectText(const ShopUpgradeRow& row, double level) const {
   const std::string_view id = row.id;
+  if (isMineShopRow(row) && facts_.mineEffect) return facts_.mineEffect(id, level);
   const double effect = shopUpgradeEffect(row, level);
   if (id == "p_value" && facts_.plainKernelValue) return format(facts_.plainKernelValue(level));
   if (id == "p_golden_popcorn_value" && facts_.goldenPerDrop) return format(facts_.goldenPerDrop(level));
@@ -83,6 +85,7 @@ ShopNodeView ShopTreeModel::node(const ShopUpgradeRow& row) {
   n.maxLevel = upgrades_.getUpgradeMaxLevel(row.id);
   n.maxed = n.level >= n.maxLevel;
   n.effectNow = effectText(row, n.level);
+  if (isMineShopRow(row) && facts_.mineCaption) std::tie(n.caption, n.captionTooltip) = facts_.mineCaption(row.id);
   if (n.maxed) {
     n.buyClass = "maxed";
     return n;

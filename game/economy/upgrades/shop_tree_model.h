@@ -4,6 +4,7 @@
 // and whether a new view can patch the shown one or must rebuild it.
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ struct ShopTreeFacts {
   std::function<Decimal(double level)> goldenPerDrop;     // p_golden_popcorn_value at that level
   std::function<double()> echoValueMultiplier;
   std::function<std::string(const Decimal&)> formatAmount;
+  // The mine rows: the effect column at a level, and the caption under it with its tooltip
+  // (texts, empty: none). Unset: the row's plain effect and no caption.
+  std::function<std::string(std::string_view id, double level)> mineEffect;
+  std::function<std::pair<std::string, std::string>(std::string_view id)> mineCaption;
 };
 
 struct ShopNodeView {
@@ -35,6 +40,7 @@ struct ShopNodeView {
   bool maxed = false;
   std::string effectNow;
   std::string effectNext;  // empty when maxed
+  std::string caption, captionTooltip;  // the mine rows' line under the effect; empty: none
   Decimal cost;
   std::string costText;
   std::string buyClass;  // "maxed", "affordable" or "expensive"

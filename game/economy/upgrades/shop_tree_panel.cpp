@@ -57,6 +57,19 @@ Markup buyMarkup(const ShopNodeView& n, const std::string& costText) {
   return b.build();
 }
 
+// The mine rows' caption under the effect ("BASE PER PECK" with the brute-ore icon), its tooltip as the title.
+Markup captionMarkup(const ShopNodeView& n) {
+  MarkupBuilder b;
+  if (n.caption.empty()) return b.build();
+  b.open("span").attr("class", "upgrade-caption-text");
+  if (!n.captionTooltip.empty()) b.attr("title", n.captionTooltip);
+  if (n.id == "m_ore_value") {
+    b.open("img").attr("class", "currency-icon").attr("src", currencyIconPath("bruteore")).attr("alt", "").close();
+  }
+  b.text(n.caption).close();
+  return b.build();
+}
+
 std::string_view automationText(bool on) { return on ? "ui.on" : "ui.off"; }
 
 std::string nodeClass(const ShopNodeView& n, bool expanded, std::string_view highlighted) {
@@ -120,6 +133,8 @@ void ShopTreePanel::invalidateUpgradeTreeCache() {
 }
 
 const std::vector<const ShopUpgradeRow*>& ShopTreePanel::rowsOf(const std::string& tab) {
+  // The mine's rows come and go with its nodes and areas: never cached.
+  if (tab == "M") return mineRows_ = model_.tabRows(tab);
   if (isUpgradeTreeDirty) {
     cache_.clear();
     isUpgradeTreeDirty = false;
@@ -141,8 +156,8 @@ void ShopTreePanel::updateUpgradeTree(bool force) {
   }
   shopUiRefreshDirty = false;
   const std::string tab = host_.currentTab ? host_.currentTab() : "P";
-  if (tab != "P" && tab != "PR" && tab != "S") {
-    // The nest and mine tabs' contents belong to their features: only this tree is taken down.
+  if (tab != "P" && tab != "PR" && tab != "S" && tab != "M") {
+    // The nest tab's content belongs to its feature: only this tree is taken down.
     if (hasShown_ && dom_.exists("upgrade-tree")) dom_.removeElement("upgrade-tree");
     hasShown_ = false;
     previewId_.clear();
@@ -203,6 +218,10 @@ void ShopTreePanel::rebuild(const ShopTreeView& view) {
     b.open("span").attr("id", "upgrade-effect-" + n.id).attr("class", "upgrade-effect");
     b.append(effectMarkup(n.effectNow, n.effectNext, false)).close();
     b.close();
+    if (n.tree == "M") {
+      b.open("div").attr("id", "upgrade-caption-" + n.id).attr("class", "upgrade-caption");
+      b.append(captionMarkup(n)).close();
+    }
     b.open("div").attr("class", "upgrade-actions");
     b.open("button")
         .attr("type", "button")
@@ -230,6 +249,8 @@ void ShopTreePanel::writeNodeParts(const ShopNodeView& n, const ShopNodeView* be
     dom_.setText("upgrade-level-" + n.id, levelText(n));
   if (!before || before->effectNow != n.effectNow || before->effectNext != n.effectNext)
     dom_.setMarkup("upgrade-effect-" + n.id, effectMarkup(n.effectNow, n.effectNext, false));
+  if (before && n.tree == "M" && (before->caption != n.caption || before->captionTooltip != n.captionTooltip))
+    dom_.setMarkup("upgrade-caption-" + n.id, captionMarkup(n));
   if (!before || before->buyClass != n.buyClass || before->costText != n.costText) {
     dom_.setAttribute("upgrade-buy-" + n.id, "class", "upgrade-buy " + n.buyClass);
     dom_.setMarkup("upgrade-buy-" + n.id, buyMarkup(n, n.costText));

@@ -1,5 +1,5 @@
 #pragma once
-// The shop panel's upgrade tree for the tabs "P", "PR" and "S": the popcorn sub-tabs,
+// The shop panel's upgrade tree for the tabs "P", "PR", "S" and "M": the popcorn sub-tabs,
 // the upgrade nodes with buy, max and the max-preview on hover, the Reqwib panel
 // and badge. Rebuilt when its structure changes, else patched in place so that
 // hovering and scrolling survive the 0.2 s refresh; left alone while minimised.
@@ -119,6 +119,7 @@ class ShopTreePanel {
   ShopTreePanelHost host_;
   RefreshStep step_{*this};
   std::map<std::string, std::vector<const ShopUpgradeRow*>, std::less<>> cache_;
+  std::vector<const ShopUpgradeRow*> mineRows_;
   bool isUpgradeTreeDirty = true;
   ShopTreeView shown_;
   bool hasShown_ = false;

@@ -345,6 +345,9 @@ bool UpgradeManager::isResourceKey(std::string_view key) {
 SunflowerPrice UpgradeManager::sunflowerPrice(const SunflowerUpgradeRow& row) const {
   const double level = getSunflowerLevel(row.id);
   SunflowerPrice price{flooredPower(row.cost, row.costMultiplier, level), row.costCurrency};
+  // The abyssal forge's price triples a level up to the 200th, then grows by 2.85.
+  if (row.id == std::string_view("d_mine_abyssal_forge") && level > 200)
+    price.cost = (flooredPower(row.cost, row.costMultiplier, 200) * Decimal(2.85).pow(level - 200)).floor();
   if (row.id == kMilestones && host_.currency("echoPopcorn") < Decimal(row.cost) &&
       host_.currency("popcorn") >= kMilestonesPopcornPrice)
     price = {kMilestonesPopcornPrice, "popcorn"};

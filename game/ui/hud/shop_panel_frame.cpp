@@ -96,6 +96,8 @@ void ShopPanelFrame::createTabBar() {
       if (!e.targetId.starts_with("tab-btn-")) return;
       const std::string tab = e.dataValue("tab").value_or("");
       if (tabIndex(tab) < 0) return;
+      // The hidden mine tab's button takes no click (a forged one): opening it would mark it seen.
+      if (tab == "M" && !visible_[tabIndex(tab)]) return;
       if (host_.playClickSound) host_.playClickSound();
       switchShopTab(tab);
     }));
