@@ -826,12 +826,7 @@ bool Game::handleExpeditionPointerDown(double worldX, double worldY) {
   // The Reqwib room's table and button; every click while its ritual plays.
   if (tryHandleParrotReqwibCanvasInteraction(worldX, worldY)) return true;
   // 9. The floor-one mine entrance and the secret rooms' return.
-  const Vec2 entrance = FloorOneMineEntranceBreak::kEntrance;
-  if (currentMap == ExpeditionManager::FLOOR_ONE_SECRET_ROOM_MAP_ID && state_.floorOneMineEntranceOpened &&
-      std::hypot(worldX - entrance.x, worldY - entrance.y) <= 60) {
-    runExpeditionPortalFlash([this] { return expedition_->enterFloorOneSecretMineRoom(); });
-    return true;
-  }
+  if (tryHandleFloorOneMineEntranceInteraction(worldX, worldY)) return true;
   if (isSecretRoomMap(currentMap) && hits("secret_room_return")) {
     runExpeditionPortalFlash([this] { return expedition_->tryExitSecretRoom(); });
     return true;

@@ -69,6 +69,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   c.cameraX = cameraX;
   c.cameraY = cameraY;
   c.currentMap = currentMap;
+  c.floorOneMineEntranceBreakAvailable = currentMap == map_id::kSecretRoom1 && canBreakFloorOneMineEntrance();
   c.isMobileLayout = mobileLayout_;
   c.multiplayerMessages = messages_->list();
 
@@ -151,6 +152,7 @@ void Game::render() {
   RenderSystem* renderer = renderSystem();
   const Vec2 drawn = updateCameraForFrame();
   addParrotReqwibRitualShake();
+  addMineEntranceShake();
 
   profiler_.beginSection("RenderContext");
   fillRenderContext(renderContextScratch_, drawn);
