@@ -427,7 +427,8 @@ class Game final : public LoopHost {
   // The mine room's first visit during a run: the run pauses for the mine's lines.
   bool tryShowMineTutorial();
   void resetMineRoomZoom(double holdMs = 0);
-  void applyPendingMineRoomZoomReset();
+  // One step of the hold a reset leaves (dt in seconds).
+  void applyPendingMineRoomZoomReset(double dt);
   // The treasure room's arrival spot from the secret room; none: the default.
   std::optional<Vec2> mineTreasureArrivalSpot() const;
   // "mineDungeon" fast travel: a floor-1 run straight into the secret room.

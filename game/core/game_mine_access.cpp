@@ -132,11 +132,11 @@ void Game::resetMineRoomZoom(double holdMs) {
   if (reset->setsMinZoom) minZoom = reset->clampMin;
   zoom = reset->zoom;
   if (reset->dropsPan) resetSunflowerCameraPan();
-  if (holdMs > 0) mineRoomZoomHold_.begin(browser_.timers->now(), holdMs);
+  if (holdMs > 0) mineRoomZoomHold_.begin(holdMs);
 }
 
-void Game::applyPendingMineRoomZoomReset() {
-  if (mineRoomZoomHold_.pending(browser_.timers->now(), currentMap)) resetMineRoomZoom(0);
+void Game::applyPendingMineRoomZoomReset(double dt) {
+  if (mineRoomZoomHold_.step(dt * 1000, currentMap)) resetMineRoomZoom(0);
 }
 
 void Game::onMineAccessMapChange(int fromMap, int toMap) {
@@ -145,13 +145,13 @@ void Game::onMineAccessMapChange(int fromMap, int toMap) {
 }
 
 void Game::registerMineAccessSteps() {
-  ownSteps_.push_back(std::make_unique<FunctionStep>([this](double) {
+  ownSteps_.push_back(std::make_unique<FunctionStep>([this](double dt) {
     if (currentMap != mineAccessLastMap_) {
       const int from = mineAccessLastMap_;
       mineAccessLastMap_ = currentMap;
       if (from >= 0) onMineAccessMapChange(from, currentMap);
     }
-    applyPendingMineRoomZoomReset();
+    applyPendingMineRoomZoomReset(dt);
     return true;
   }));
   steps_->add(UpdateStepId::Expedition, *ownSteps_.back());

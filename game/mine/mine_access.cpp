@@ -95,16 +95,15 @@ std::optional<MineZoomReset> mineRoomZoomReset(int mapId, double w, double h) {
   return r;
 }
 
-void MineRoomZoomHold::begin(double nowMs, double holdMs) {
-  endTime_ = std::isfinite(nowMs) && holdMs > 0 ? nowMs + holdMs : 0;
-}
+void MineRoomZoomHold::begin(double holdMs) { leftMs_ = std::isfinite(holdMs) && holdMs > 0 ? holdMs : 0; }
 
-bool MineRoomZoomHold::pending(double nowMs, int mapId) {
-  if (endTime_ <= 0) return false;
-  if (!isMineZoomRoom(mapId) || !(nowMs < endTime_)) {
-    endTime_ = 0;
+bool MineRoomZoomHold::step(double dtMs, int mapId) {
+  if (leftMs_ <= 0) return false;
+  if (!isMineZoomRoom(mapId)) {
+    leftMs_ = 0;
     return false;
   }
+  leftMs_ -= std::isfinite(dtMs) && dtMs > 0 ? dtMs : 0;
   return true;
 }
 

@@ -55,18 +55,20 @@ struct MineZoomReset {
 // The reset of a room on a logical screen; nullopt for any other map.
 std::optional<MineZoomReset> mineRoomZoomReset(int mapId, double screenW, double screenH);
 
-// The hold after a reset: until its end every step applies the reset again, so that
-// the map transition cannot undo it.
+// The hold after a reset: until it runs out every step applies the reset again, so that
+// the map transition cannot undo it. It runs on the steps' game time, so a page driven by
+// advanceTime sees it end as a played one does.
 class MineRoomZoomHold {
  public:
-  void begin(double nowMs, double holdMs);
-  // True while the reset is to be applied again on `mapId`; another map ends it.
-  bool pending(double nowMs, int mapId);
-  void end() { endTime_ = 0; }
-  double endTime() const { return endTime_; }
+  void begin(double holdMs);
+  // One step of `dtMs` on `mapId`: true while the reset is to be applied again; another
+  // map ends the hold at once.
+  bool step(double dtMs, int mapId);
+  void end() { leftMs_ = 0; }
+  bool active() const { return leftMs_ > 0; }
 
  private:
-  double endTime_ = 0;  // `mineRoomZoomResetEndTime` (performance ms); 0: none
+  double leftMs_ = 0;
 };
 
 inline constexpr double kMineRoomZoomHoldMs = 700;

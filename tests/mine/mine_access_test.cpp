@@ -123,15 +123,18 @@ TEST(MineRoomZoom, ResetTargetsByRoomAndScreen) {
 
 TEST(MineRoomZoom, TheHoldLastsItsTimeOnTheMineRoomsAndEndsElsewhere) {
   MineRoomZoomHold hold;
-  EXPECT_FALSE(hold.pending(0, 25));
-  hold.begin(1000, kMineRoomZoomHoldMs);
-  EXPECT_TRUE(hold.pending(1000, 25));
-  EXPECT_TRUE(hold.pending(1699, 17));
-  EXPECT_FALSE(hold.pending(1700, 25));
-  EXPECT_FALSE(hold.pending(1100, 25)) << "an ended hold stays ended";
-  hold.begin(2000, kMineRoomZoomHoldMs);
-  EXPECT_FALSE(hold.pending(2100, 0)) << "another map ends it at once";
-  EXPECT_FALSE(hold.pending(2200, 26));
+  EXPECT_FALSE(hold.step(16, 25));
+  hold.begin(kMineRoomZoomHoldMs);
+  EXPECT_TRUE(hold.step(400, 25));
+  EXPECT_TRUE(hold.step(299, 17)) << "the secret room keeps it";
+  EXPECT_TRUE(hold.step(1, 26)) << "the last step of the 700 ms";
+  EXPECT_FALSE(hold.step(16, 25)) << "ended";
+  hold.begin(kMineRoomZoomHoldMs);
+  EXPECT_FALSE(hold.step(16, 0)) << "another map ends it at once";
+  EXPECT_FALSE(hold.step(16, 26));
+  hold.begin(kMineRoomZoomHoldMs);
+  EXPECT_TRUE(hold.step(std::nan(""), 25));
+  EXPECT_TRUE(hold.active()) << "a step without time uses none";
 }
 
 TEST(MineTreasureView, FramesTheAreaOneNodesOnEveryScreen) {
