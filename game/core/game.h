@@ -861,6 +861,7 @@ class Game final : public LoopHost {
   MineEntranceShake mineEntranceShake_;
   MineRoomZoomHold mineRoomZoomHold_;
   int mineAccessLastMap_ = -1;
+  bool mineDungeonEntryPending_ = false;  // fast travel's run waits for its first slide to end
   void registerMineAccessSteps();
   void shakeForMineEntrance(double durationMs, double amplitude);
   void addMineEntranceShake();

@@ -152,6 +152,12 @@ void Game::registerMineAccessSteps() {
       if (from >= 0) onMineAccessMapChange(from, currentMap);
     }
     applyPendingMineRoomZoomReset(dt);
+    if (mineDungeonEntryPending_ && !isTransitioning) {
+      mineDungeonEntryPending_ = false;
+      const ExpeditionRun* run = expedition_ ? expedition_->getActiveRun() : nullptr;
+      if (run && run->currentFloor == 1 && currentMap == ExpeditionManager::getRunMapForFloor(1, false))
+        expedition_->enterCurrentFloorSecretRoom();
+    }
     return true;
   }));
   steps_->add(UpdateStepId::Expedition, *ownSteps_.back());
@@ -167,10 +173,12 @@ std::optional<Vec2> Game::mineTreasureArrivalSpot() const {
 
 bool Game::travelToMineDungeon() {
   if (!state_.floorOneMineEntranceOpened) return false;
+  // The run's own slide to floor 1 refuses a second map change while it runs, so the
+  // step walks into the secret room once that slide has ended.
   ExpeditionStartTransitionOptions options;
-  options.enterSecretRoom = true;
   options.skipIntroOverlay = true;
-  return startExpeditionWithTransition(1, options);
+  mineDungeonEntryPending_ = startExpeditionWithTransition(1, options);
+  return mineDungeonEntryPending_;
 }
 
 // --- the entrance's shakes ---

@@ -7,6 +7,7 @@
 #include "game/core/game.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/mine/mine_state.h"
+#include "game/mine/mine_treasure_view.h"
 #include "game/story/dialogue_manager.h"
 #include "game/world/map_registry.h"
 #include "tests/core/saved_game_rig.h"
@@ -75,6 +76,33 @@ TEST(GameMineAccess, TheEntranceBreaksUnderTheParrotThenLeadsDownToTheMineAndIts
   game.zoom = 1.2;
   game.advanceTime(50);
   EXPECT_DOUBLE_EQ(game.zoom, 1.2);
+}
+
+TEST(GameMineAccess, FastTravelReachesTheSecretRoomWhoseTreasureRoomOpensWithTheFirstGiant) {
+  Json save = strongParrotSave(2, "epic", 5);
+  save["floorOneMineEntranceOpened"] = true;
+  SavedGameRig r(save, {true, 100});
+  Game& game = *r.game;
+  game.chooseFastTravelDestination(map_id::kSecretRoom1);
+  for (int i = 0; i < 40 && game.currentMap != map_id::kSecretRoom1; ++i) {
+    r.slide();
+    game.advanceTime(250);
+  }
+  ASSERT_EQ(game.currentMap, map_id::kSecretRoom1);
+  ASSERT_TRUE(game.expeditionManager().isInRun());
+  r.slide();
+  game.advanceTime(100);
+  // Locked: the arrow's click stays here.
+  EXPECT_FALSE(game.startMapTransition(-1, map_id::kMineTreasureRoom));
+  EXPECT_EQ(game.currentMap, map_id::kSecretRoom1);
+  game.state().mine.highestArea = 1;
+  ASSERT_TRUE(game.startMapTransition(-1, map_id::kMineTreasureRoom));
+  r.slide();
+  game.advanceTime(100);
+  ASSERT_EQ(game.currentMap, map_id::kMineTreasureRoom);
+  EXPECT_DOUBLE_EQ(game.state().player.x, 528);
+  EXPECT_DOUBLE_EQ(game.state().player.y, 320);
+  EXPECT_DOUBLE_EQ(game.zoom, getMineTreasureRoomView(game.screenWidth, game.screenHeight).zoom);
 }
 
 TEST(GameMineAccess, TheEntranceStaysShutWithoutTheParrotsStrength) {
