@@ -541,10 +541,14 @@ void Game::endExpeditionWithTransition() {
 }
 
 void Game::onExpeditionMapChange(int mapId) {
+  const int from = currentMap;
   travel_.startMapTransition(1, mapId);
   if (!expedition_ || !ExpeditionManager::isExpeditionMap(mapId)) return;
   if (mapId == ExpeditionManager::HUB_MAP_ID || mapId == ExpeditionManager::SACRIFICE_ROOM_MAP_ID) return;
-  placePlayerAtExpeditionSpawn(mapId, expedition_->consumePendingMapSpawnPortalType(), 50);
+  const std::string portalType = expedition_->consumePendingMapSpawnPortalType();
+  // Up from the mine the slide has put the bird just below the entrance.
+  if (from == map_id::kMineRoom && mapId == map_id::kSecretRoom1) return;
+  placePlayerAtExpeditionSpawn(mapId, portalType, 50);
 }
 
 Vec2 Game::getExpeditionSpawnFromPortal(int mapId, std::string_view portalType, double below) const {

@@ -3,6 +3,11 @@
 // mine progress find the entrance open, and an evolution resets the mine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "game/base/amounts.h"
 #include "game/core/game.h"
 #include "game/expedition/expedition_manager.h"
@@ -62,6 +67,7 @@ TEST(GameMineAccess, TheEntranceBreaksUnderTheParrotThenLeadsDownToTheMineAndIts
     game.advanceTime(100);
   }
   ASSERT_EQ(game.currentMap, map_id::kMineRoom);
+  r.slide();
   game.advanceTime(100);
   EXPECT_DOUBLE_EQ(game.zoom, 1.5);
   EXPECT_TRUE(game.state().hasSeenMineTutorial);
@@ -76,6 +82,33 @@ TEST(GameMineAccess, TheEntranceBreaksUnderTheParrotThenLeadsDownToTheMineAndIts
   game.zoom = 1.2;
   game.advanceTime(50);
   EXPECT_DOUBLE_EQ(game.zoom, 1.2);
+
+  // Reading the six lines through resumes the run.
+  std::vector<std::string> lines;
+  for (int guard = 0; guard < 20 && game.dialogueManager().active(); ++guard) {
+    r.page.dom.click("dialogue-next-btn");  // completes the line
+    const auto* text = r.page.dom.find("dialogue-text");
+    lines.push_back(text ? text->textContent() : "");
+    r.page.dom.click("dialogue-next-btn");  // moves on
+    r.page.timers.runDue();
+  }
+  ASSERT_FALSE(game.dialogueManager().active());
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].rfind("Crow mines automatically.", 0), 0u) << lines[0];
+  EXPECT_NE(lines[4].find("areas 1, 3 and 5"), std::string::npos) << lines[4];
+  EXPECT_NE(lines[5].find("costs 3 Gold Ore"), std::string::npos) << lines[5];
+  EXPECT_FALSE(game.expeditionManager().getActiveRun()->isPaused);
+
+  // Back up: the bird stands just below the entrance, the secret room's zoom fits the screen.
+  ASSERT_TRUE(game.exitFloorOneSecretMineRoomWithTransition());
+  for (int i = 0; i < 20 && game.currentMap != map_id::kSecretRoom1; ++i) {
+    r.slide();
+    game.advanceTime(100);
+  }
+  ASSERT_EQ(game.currentMap, map_id::kSecretRoom1);
+  EXPECT_DOUBLE_EQ(game.state().player.x, 511);
+  EXPECT_DOUBLE_EQ(game.state().player.y, 760);
+  EXPECT_DOUBLE_EQ(game.zoom, std::round(1000 * std::min({1.0, game.screenWidth / 1248, game.screenHeight / 864})) / 1000);
 }
 
 TEST(GameMineAccess, FastTravelReachesTheSecretRoomWhoseTreasureRoomOpensWithTheFirstGiant) {
