@@ -11,6 +11,7 @@
 #include "game/core/game_world_host.h"
 #include "game/diagnostics/profiler.h"
 #include "game/economy/popcorn/popcorn_collector.h"
+#include "game/mine/mine_load.h"
 #include "game/render/game_assets.h"
 #include "game/render/render_system.h"
 #include "game/ui/game_messages.h"
@@ -28,6 +29,7 @@ void fillRenderStateView(RenderStateView& v, const GameState& s) {
   v.nestTier = s.nest.tier;
   v.sunflowerTreeView = s.sunflowerTreeView;
   v.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
+  v.mineArea = mineHighestArea(s.mine);
   v.dungeonFogAlpha = s.dungeonFogAlpha;
   auto quality = s.settings.find("bridgeQuality");
   v.bridgeQuality = quality != s.settings.end() && quality->is_string() ? quality->get<std::string>() : "balanced";
