@@ -136,6 +136,8 @@ void Game::resetMineRoomZoom(double holdMs) {
 }
 
 void Game::applyPendingMineRoomZoomReset(double dt) {
+  // A wheel zoom in the treasure room is the player's: it ends the hold there.
+  if (currentMap == map_id::kMineTreasureRoom && camera_.isWheelZoomAnimating()) mineRoomZoomHold_.end();
   if (mineRoomZoomHold_.step(dt * 1000, currentMap)) resetMineRoomZoom(0);
 }
 
