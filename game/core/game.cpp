@@ -36,6 +36,7 @@
 #include "game/core/game_economy_host.h"
 #include "game/core/game_field_host.h"
 #include "game/core/game_mine.h"
+#include "game/core/game_mine_access.h"
 #include "game/core/game_fish_host.h"
 #include "game/core/game_monster_host.h"
 #include "game/core/game_world_host.h"
@@ -220,6 +221,8 @@ Game::Game(Browser& browser, GameOptions options)
                            [this] { return sunflowerFieldArrivalSpot(); },
                            [this] { pageInput_.clearAttackCursor(); },
                            [this] { return returnToParrotTotem(); },
+                           [this] { return travelToMineDungeon(); },
+                           [this] { return mineTreasureArrivalSpot(); },
                        }),
       pageInput_(browser, input_, camera_, options.profiler ? *options.profiler : Profiler::getInstance(),
                  PageInputHost{
@@ -455,6 +458,7 @@ Game::Game(Browser& browser, GameOptions options)
   createEchoField();
   registerExpeditionSteps();
   registerParrotTotemSteps();
+  registerMineAccessSteps();
   chatTimers_.add(*messages_);
   chatTimers_.add(pigeonSpeech_);
   steps_->add(UpdateStepId::ChatTimers, chatTimers_);
@@ -562,6 +566,7 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
   };
   o.hooks.createFishMarket = [this](GameState& state) { createFishMarket(state); };
   o.hooks.ensureMineState = [](GameState& state) { ensureMineStateIn(state); };
+  o.hooks.repairFloorOneMineEntrance = [](GameState& state) { repairFloorOneMineEntranceIn(state); };
   // The expedition manager takes the stored record once, then each imported one.
   o.hooks.adoptNestAndExpedition = [this](GameState& state) {
     adoptNest(state);
@@ -900,6 +905,7 @@ TravelFacts Game::travelFacts() const {
   f.expeditionUnlocked = s.expedition && jsonTrue(*s.expedition, "unlocked");
   f.aquariumUnlocked = s.aquarium.unlocked || s.evolutionCount >= AquariumManager::kUnlockEvolution;
   f.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
+  f.mineTreasureRoomUnlocked = isMineTreasureRoomUnlocked();
   f.nestReturnMap = static_cast<int>(s.nestReturnMap);
   f.sunflowerFieldReturnMap = static_cast<int>(s.sunflowerFieldReturnMap);
   f.sunflowerTreeView = s.sunflowerTreeView;

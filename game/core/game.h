@@ -30,6 +30,7 @@
 #include "game/input/input_mobile_joystick.h"
 #include "game/input/input_system.h"
 #include "game/input/page_input_listeners.h"
+#include "game/mine/mine_access.h"
 #include "game/mine/mine_ore_system.h"
 #include "game/parrot/equipment_stats.h"
 #include "game/persistence/save_throttle.h"
@@ -435,6 +436,26 @@ class Game final : public LoopHost {
   void fillMineTreasureStationsContext(RenderContext& c);
   // The treasure room's stations (their cards' places and rules); null before the interface.
   MineStations* mineTreasureStations();
+  // --- reaching the mine (game_mine_access.cpp): the entrance, its rooms' zoom, the first visit ---
+  bool canBreakFloorOneMineEntrance() const;
+  // A click in the floor-one secret room on the entrance: breaks it open, or goes down once open.
+  bool tryHandleFloorOneMineEntranceInteraction(double worldX, double worldY);
+  bool enterFloorOneSecretMineRoomWithTransition();
+  bool exitFloorOneSecretMineRoomWithTransition();
+  void repairFloorOneMineEntranceIfNeeded();
+  bool isMineTreasureRoomUnlocked() const;
+  // The mine room's first visit during a run: the run pauses for the mine's lines.
+  bool tryShowMineTutorial();
+  void resetMineRoomZoom(double holdMs = 0);
+  // One step of the hold a reset leaves (dt in seconds).
+  void applyPendingMineRoomZoomReset(double dt);
+  // The treasure room's arrival spot from the secret room; none: the default.
+  std::optional<Vec2> mineTreasureArrivalSpot() const;
+  // "mineDungeon" fast travel: a floor-1 run straight into the secret room.
+  bool travelToMineDungeon();
+  // The mine's part of an evolution reset.
+  void resetMineForEvolution();
+  double mineEntranceShakeUntilMs() const { return mineEntranceShake_.untilMs; }
   // --- the shop tree and the time-away summary: forwards (game/economy) ---
   ShopTreePanel& shopTree() { return *shopTree_; }
   void updateUpgradeTree(bool force = false);
@@ -853,6 +874,18 @@ class Game final : public LoopHost {
   MineMechanics mineMechanics_;
   MineCrow mineCrow_;
   void payMineBruteOre(double amount);
+  // Reaching the mine (game_mine_access.cpp).
+  struct MineEntranceShake {
+    double untilMs = 0, durationMs = 0, amplitude = 0;
+  };
+  MineEntranceShake mineEntranceShake_;
+  MineRoomZoomHold mineRoomZoomHold_;
+  int mineAccessLastMap_ = -1;
+  bool mineDungeonEntryPending_ = false;  // fast travel's run waits for its first slide to end
+  void registerMineAccessSteps();
+  void shakeForMineEntrance(double durationMs, double amplitude);
+  void addMineEntranceShake();
+  void onMineAccessMapChange(int fromMap, int toMap);
   std::unique_ptr<SaveProvider> ownProvider_;
   std::unique_ptr<TimedSaveProvider> timedProvider_;  // the provider above, timed for the profiler
   std::unique_ptr<StorageBackupStorage> backupStorage_;

@@ -541,10 +541,14 @@ void Game::endExpeditionWithTransition() {
 }
 
 void Game::onExpeditionMapChange(int mapId) {
+  const int from = currentMap;
   travel_.startMapTransition(1, mapId);
   if (!expedition_ || !ExpeditionManager::isExpeditionMap(mapId)) return;
   if (mapId == ExpeditionManager::HUB_MAP_ID || mapId == ExpeditionManager::SACRIFICE_ROOM_MAP_ID) return;
-  placePlayerAtExpeditionSpawn(mapId, expedition_->consumePendingMapSpawnPortalType(), 50);
+  const std::string portalType = expedition_->consumePendingMapSpawnPortalType();
+  // Up from the mine the slide has put the bird just below the entrance.
+  if (from == map_id::kMineRoom && mapId == map_id::kSecretRoom1) return;
+  placePlayerAtExpeditionSpawn(mapId, portalType, 50);
 }
 
 Vec2 Game::getExpeditionSpawnFromPortal(int mapId, std::string_view portalType, double below) const {
@@ -826,12 +830,7 @@ bool Game::handleExpeditionPointerDown(double worldX, double worldY) {
   // The Reqwib room's table and button; every click while its ritual plays.
   if (tryHandleParrotReqwibCanvasInteraction(worldX, worldY)) return true;
   // 9. The floor-one mine entrance and the secret rooms' return.
-  const Vec2 entrance = FloorOneMineEntranceBreak::kEntrance;
-  if (currentMap == ExpeditionManager::FLOOR_ONE_SECRET_ROOM_MAP_ID && state_.floorOneMineEntranceOpened &&
-      std::hypot(worldX - entrance.x, worldY - entrance.y) <= 60) {
-    runExpeditionPortalFlash([this] { return expedition_->enterFloorOneSecretMineRoom(); });
-    return true;
-  }
+  if (tryHandleFloorOneMineEntranceInteraction(worldX, worldY)) return true;
   if (isSecretRoomMap(currentMap) && hits("secret_room_return")) {
     runExpeditionPortalFlash([this] { return expedition_->tryExitSecretRoom(); });
     return true;

@@ -13,6 +13,7 @@
 #include "game/i18n/localization.h"
 #include "game/mine/mine_load.h"
 #include "game/mine/mine_state.h"
+#include "game/mine/mine_treasure_view.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/tooltips/game_tooltip.h"
 #include "game/ui/windows/window_layer.h"
@@ -119,7 +120,11 @@ std::pair<std::string, std::string> Game::mineShopRowCaption(std::string_view id
 }
 
 // The treasure room's map stands no station yet: the cards take the plain tree.
-std::optional<Vec2> Game::mineTreasureStationSeat(std::string_view) { return std::nullopt; }
+std::optional<Vec2> Game::mineTreasureStationSeat(std::string_view id) {
+  const MineStationRect* seat = findMineTreasureStation(id);
+  if (!seat) return std::nullopt;
+  return Vec2{seat->x, seat->y};
+}
 
 bool Game::pressMineStation(double worldX, double worldY) {
   if (!mineTab_ || currentMap != map_id::kMineTreasureRoom) return false;

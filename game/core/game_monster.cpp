@@ -152,6 +152,7 @@ void Game::onEvolutionReset() {
       s.sunflowerUpgrades.erase(id);
   }
   resetNestForEvolution();
+  resetMineForEvolution();
   for (std::string_view currency :
        {"popcorn", "goldenPopcorn", "echoPopcorn", "goldenFeathers", "sunflowerSeeds", "monetariaMoneta"})
     s.resources.set(currency, 0);

@@ -11,6 +11,7 @@
 #include "game/core/game_world_host.h"
 #include "game/diagnostics/profiler.h"
 #include "game/economy/popcorn/popcorn_collector.h"
+#include "game/mine/mine_load.h"
 #include "game/render/game_assets.h"
 #include "game/render/render_system.h"
 #include "game/ui/game_messages.h"
@@ -28,6 +29,7 @@ void fillRenderStateView(RenderStateView& v, const GameState& s) {
   v.nestTier = s.nest.tier;
   v.sunflowerTreeView = s.sunflowerTreeView;
   v.floorOneMineEntranceOpened = s.floorOneMineEntranceOpened;
+  v.mineArea = mineHighestArea(s.mine);
   v.dungeonFogAlpha = s.dungeonFogAlpha;
   auto quality = s.settings.find("bridgeQuality");
   v.bridgeQuality = quality != s.settings.end() && quality->is_string() ? quality->get<std::string>() : "balanced";
@@ -69,6 +71,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   c.cameraX = cameraX;
   c.cameraY = cameraY;
   c.currentMap = currentMap;
+  c.floorOneMineEntranceBreakAvailable = currentMap == map_id::kSecretRoom1 && canBreakFloorOneMineEntrance();
   c.isMobileLayout = mobileLayout_;
   c.multiplayerMessages = messages_->list();
 
@@ -152,6 +155,7 @@ void Game::render() {
   RenderSystem* renderer = renderSystem();
   const Vec2 drawn = updateCameraForFrame();
   addParrotReqwibRitualShake();
+  addMineEntranceShake();
 
   profiler_.beginSection("RenderContext");
   fillRenderContext(renderContextScratch_, drawn);

@@ -1053,6 +1053,16 @@ void ExpeditionRenderer::renderPortalTexts(CanvasContext ctx, const RenderContex
     mineTextAlpha_ += ((over ? 1.0 : 0.0) - mineTextAlpha_) * (over ? 0.15 : 0.2);
     say(mineTextAlpha_, text(c, "misc.portalEnterMine"), kEntranceX, kEntranceY + kEntranceReach + 12, "#bfe3ff",
         "#0b1f33");
+    // Closed and not yet breakable: what the entrance asks for, on a plate above it.
+    const bool asks = !open && !c.floorOneMineEntranceBreakAvailable &&
+                      std::hypot(c.mouseX - kEntranceX, c.mouseY - kEntranceY) <= kEntranceReach + 24;
+    mineLockAlpha_ += ((asks ? 1.0 : 0.0) - mineLockAlpha_) * (asks ? 0.15 : 0.2);
+    if (mineLockAlpha_ > 0.02) {
+      ctx.setGlobalAlpha(std::round(mineLockAlpha_ * 16) / 16);
+      drawTitlePlate(ctx, kEntranceX, kEntranceY - kEntranceReach - 96, text(c, "misc.mineEntranceLockedReqReqwib"),
+                     text(c, "misc.mineEntranceLockedReqEquipment"));
+      ctx.setGlobalAlpha(1);
+    }
   }
   if (hubPortal) {
     const double radius = hubPortal->portalRadius > 0 ? hubPortal->portalRadius : 40;

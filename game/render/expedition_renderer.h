@@ -168,6 +168,7 @@ class ExpeditionRenderer {
   double hubTextAlpha_ = 0;
   double secretTextAlpha_ = 0;
   double mineTextAlpha_ = 0;
+  double mineLockAlpha_ = 0;  // the closed entrance's plate
   EnemyId hovered_ = 0;
   double dt_ = 1.0 / 60;
   // Kind -> its "...Sprite" and "...Frames" field names.

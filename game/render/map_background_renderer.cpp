@@ -2,16 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 
+#include "game/base/js_text.h"
 #include "game/base/random.h"
 #include "game/render/aquarium_floor.h"
+#include "game/render/mine_ore_art.h"
 #include "game/render/render_context.h"
 #include "game/render/sprite_assets.h"
+#include "game/world/map_hashes.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
 
 namespace {
+
+// The mine rooms' floor tiles.
+constexpr const char* kMineTilesetUrl = "assets/tileset/tileset12.png";
 
 // Grass tufts: eight little stamps of 3 × 3 cells (some only 2 wide), one bit a cell, row by row.
 constexpr uint16_t kTuftStamps[8] = {
@@ -40,6 +48,7 @@ MapBackgroundRenderer::MapBackgroundRenderer(Canvas2D& canvas, Images& images, R
 
 MapBackgroundRenderer::~MapBackgroundRenderer() {
   images_.release(castleTiles_);
+  if (mineTiles_) images_.release(mineTiles_);
   for (auto& [id, m] : canvases_) release(m);
   if (viewPicture_) canvas_.release(viewPicture_);
 }
@@ -128,7 +137,11 @@ void MapBackgroundRenderer::draw(int mapId, MapCanvas& m, double worldW, double 
     m.tiles.assign(size_t(m.columns) * ((h + kTileSize - 1) / kTileSize), CanvasId{});
   }
   Ground& c = m.ground;
-  if (isSecretRoomMap(mapId) || mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom) {
+  if (mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom) {
+    drawMineFloor(mapId, m);
+    return;
+  }
+  if (isSecretRoomMap(mapId)) {
     if (mapId == map_id::kSecretRoom1 || mapId == map_id::kMineRoom || mapId == map_id::kMineTreasureRoom) {
       c.setFillStyle("#2f2f2e");
       c.fillRect(0, 0, w, h);
@@ -255,8 +268,68 @@ void MapBackgroundRenderer::drawCastle(MapCanvas& m, double worldH) {
   }
 }
 
+void MapBackgroundRenderer::drawMineFloor(int mapId, MapCanvas& m) {
+  const int w = m.width, h = m.height;
+  const bool treasure = mapId == map_id::kMineTreasureRoom;
+  if (!mineTiles_) {
+    mineTiles_ = images_.load(kMineTilesetUrl, [this](const ImageEvent& e) {
+      if (e.ok) invalidateCache();
+    });
+  }
+  const mine_ore_art::OrePalette palette = mine_ore_art::areaLook(mineFloorArea_).palette;
+  const auto css = [](mine_ore_art::Rgba8 c, double alpha = 1) {
+    return "rgba(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
+           js::numberToString(alpha) + ")";
+  };
+  m.canvas = canvas_.createCanvas(w, h);
+  CanvasContext c = canvas_.context(m.canvas);
+  c.setImageSmoothingEnabled(false);
+  c.setFillStyle(treasure ? std::string("#51576c") : css(palette.floor));
+  c.fillRect(0, 0, w, h);
+  if (images_.info(mineTiles_).state != ImageState::Loaded) return;
+  // The plain floor and its variants in tileset12 (source corners of 32-pixel cells).
+  constexpr int kVariants[][2] = {{32, 160}, {64, 160}, {128, 160}, {32, 192}, {96, 192}};
+  const uint32_t salt = treasure ? 26u : 25u + static_cast<uint32_t>(mineFloorArea_) * 7919u;
+  for (int row = 0; row * 64 < h; ++row) {
+    for (int col = 0; col * 64 < w; ++col) {
+      const uint32_t hash = cellHash(col, row, salt);
+      int sx = 0, sy = 160;
+      if (hash % 100 < 12) {
+        const auto& v = kVariants[(hash >> 8) % std::size(kVariants)];
+        sx = v[0];
+        sy = v[1];
+      }
+      c.drawImage(mineTiles_, sx, sy, 32, 32, col * 64, row * 64, 64, 64);
+    }
+  }
+  if (treasure) return;
+  // Toward the area's floor colour, darker for the deep bands; then the stone specks.
+  c.setFillStyle(css(palette.floor, 0.42));
+  c.fillRect(0, 0, w, h);
+  if (mineFloorArea_ >= 10) {
+    c.setFillStyle(css(palette.stone[0], 0.16));
+    c.fillRect(0, 0, w, h);
+  }
+  for (int k = 0; k < 34; ++k) {
+    const uint32_t hash = cellHash(k, 34, salt);
+    const double x = hash % static_cast<uint32_t>(std::max(1, w));
+    const double y = (hash >> 11) % static_cast<uint32_t>(std::max(1, h));
+    const double size = 4 + 2 * ((hash >> 24) % 3);
+    c.setFillStyle(css(palette.stone[(hash >> 5) % 2 ? 1 : 3], 0.55));
+    c.fillRect(std::floor(x), std::floor(y), size, size);
+  }
+}
+
 void MapBackgroundRenderer::render(CanvasContext ctx, const RenderContext& context, const ViewTransform* view) {
   const int mapId = context.currentMap;
+  // The mine room's floor follows its area.
+  if (mapId == map_id::kMineRoom && context.state) {
+    const double area = std::max(0.0, std::floor(context.state->mineArea));
+    if (area != mineFloorArea_) {
+      mineFloorArea_ = area;
+      if (auto it = canvases_.find(mapId); it != canvases_.end()) it->second.generated = false;
+    }
+  }
   activeMapId_ = mapId;
   tilesLeft_ = kTilesPerFrame;
   tilesPending_ = false;

@@ -101,6 +101,11 @@ class MapBackgroundRenderer {
     int columns = 0;
   };
   void draw(int mapId, MapCanvas& target, double worldW, double worldH);
+  // The mine rooms' floor: tileset12's floor tiles at double scale with a share of variants; the
+  // mine room's recoloured toward its area's floor colour, with stone specks.
+  void drawMineFloor(int mapId, MapCanvas& m);
+  ImageId mineTiles_;
+  double mineFloorArea_ = 0;  // the area the mine room's floor was drawn for
   void drawWorldCanvas(CanvasContext ctx, const RenderContext& context, MapCanvas& m);
   void drawTiles(CanvasContext ctx, MapCanvas& m, double x0, double y0, double x1, double y1);
   CanvasId tile(MapCanvas& m, int col, int row);

@@ -73,6 +73,7 @@ struct RenderStateView {
   double nestTier = 0;  // the saved nest's tier, when a number
   std::string sunflowerTreeView = "base";
   bool floorOneMineEntranceOpened = false;
+  double mineArea = 0;  // the mine's highest area: the mine room's floor colours
   double dungeonFogAlpha = 1;
   std::string bridgeQuality = "balanced";  // the setting, when a text
   PigeonTint pigeonTint;                   // from the bird's customisation

@@ -102,9 +102,13 @@ CameraPlacement placeCamera(const CameraInput& in) {
   out.mode = cameraModeFor(in.mapId);
   switch (out.mode) {
     case CameraMode::ManualPan: {
-      const AxisBounds bx = panBounds(in.worldWidth, viewW);
+      AxisBounds bx = panBounds(in.worldWidth, viewW);
       AxisBounds by = panBounds(in.worldHeight, viewH);
       if (nest && viewH > in.worldHeight) by = {0, 0};
+      if (in.panRect) {
+        bx = {in.panRect->left - viewW / 2, std::max(in.panRect->left, in.panRect->right) - viewW / 2};
+        by = {in.panRect->top - viewH / 2, std::max(in.panRect->top, in.panRect->bottom) - viewH / 2};
+      }
       if (in.manualX) out.manualX = clampTo(*in.manualX, bx);
       if (in.manualY) out.manualY = clampTo(*in.manualY, by);
       out.x = out.manualX.value_or(clampTo(followX, bx));

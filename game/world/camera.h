@@ -33,6 +33,8 @@ struct CameraInput {
   std::optional<double> fieldArrivalAnchorY;
   // The room a secret room holds the view in; default the 1056 x 792 world.
   std::optional<Rect> secretRoom;
+  // A manual-pan map's own pan rectangle (the treasure room's): the view's centre stays inside.
+  std::optional<Rect> panRect;
 };
 
 struct CameraPlacement {

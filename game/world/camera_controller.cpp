@@ -7,6 +7,7 @@
 #include "game/browser/browser.h"
 #include "game/browser/media.h"
 #include "game/browser/timers.h"
+#include "game/mine/mine_treasure_view.h"
 #include "game/world/camera.h"
 #include "game/world/map_registry.h"
 
@@ -29,10 +30,18 @@ ZoomLimits CameraController::getZoomLimits() { return wheelZoomLimits(zoomView()
 
 void CameraController::applyResizeZoom() {
   const View v = host_.view();
-  const ResizeZoom next = resizeZoomLimits(zoomView(), v.zoom, zoomArrival_);
+  ZoomView zv = zoomView();
+  if (zv.mapId == map_id::kMineTreasureRoom) zv.treasureDefaultBefore = treasureDefaultZoom_;
+  const ResizeZoom next = resizeZoomLimits(zv, v.zoom, zoomArrival_);
   zoomArrival_ = false;
   v.minZoom = next.minZoom;
   v.zoom = next.zoom;
+  if (zv.mapId == map_id::kMineTreasureRoom) {
+    treasureDefaultZoom_ = getMineTreasureRoomView(zv.screenWidth, zv.screenHeight).zoom;
+    if (next.dropsPan) resetSunflowerCameraPan();
+  } else {
+    treasureDefaultZoom_.reset();
+  }
 }
 
 void CameraController::setWheelZoomTarget(double target, bool immediate) {
@@ -88,6 +97,10 @@ Vec2 CameraController::updateCameraForFrame() {
   in.fieldArrivalActive = isFieldArrivalSequenceActive;
   in.fieldArrivalAnchorX = fieldArrivalCameraAnchorX;
   in.fieldArrivalAnchorY = fieldArrivalCameraAnchorY;
+  if (in.mapId == map_id::kMineTreasureRoom) {
+    const MineViewBox pan = getMineTreasureRoomView(in.screenWidth, in.screenHeight).pan;
+    in.panRect = Rect{pan.left, pan.top, pan.right, pan.bottom};
+  }
   const CameraPlacement placed = placeCamera(in);
   v.cameraX = placed.x;
   v.cameraY = placed.y;

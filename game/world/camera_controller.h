@@ -105,6 +105,7 @@ class CameraController {
   Browser& browser_;
   Host host_;
   bool zoomArrival_ = true;
+  std::optional<double> treasureDefaultZoom_;  // the treasure room's default at the last resize
   std::optional<CinematicFocus> cinematicFocus_;
 };
 

@@ -215,7 +215,8 @@ DeferredMapBuilds applyMapDataCorrectionsDeferred(MapObjectTable& table) {
   floor8(table);
   table.erase(id::kNoMap);
   table.erase(id::kNestWorkshop);
-  table[id::kMineTreasureRoom].clear();
+  // The treasure room's walls and props are authored; its stations are the mine's own data.
+  ensureList(table, id::kMineTreasureRoom);
 
   // The generated maps, in the order they were always built: each builds on the
   // decoded list it replaces or on the maps it reads.

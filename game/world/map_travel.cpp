@@ -287,6 +287,12 @@ bool MapTravel::startMapTransition(int direction, int target) {
       arrival.fieldArrivalSpotY = spot->y;
     }
   }
+  if (from == map_id::kSecretRoom1 && target == map_id::kMineTreasureRoom && host_.treasureArrivalSpot) {
+    if (const std::optional<Vec2> spot = host_.treasureArrivalSpot()) {
+      arrival.treasureSpawnX = spot->x;
+      arrival.treasureSpawnY = spot->y;
+    }
+  }
   const ArrivalPoint at = arrivalPosition(arrival);
   state.playerX = at.x;
   state.playerY = at.y;
@@ -503,6 +509,11 @@ void MapTravel::chooseFastTravelDestination(int mapId) {
   if (toTotem && host_.returnToParrotTotem) {
     host_.save();
     host_.returnToParrotTotem();
+    return;
+  }
+  if (mapId == map_id::kSecretRoom1 && host_.travelToMineDungeon) {
+    host_.save();
+    host_.travelToMineDungeon();
     return;
   }
   if (mapId == map_id::kBridge) host_.resetBridgeZoom();

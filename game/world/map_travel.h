@@ -70,6 +70,10 @@ class MapTravel {
     std::function<void()> clearAttackCursor;
     // Fast travel's "parrotTotem": to the guarded map at the totem. Unset: an ordinary map change.
     std::function<bool()> returnToParrotTotem;
+    // Fast travel's "mineDungeon": a floor-1 run straight into the secret room. Unset: an ordinary map change.
+    std::function<bool()> travelToMineDungeon;
+    // The treasure room's arrival spot from the secret room; none: the default spot.
+    std::function<std::optional<Vec2>()> treasureArrivalSpot;
   };
 
   MapTravel(Browser& browser, Host host);

@@ -250,6 +250,7 @@ std::vector<FastTravelDestination> fastTravelDestinations(const TravelFacts& f) 
       {{map_id::kCastle, "castle", "maps.castle", "#bc4749"}, f.hasEnteredDungeon},
       {{map_id::kExpeditionHub, "expedition", "maps.expedition", "#7b2d8e"}, expedition},
       {{map_id::kSacrificeRoom, "sacrificeRoom", "misc.sacrificeRoomLabel", "#8b0000"}, expedition},
+      {{map_id::kSecretRoom1, "mineDungeon", "maps.mineDungeon", "#8aa1b1"}, f.floorOneMineEntranceOpened},
   };
   std::vector<FastTravelDestination> out;
   if (f.parrotTotemMap && *f.parrotTotemMap != f.currentMap)

@@ -6,6 +6,7 @@
 
 #include "game/base/js_text.h"
 #include "game/base/stable_order.h"
+#include "game/mine/mine_treasure_view.h"
 #include "game/world/castle_stage.h"
 #include "game/world/map_registry.h"
 
@@ -61,6 +62,13 @@ ResizeZoom resizeZoomLimits(const ZoomView& v, double current, bool arrival) {
     r.minZoom = std::max(0.1, ceilTenth(std::max(base, v.screenWidth / 2500)));
     r.zoom = tenthStepZoom(current, r.minZoom);
     return r;
+  } else if (map == map_id::kMineTreasureRoom) {
+    // The room's own view: kept while the zoom is still the default of the old size.
+    const MineTreasureRoomView room = getMineTreasureRoomView(v.screenWidth, v.screenHeight);
+    const bool atDefault = v.treasureDefaultBefore && std::abs(current - *v.treasureDefaultBefore) <= 0.001;
+    r.minZoom = room.minZoom;
+    r.dropsPan = arrival || atDefault;
+    r.zoom = std::clamp(r.dropsPan ? room.zoom : current, r.minZoom, MAX_ZOOM);
   } else if (map == map_id::kMineRoom) {
     r.minZoom = 1;
     r.zoom = std::clamp(arrival ? 1.5 : current, 1.0, MAX_ZOOM);
@@ -100,6 +108,8 @@ ZoomLimits wheelZoomLimits(const ZoomView& v) {
     minimum = std::min(1.0, fillRatio(v));
   } else if (v.mapId == map_id::kMineRoom) {
     minimum = 1;
+  } else if (v.mapId == map_id::kMineTreasureRoom) {
+    minimum = getMineTreasureRoomView(v.screenWidth, v.screenHeight).minZoom;
   } else if (v.mapId == map_id::kSunflowerField) {
     minimum = std::max(0.1, ceilTenth(std::max(minimum, v.screenWidth / 2500)));
   }

@@ -16,6 +16,8 @@ struct ZoomView {
   double worldWidth = 0;
   double worldHeight = 0;
   bool mobile = false;  // the mobile layout
+  // The treasure room's default zoom for the screen size before this resize (none: not known).
+  std::optional<double> treasureDefaultBefore;
 };
 
 struct ZoomLimits {
@@ -26,6 +28,7 @@ struct ZoomLimits {
 struct ResizeZoom {
   double minZoom = 1;
   double zoom = 1;
+  bool dropsPan = false;  // the treasure room took its default view
 };
 
 // The last part of `resize`: the minimum zoom and the zoom kept within it.

@@ -118,7 +118,8 @@ const MapCase kAuthoredMaps[] = {{map_id::kMeadow, std::nullopt},        {map_id
                                  {12, std::nullopt}, {13, std::nullopt}, {23, std::nullopt}, {27, std::nullopt},
                                  {17, std::nullopt}, {18, std::nullopt}, {19, std::nullopt}, {20, std::nullopt},
                                  {21, std::nullopt}, {map_id::kAquarium, std::nullopt},
-                                 {map_id::kFishMarket, std::nullopt},    {map_id::kTwigNestRoom, std::nullopt}};
+                                 {map_id::kFishMarket, std::nullopt},    {map_id::kTwigNestRoom, std::nullopt},
+                                 {map_id::kMineTreasureRoom, std::nullopt}};
 
 // The tiled floors lie under everything else (order -10) and are not what stands on a solid box.
 bool isFloor(const MapObject& o) { return o.layerOrder.value_or(0) <= -10; }

@@ -158,7 +158,7 @@ TEST(MapDataCorrections, DeletedAndEmptiedMaps) {
   EXPECT_FALSE(fixture().count(29));
   EXPECT_FALSE(fixture().count(31));
   ASSERT_TRUE(fixture().count(26));
-  EXPECT_TRUE(map(26).empty());
+  EXPECT_EQ(map(26).size(), 1u) << "the treasure room keeps its authored walls and props";
 }
 
 TEST(MapDataCorrections, MineEntranceIsRebuilt) {
