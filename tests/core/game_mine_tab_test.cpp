@@ -10,6 +10,7 @@
 #include "game/base/amounts.h"
 #include "game/core/game.h"
 #include "game/diagnostics/profiler.h"
+#include "game/economy/upgrades/upgrade_manager.h"
 #include "game/field/mine_stations.h"
 #include "game/mine/mine_state.h"
 #include "game/render/render_context.h"
