@@ -138,6 +138,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillWorkshopView(c);
   fillFishMarketPenguinsView(c);
   fillParrotReqwibRoomView(c);
+  fillMineJourneyView(c);
 }
 
 void Game::render() {
@@ -151,6 +152,7 @@ void Game::render() {
   RenderSystem* renderer = renderSystem();
   const Vec2 drawn = updateCameraForFrame();
   addParrotReqwibRitualShake();
+  addMineCollapseShake();
 
   profiler_.beginSection("RenderContext");
   fillRenderContext(renderContextScratch_, drawn);
