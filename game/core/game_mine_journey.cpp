@@ -54,6 +54,8 @@ bool Game::tryHandleMineCartInteraction(double x, double y) {
   if (currentMap != map_id::kMineRoom || !isExpeditionRunActive()) return false;
   MineJourney& j = mineJourney();
   if (!j.isPointInsideCart(x, y)) return false;
+  // A paused run (a dialogue, a cinematic) leaves the cart alone.
+  if (!j.isTransitioning() && isMineJourneyClockHeld() && !isTransitioning) return false;
   // A click mid-trip or mid-collapse is swallowed: the cart is busy.
   if (j.isTransitioning() || isTransitioning) return true;
   if (j.isBossRoom()) {

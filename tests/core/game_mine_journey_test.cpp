@@ -47,6 +47,12 @@ TEST(GameMineJourney, TheCartRidesToTheGiantAndTheClockHoldsWhilePaused) {
   ASSERT_FALSE(game.mineOreSystem().ores.empty());
   const int oreId = game.mineOreSystem().ores.front().id;
   EXPECT_FALSE(game.tryHandleMineCartInteraction(MineJourney::kCartX, 100)) << "a click beside the cart";
+  ExpeditionRun* run = game.expeditionManager().getActiveRun();
+  ASSERT_NE(run, nullptr);
+  run->isPaused = true;
+  EXPECT_FALSE(room.clickCart()) << "a paused run leaves the cart alone";
+  EXPECT_FALSE(game.isMineChallengeActive());
+  run->isPaused = false;
   ASSERT_TRUE(room.clickCart());
   EXPECT_TRUE(game.isMineChallengeActive());
   EXPECT_TRUE(game.isTransitioning);
@@ -59,8 +65,6 @@ TEST(GameMineJourney, TheCartRidesToTheGiantAndTheClockHoldsWhilePaused) {
   const double left = game.mineJourney().bossSecondsLeft();
   EXPECT_GT(left, 59);
 
-  ExpeditionRun* run = game.expeditionManager().getActiveRun();
-  ASSERT_NE(run, nullptr);
   run->isPaused = true;
   const double hp = game.mineOreSystem().ores.front().hitsRemaining;
   game.advanceTime(5000);
