@@ -15,6 +15,7 @@ constexpr double kCartSpriteWidth = 36, kCartSpriteHeight = 20;  // sprite pixel
 constexpr double kTitleBand = 56;                                 // screen px the area title takes at the top
 constexpr double kBottomInterface = 64;                           // screen px of the bottom interface
 constexpr double kLabelHeight = 18;
+constexpr double kGiantBarBand = 56, kOreBarBand = 40;  // world px above an ore: its bar, and a giant's label
 constexpr MineJourneyPoint kMinePlayerSpot{410, 526}, kMineCrowSpot{640, 548};
 
 bool finitePoint(MineJourneyPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -100,10 +101,12 @@ MineJourneyLayout layoutJourneyScene(MineOreSystem& mine, bool bossRoom, const M
 
   const double titleBottom = l.top + kTitleBand / zoom;
   for (MineOre& ore : mine.ores) {
+    // The health bar (and over a giant its label) stands above the ore: it must clear the title too.
+    const double barBand = ore.boss ? kGiantBarBand : kOreBarBand;
     const MineOreTier& tier = MINE_ORE_TIERS[std::clamp(ore.tierIndex, 0, kMineTierCount - 1)];
     const double bodyW = tier.bodyWidth + 3.0 * ore.rank, bodyH = tier.bodyHeight + 3.0 * ore.rank;
     double scale = naturalOreScale(ore);
-    const double tall = ore.y - titleBottom, wide = w - 150;
+    const double tall = ore.y - titleBottom - barBand, wide = w - 150;
     if (tall > 0) scale = std::min(scale, tall / bodyH);
     if (wide > 0) scale = std::min(scale, wide / bodyW);
     ore.visualScale = std::max(0.5, scale);
@@ -369,7 +372,7 @@ MineJourneyRenderState MineJourney::getRenderState(const MineJourneyStart& mine)
       }
     }
   }
-  if (bossRoom_ && !trip_ && !outcome_ && deadline_ > 0) {
+  if (bossRoom_ && !trip_ && !collapse_ && !outcome_ && deadline_ > 0) {
     r.bossSecondsLeft = bossSecondsLeft();
     r.bossClockRed = *r.bossSecondsLeft <= 10;
   }

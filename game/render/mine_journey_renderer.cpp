@@ -95,8 +95,8 @@ void MineJourneyRenderer::drawLabels(CanvasContext& ctx, const MineJourneyView& 
     // Beside the giant's bar (260 px wide, 14 px high, 24 px above the giant's top): the label over
     // it and the clock to its right.
     const double barY = std::round(view.giantTop - 24 - 14);
-    text_.setCanvasFont(ctx, "12px \"Tiny5\", monospace");
-    text_.drawDirectCanvasOutlinedText(ctx, view.giantLabel, view.giantX, barY - 12, "#ffd3dc", "#1a1214", 3);
+    text_.setCanvasFont(ctx, "14px \"Tiny5\", monospace");
+    text_.drawDirectCanvasOutlinedText(ctx, view.giantLabel, view.giantX, barY - 12, "#ffd3dc", "#1a1214", 4);
     const char* colour = s.bossClockRed ? "#f79ca0" : "#fff4d6";
     const double cx = view.giantX + 130 + 18, cy = barY + 7;
     ctx.setStrokeStyle(colour);
@@ -111,7 +111,7 @@ void MineJourneyRenderer::drawLabels(CanvasContext& ctx, const MineJourneyView& 
     ctx.lineTo(cx + 5 * std::cos(hand), cy + 5 * std::sin(hand));
     ctx.stroke();
     ctx.setTextAlign(TextAlign::Left);
-    text_.drawDirectCanvasOutlinedText(ctx, journeyClockText(t), cx + 12, cy, colour, "#1a1214", 3);
+    text_.drawDirectCanvasOutlinedText(ctx, journeyClockText(t), cx + 12, cy, colour, "#1a1214", 4);
   }
   ctx.restore();
 }
@@ -131,14 +131,14 @@ void MineJourneyRenderer::drawOverlay(CanvasContext& ctx, const MineJourneyView&
       // Bands thickening toward the floor, in the house's flat pixel style.
       ctx.setFillStyle("#96765a");
       for (int band = 0; band < 4; ++band) {
-        ctx.setGlobalAlpha(std::min(1.0, s.veilAlpha * 2) * (0.25 + 0.25 * band));
+        ctx.setGlobalAlpha(std::min(1.0, s.veilAlpha * 2) * (0.55 + 0.15 * band));
         ctx.fillRect(0, std::round(height - wall + wall * band / 4), width, std::ceil(wall / 4));
       }
       if (sheetReady(view)) {
         ctx.setImageSmoothingEnabled(false);
         for (double x = 0; x < width; x += sheet::kDustW * 3)
           ctx.drawImage(view.sheet, sheet::kDustX, sheet::kDustY, sheet::kDustW, sheet::kDustH, x,
-                        height - wall - sheet::kDustH * 1.5, sheet::kDustW * 3, sheet::kDustH * 3);
+                        height - wall - sheet::kDustH * 2, sheet::kDustW * 3, sheet::kDustH * 3);
       }
     }
     if (s.debris) {

@@ -246,6 +246,7 @@ TEST(MineJourneyCollapse, ShakeVeilAndBlackCoverOverTime) {
         EXPECT_NEAR(r.blackAlpha, c.black, 0.02);
       }
       EXPECT_EQ(r.debris, !reduced && c.t < 1.6);  // no case sits on 1.6 itself
+      EXPECT_FALSE(r.bossSecondsLeft) << "no clock over a collapse";
       const MineJourneyPoint s = cave.journey.getCollapseShake(1.5);
       const MineJourneyPoint s1 = cave.journey.getCollapseShake(1);
       if (c.shakes && !reduced) {
@@ -378,7 +379,8 @@ TEST(MineJourneyLayout, TheGiantShrinksToFitButNeverGrows) {
   EXPECT_LT(giant.visualScale, 12);
   const MineOreSystem::Box b = MineOreSystem::oreBox(giant);
   EXPECT_LE(b.right - b.left, 390 / 1.5 - 150 + 1e-9);
-  EXPECT_GE(b.top, 468 - 500 / 1.5 / 2);
+  // Its bar and label (56 px over it) stay clear of the area title (56 screen px at the top).
+  EXPECT_GE(b.top - 56, 468 - 500 / 1.5 / 2 + 56 / 1.5 - 1e-9);
 }
 
 TEST(MineJourneyHitBox, CartAndLabelBoxes) {
