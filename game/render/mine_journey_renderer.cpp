@@ -111,7 +111,8 @@ void MineJourneyRenderer::drawLabels(CanvasContext& ctx, const MineJourneyView& 
     ctx.lineTo(cx + 5 * std::cos(hand), cy + 5 * std::sin(hand));
     ctx.stroke();
     ctx.setTextAlign(TextAlign::Left);
-    text_.drawDirectCanvasOutlinedText(ctx, journeyClockText(t), cx + 12, cy, colour, "#1a1214", 4);
+    text_.setCanvasFont(ctx, "18px \"Tiny5\", monospace");
+    text_.drawDirectCanvasOutlinedText(ctx, journeyClockText(t), cx + 12, cy + 1, colour, "#1a1214", 4);
   }
   ctx.restore();
 }
