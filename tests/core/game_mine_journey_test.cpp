@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "game/browser/fake/fake_timers.h"
 #include "game/core/game.h"
+#include "game/core/main_loop.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/expedition/expedition_run.h"
 #include "game/world/map_registry.h"
@@ -62,8 +64,17 @@ TEST(GameMineJourney, TheCartRidesToTheGiantAndTheClockHoldsWhilePaused) {
   EXPECT_FALSE(game.isTransitioning);
   ASSERT_EQ(game.mineOreSystem().ores.size(), 1u);
   EXPECT_TRUE(game.mineOreSystem().ores.front().boss);
+  EXPECT_GT(game.mineJourney().bossSecondsLeft(), 59);
+
+  // A 5 s page stall reaches the loop as one late tick: it costs the fight at most 0.1 s.
+  FakeTimers& timers = room.rig.page.timers;
+  game.loop().logicLoop(timers.now());
+  const double beforeStall = game.mineJourney().bossSecondsLeft();
+  timers.setNow(timers.now() + 5000);
+  game.loop().logicLoop(timers.now());
+  EXPECT_GT(beforeStall - game.mineJourney().bossSecondsLeft(), 0);
+  EXPECT_LE(beforeStall - game.mineJourney().bossSecondsLeft(), 0.1 + 1e-9);
   const double left = game.mineJourney().bossSecondsLeft();
-  EXPECT_GT(left, 59);
 
   run->isPaused = true;
   const double hp = game.mineOreSystem().ores.front().hitsRemaining;
