@@ -110,13 +110,18 @@ void Game::updateMineOreSystem(double dt) {
     followMineJourneyPassengers();
   }
 
+  // Without the mine nothing below has work: the step stays cheap on every other map.
+  if (!inMine && !mineOpen) {
+    if (mineOres_) mineOres_->resetActiveTarget();
+    return;
+  }
   StateMineLevels levels(state_);
   mineMechanics_ = buildMineMechanics(levels, state_.mine.crowReqwibCount.value_or(0), &*state_.mine.campaign);
   MineOreOptions o;
   o.mechanics = &mineMechanics_;
   o.oreReserve = 2;
   o.oreValue = getMineOreValue();
-  o.autoCollectEnabled = mineOpen || inMine;
+  o.autoCollectEnabled = true;
   o.goldenOreChance = getMineGoldenOreChance();
   o.collapseLevel = mineHighestArea(state_.mine);
   o.crowMarkEnabled = mineNodeOwned(levels, "d_mine_core_mark");
@@ -125,12 +130,8 @@ void Game::updateMineOreSystem(double dt) {
   // 3. The mine room keeps an ordinary ore standing (not in the giant's room).
   if (inMine && !journey.isBossRoom() && !journey.isTransitioning()) mineOreSystem().prepareNormalOre(o);
 
-  // 4. No mining while the journey moves or a map changes; none at all without the mine.
+  // 4. No mining while the journey moves or a map changes.
   if (wasTransitioning || journey.isTransitioning() || (isTransitioning && !mineJourneyTransition_)) return;
-  if (!inMine && !mineOpen) {
-    mineOreSystem().resetActiveTarget();
-    return;
-  }
   // The giant takes no damage outside its window, nor while its clock is held (else a pause would
   // be free fighting time).
   if (journey.isBossRoom() && (!journey.canDamageBoss() || isMineJourneyClockHeld())) return;
