@@ -37,10 +37,12 @@ void MineJourneyRenderer::drawScene(CanvasContext& ctx, const MineJourneyView& v
   const double scale = l.cartScale;
   ctx.save();
   ctx.setImageSmoothingEnabled(false);
-  // Rails every 32 px along the cart line across the view.
+  // Rails every 32 px along the cart line across the view, and the room's width should the camera
+  // stand off its centre.
   const double railH = sheet::kRailH * scale / 3 * 2;
-  const double first = std::floor(l.left / 32) * 32;
-  for (double x = first; x < l.right + 32; x += 32) {
+  const double first = std::floor(std::min(l.left, 0.0) / 32) * 32;
+  const double last = std::max(l.right, 2 * MineJourney::kCartX);
+  for (double x = first; x < last + 32; x += 32) {
     if (sprites) {
       ctx.drawImage(view.sheet, sheet::kRailX, sheet::kRailY, sheet::kRailW, sheet::kRailH, x, l.cartY - railH / 2, 32,
                     railH);
