@@ -14,6 +14,7 @@
 #include "game/expedition/expedition_manager.h"
 #include "game/i18n/localization.h"
 #include "game/mine/mine_load.h"
+#include "game/nest/nest_effects.h"
 #include "game/render/game_assets.h"
 #include "game/render/render_context.h"
 #include "game/story/dialogue_manager.h"
@@ -129,6 +130,7 @@ void Game::handleMineJourneyEvent(const MineJourneyEvent& e) {
       mineOreSystem().resetActiveTarget();
       motion.flyHeight = 0;
       mineCrow_.walking = false;
+      nestTreeSmokeEffects().clear();  // the room's ore puffs go with the giant
       if (browser_.dom) browser_.dom->setClass(kCanvasContainer, kCollapseClass, true);
       if (soundManager_) soundManager_->playQwiboutExplosion(1);
       return;
