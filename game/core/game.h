@@ -30,6 +30,7 @@
 #include "game/input/input_mobile_joystick.h"
 #include "game/input/input_system.h"
 #include "game/input/page_input_listeners.h"
+#include "game/mine/mine_economy_refresh.h"
 #include "game/mine/mine_journey.h"
 #include "game/mine/mine_ore_system.h"
 #include "game/parrot/equipment_stats.h"
@@ -853,8 +854,7 @@ class Game final : public LoopHost {
   MineCrow mineCrow_;
   std::unique_ptr<MineJourney> mineJourney_;
   bool mineJourneyTransition_ = false;  // isTransitioning was raised by the journey
-  double mineEconomyRefreshAt_ = -1e18;  // ms of the last mine economy refresh
-  bool mineEconomyRefreshPending_ = false;
+  MineEconomyRefresh mineEconomyRefresh_;
   void handleMineJourneyEvent(const MineJourneyEvent& e);
   void setMineJourneyTransition(bool on);
   bool isMineJourneyClockHeld() const;

@@ -26,7 +26,6 @@ namespace {
 
 constexpr const char* kCollapseClass = "mine-collapse-active";
 constexpr const char* kCanvasContainer = "game-container";
-constexpr double kMineEconomyRefreshMs = 250;
 
 }  // namespace
 
@@ -72,10 +71,7 @@ bool Game::beginMineCartRide() {
   MineJourney& j = mineJourney();
   j.setViewport(screenWidth, screenHeight, zoom, desktopUiScale);
   const MineJourneyStart record = mineJourneyRecord();
-  if (!j.start(record, {state_.player.x, state_.player.y}, {mineCrow_.x, mineCrow_.y})) {
-    if (soundManager_) soundManager_->playClick();
-    return false;
-  }
+  if (!j.start(record, {state_.player.x, state_.player.y}, {mineCrow_.x, mineCrow_.y})) return false;
   mineCrow_.walking = false;
   setMineJourneyTransition(true);
   return true;
@@ -175,12 +171,7 @@ void Game::followMineJourneyPassengers() {
 void Game::requestMineEconomyRefresh(bool force) {
   const double now = browser_.timers ? browser_.timers->now() : 0;
   const bool hidden = browser_.media && browser_.media->documentHidden();
-  if (hidden || (!force && now - mineEconomyRefreshAt_ < kMineEconomyRefreshMs)) {
-    mineEconomyRefreshPending_ = true;
-    return;
-  }
-  mineEconomyRefreshAt_ = now;
-  mineEconomyRefreshPending_ = false;
+  if (!mineEconomyRefresh_.request(now, hidden, force)) return;
   updateCurrencyHUD();
   updateUpgradeTree();
   updateTabBadges();
@@ -189,10 +180,14 @@ void Game::requestMineEconomyRefresh(bool force) {
 void Game::registerMineSteps() {
   ownSteps_.push_back(std::make_unique<FunctionStep>([this](double dt) {
     updateMineOreSystem(dt);
-    if (mineEconomyRefreshPending_) {
+    if (mineEconomyRefresh_.pending()) {
       const double now = browser_.timers ? browser_.timers->now() : 0;
       const bool hidden = browser_.media && browser_.media->documentHidden();
-      if (!hidden && now - mineEconomyRefreshAt_ >= kMineEconomyRefreshMs) requestMineEconomyRefresh(true);
+      if (mineEconomyRefresh_.flushDue(now, hidden)) {
+        updateCurrencyHUD();
+        updateUpgradeTree();
+        updateTabBadges();
+      }
     }
     return true;
   }));
