@@ -113,8 +113,8 @@ void MineJourneyRenderer::drawLabels(CanvasContext& ctx, const MineJourneyView& 
     ctx.lineTo(cx + 5 * std::cos(hand), cy + 5 * std::sin(hand));
     ctx.stroke();
     ctx.setTextAlign(TextAlign::Left);
-    text_.setCanvasFont(ctx, "18px \"Tiny5\", monospace");
-    text_.drawDirectCanvasOutlinedText(ctx, journeyClockText(t), cx + 12, cy + 1, colour, "#1a1214", 4);
+    text_.setCanvasFont(ctx, "bold 13px monospace");  // digits read better than the pixel face here
+    text_.drawDirectCanvasOutlinedText(ctx, journeyClockText(t), cx + 12, cy + 1, colour, "#1a1214", 2);
   }
   ctx.restore();
 }
