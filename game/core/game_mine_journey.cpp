@@ -215,11 +215,15 @@ void Game::fillMineJourneyView(RenderContext& c) {
   v.title = formatText("misc.mineAreaTitle", {{"area", std::to_string(static_cast<long long>(v.state.area) + 1)}}).text;
   v.giantLabel = translateText("misc.mineGiantOre");
   v.reducedMotion = browser_.media && browser_.media->prefersReducedMotion();
-  if (v.state.passengersVisible && v.state.player.seated) {
-    // The pigeon rides with the cart (its world position waits at the seat).
+  if (v.state.passengersVisible) {
+    // During a trip the pigeon is drawn where the journey has it (riding with the cart when seated;
+    // its world position waits at the seat), on the ground, walking or still.
     c.playerX = v.state.player.at.x;
     c.playerY = v.state.player.at.y;
-    c.facingRight = v.state.cartX >= MineJourney::kCartX;
+    c.flyHeight = 0;
+    if (v.state.player.seated) c.facingRight = v.state.cartX >= MineJourney::kCartX;
+    c.currentAnim = v.state.player.walking ? PlayerAnim::Movement : PlayerAnim::Idle;
+    c.animFrame = v.state.player.walking ? static_cast<int>(std::floor(c.time / 0.1)) % 4 : 0;
   }
   v.crowHidden = v.state.passengersVisible && v.state.crow.seated && std::abs(v.state.cartX - MineJourney::kCartX) > 0;
   for (const MineOre& ore : mineOreSystem().getRenderState()) {

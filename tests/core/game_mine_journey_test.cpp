@@ -10,6 +10,7 @@
 #include "game/core/main_loop.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/expedition/expedition_run.h"
+#include "game/render/render_context.h"
 #include "game/world/map_registry.h"
 #include "tests/core/saved_game_rig.h"
 
@@ -59,6 +60,17 @@ TEST(GameMineJourney, TheCartRidesToTheGiantAndTheClockHoldsWhilePaused) {
   EXPECT_TRUE(game.isMineChallengeActive());
   EXPECT_TRUE(game.isTransitioning);
   EXPECT_TRUE(room.clickCart()) << "a click mid-trip is swallowed";
+  // Once the cart rolls, the pigeon is drawn in it while its world position waits at the seat.
+  RenderContext view;
+  for (int i = 0; i < 200; ++i) {
+    game.advanceTime(16);
+    game.fillMineJourneyView(view);
+    if (view.mineJourney && view.mineJourney->state.cartX > MineJourney::kCartX + 50) break;
+  }
+  ASSERT_TRUE(view.mineJourney);
+  EXPECT_TRUE(view.mineJourney->state.player.seated);
+  EXPECT_NEAR(view.playerX - game.state().player.x, view.mineJourney->state.cartX - MineJourney::kCartX, 1e-6);
+  EXPECT_TRUE(view.mineJourney->label.empty());
   room.runUntilBossRoom();
   ASSERT_TRUE(game.mineJourney().isBossRoom());
   EXPECT_FALSE(game.isTransitioning);
