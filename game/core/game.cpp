@@ -259,6 +259,7 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double x, double y) { return hoversSunflowerStation(x, y) || hoversMineStation(x, y); },
                      [this](double x, double y) {
                        return handleSacrificePointerDown(x, y) || handleParrotTotemPointerDown(x, y) ||
+                              tryHandleMineCartInteraction(x, y) ||
                               handleExpeditionPointerDown(x, y) ||
                               handleCastlePointerDown(x, y) ||
                               tryInteractFishMarketPenguin(x, y) || handleFishingHudPointerDown(x, y) ||
@@ -272,6 +273,7 @@ Game::Game(Browser& browser, GameOptions options)
                      },
                      [this](double x, double y) {
                        if (isPointInsideFishMarketPenguin(x, y) || isOverRedPanda(x, y) || isOnTwigRoomExit(x, y) ||
+                           isPointInsideMineCart(x, y) ||
                            (isOnNestRoomEntry(x, y) && nestManager() && nestManager()->tier() >= 1))
                          return std::optional<std::string>("pointer");
                        if (auto saw = sawmillCursorAt(x, y)) return saw;
@@ -459,6 +461,7 @@ Game::Game(Browser& browser, GameOptions options)
   registerExpeditionSteps();
   registerParrotTotemSteps();
   registerMineAccessSteps();
+  registerMineSteps();
   chatTimers_.add(*messages_);
   chatTimers_.add(pigeonSpeech_);
   steps_->add(UpdateStepId::ChatTimers, chatTimers_);
@@ -912,6 +915,7 @@ TravelFacts Game::travelFacts() const {
   f.desertMapTutorialStage = s.desertMapTutorialStage;
   if (s.clickedMapArrows && s.clickedMapArrows->is_object()) f.clickedMapArrows = *s.clickedMapArrows;
   f.parrotTotemMap = parrotTotemTravelMap();
+  f.mineChallengeActive = isMineChallengeActive();
   return f;
 }
 

@@ -31,6 +31,8 @@
 #include "game/input/input_system.h"
 #include "game/input/page_input_listeners.h"
 #include "game/mine/mine_access.h"
+#include "game/mine/mine_economy_refresh.h"
+#include "game/mine/mine_journey.h"
 #include "game/mine/mine_ore_system.h"
 #include "game/parrot/equipment_stats.h"
 #include "game/persistence/save_throttle.h"
@@ -415,7 +417,7 @@ class Game final : public LoopHost {
   double getMineMilestoneLevel() const;
   MineShopStats getMineShopStats();
   void handleMineOreHit(const MineOre& ore, double bruteOre, bool show, double damage);
-  void handleMineOreBroken(const MineOre& ore);
+  void handleMineOreBroken(const MineOre& ore, bool show = true);
   // A giant of `area` beaten in its challenge; false when the area is no longer the highest.
   bool handleMineGiantDefeated(double area);
   // --- the shop's mine tab and the treasure room's stations (game_mine_tab.cpp) ---
@@ -456,6 +458,24 @@ class Game final : public LoopHost {
   // The mine's part of an evolution reset.
   void resetMineForEvolution();
   double mineEntranceShakeUntilMs() const { return mineEntranceShake_.untilMs; }
+  // --- the giant challenge (game_mine_journey.cpp) ---
+  MineJourney& mineJourney();
+  // A click on the cart (world point): starts a challenge, or leaves the boss room; true when used.
+  bool tryHandleMineCartInteraction(double x, double y);
+  bool isPointInsideMineCart(double x, double y) const;
+  bool beginMineCartRide();
+  // "victory" or "abandoned": the cart takes the party back to the mine.
+  bool returnFromMineBoss(const std::string& outcome);
+  bool isMineChallengeActive() const;
+  // Where the pigeon and the crow are put when the journey places them.
+  void placeMinePigeon(MineJourneyPoint at, bool facingRight);
+  void placeMineCrow(MineJourneyPoint at, bool facingLeft);
+  // The mine economy's interface refresh (currency HUD, tree, badges), at most every 250 ms.
+  void requestMineEconomyRefresh(bool force = false);
+  MineJourneyStart mineJourneyRecord() const;
+  void fillMineJourneyView(RenderContext& c);
+  void addMineCollapseShake();
+  void registerMineSteps();
   // --- the shop tree and the time-away summary: forwards (game/economy) ---
   ShopTreePanel& shopTree() { return *shopTree_; }
   void updateUpgradeTree(bool force = false);
@@ -873,6 +893,13 @@ class Game final : public LoopHost {
   std::unique_ptr<MineOreSystem> mineOres_;
   MineMechanics mineMechanics_;
   MineCrow mineCrow_;
+  std::unique_ptr<MineJourney> mineJourney_;
+  bool mineJourneyTransition_ = false;  // isTransitioning was raised by the journey
+  MineEconomyRefresh mineEconomyRefresh_;
+  void handleMineJourneyEvent(const MineJourneyEvent& e);
+  void setMineJourneyTransition(bool on);
+  bool isMineJourneyClockHeld() const;
+  void followMineJourneyPassengers();
   void payMineBruteOre(double amount);
   // Reaching the mine (game_mine_access.cpp).
   struct MineEntranceShake {

@@ -11,9 +11,13 @@
 #include "game/core/game_economy_host.h"
 #include "game/i18n/localization.h"
 #include "game/mine/mine_formulas.h"
+#include "game/mine/mine_journey.h"
+#include "game/mine/mine_load.h"
 #include "game/mine/mine_rewards.h"
 #include "game/mine/mine_state.h"
 #include "game/state/saved_state.h"
+#include "game/world/map_registry.h"
+#include "game/browser/dom.h"
 
 namespace qwib {
 
@@ -83,6 +87,34 @@ double Game::getMineMilestoneLevel() const { return mineHighestArea(state_.mine)
 void Game::updateMineOreSystem(double dt) {
   // Every load normalises the record; a state that never met the mine gets it here once.
   if (!state_.mine.campaign) ensureMineStateIn(state_);
+  const bool inMine = currentMap == map_id::kMineRoom && isExpeditionRunActive();
+  const bool mineOpen = state_.floorOneMineEntranceOpened;
+  // A wait for the giant is never longer than its 60 s, whatever the save or the clock says.
+  if (state_.mine.bossRespawnAt && browser_.timers) {
+    const double cut = normalizeMineBossRespawnAt(*state_.mine.bossRespawnAt, browser_.timers->wallClockMs());
+    if (cut != *state_.mine.bossRespawnAt) state_.mine.bossRespawnAt = cut;
+  }
+
+  // 1-2. The journey: cancelled outside the mine, else laid out and stepped on the game-time clock.
+  MineJourney& journey = mineJourney();
+  const bool wasTransitioning = journey.isTransitioning();
+  if (!inMine) {
+    if (journey.isActive() || mineJourneyTransition_) {
+      journey.cancel();
+      setMineJourneyTransition(false);
+      if (browser_.dom) browser_.dom->setClass("game-container", "mine-collapse-active", false);
+    }
+  } else {
+    journey.setViewport(screenWidth, screenHeight, zoom, desktopUiScale);
+    if (!isMineJourneyClockHeld()) handleMineJourneyEvent(journey.update(dt));
+    followMineJourneyPassengers();
+  }
+
+  // Without the mine nothing below has work: the step stays cheap on every other map.
+  if (!inMine && !mineOpen) {
+    if (mineOres_) mineOres_->resetActiveTarget();
+    return;
+  }
   StateMineLevels levels(state_);
   mineMechanics_ = buildMineMechanics(levels, state_.mine.crowReqwibCount.value_or(0), &*state_.mine.campaign);
   MineOreOptions o;
@@ -94,17 +126,41 @@ void Game::updateMineOreSystem(double dt) {
   o.collapseLevel = mineHighestArea(state_.mine);
   o.crowMarkEnabled = mineNodeOwned(levels, "d_mine_core_mark");
   o.oreDamageBonus = getMineOreDamageBonus();
+
+  // 3. The mine room keeps an ordinary ore standing (not in the giant's room).
+  if (inMine && !journey.isBossRoom() && !journey.isTransitioning()) mineOreSystem().prepareNormalOre(o);
+
+  // 4. No mining while the journey moves or a map changes.
+  if (wasTransitioning || journey.isTransitioning() || (isTransitioning && !mineJourneyTransition_)) return;
+  // The giant takes no damage outside its window, nor while its clock is held (else a pause would
+  // be free fighting time).
+  if (journey.isBossRoom() && (!journey.canDamageBoss() || isMineJourneyClockHeld())) return;
+
+  // 5-6. The crow's work; hits and breaks show only in the mine.
+  bool giantBroken = false;
   MineOreCallbacks c;
-  c.onOreHit = [this](const MineOre& ore, double brute, double damage) { handleMineOreHit(ore, brute, true, damage); };
-  c.onOreBroken = [this](const MineOre& ore) { handleMineOreBroken(ore); };
+  c.onOreHit = [this, inMine](const MineOre& ore, double brute, double damage) {
+    handleMineOreHit(ore, brute, inMine, damage);
+  };
+  c.onOreBroken = [this, &giantBroken, inMine](const MineOre& ore) {
+    if (ore.boss) {
+      giantBroken = true;
+      return;
+    }
+    handleMineOreBroken(ore, inMine);
+  };
   mineOreSystem().update(dt, mineCrow_, o, c);
+  if (giantBroken && journey.isBossRoom()) {
+    handleMineGiantDefeated(journey.getAttemptedArea());
+    returnFromMineBoss("victory");
+  }
 }
 
 void Game::handleMineOreHit(const MineOre& ore, double bruteOre, bool show, double damage) {
   const MineOreSystem::Box box = MineOreSystem::oreBox(ore);
   const char* color = ore.echoHit ? "#b5e9ef" : ore.chargedHit ? "#facc15" : "#fff4d6";
-  if (damage > 0) showFloatText("-" + oneDecimal(damage), ore.x, box.top - 30, color);
-  if (ore.echoHit && soundManager_) soundManager_->playMineEcho();
+  if (show && damage > 0) showFloatText("-" + oneDecimal(damage), ore.x, box.top - 30, color);
+  if (show && ore.echoHit && soundManager_) soundManager_->playMineEcho();
   if (ore.boss || !(bruteOre > 0) || !std::isfinite(bruteOre)) return;
   payMineBruteOre(bruteOre);
   if (show) showFloatText("+" + formatNumber(bruteOre), ore.x, box.top - 12, ore.golden ? "#fff3a3" : "#fff4d6");
@@ -115,9 +171,10 @@ void Game::payMineBruteOre(double amount) {
   state_.mine.runBruteOreEarned = addAmounts(state_.mine.runBruteOreEarned, amount);
   state_.resources.bruteOre = addAmounts(state_.resources.bruteOre, amount);
   economyHost_->reportGain("bruteore", Decimal(amount));
+  requestMineEconomyRefresh();
 }
 
-void Game::handleMineOreBroken(const MineOre& ore) {
+void Game::handleMineOreBroken(const MineOre& ore, bool show) {
   if (ore.boss) return;
   StateMineLevels levels(state_);
   const double treasure = mineNodeOwned(levels, "abyssal_treasure")
@@ -129,18 +186,19 @@ void Game::handleMineOreBroken(const MineOre& ore) {
   payMineBruteOre(r.breakReward);
   if (r.cofferReward > 0) {
     payMineBruteOre(r.cofferReward);
-    if (soundManager_) soundManager_->playPurchase();
+    if (show && soundManager_) soundManager_->playPurchase();
   }
   if (r.milestonesReached > 0) {
     payMineBruteOre(r.milestoneReward);
-    showFloatText(formatText("misc.mineAreaDamageMilestone", {{"percent", std::to_string(4 * r.milestonesReached)}}).text,
-                  ore.x, box.top - 48, "#c3f3a5");
+    if (show)
+      showFloatText(formatText("misc.mineAreaDamageMilestone", {{"percent", std::to_string(4 * r.milestonesReached)}}).text,
+                    ore.x, box.top - 48, "#c3f3a5");
   }
-  if (soundManager_) soundManager_->playMineOreBreak();
-  if (r.goldOre > 0)
+  if (show && soundManager_) soundManager_->playMineOreBreak();
+  if (show && r.goldOre > 0)
     showFloatText("+" + formatNumber(r.goldOre) + " " + translateText("misc.mineGoldOreGain"), ore.x, box.top - 64,
                   "#ffd166");
-  updateCurrencyHUD();
+  requestMineEconomyRefresh();
   requestSave();
 }
 
@@ -157,7 +215,7 @@ bool Game::handleMineGiantDefeated(double area) {
   showFloatText(formatText("misc.mineAreaUnlocked", {{"area", formatNumber(v.newArea + 1)}}).text, x, y - 18,
                 "#c3f3a5");
   if (v.resetTreasureTutorial) state_.hasSeenMineTreasureUnlockTutorial = false;
-  updateCurrencyHUD();
+  requestMineEconomyRefresh(true);
   save(true);
   return true;
 }

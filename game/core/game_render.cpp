@@ -142,6 +142,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillWorkshopView(c);
   fillFishMarketPenguinsView(c);
   fillParrotReqwibRoomView(c);
+  fillMineJourneyView(c);
 }
 
 void Game::render() {
@@ -156,6 +157,7 @@ void Game::render() {
   const Vec2 drawn = updateCameraForFrame();
   addParrotReqwibRitualShake();
   addMineEntranceShake();
+  addMineCollapseShake();
 
   profiler_.beginSection("RenderContext");
   fillRenderContext(renderContextScratch_, drawn);

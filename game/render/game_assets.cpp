@@ -9,6 +9,7 @@
 #include "game/render/emote_bubbles.h"
 #include "game/render/nest_scene_layout.h"
 #include "game/render/fish_market_penguin_renderer.h"
+#include "game/render/mine_journey_renderer.h"
 #include "game/render/sprite_assets.h"
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_grid.h"
@@ -45,6 +46,7 @@ constexpr SheetAsset kSheetAssets[] = {
     {"collaredDoveSprite", kCollaredDoveSheetUrl, nullptr, kCollaredDoveMetadataUrl},
     {"redPandaSprite", kRedPandaSheetUrl, nullptr, nullptr, true},  // the nest and its twig rooms only
     {"echoFieldSprite", kEchoFieldSheetUrl},
+    {"mineJourneySprite", mine_journey_sheet::kUrl, nullptr, nullptr, true},
     {"workshopSprite", workshop_sheet::kUrl, nullptr, nullptr, true},
     {"nestSceneSprite", kNestSceneSheetUrl, nullptr, nullptr, true},
     // The expedition's creatures: each kind's sheet and its frame lists (sprite_sheet_frames). None is on a

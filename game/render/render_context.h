@@ -26,6 +26,7 @@
 #include "game/render/expedition_run_view.h"
 #include "game/render/fishing_hud_view.h"
 #include "game/render/workshop_view.h"
+#include "game/render/mine_journey_view.h"
 #include "game/render/mine_ore_view.h"
 #include "game/render/nest_scene_view.h"
 #include "game/render/parrot_reqwib_view.h"
@@ -444,6 +445,8 @@ struct RenderContext {
   // The mine's ores (world pixels, drawn over the scenery); the review sheet of the render fixture.
   std::vector<MineOreDrawing> mineOres;
   std::optional<MineOreSheetView> mineOreSheet;
+  // The mine journey (cart, rails, labels, boss clock, collapse), filled in the mine room.
+  std::optional<MineJourneyView> mineJourney;
 
   // Nest.
   ImageId nestTwigFlightImage;

@@ -303,6 +303,7 @@ void RenderSystem::render(RenderContext& c) {
   }
   renderScenery(ctx, c);
   renderClickMarker(ctx, c);
+  if (c.mineJourney) mineJourney_.drawScene(ctx, *c.mineJourney, c.time);
   if (!c.hidePigeon) {
     beginSection(c, "WorldActors");
     renderWorldActors(ctx, c);
@@ -326,6 +327,7 @@ void RenderSystem::render(RenderContext& c) {
   renderWorldParticles(ctx, c, true);
   if (c.sacrificeRoom) sacrificeRoom_.renderPanel(ctx, c, *c.sacrificeRoom);
   if (c.currentMap == map_id::kEchoField && c.echoField) echoRenderer().drawSpawns(ctx, *c.echoField);
+  if (c.mineJourney) mineJourney_.drawLabels(ctx, *c.mineJourney);
   ctx.restore();
 
   ctx.save();
@@ -334,6 +336,7 @@ void RenderSystem::render(RenderContext& c) {
   beginSection(c, "MapLighting");
   renderLightingPass(ctx, c);
   endSection(c, "MapLighting");
+  if (c.mineJourney) mineJourney_.drawOverlay(ctx, *c.mineJourney, c.width, c.height, c.time);
   renderInterfacePass(ctx, c);
   renderExpeditionHud(ctx, c);
   players_.drawRedPandaRoomControls(ctx, c);

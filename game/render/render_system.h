@@ -42,6 +42,7 @@
 #include "game/render/sunflower_sway_renderer.h"
 #include "game/render/weather_overlays.h"
 #include "game/render/workshop_renderer.h"
+#include "game/render/mine_journey_renderer.h"
 #include "game/render/mine_ore_renderer.h"
 #include "game/world/map_object_store.h"
 #include "game/world/map_object_views.h"
@@ -279,6 +280,7 @@ class RenderSystem {
   std::string aquariumDecorationFilter_;  // the active biome's, for this frame's decorations
   WorkshopRenderer workshop_;
   MineOreRenderer mineOres_{canvas_};
+  MineJourneyRenderer mineJourney_{images_, text_};
   NestSceneRenderer nest_{canvas_, images_, text_};
   SeagullRenderer seagulls_{images_};
   CanvasChunkBudget chunkBudget_{MAX_CHUNK_CANVASES, MAX_CHUNK_PIXELS};

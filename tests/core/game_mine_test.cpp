@@ -82,7 +82,8 @@ TEST(GameMine, GoldNodesSpendGoldOreAllOrNothing) {
 TEST(GameMine, TheCrowMinesOresThatPayBruteOre) {
   MineGameRig rig;
   Game& game = rig.running();
-  game.applyLoadedState(Json::parse(R"({"mine": {"highestArea": 1, "journeyVersion": 1}})"), true);
+  game.applyLoadedState(
+      Json::parse(R"({"floorOneMineEntranceOpened": true, "mine": {"highestArea": 1, "journeyVersion": 1}})"), true);
   for (int i = 0; i < 600; ++i) game.updateMineOreSystem(0.05);
   const double brute = readAmount(game.state().resources.bruteOre).toNumber();
   EXPECT_GT(brute, 0);

@@ -101,6 +101,9 @@ const scenes = [
   ['sacrifice-room', 20, 5],
   ['hats', 0, 0],
   ['mine-ores', 40, 0],
+  ['mine-ride', 1, 0],
+  ['mine-boss-clock', 1, 0],
+  ['mine-collapse', 1, 0],
   ['parrot-reqwib-room', 200, 3],
 ];
 

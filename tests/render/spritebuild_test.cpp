@@ -16,6 +16,7 @@
 #include "game/data/artifact_catalogue.h"
 #include "game/data/parrot_item_icons.h"
 #include "game/render/game_assets.h"
+#include "game/render/mine_journey_renderer.h"
 #include "game/render/nest_scene_layout.h"
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_sheet_frames.h"
@@ -671,6 +672,25 @@ TEST(SpritebuildAssets, TheNestSceneSheetHoldsEveryCellTheSceneCuts) {
   for (int f = 1; f < kSmoke.frames; ++f)
     EXPECT_NE(cellImage(kSmoke, f).pixels(), cellImage(kSmoke, f - 1).pixels()) << "smoke " << f;
   EXPECT_LT(drawnPixels(cellImage(kSmoke, 5)), drawnPixels(cellImage(kSmoke, 0)));
+}
+
+TEST(SpritebuildAssets, TheMineJourneySheetFillsEveryCellTheJourneyCuts) {
+  namespace m = qwib::mine_journey_sheet;
+  const BuiltSheet* s = builtSheet("sprites/mine_journey.png");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->image.width(), m::kWidth);
+  EXPECT_EQ(s->image.height(), m::kHeight);
+  struct Cell {
+    int x, y, w, h, frames;
+  } cells[] = {{m::kCartX, m::kCartY, m::kCartW, m::kCartH, 2},
+               {m::kRailX, m::kRailY, m::kRailW, m::kRailH, 1},
+               {m::kDebrisX, m::kDebrisY, m::kDebrisSize, m::kDebrisSize, m::kDebrisFrames},
+               {m::kDustX, m::kDustY, m::kDustW, m::kDustH, 1}};
+  for (const Cell& c : cells)
+    for (int f = 0; f < c.frames; ++f)
+      EXPECT_FALSE(s->image.crop(c.x + f * c.w, c.y, c.w, c.h).empty()) << c.x << "," << c.y << " frame " << f;
+  // The rolling wheel differs from the still one.
+  EXPECT_NE(s->image.crop(0, 0, m::kCartW, m::kCartH).pixels(), s->image.crop(m::kCartW, 0, m::kCartW, m::kCartH).pixels());
 }
 
 }  // namespace

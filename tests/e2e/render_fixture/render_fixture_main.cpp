@@ -24,6 +24,7 @@
 #include "game/render/render_system.h"
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_sheet_frames.h"
+#include "game/render/mine_journey_renderer.h"
 #include "game/render/workshop_sheet.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
@@ -92,6 +93,7 @@ struct Fixture {
   SheetFrameLists doveFrames;
   ImageId echoSprites;
   ImageId workshopSheet;  // loaded with the first "workshop" scene
+  ImageId mineJourneySheet;  // loaded with the first journey scene
   ImageId reqwibTable, reqwibOrbs;  // loaded with the first "parrot-reqwib-room" scene
   ImageId sacrificeMage, sacrificeCauldron, sacrificeBurst, skillPointCoins;  // with the first "sacrifice-room"
   ImageId nestScene, introAppear, introIdle;
@@ -180,6 +182,10 @@ void setScene(const std::string& name) {
     room.orbSheet = g->reqwibOrbs;
   }
   const int map = test::fillRenderScene(name, g->context, g->lists, world);
+  if (g->context.mineJourney) {
+    if (!g->mineJourneySheet) g->mineJourneySheet = g->images.load(mine_journey_sheet::kUrl, {});
+    g->context.mineJourney->sheet = g->mineJourneySheet;
+  }
   if (name == "sacrifice-room") {
     if (!g->sacrificeMage) {
       g->sacrificeMage = g->images.load("assets/sprites/sacrifice_mage.png", {});

@@ -19,6 +19,8 @@
 #include "game/fishing/aquarium_rules.h"
 #include "game/fishing/fish_catalogue.h"
 #include "game/fishing/fish_market_penguins.h"
+#include "game/base/random.h"
+#include "game/mine/mine_journey.h"
 #include "game/parrot/parrot_reqwib.h"
 #include "game/render/ambient_records.h"
 #include "game/render/render_context.h"
@@ -59,7 +61,7 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "echo-field",  "fight-floor-1", "fight-night", "aquarium",
                                                  "fish-market", "bridge-reeling", "catch-popup", "aquarium-shiny",
                                                  "aquarium-full", "workshop", "twig-room", "castle-evolution-6",
-                                                 "bridge-gulls", "mine-ores", "parrot-reqwib-room",
+                                                 "bridge-gulls", "mine-ores", "mine-ride", "mine-boss-clock", "mine-collapse", "parrot-reqwib-room",
                                                  "boss-floor-9", "boss-floor-9-chains", "boss-anubis", "sacrifice-room",
                                                  "hats"};
   return names;
@@ -134,6 +136,61 @@ inline void fillNestScene(RenderContext& c, NestSceneView& v) {
   v.effects = {{NestEffectKind::Sparkle, 1090, 526, 0.3, 1.2}};
   c.nestScene = &v;
   c.nestBuildBarPulse = 0.1;
+}
+
+// The giant challenge at three moments in the mine room (1280 × 720 at zoom 1.5): the cart rolling
+// out with the party 0.25 s into the ride, the fight with 8 s left (the clock red), and the
+// collapse 1.2 s in (veil, debris, dust wall, the cover darkening). The journey runs its own rules.
+inline void fillMineJourneyScene(const std::string& name, RenderContext& c) {
+  Random random(5);
+  MineOreSystem mine(random);
+  MineOreOptions o;
+  o.collapseLevel = 2;
+  mine.prepareNormalOre(o);
+  MineJourney journey(mine);
+  journey.setViewport(1280, 720, 1.5, 1);
+  const MineJourneyStart record{2, 0, 1e12, false};
+  journey.start(record, {400, 530}, {620, 540});
+  if (name == "mine-ride") {
+    while (journey.trip() && journey.trip()->elapsed < journey.trip()->boardSeconds + 0.25) journey.update(0.01);
+  } else {
+    while (journey.update(0.05).type != MineJourneyEventType::Arrived) {
+    }
+    while (journey.bossSecondsLeft() > 8) journey.update(0.1);
+    if (name == "mine-collapse") {
+      while (!journey.isCollapsing()) journey.update(0.1);
+      while (journey.collapseState()->elapsed < 1.2 - 1e-9) journey.update(0.05);
+    }
+  }
+  MineJourneyView& v = c.mineJourney.emplace();
+  v.state = journey.getRenderState(record);
+  v.label = v.state.labelKey == "misc.mineCartReturn" ? "RETURN TO THE MINE"
+            : v.state.labelKey.empty()                ? ""
+                                                      : "CHALLENGE";
+  v.title = "AREA " + std::to_string(static_cast<int>(v.state.area) + 1);
+  v.giantLabel = "GIANT ORE";
+  for (const MineOre& ore : mine.ores) {
+    MineOreDrawing d;
+    d.x = ore.x;
+    d.y = ore.y;
+    d.area = ore.collapseLevel;
+    d.giant = ore.boss;
+    d.hp = ore.hitsRemaining * 0.6;
+    d.maxHp = ore.maxHits;
+    d.scale = ore.visualScale;
+    d.healthBar = true;
+    c.mineOres.push_back(d);
+    if (ore.boss) {
+      v.giantStanding = true;
+      v.giantX = ore.x;
+      v.giantTop = MineOreSystem::oreBox(ore).top;
+    }
+  }
+  c.zoom = 1.5;
+  c.cameraX = 528 - 1280 / 1.5 / 2;
+  c.cameraY = 468 - 720 / 1.5 / 2;
+  c.playerX = v.state.passengersVisible ? v.state.player.at.x : 400;
+  c.playerY = v.state.passengersVisible ? v.state.player.at.y : 530;
 }
 
 // The "mine-ores" scene's sheet: the seven tiers (areas 0 to 6), the five rarities in area 5,
@@ -683,6 +740,12 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.mineOreSheet = mineOreSheetScene();
     world = MapSize{1280, 720};
     c.currentMap = map;
+    return map;
+  } else if (name == "mine-ride" || name == "mine-boss-clock" || name == "mine-collapse") {
+    map = map_id::kMineRoom;
+    world = MapSize{1056, 1056};
+    c.currentMap = map;
+    fillMineJourneyScene(name, c);
     return map;
   } else if (name == "workshop") {
     // The nest workshop at its second bench stage: the saw at work, a plank in flight and one

@@ -75,6 +75,7 @@ void generateParrotReqwibTable(GenContext& ctx);  // sprites/parrot-reqwib-table
 void generateParrotReqwibOrbs(GenContext& ctx);   // sprites/parrot-reqwib-orbs.png
 void generateWorkshopSprites(GenContext& ctx);    // sprites/workshop.png
 void generateMineOreSprites(GenContext& ctx);     // sprites/mine_ores.png
+void generateMineJourneySprites(GenContext& ctx); // sprites/mine_journey.png
 void generateAquariumTiles(GenContext& ctx);      // tileset/aquarium-tileset.png
 void generateFishMarketTiles(GenContext& ctx);    // tileset/aquarium-tileset-2.png: accents and the market
 void generateAquariumBackdrop(GenContext& ctx);   // aquarium/backdrop.png

@@ -65,6 +65,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"fish_market_tiles", generateFishMarketTiles},
     {"workshop_sprites", generateWorkshopSprites},
     {"mine_ore_sprites", generateMineOreSprites},
+    {"mine_journey_sprites", generateMineJourneySprites},
     {"aquarium_backdrop", generateAquariumBackdrop},
     {"aquarium_seaweed", generateAquariumSeaweed},
     {"aquarium_decoration", generateAquariumDecoration},
