@@ -10,6 +10,7 @@
 #include "game/browser/timers.h"
 #include "game/core/function_step.h"
 #include "game/core/game.h"
+#include "game/core/update_step_table.h"
 #include "game/core/update_steps.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/i18n/localization.h"

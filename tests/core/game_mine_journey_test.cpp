@@ -18,6 +18,7 @@ namespace qwib {
 namespace {
 
 const Json kMineSave = Json::parse(R"({"evolutionCount": 3, "floorOneMineEntranceOpened": true,
+  "hasSeenMineTutorial": true, "hasSeenQwibsmithIntro": true,
   "parrot": {"unlocked": true}, "expedition": {"unlocked": true, "saveVersion": 3},
   "mine": {"highestArea": 1, "journeyVersion": 1}})");
 

@@ -66,9 +66,10 @@ TEST(GameMineTab, TheTabShowsWithTheMineIsNewUntilClickedAndBuysMiningPower) {
   EXPECT_FALSE(rig.page.dom.exists("upgrade-node-m_rupture"));
 
   // The mine's own price: 240 brute ore for the second level.
+  const double held = readAmount(game.state().resources.bruteOre).toNumber();  // the crow mines meanwhile
   rig.page.dom.click("upgrade-buy-m_mining_power");
   EXPECT_EQ(game.state().upgrades.level("m_mining_power"), 2);
-  EXPECT_EQ(readAmount(game.state().resources.bruteOre).toNumber(), 760);
+  EXPECT_DOUBLE_EQ(held - readAmount(game.state().resources.bruteOre).toNumber(), 240);
   // The effect column shows the crow's peck at the mine's figures: 1 → 1.1.
   const auto* effect = rig.page.dom.find("upgrade-effect-m_mining_power");
   ASSERT_TRUE(effect);
