@@ -8,6 +8,7 @@
 #include "game/browser/browser.h"
 #include "game/browser/timers.h"
 #include "game/core/game.h"
+#include "game/core/game_crow.h"
 #include "game/core/game_economy_host.h"
 #include "game/i18n/localization.h"
 #include "game/mine/mine_formulas.h"
@@ -41,7 +42,7 @@ MineDamageInputs mineDamageInputs(const GameState& state) {
     auto it = mine.campaign->areaMilestones.find(static_cast<int>(std::min(area, 1e9)));
     if (it != mine.campaign->areaMilestones.end()) in.areaMilestones = it->second;
   }
-  // The crow's damage track, reqwib damage and timing factor come with the crow (factor 1 until then).
+  addCrowMineDamageInputs(state, in);
   return in;
 }
 
@@ -94,10 +95,13 @@ void Game::updateMineOreSystem(double dt) {
   o.collapseLevel = mineHighestArea(state_.mine);
   o.crowMarkEnabled = mineNodeOwned(levels, "d_mine_core_mark");
   o.oreDamageBonus = getMineOreDamageBonus();
+  o.autoHitInterval = getMineCrowHitInterval();
   MineOreCallbacks c;
   c.onOreHit = [this](const MineOre& ore, double brute, double damage) { handleMineOreHit(ore, brute, true, damage); };
   c.onOreBroken = [this](const MineOre& ore) { handleMineOreBroken(ore); };
+  syncQwibsmithMineWorker(true);
   mineOreSystem().update(dt, mineCrow_, o, c);
+  syncQwibsmithMineWorker(false);
 }
 
 void Game::handleMineOreHit(const MineOre& ore, double bruteOre, bool show, double damage) {
@@ -124,6 +128,7 @@ void Game::handleMineOreBroken(const MineOre& ore) {
                               ? mineAbyssalTreasureFactor(levels.nodeLevel("d_mine_abyssal_treasure"))
                               : 1;
   const MineBreakRewards r = settleMineOreBreak(state_.mine, ore, treasure);
+  addMineCrowXp(ore);
   const MineOreSystem::Box box = MineOreSystem::oreBox(ore);
   if (r.legendary) recordMineHatProgress(0, heldHatCount(state_.hatUnlockProgress, "legendaryOresBroken") + 1);
   payMineBruteOre(r.breakReward);

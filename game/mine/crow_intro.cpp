@@ -58,7 +58,10 @@ void QwibsmithIntro::update(double dt, QwibsmithState& crow) {
         if (clock_ >= kLineDelays[line_]) showLine(crow);
         break;
       case Phase::Reading:
-        if (!lineClosed_) break;
+        if (!lineClosed_) {
+          if (!host_->qwibsmithLineShowing()) finish(crow);
+          break;
+        }
         lineClosed_ = false;
         if (line_ == 2) {
           finish(crow);

@@ -16,6 +16,8 @@ class QwibsmithIntroHost {
   // Shows line `index` (0..2) and calls `closed` once the reader moved past it; false when
   // the line could not be shown (the scene then ends at once).
   virtual bool showQwibsmithLine(int index, std::function<void()> closed) = 0;
+  // The line is still on screen (another dialogue may take the box without closing it).
+  virtual bool qwibsmithLineShowing() const = 0;
   // Pauses or resumes the run.
   virtual void setRunPaused(bool paused) = 0;
   // The full-screen blocker over the game during the scene.

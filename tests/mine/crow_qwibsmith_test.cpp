@@ -97,7 +97,7 @@ TEST(QwibsmithRoom, CrowByRoom) {
 struct IntroHost : QwibsmithIntroHost {
   std::vector<std::string> calls;
   std::function<void()> close;
-  bool failLine = false, throwOnSave = false;
+  bool failLine = false, throwOnSave = false, taken = false;
   bool paused = false, blocked = false, seen = false;
   int shownLine = -1;
 
@@ -108,6 +108,7 @@ struct IntroHost : QwibsmithIntroHost {
     close = std::move(closed);
     return true;
   }
+  bool qwibsmithLineShowing() const override { return !taken; }
   void setRunPaused(bool p) override { paused = p; }
   void setInputBlocked(bool b) override { blocked = b; }
   void clearInput() override { calls.push_back("clear"); }
@@ -191,6 +192,18 @@ TEST(QwibsmithIntroScene, AFailedStepRestoresCrowRunAndInput) {
     host.failLine = true;
     host.close();
     stepIntro(intro, crow, 0.5);
+    EXPECT_FALSE(intro.active());
+    expectRestored(crow, host);
+  }
+  {
+    IntroHost host;  // another dialogue takes the box without closing the line
+    QwibsmithState crow;
+    QwibsmithIntro intro;
+    intro.start(crow, host);
+    stepIntro(intro, crow, 1);
+    ASSERT_EQ(host.shownLine, 0);
+    host.taken = true;
+    stepIntro(intro, crow, 0.02);
     EXPECT_FALSE(intro.active());
     expectRestored(crow, host);
   }
