@@ -130,12 +130,9 @@ bool performCrowReqwib(MineState& mine, const MineLevels& levels) {
 }
 
 const std::array<CrowTrack, 3> CROW_TRACKS = {{
-    {CrowTrackId::Armor, "armor", "armor", "#94d2bd", "misc.crowDrainArmorTitle", "misc.crowDrainArmorLabel",
-     "misc.crowDrainArmorBonus", "misc.crowDrainArmorHelpTitle", "misc.crowDrainArmorHelp"},
-    {CrowTrackId::Damage, "damage", "beak", "#f97316", "misc.crowDrainCoreTitle", "misc.crowDrainCoreLabel",
-     "misc.crowDrainCoreBonus", "misc.crowDrainCoreHelpTitle", "misc.crowDrainCoreHelp"},
-    {CrowTrackId::Regen, "regen", "aura", "#a78bfa", "misc.crowDrainRivetsTitle", "misc.crowDrainRivetsLabel",
-     "misc.crowDrainRivetsBonus", "misc.crowDrainRivetsHelpTitle", "misc.crowDrainRivetsHelp"},
+    {CrowTrackId::Armor, "armor", "armor", "#94d2bd"},
+    {CrowTrackId::Damage, "damage", "beak", "#f97316"},
+    {CrowTrackId::Regen, "regen", "aura", "#a78bfa"},
 }};
 
 std::optional<CrowTrackId> parseCrowTrack(std::string_view name) {

@@ -80,7 +80,6 @@ struct CrowTrack {
   std::string_view name;        // "armor", "damage", "regen"
   std::string_view slot;        // the parrot equipment slot it needs
   std::string_view accent;
-  std::string_view titleKey, labelKey, bonusKey, helpTitleKey, helpKey;
 };
 extern const std::array<CrowTrack, 3> CROW_TRACKS;
 std::optional<CrowTrackId> parseCrowTrack(std::string_view name);
