@@ -17,6 +17,9 @@
 #include "game/mine/crow_rules.h"
 #include "game/mine/mine_load.h"
 #include "game/mine/mine_state.h"
+#include "game/render/crow_renderer.h"
+#include "game/render/game_assets.h"
+#include "game/render/render_context.h"
 #include "game/story/dialogue_manager.h"
 #include "game/ui/crow_window/crow_window.h"
 #include "game/ui/hud/companions_menu.h"
@@ -365,6 +368,16 @@ void Game::refreshCrowMenu() {
 
 void Game::updateCrowMenuLiveValues() {
   if (isCrowMenuOpen()) crow_->window->updateLiveValues();
+}
+
+void Game::fillQwibsmithView(RenderContext& c) {
+  c.qwibsmith.reset();
+  if (!crow_ || !assets_) return;
+  const QwibsmithState& r = crow_->room;
+  if (!qwibsmithUsableOn(r, currentMap)) return;
+  c.qwibsmithSprite = assets_->sheet("qwibsmithSprite");
+  const QwibsmithCell cell = qwibsmithCell(r);
+  c.qwibsmith = RenderQwibsmith{r.x, r.y, r.mapId, r.facingRight, cell.row, cell.frame, 1};
 }
 
 Json Game::qwibsmithRenderState() const {
