@@ -103,6 +103,7 @@ struct Game::GameCrow final : QwibsmithIntroHost {
   QwibsmithState room, offscreen;
   QwibsmithIntro intro;
   bool pausedBefore = false;
+  bool musing = false;  // the cave musing holds the run
   std::unique_ptr<CrowWindow> window;
   std::unique_ptr<FunctionStep> step, menuStep;
   int lastMap = -1;
@@ -219,6 +220,11 @@ void Game::stepQwibsmithCrow(double dt) {
     tryStartQwibsmithIntro(currentMap);
   }
   if (c.intro.active() && currentMap != kQwibsmithSecretRoomMap) c.intro.stop(c.room);
+  // A musing whose box went away unread (another dialogue took it) still gives the run back.
+  if (c.musing && (!dialogue_ || !dialogue_->active())) {
+    c.musing = false;
+    c.setRunPaused(false);
+  }
   c.intro.update(dt, c.room);
   if (currentMap == kQwibsmithMineRoomMap && !qwibsmithUsableOn(c.room, currentMap))
     placeQwibsmithBesidePlayer(c.room, currentMap, state_.player.x, state_.player.y, motion.facingRight);
@@ -282,11 +288,13 @@ bool Game::tryHandleQwibsmithClick(double worldX, double worldY) {
   if (!dialogue_ || dialogue_->active()) return true;
   GameCrow& c = *crow_;
   c.setRunPaused(true);
+  c.musing = true;
   dialogue_->showCinematicDialogue({translateText("misc.qwibsmithMusing")}, [this] {
-    if (crow_) crow_->setRunPaused(false);
+    if (!crow_ || !crow_->musing) return;
+    crow_->musing = false;
+    crow_->setRunPaused(false);
     input_.clearImmediateState(state_.player.x, state_.player.y);
   });
-  if (!dialogue_->active()) c.setRunPaused(false);
   return true;
 }
 

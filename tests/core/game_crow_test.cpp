@@ -8,6 +8,7 @@
 #include "game/core/game.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/mine/mine_state.h"
+#include "game/story/dialogue_manager.h"
 #include "game/ui/crow_window/crow_window.h"
 #include "game/ui/float_texts/float_texts.h"
 #include "game/ui/hud/companions_menu.h"
@@ -162,6 +163,30 @@ TEST(GameCrow, TheFirstMeetingPlaysThroughTheDialogueAndRestoresTheRun) {
   EXPECT_EQ(crow["y"], 188);
   EXPECT_EQ(crow["animation"], "idle");
   EXPECT_EQ(crow["facingRight"], false);
+}
+
+TEST(GameCrow, TheCaveMusingHoldsTheRunUntilItsBoxGoes) {
+  CrowRig r(Json::parse(R"({"evolutionCount": 2, "hasSeenQwibsmithIntro": true, "expedition": {"saveVersion": 3}})"));
+  Game& game = *r.game;
+  ASSERT_TRUE(game.expeditionManager().startRun({}));
+  r.slide();
+  game.currentMap = ExpeditionManager::FLOOR_ONE_SECRET_ROOM_MAP_ID;
+  game.advanceTime(20);
+  ASSERT_FALSE(game.isQwibsmithIntroActive());
+  EXPECT_FALSE(game.tryHandleQwibsmithClick(600, 600));  // not on the crow
+  ASSERT_TRUE(game.tryHandleQwibsmithClick(1038, 170));
+  EXPECT_TRUE(game.expeditionManager().getActiveRun()->isPaused);
+  r.page.dom.click("dialogue-next-btn");  // completes the line
+  EXPECT_NE(r.text("dialogue-text").find("shadows on a wall"), std::string::npos);
+  r.page.dom.click("dialogue-next-btn");
+  r.page.timers.runDue();
+  EXPECT_FALSE(game.expeditionManager().getActiveRun()->isPaused);
+
+  // Another dialogue taking the box does not leave the run paused.
+  ASSERT_TRUE(game.tryHandleQwibsmithClick(1038, 170));
+  game.dialogueManager().abort();
+  game.advanceTime(20);
+  EXPECT_FALSE(game.expeditionManager().getActiveRun()->isPaused);
 }
 
 }  // namespace
