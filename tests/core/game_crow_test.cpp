@@ -189,5 +189,31 @@ TEST(GameCrow, TheCaveMusingHoldsTheRunUntilItsBoxGoes) {
   EXPECT_FALSE(game.expeditionManager().getActiveRun()->isPaused);
 }
 
+// The stored tracks pay the parrot only for a legendary slot at level 5 with the mine open; the crow's
+// reqwibs and its timing reach the mine's damage.
+TEST(GameCrow, TracksAndReqwibsFeedTheParrotAndTheMine) {
+  Json save = kMineOpenSave;
+  save["mine"]["crowArmorLevel"] = 100;
+  save["mine"]["crowRegenLevel"] = 100;
+  save["parrot"] = Json::parse(R"({"equipmentUpgrades": {"armor": {"rarity": "legendary", "level": 5},
+                                                         "aura": {"rarity": "legendary", "level": 4}}})");
+  CrowRig r(save);
+  Game& game = *r.game;
+  EXPECT_NEAR(game.getCrowArmorHpBonus(), 0.5, 1e-12);
+  EXPECT_EQ(game.getCrowRegenBonus(), 0);  // the aura is one level short
+  EXPECT_EQ(game.getCrowTrackBonus("<script>"), 0);
+  EXPECT_NEAR(game.getQuestMerchantExpeditionBonuses().finalHpMult, 0.5, 1e-9);
+  EXPECT_EQ(game.getCrowDrainTarget(), "armor");
+  EXPECT_FALSE(game.setCrowDrainTarget("<script>"));
+  EXPECT_TRUE(game.setCrowDrainTarget("regen"));
+  EXPECT_EQ(game.getCrowDrainTarget(), "regen");
+
+  const double before = game.getMineOreDamageBonus();
+  game.state().mine.crowReqwibCount = 2;
+  EXPECT_NEAR(1 + game.getMineOreDamageBonus(), (1 + before) * 1.5625, 1e-9);
+  game.state().floorOneMineEntranceOpened = false;
+  EXPECT_EQ(game.getCrowArmorHpBonus(), 0);
+}
+
 }  // namespace
 }  // namespace qwib
