@@ -34,6 +34,8 @@ namespace {
 constexpr double kCrowLiveRefreshSeconds = 0.1;   // CROW_LIVE_UI_REFRESH_INTERVAL_MS
 constexpr double kCrowMenuRefreshSeconds = 0.25;  // COMPANION_MENU_REFRESH_INTERVAL
 constexpr std::string_view kQwibsmithBlockerId = "qwibsmith-intro-blocker";
+constexpr std::string_view kQwibsmithPortraitId = "qwibsmith-portrait";
+constexpr double kPortraitFollowSeconds = 0.033, kPortraitFrameSeconds = 0.085;
 
 CrowTrackUnlocks crowTrackUnlocksOf(const GameState& s) {
   CrowTrackUnlocks u;
@@ -60,7 +62,32 @@ struct Game::GameCrow final : QwibsmithIntroHost {
   bool showQwibsmithLine(int index, std::function<void()> closed) override {
     if (!game.dialogue_ || index < 0 || index > 2) return false;
     game.dialogue_->showCinematicDialogue({translateText(QwibsmithIntro::kLineKeys[index])}, std::move(closed));
-    return game.dialogue_->active();
+    if (!game.dialogue_->active()) return false;
+    // The crow's talking portrait rides in the dialogue's overlay, so it goes with the box.
+    Dom& dom = *game.browser_.dom;
+    if (dom.createElement(DialogueManager::OVERLAY_ID, "div", kQwibsmithPortraitId)) {
+      dom.setAttribute(kQwibsmithPortraitId, "class", "qwibsmith-portrait");
+      portraitFollow = portraitFrameTime = 1e9;  // placed on the next step
+    }
+    return true;
+  }
+  // Keeps the portrait over the crow (every 33 ms) and moves its beak (every 85 ms).
+  void stepPortrait(double dt) {
+    Dom& dom = *game.browser_.dom;
+    if (!intro.active() || !dom.exists(kQwibsmithPortraitId)) return;
+    portraitFollow += dt;
+    portraitFrameTime += dt;
+    if (portraitFollow >= kPortraitFollowSeconds) {
+      portraitFollow = 0;
+      const double x = (room.x - game.cameraX) * game.zoom, y = (room.y - 100 - game.cameraY) * game.zoom;
+      dom.setStyle(kQwibsmithPortraitId, "left", js::toFixed(std::isfinite(x) ? x : 0, 0) + "px");
+      dom.setStyle(kQwibsmithPortraitId, "top", js::toFixed(std::isfinite(y) ? y : 0, 0) + "px");
+    }
+    if (portraitFrameTime >= kPortraitFrameSeconds) {
+      portraitFrameTime = 0;
+      portraitOpen = !portraitOpen;
+      dom.setStyle(kQwibsmithPortraitId, "background-position", portraitOpen ? "-96px 0" : "0 0");
+    }
   }
   bool qwibsmithLineShowing() const override { return game.dialogue_ && game.dialogue_->active(); }
   void setRunPaused(bool paused) override {
@@ -104,6 +131,8 @@ struct Game::GameCrow final : QwibsmithIntroHost {
   QwibsmithIntro intro;
   bool pausedBefore = false;
   bool musing = false;  // the cave musing holds the run
+  double portraitFollow = 0, portraitFrameTime = 0;
+  bool portraitOpen = false;
   std::unique_ptr<CrowWindow> window;
   std::unique_ptr<FunctionStep> step, menuStep;
   int lastMap = -1;
@@ -226,6 +255,7 @@ void Game::stepQwibsmithCrow(double dt) {
     c.setRunPaused(false);
   }
   c.intro.update(dt, c.room);
+  if (browser_.dom) c.stepPortrait(dt);
   if (currentMap == kQwibsmithMineRoomMap && !qwibsmithUsableOn(c.room, currentMap))
     placeQwibsmithBesidePlayer(c.room, currentMap, state_.player.x, state_.player.y, motion.facingRight);
   updateQwibsmith(c.room, dt);

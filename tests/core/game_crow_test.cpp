@@ -150,6 +150,7 @@ TEST(GameCrow, TheFirstMeetingPlaysThroughTheDialogueAndRestoresTheRun) {
   for (int line = 0; line < 3; ++line) {
     game.advanceTime(700);
     ASSERT_TRUE(r.page.dom.exists("dialogue-next-btn")) << line;
+    EXPECT_TRUE(r.page.dom.exists("qwibsmith-portrait")) << line;  // the talking portrait beside it
     r.page.dom.click("dialogue-next-btn");  // completes the line
     r.page.dom.click("dialogue-next-btn");  // moves on
     r.page.timers.runDue();
@@ -157,6 +158,7 @@ TEST(GameCrow, TheFirstMeetingPlaysThroughTheDialogueAndRestoresTheRun) {
   }
   EXPECT_FALSE(game.isQwibsmithIntroActive());
   EXPECT_FALSE(r.page.dom.exists("qwibsmith-intro-blocker"));
+  EXPECT_FALSE(r.page.dom.exists("qwibsmith-portrait"));
   EXPECT_FALSE(game.expeditionManager().getActiveRun()->isPaused);
   const Json crow = Json::parse(game.renderGameToText())["qwibsmith"];
   EXPECT_EQ(crow["x"], 1038);
