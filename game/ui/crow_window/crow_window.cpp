@@ -231,11 +231,12 @@ Markup CrowWindow::markup(const CrowMenuView& v, bool helpOpen, bool configOpen,
   const CrowLive live = crowLiveValues(v);
   b.open("div").attr("class", "crow-card");
   b.open("div").attr("id", kLevelId).attr("class", "crow-level-badge").text(live.level).close();
-  b.open("div").attr("class", "crow-xp-bar");
+  b.open("div").attr("class", "crow-xp");
   b.element("span", translateText("misc.crowXp"));
+  b.open("div").attr("class", "crow-xp-bar");
   b.open("div").attr("id", kXpFillId).attr("class", "crow-xp-fill").attr("style", live.fill).close();
   b.open("span").attr("id", kXpTextId).attr("class", "crow-xp-text").text(live.xp).close();
-  b.close();
+  b.close().close();
   b.open("div").attr("class", "crow-metric");
   b.element("span", translateText("misc.crowPeck"));
   b.open("strong").attr("id", kPeckId).text(live.peck).close();
