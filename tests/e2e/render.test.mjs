@@ -102,6 +102,7 @@ const scenes = [
   ['hats', 0, 0],
   ['mine-ores', 40, 0],
   ['parrot-reqwib-room', 200, 3],
+  ['secret-room-crow', 20, 1],
 ];
 
 test('every scene draws from the real map data and art', async () => {
