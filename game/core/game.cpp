@@ -488,6 +488,7 @@ Game::Game(Browser& browser, GameOptions options)
   registerNestSteps();
   createNestAutomation();
   createSeagull();
+  createQwibsmithCrow();
 
   if (report.saveImmediately) save();
 

@@ -1474,6 +1474,47 @@ class Game final : public LoopHost {
     void operator()(GameParrotReqwib* reqwib) const;
   };
   std::unique_ptr<GameParrotReqwib, GameParrotReqwibDeleter> parrotReqwib_;
+
+ public:
+  // --- the qwibsmith crow (game_crow.cpp) ---
+  // Places the room and off-screen crows for a map (every map change).
+  void syncQwibsmithRoomState(int mapId);
+  // Hands the working crow to the mine's ore system (`load`) and takes its moves back.
+  void syncQwibsmithMineWorker(bool load);
+  bool tryStartQwibsmithIntro(int mapId);
+  bool isQwibsmithIntroActive() const;
+  // A click on the crow in the secret room; true when consumed.
+  bool tryHandleQwibsmithClick(double worldX, double worldY);
+  double getMineCrowXpNeeded() const;
+  double getMineCrowHitInterval() const;
+  void addMineCrowXp(const MineOre& ore);
+  double getMineCrowReqwibCount() const;
+  bool isMineCrowReqwibUnlocked() const;
+  bool canReqwibMineCrow() const;
+  bool performMineCrowReqwib();
+  double getCrowTrackBonus(std::string_view track) const;
+  double getCrowArmorHpBonus() const { return getCrowTrackBonus("armor"); }
+  double getCrowDamageBonus() const { return getCrowTrackBonus("damage"); }
+  double getCrowRegenBonus() const { return getCrowTrackBonus("regen"); }
+  std::string getCrowDrainTarget() const;
+  bool setCrowDrainTarget(std::string_view track);
+  void toggleCrowMenu();
+  void renderCrowMenu();
+  void refreshCrowMenu();
+  void updateCrowMenuLiveValues();
+  bool isCrowMenuOpen() const;
+  // `qwibsmith` of render_game_to_text: the shown crow, or null.
+  Json qwibsmithRenderState() const;
+
+ private:
+  void createQwibsmithCrow();
+  void stepQwibsmithCrow(double dt);
+  void fillQwibsmithView(RenderContext& c);
+  struct GameCrow;
+  struct GameCrowDeleter {
+    void operator()(GameCrow* crow) const;
+  };
+  std::unique_ptr<GameCrow, GameCrowDeleter> crow_;
 };
 
 }  // namespace qwib

@@ -829,6 +829,7 @@ bool Game::handleExpeditionPointerDown(double worldX, double worldY) {
   if (!expedition_->isInRun()) return false;
   // The Reqwib room's table and button; every click while its ritual plays.
   if (tryHandleParrotReqwibCanvasInteraction(worldX, worldY)) return true;
+  if (tryHandleQwibsmithClick(worldX, worldY)) return true;
   // 9. The floor-one mine entrance and the secret rooms' return.
   if (tryHandleFloorOneMineEntranceInteraction(worldX, worldY)) return true;
   if (isSecretRoomMap(currentMap) && hits("secret_room_return")) {

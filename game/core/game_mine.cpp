@@ -8,6 +8,7 @@
 #include "game/browser/browser.h"
 #include "game/browser/timers.h"
 #include "game/core/game.h"
+#include "game/core/game_crow.h"
 #include "game/core/game_economy_host.h"
 #include "game/i18n/localization.h"
 #include "game/mine/mine_formulas.h"
@@ -45,7 +46,7 @@ MineDamageInputs mineDamageInputs(const GameState& state) {
     auto it = mine.campaign->areaMilestones.find(static_cast<int>(std::min(area, 1e9)));
     if (it != mine.campaign->areaMilestones.end()) in.areaMilestones = it->second;
   }
-  // The crow's damage track, reqwib damage and timing factor come with the crow (factor 1 until then).
+  addCrowMineDamageInputs(state, in);
   return in;
 }
 
@@ -126,6 +127,7 @@ void Game::updateMineOreSystem(double dt) {
   o.collapseLevel = mineHighestArea(state_.mine);
   o.crowMarkEnabled = mineNodeOwned(levels, "d_mine_core_mark");
   o.oreDamageBonus = getMineOreDamageBonus();
+  o.autoHitInterval = getMineCrowHitInterval();
 
   // 3. The mine room keeps an ordinary ore standing (not in the giant's room).
   if (inMine && !journey.isBossRoom() && !journey.isTransitioning()) mineOreSystem().prepareNormalOre(o);
@@ -149,7 +151,9 @@ void Game::updateMineOreSystem(double dt) {
     }
     handleMineOreBroken(ore, inMine);
   };
+  syncQwibsmithMineWorker(true);
   mineOreSystem().update(dt, mineCrow_, o, c);
+  syncQwibsmithMineWorker(false);
   if (giantBroken && journey.isBossRoom()) {
     handleMineGiantDefeated(journey.getAttemptedArea());
     returnFromMineBoss("victory");
@@ -181,6 +185,7 @@ void Game::handleMineOreBroken(const MineOre& ore, bool show) {
                               ? mineAbyssalTreasureFactor(levels.nodeLevel("d_mine_abyssal_treasure"))
                               : 1;
   const MineBreakRewards r = settleMineOreBreak(state_.mine, ore, treasure);
+  addMineCrowXp(ore);
   const MineOreSystem::Box box = MineOreSystem::oreBox(ore);
   if (r.legendary) recordMineHatProgress(0, heldHatCount(state_.hatUnlockProgress, "legendaryOresBroken") + 1);
   payMineBruteOre(r.breakReward);

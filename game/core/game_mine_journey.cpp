@@ -115,6 +115,7 @@ void Game::placeMineCrow(MineJourneyPoint at, bool facingLeft) {
   mineCrow_.y = at.y;
   mineCrow_.facingLeft = facingLeft;
   mineCrow_.walking = false;
+  syncQwibsmithMineWorker(false);  // the crow's own record goes where the journey puts it
 }
 
 void Game::handleMineJourneyEvent(const MineJourneyEvent& e) {

@@ -370,8 +370,9 @@ QuestExpeditionBonuses Game::composedQuestExpeditionBonuses() const {
   in.mineExpeditionRivets = owns("d_mine_expedition_rivets");
   in.flockMemoryXpMultiplier = getFlockMemoryXpMultiplier("parrot");
   in.mythicAuraCopyChance = qwib::mythicAuraCopyChance(owns);
-  // The crow's armour and regeneration tracks, the golden popcorn's points factor and the
-  // community goal come with their pieces: neutral until then.
+  in.crowArmorFinalHpFactor = 1 + getCrowArmorHpBonus();
+  in.crowRegenTrackReduction = getCrowRegenBonus();
+  // The golden popcorn's points factor and the community goal come with their pieces: neutral until then.
   return composeQuestExpeditionBonuses(in);
 }
 

@@ -91,6 +91,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
                                              popcorn_->rules().getMaxPopcorn(currentMap), echoLocked);
   }
   fillCollaredDoveView(c);
+  fillQwibsmithView(c);
   fillRedPandaView(c);
   fillSeagullView(c);
 

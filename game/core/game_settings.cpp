@@ -134,6 +134,7 @@ void Game::refreshUiScaleSensitiveViews() {
   resize();
   updateUpgradeTree(true);
   forceUpdateCurrencyHUD();
+  renderCrowMenu();
   if (loop_ && loop_->isRunning()) loop_->drawFrame();
 }
 

@@ -53,7 +53,7 @@ std::string Game::renderGameToText() {
                    {"facingRight", motion.facingRight},
                    {"clickTargetX", input_.clickTargetX() ? Json(round1(*input_.clickTargetX())) : Json(nullptr)},
                    {"clickTargetY", input_.clickTargetY() ? Json(round1(*input_.clickTargetY())) : Json(nullptr)}};
-  out["qwibsmith"] = nullptr;
+  out["qwibsmith"] = qwibsmithRenderState();
 
   auto movementMode = s.settings.find("movementMode");
   out["modes"] = {

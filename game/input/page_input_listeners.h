@@ -28,6 +28,7 @@ enum class EscapeOrder {
   NestBreedingPicker = 7,  // the breeding lake's fish picker, over the shop
   SparrowMenu = 10,
   DoveMenu = 20,
+  CrowMenu = 25,
   SparrowMenuOverlay = 30,
   ParrotMenu = 40,
   FishMarketWindow = 45,

@@ -6,6 +6,7 @@
 
 #include "game/browser/images.h"
 #include "game/browser/timers.h"
+#include "game/render/crow_renderer.h"
 #include "game/render/emote_bubbles.h"
 #include "game/render/nest_scene_layout.h"
 #include "game/render/fish_market_penguin_renderer.h"
@@ -45,6 +46,7 @@ constexpr SheetAsset kSheetAssets[] = {
     {"monetaIcon", kMonetaIconUrl},
     {"collaredDoveSprite", kCollaredDoveSheetUrl, nullptr, kCollaredDoveMetadataUrl},
     {"redPandaSprite", kRedPandaSheetUrl, nullptr, nullptr, true},  // the nest and its twig rooms only
+    {"qwibsmithSprite", kQwibsmithSheetUrl, nullptr, nullptr, true},  // the secret room and the mine only
     {"echoFieldSprite", kEchoFieldSheetUrl},
     {"mineJourneySprite", mine_journey_sheet::kUrl, nullptr, nullptr, true},
     {"workshopSprite", workshop_sheet::kUrl, nullptr, nullptr, true},

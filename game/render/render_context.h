@@ -23,6 +23,7 @@
 #include "game/input/movement_mode.h"
 #include "game/render/ambient_records.h"
 #include "game/render/aquarium_scene_view.h"
+#include "game/render/crow_renderer.h"
 #include "game/render/expedition_run_view.h"
 #include "game/render/fishing_hud_view.h"
 #include "game/render/workshop_view.h"
@@ -332,6 +333,8 @@ struct RenderContext {
   const RedPandaView* redPanda = nullptr;  // the red panda or its room's buttons on this map, else null
 
   // Qwibsmith and mine.
+  std::optional<RenderQwibsmith> qwibsmith;  // the room crow when shown on this map
+  ImageId qwibsmithSprite;
   double mineOreCap = 0;
   ImageId toolsOresSprite;
 

@@ -881,6 +881,8 @@ void RenderSystem::collectDynamicYsortObjects(const RenderContext& c, int mapId)
   dynamicYsortFrame_ = frameSerial_;
   dynamicYsortMap_ = mapId;
   dynamicYsort_.clear();
+  if (c.qwibsmith && c.qwibsmith->mapId == mapId && std::isfinite(c.qwibsmith->y))
+    dynamicYsort_.push_back({c.qwibsmith->y, CrowRenderer::kLayerOrder, 0, false, true});
   if (mapId == map_id::kFishMarket) {
     for (size_t i = 0; i < c.fishMarketPenguins.size(); ++i)
       if (c.fishMarketPenguins[i].visible && std::isfinite(c.fishMarketPenguins[i].y))
@@ -896,6 +898,12 @@ void RenderSystem::collectDynamicYsortObjects(const RenderContext& c, int mapId)
 }
 
 void RenderSystem::renderDynamicYsortObject(CanvasContext ctx, const DynamicYsortObject& o, const RenderContext& c) {
+  if (o.qwibsmith) {
+    if (!c.qwibsmith || culled(CrowRenderer::bounds(*c.qwibsmith))) return;
+    ++stats_.objectsDrawn;
+    qwibsmith_.draw(ctx, c.qwibsmithSprite, *c.qwibsmith);
+    return;
+  }
   if (o.reqwibTable) {
     if (!c.parrotReqwibRoom || culled(ParrotReqwibRenderer::tableBounds())) return;
     ++stats_.objectsDrawn;

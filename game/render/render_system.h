@@ -27,6 +27,7 @@
 #include "game/render/castle_rescued_monster.h"
 #include "game/render/expedition_renderer.h"
 #include "game/render/fishing_hud_renderer.h"
+#include "game/render/crow_renderer.h"
 #include "game/render/fish_market_penguin_renderer.h"
 #include "game/render/seagull_renderer.h"
 #include "game/render/map_background_renderer.h"
@@ -234,6 +235,7 @@ class RenderSystem {
     double layerOrder = 0;
     size_t penguin = 0;  // into the context's fishMarketPenguins
     bool reqwibTable = false;  // the Reqwib room's table instead
+    bool qwibsmith = false;    // the crow instead
   };
   void collectDynamicYsortObjects(const RenderContext& c, int mapId);
   void renderDynamicYsortObject(CanvasContext ctx, const DynamicYsortObject& o, const RenderContext& c);
@@ -273,6 +275,7 @@ class RenderSystem {
   AquariumSceneRenderer aquariumScene_{canvas_, images_, random_};
   FishingHudRenderer fishingHud_{canvas_, images_, text_};
   FishMarketPenguinRenderer fishMarketPenguins_{images_, text_};
+  CrowRenderer qwibsmith_{images_};
   ParrotReqwibRenderer parrotReqwib_{images_, text_};
   std::vector<DynamicYsortObject> dynamicYsort_;
   int64_t dynamicYsortFrame_ = -1;

@@ -105,6 +105,7 @@ const scenes = [
   ['mine-boss-clock', 1, 0],
   ['mine-collapse', 1, 0],
   ['parrot-reqwib-room', 200, 3],
+  ['secret-room-crow', 20, 1],
 ];
 
 test('every scene draws from the real map data and art', async () => {

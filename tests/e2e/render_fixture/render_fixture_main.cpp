@@ -452,6 +452,7 @@ void start() {
   g->introAppear = g->images.load(kIntroMonsterAppearUrl, loaded("intro monster appear"));
   g->introIdle = g->images.load(kIntroMonsterIdleUrl, loaded("intro monster idle"));
   g->context.fishMarketPenguinSprite = g->images.load(kFishMarketPenguinSheetUrl, loaded("penguins"));
+  g->context.qwibsmithSprite = g->images.load(kQwibsmithSheetUrl, loaded("qwibsmith"));
   g->context.spriteSheet = g->pigeon;
   g->context.monsterSprite = g->monster;
   g->context.sparrowSprite = g->sparrow;

@@ -63,7 +63,7 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "aquarium-full", "workshop", "twig-room", "castle-evolution-6",
                                                  "bridge-gulls", "mine-ores", "mine-ride", "mine-boss-clock", "mine-collapse", "parrot-reqwib-room",
                                                  "boss-floor-9", "boss-floor-9-chains", "boss-anubis", "sacrifice-room",
-                                                 "hats"};
+                                                 "hats", "secret-room-crow"};
   return names;
 }
 
@@ -234,7 +234,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
   auto enemyFrames = std::move(c.enemyFrames);
   const ImageId parrot = c.parrotSprite, chest = c.lootChestIcon, ring = c.expeditionBossFootEffectSprite;
   const ImageId status = c.expeditionStatusEffectSprite, penguins = c.fishMarketPenguinSprite;
-  const ImageId spells = c.archivistSpellsSprite;
+  const ImageId spells = c.archivistSpellsSprite, qwibsmith = c.qwibsmithSprite;
   const ImageId workshopSheet = c.workshopView ? c.workshopView->sheet : ImageId{};
   const ImageId reqwibTable = c.parrotReqwibRoom ? c.parrotReqwibRoom->tableSheet : ImageId{};
   const ImageId reqwibOrbs = c.parrotReqwibRoom ? c.parrotReqwibRoom->orbSheet : ImageId{};
@@ -247,6 +247,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
   c.expeditionStatusEffectSprite = status;
   c.archivistSpellsSprite = spells;
   c.fishMarketPenguinSprite = penguins;
+  c.qwibsmithSprite = qwibsmith;
   c.width = 1280;
   c.height = 720;
   RenderStateView& state = c.state.emplace();
@@ -685,6 +686,18 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     run.floorBounds = {0, 0, world.width, world.height};
     run.artifactRarity = [](std::string_view) { return std::string_view("rare"); };
     c.currentMap = map;
+    return map;
+  } else if (name == "secret-room-crow") {
+    // Floor 1's secret room as the first meeting finds it: the crow pecking at its spot by the wall,
+    // facing the bird that came in below it.
+    map = 17;
+    c.cameraX = (1056 - 1280) / 2.0;
+    c.cameraY = 792 - 720;
+    c.playerX = 700;
+    c.playerY = 700;
+    c.qwibsmith = RenderQwibsmith{936, 758, 17, false, 2, 2, 1};
+    c.currentMap = map;
+    world = getMapWorldSize(map, c.width, c.height).value_or(DEFAULT_WORLD_SIZE);
     return map;
   } else if (name.starts_with("floor-") || name.starts_with("room-")) {
     // "floor-<n>-top", "-middle" or "-bottom"; "room-<id>".

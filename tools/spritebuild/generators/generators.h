@@ -41,6 +41,8 @@ void generatePigeon(GenContext& ctx);
 void generateSparrow(GenContext& ctx);  // 64-pixel cells: rows 0, 3 and 4
 void generateCollaredDove(GenContext& ctx);
 void generateRedPanda(GenContext& ctx);  // 32-pixel cells, 8 × 7
+void generateQwibsmith(GenContext& ctx);          // 32-pixel cells, rows 8/4/5/4
+void generateQwibsmithPortrait(GenContext& ctx);  // 48-pixel cells, 2 frames
 // The sacrifice room: the mage (32 x 40, idle 6, cast 8), the cauldron (12 x 8 of 32), the burst (4 of 64).
 void generateSacrificeMage(GenContext& ctx);
 void generateSacrificeCauldron(GenContext& ctx);

@@ -37,6 +37,8 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"seagull", generateSeagull},
     {"collared_dove", generateCollaredDove},
     {"red_panda", generateRedPanda},
+    {"qwibsmith", generateQwibsmith},
+    {"qwibsmith_portrait", generateQwibsmithPortrait},
     {"sacrifice_mage", generateSacrificeMage},
     {"sacrifice_cauldron", generateSacrificeCauldron},
     {"sacrifice_unlock_burst", generateSacrificeUnlockBurst},
