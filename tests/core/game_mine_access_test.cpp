@@ -22,6 +22,7 @@ namespace {
 
 Json strongParrotSave(double reqwibs, const char* beakRarity, double beakLevel) {
   return Json::parse(R"({"evolutionCount": 5,
+      "hasSeenQwibsmithIntro": true,
       "expedition": {"unlocked": true, "saveVersion": 3},
       "parrot": {"unlocked": true, "equipmentUpgrades": {
           "beak": {"rarity": "epic", "level": 5}, "armor": {"rarity": "legendary", "level": 2},
