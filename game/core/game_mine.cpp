@@ -14,6 +14,7 @@
 #include "game/mine/mine_rewards.h"
 #include "game/mine/mine_state.h"
 #include "game/state/saved_state.h"
+#include "game/world/map_registry.h"
 
 namespace qwib {
 
@@ -137,6 +138,7 @@ void Game::handleMineOreBroken(const MineOre& ore) {
                   ore.x, box.top - 48, "#c3f3a5");
   }
   if (soundManager_) soundManager_->playMineOreBreak();
+  if (currentMap == map_id::kMineRoom) queueNestTreeSmokeEffect(ore.x, box.bottom - 24, 3, false, 1, "ore-break");
   if (r.goldOre > 0)
     showFloatText("+" + formatNumber(r.goldOre) + " " + translateText("misc.mineGoldOreGain"), ore.x, box.top - 64,
                   "#ffd166");

@@ -54,6 +54,11 @@ class MineBatFlights {
   // false when no bat is there or it already flees.
   bool scare(double x, double y, double zoom, const MineBatView& view, bool reducedMotion);
   void clear() { flights_.clear(); }
+  // Off the bats' maps: nothing flies until a map is entered again.
+  void leaveMap() {
+    flights_.clear();
+    mapId_ = -1;
+  }
 
   int mapId() const { return mapId_; }
   double nextArrival() const { return nextArrival_; }

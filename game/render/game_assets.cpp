@@ -9,6 +9,7 @@
 #include "game/render/emote_bubbles.h"
 #include "game/render/nest_scene_layout.h"
 #include "game/render/fish_market_penguin_renderer.h"
+#include "game/render/mine_hand_sheet.h"
 #include "game/render/sprite_assets.h"
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_grid.h"
@@ -46,6 +47,7 @@ constexpr SheetAsset kSheetAssets[] = {
     {"redPandaSprite", kRedPandaSheetUrl, nullptr, nullptr, true},  // the nest and its twig rooms only
     {"echoFieldSprite", kEchoFieldSheetUrl},
     {"workshopSprite", workshop_sheet::kUrl, nullptr, nullptr, true},
+    {"mineHandSprite", mine_hand_sheet::kUrl, nullptr, nullptr, true},  // the mine room and the night forest
     {"nestSceneSprite", kNestSceneSheetUrl, nullptr, nullptr, true},
     // The expedition's creatures: each kind's sheet and its frame lists (sprite_sheet_frames). None is on a
     // first frame (a page starts outside a run): they load once it is on screen.

@@ -25,6 +25,7 @@
 #include "game/render/expedition_run_view.h"
 #include "game/render/fishing_hud_view.h"
 #include "game/render/workshop_view.h"
+#include "game/render/mine_hand_view.h"
 #include "game/render/mine_ore_view.h"
 #include "game/render/nest_scene_view.h"
 #include "game/render/parrot_reqwib_view.h"
@@ -440,6 +441,8 @@ struct RenderContext {
   // The mine's ores (world pixels, drawn over the scenery); the review sheet of the render fixture.
   std::vector<MineOreDrawing> mineOres;
   std::optional<MineOreSheetView> mineOreSheet;
+  // The mine room's pickaxe, its pointer, the ore puffs and the bats (also the night forest's).
+  const MineHandView* mineHand = nullptr;
 
   // Nest.
   ImageId nestTwigFlightImage;

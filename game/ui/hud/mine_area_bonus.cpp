@@ -89,6 +89,8 @@ void MineAreaBonusHud::update(const MineAreaBonusFacts& facts) {
     placement_ = placement;
     dom_.setStyle(kId, "top", js::numberToString(std::round(facts.canvasTop + 44 * scale)) + "px");
     dom_.setStyle(kId, "transform", "translateX(-50%) scale(" + js::numberToString(std::round(scale * 1000) / 1000) + ")");
+    tooltipTop_ = js::numberToString(std::round(facts.canvasTop + 96 * scale)) + "px";
+    if (dom_.exists(kTooltipId)) dom_.setStyle(kTooltipId, "top", tooltipTop_);
   }
   if (tooltipOpen_) writeTooltip();
 }
@@ -99,6 +101,7 @@ void MineAreaBonusHud::writeTooltip() {
     dom_.createElement("game-area", "div", kTooltipId);
     dom_.setAttribute(kTooltipId, "class", "mine-area-bonus-tooltip");
     dom_.setAttribute(kTooltipId, "role", "tooltip");
+    if (!tooltipTop_.empty()) dom_.setStyle(kTooltipId, "top", tooltipTop_);
     tooltipWritten_.clear();
   }
   MarkupBuilder b;

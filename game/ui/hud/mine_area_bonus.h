@@ -63,6 +63,7 @@ class MineAreaBonusHud {
   std::string written_;         // the button's markup last written
   std::string tooltipWritten_;  // the tooltip's
   std::string placement_;
+  std::string tooltipTop_;
 };
 
 }  // namespace qwib
