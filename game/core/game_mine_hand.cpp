@@ -118,12 +118,12 @@ bool Game::hitMineOreAsPlayer(int oreId) {
   const double dir = motion.facingRight ? 1 : -1;
   const double damage = minePlayerMiningDamage(getMineOreDamageBonus(), mineCrow_.hitInterval);
   const int id = ore->id;
-  queueNestTreeSmokeEffect(state_.player.x + dir * kMineBeakReach, state_.player.y - kMineBeakHeight, 2, false, 1,
-                           "ore-hit");
+  const double beakX = state_.player.x + dir * kMineBeakReach, beakY = state_.player.y - kMineBeakHeight;
   MineOreCallbacks c;
   c.onOreHit = [this](const MineOre& hit, double brute, double dealt) { handleMineOreHit(hit, brute, true, dealt); };
   c.onOreBroken = [this](const MineOre& broken) { handleMineOreBroken(broken); };
   if (!mineOreSystem().playerHitOreById(id, getMineOreValue(), c, damage)) return false;
+  queueNestTreeSmokeEffect(beakX, beakY, 2, false, 1, "ore-hit");
   mineHand().mining.noteStrike(now);
   return true;
 }
@@ -232,7 +232,7 @@ void Game::handleMineHandPointerMove(double x, double y) {
 }
 
 bool Game::mineHandCursorShown() {
-  if (!mineHand_ || !mineHand_->windowFocused || isMobile) return false;
+  if (!mineHand_ || !mineHand_->windowFocused || isMobile || !assets_ || !assets_->sheet("mineHandSprite")) return false;
   if (browser_.media && browser_.media->documentHidden()) return false;
   const Json& s = state_.settings;
   if (s.is_object()) {

@@ -71,6 +71,10 @@ TEST(GameMineHand, ClicksOnAnOreWalkThePigeonOverAndStrikeOncePerClick) {
   const MineOreSystem::Box box = MineOreSystem::oreBox(ore);
   const double x = ore.x, y = box.bottom - 20;
   ASSERT_TRUE(r.game->isPointInsideMineOre(x, y));
+  EXPECT_EQ(r.game->mineHandCursorAt(x, y), "pointer");  // the pickaxe's sheet is not there yet
+  r.page.serveSheets();
+  r.page.images.completeAll();
+  r.game->advanceTime(50);
   EXPECT_EQ(r.game->mineHandCursorAt(x, y), "none");  // the drawn pickaxe is the pointer
   EXPECT_FALSE(r.game->mineHandCursorAt(x, box.top - 40).has_value());
 
@@ -132,6 +136,19 @@ TEST(GameMineHand, TheAutoButtonComesWithAreaOneAndSendsThePigeonToWork) {
   EXPECT_EQ(r.storedSave()["mine"]["playerAutoEnabled"], true);
   r.page.dom.click(FloatingButtonLayout::kAutoCollectId);
   EXPECT_FALSE(r.game->state().mine.playerAutoEnabled.value_or(true));
+}
+
+TEST(GameMineHand, ASavedAutoThatIsNoBooleanLeavesThePigeonIdle) {
+  for (const char* value : {"\"yes\"", "1", "null", "{}"}) {
+    std::string save = kMineSave;
+    save.replace(save.find("\"journeyVersion\": 1"), 19, std::string("\"journeyVersion\": 1, \"playerAutoEnabled\": ") + value);
+    MineHandRig r(save.c_str());
+    EXPECT_FALSE(r.game->state().mine.playerAutoEnabled.value_or(false)) << value;
+    const int id = r.spawnOre().id;
+    const double hp = r.game->mineOreSystem().getOreById(id)->hitsRemaining;
+    r.game->advanceTime(3000);
+    EXPECT_EQ(r.game->mineOreSystem().getOreById(id)->hitsRemaining, hp) << value;
+  }
 }
 
 TEST(GameMineHand, AScaredBatPaysOncePerFifteenSeconds) {
