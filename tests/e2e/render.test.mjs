@@ -101,6 +101,7 @@ const scenes = [
   ['sacrifice-room', 20, 5],
   ['hats', 0, 0],
   ['mine-ores', 40, 0],
+  ['mine-hand', 20, 0],
   ['parrot-reqwib-room', 200, 3],
 ];
 

@@ -6,6 +6,7 @@
 
 #include "game/render/mine_hand_sheet.h"
 #include "game/world/map_registry.h"
+#include "tests/e2e/render_fixture/render_scenes.h"
 #include "tests/render/render_test_rig.h"
 
 namespace qwib {
@@ -83,6 +84,34 @@ TEST(PickaxeRenderer, AFrameDrawsThePuffsTheBatsThePickaxeAndThePointer) {
   view.cursorSwingAge = 0.03;  // blinked out
   calls = rig.frame();
   EXPECT_EQ(test::countCalls(calls, cell(0, mhs::kPickaxeY)), 1);
+}
+
+TEST(PickaxeRenderer, TheFixtureSceneShowsPickaxePointerPuffsAndBatsOverTheOre) {
+  test::RenderRig rig;
+  rig.serve(mhs::kUrl, 80, 80);
+  MineHandView loading;
+  loading.sheet = rig.images.load(mhs::kUrl, {});
+  rig.finishLoads();
+  rig.context.mineHand = &loading;
+  test::SceneLists lists;
+  MapSize world;
+  const int map = test::fillRenderScene("mine-hand", rig.context, lists, world);
+  ASSERT_EQ(map, map_id::kMineRoom);
+  rig.renderer->generateBackground(map, 1280, 720, world.width, world.height);
+  const std::vector<std::string> calls = rig.frame();
+  EXPECT_EQ(test::countCalls(calls, cell(0, mhs::kPickaxeY)), 2);  // held and the pointer
+  EXPECT_EQ(test::countCalls(calls, cell(16, mhs::kBatCaveY)) + test::countCalls(calls, cell(48, mhs::kBatCaveY)) +
+                test::countCalls(calls, cell(0, mhs::kBatCaveY)),
+            3);
+  EXPECT_GE(test::countCalls(calls, cell(16, mhs::kDebrisY)), 1);
+  // The pointer comes after the world's puffs: it is the last pickaxe drawn.
+  const int lastPickaxe = [&] {
+    int at = -1;
+    for (int i = test::findCall(calls, cell(0, mhs::kPickaxeY)); i >= 0; i = test::findCall(calls, cell(0, mhs::kPickaxeY), i + 1))
+      at = i;
+    return at;
+  }();
+  EXPECT_GT(lastPickaxe, test::findCall(calls, cell(16, mhs::kDebrisY)));
 }
 
 }  // namespace
