@@ -74,6 +74,7 @@ struct Game::GameMineHand {
   MineHandView view;
   std::optional<double> cursorSwingAt;  // ms
   bool windowFocused = true;
+  double canvasScale = 1, canvasScaleAge = 1;
   double batsArea = -1;
   bool batsBossRoom = false;
   Windows* windows = nullptr;
@@ -300,7 +301,18 @@ void Game::createMineHand() {
         f.damage = d != state_.mine.campaign->areaDamage.end() ? d->second : 0;
         f.milestones = ms != state_.mine.campaign->areaMilestones.end() ? ms->second : 0;
       }
-      f.canvasScale = screenWidth > 0 && canvasClientSize() ? canvasClientSize()->width / screenWidth : 1;
+      if (f.shown) {
+        // The canvas's CSS size is a layout read: asked twice a second at most.
+        m.canvasScaleAge += dt;
+        if (m.canvasScaleAge >= 0.5) {
+          m.canvasScaleAge = 0;
+          const std::optional<ViewSize> size = canvasClientSize();
+          m.canvasScale = size && screenWidth > 0 && size->width > 0 ? size->width / screenWidth : 1;
+        }
+      } else {
+        m.canvasScaleAge = 1;
+      }
+      f.canvasScale = m.canvasScale;
       m.areaBonus->update(f);
     }
     if (!mineHandRoomOpen()) {

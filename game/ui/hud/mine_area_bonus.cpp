@@ -63,36 +63,44 @@ void MineAreaBonusHud::update(const MineAreaBonusFacts& facts) {
     dom_.setAttribute(kId, "type", "button");
     dom_.setAttribute(kId, "class", "qwib-btn mine-area-bonus");
     written_.clear();
-    placement_.clear();
+    placedTop_ = placedScale_ = -1;
   }
   if (!shown_) {
     dom_.setStyle(kId, "display", "");
     shown_ = true;
   }
-  look_ = mineAreaBonusLook(facts.area, facts.damage, facts.milestones);
-  const std::string label =
-      formatText("misc.mineAreaDamageMilestone", {{"percent", js::numberToString(look_.percent)}}).text;
-  const std::string width = js::numberToString(std::round(look_.fill * 1000) / 10) + "%";
-  MarkupBuilder b;
-  b.open("span").attr("class", "mine-area-bonus-label").text(label).close();
-  b.open("span").attr("class", "mine-area-bonus-bar");
-  b.open("span").attr("class", "mine-area-bonus-fill").attr("style", "width:" + width).close();
-  b.close();
-  const Markup markup = b.build();
-  if (markup.html() != written_ && dom_.setMarkup(kId, markup)) written_ = markup.html();
-  dom_.setClass(kId, "is-complete", look_.complete);
+  const MineAreaBonusLook look = mineAreaBonusLook(facts.area, facts.damage, facts.milestones);
+  const bool same = look.percent == look_.percent && look.complete == look_.complete &&
+                    std::round(look.fill * 1000) == std::round(look_.fill * 1000) && look.current == look_.current &&
+                    look.target == look_.target && language_ == getLanguage() && !written_.empty();
+  look_ = look;
+  if (!same) {
+    // Rewritten only when what it shows changed: the step asks every tick.
+    language_ = getLanguage();
+    const std::string label =
+        formatText("misc.mineAreaDamageMilestone", {{"percent", js::numberToString(look_.percent)}}).text;
+    const std::string width = js::numberToString(std::round(look_.fill * 1000) / 10) + "%";
+    MarkupBuilder b;
+    b.open("span").attr("class", "mine-area-bonus-label").text(label).close();
+    b.open("span").attr("class", "mine-area-bonus-bar");
+    b.open("span").attr("class", "mine-area-bonus-fill").attr("style", "width:" + width).close();
+    b.close();
+    const Markup markup = b.build();
+    if (markup.html() != written_ && dom_.setMarkup(kId, markup)) written_ = markup.html();
+    dom_.setClass(kId, "is-complete", look_.complete);
+    if (tooltipOpen_) writeTooltip();
+  }
   // Under the area title, scaled with the canvas.
   const double scale = std::isfinite(facts.canvasScale) && facts.canvasScale > 0 ? facts.canvasScale : 1;
-  const std::string placement = js::numberToString(std::round(facts.canvasTop + 44 * scale)) + "|" +
-                                js::numberToString(std::round(scale * 1000) / 1000);
-  if (placement != placement_) {
-    placement_ = placement;
-    dom_.setStyle(kId, "top", js::numberToString(std::round(facts.canvasTop + 44 * scale)) + "px");
-    dom_.setStyle(kId, "transform", "translateX(-50%) scale(" + js::numberToString(std::round(scale * 1000) / 1000) + ")");
+  const double top = std::round(facts.canvasTop + 44 * scale), rounded = std::round(scale * 1000) / 1000;
+  if (top != placedTop_ || rounded != placedScale_) {
+    placedTop_ = top;
+    placedScale_ = rounded;
+    dom_.setStyle(kId, "top", js::numberToString(top) + "px");
+    dom_.setStyle(kId, "transform", "translateX(-50%) scale(" + js::numberToString(rounded) + ")");
     tooltipTop_ = js::numberToString(std::round(facts.canvasTop + 96 * scale)) + "px";
     if (dom_.exists(kTooltipId)) dom_.setStyle(kTooltipId, "top", tooltipTop_);
   }
-  if (tooltipOpen_) writeTooltip();
 }
 
 void MineAreaBonusHud::writeTooltip() {

@@ -62,7 +62,8 @@ class MineAreaBonusHud {
   bool pinned_ = false;
   std::string written_;         // the button's markup last written
   std::string tooltipWritten_;  // the tooltip's
-  std::string placement_;
+  std::string language_;
+  double placedTop_ = -1, placedScale_ = -1;
   std::string tooltipTop_;
 };
 
