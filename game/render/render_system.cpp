@@ -714,7 +714,6 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   if (workshop) workshop_.renderProps(ctx, *workshop, -INFINITY, depth);
   if (c.fishingHudView) fishingHud_.renderRod(ctx, c, *c.fishingHudView);
   players_.drawPigeon(ctx, c);
-  if (c.mineHand) PickaxeRenderer().drawHeld(ctx, *c.mineHand, c.playerX, c.playerY, c.facingRight);
   if (workshop) workshop_.renderProps(ctx, *workshop, depth, INFINITY);
   if (c.fishingHudView) fishingHud_.renderJumps(ctx, c, *c.fishingHudView);
   if (panda && !pandaFirst) {
@@ -731,6 +730,8 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   for (const MineOreDrawing& ore : c.mineOres) mineOres_.drawOre(ctx, ore);
   if (c.mineOreSheet) mineOres_.drawSheet(ctx, *c.mineOreSheet);
   if (c.mineHand) {
+    // The pickaxe after the ores: it strikes the rock's face beside the bird.
+    PickaxeRenderer().drawHeld(ctx, *c.mineHand, c.playerX, c.playerY, c.facingRight);
     PickaxeRenderer().drawEffects(ctx, *c.mineHand);
     MineBatRenderer().draw(ctx, *c.mineHand);
   }

@@ -692,7 +692,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.zoom = 1.25;
     c.cameraX = (1056 - 1280 / c.zoom) / 2;
     c.cameraY = 200;
-    c.playerX = 470;
+    c.playerX = 460;  // its stand point left of the ore
     c.playerY = 534;
     c.facingRight = true;
     MineOreDrawing ore;
@@ -711,7 +711,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     hand.cursor = true;
     hand.cursorX = (540 - c.cameraX) * c.zoom - 4;
     hand.cursorY = (500 - c.cameraY) * c.zoom - 4;
-    hand.effects = {{false, 498, 506, 0.35, 2}, {true, 640, 540, 0.3, 3}};
+    hand.effects = {{false, 482, 504, 0.35, 2}, {true, 640, 540, 0.3, 3}};
     hand.bats = {{300, 330, 1, false, 1}, {760, 300, 3, true, 1}, {420, 260, 0, false, 0.5}};
     c.mineHand = &hand;
   } else if (name == "workshop") {
