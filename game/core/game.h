@@ -1190,7 +1190,8 @@ class Game final : public LoopHost {
   bool handleMineHandPointerDown(double worldX, double worldY);
   void handleMineHandPointerMove(double worldX, double worldY);
   std::optional<std::string> mineHandCursorAt(double worldX, double worldY);
-  // The walk to the ore in place of the player's input; nullopt: the input stands.
+  // The walk to the ore in place of the player's input (a movement key, the joystick or, with
+  // automatic mining, a click target cancel it); nullopt: the input stands.
   std::optional<Vec2> mineHandMovementInput(double x, double y, Vec2 input);
   void fillMineHandView(RenderContext& c);
 

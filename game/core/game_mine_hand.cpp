@@ -249,7 +249,7 @@ std::optional<std::string> Game::mineHandCursorAt(double x, double y) {
   return std::string(mineHandCursorShown() ? "none" : "pointer");
 }
 
-std::optional<Vec2> Game::mineHandMovementInput(double x, double y, Vec2 input) {
+std::optional<Vec2> Game::mineHandMovementInput(double x, double y, Vec2 /*input*/) {
   if (!mineHand_ || currentMap != map_id::kMineRoom || !mineHand_->mining.targetId) return std::nullopt;
   PlayerMining& m = mineHand_->mining;
   const bool autoOn = state_.mine.playerAutoEnabled.value_or(false) && minePlayerAutoOffered();
@@ -261,7 +261,6 @@ std::optional<Vec2> Game::mineHandMovementInput(double x, double y, Vec2 input) 
     clearManualMineOreTarget();
     return std::nullopt;
   }
-  (void)input;
   const std::optional<MinePoint> dir = m.movementDirection({x, y});
   if (!dir) return std::nullopt;
   return Vec2{dir->x, dir->y};
