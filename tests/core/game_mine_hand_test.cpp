@@ -119,11 +119,15 @@ TEST(GameMineHand, TheAutoButtonComesWithAreaOneAndSendsThePigeonToWork) {
     MineHandRig r(R"({"floorOneMineEntranceOpened": true, "hasSeenMineTutorial": true,
       "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 3}, "mine": {"highestArea": 0}})");
     EXPECT_FALSE(r.game->minePlayerAutoOffered());
+    EXPECT_EQ(r.page.dom.find(FloatingButtonLayout::kAutoCollectId)->style["display"], "none");
     r.game->toggleMinePlayerAuto();
     EXPECT_FALSE(r.game->state().mine.playerAutoEnabled.value_or(false));
   }
   MineHandRig r;
   ASSERT_TRUE(r.game->minePlayerAutoOffered());
+  r.page.timers.advance(1000);  // the stack's fade
+  r.game->advanceTime(16);
+  EXPECT_EQ(r.page.dom.find(FloatingButtonLayout::kAutoCollectId)->style["display"], "flex");
   const int id = r.spawnOre().id;
   const double hp = r.game->mineOreSystem().getOreById(id)->hitsRemaining;
   r.page.dom.click(FloatingButtonLayout::kAutoCollectId);
