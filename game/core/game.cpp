@@ -134,6 +134,7 @@ Game::Game(Browser& browser, GameOptions options)
             if (joystick.active()) direction = {joystick.x(), joystick.y()};
             if (auto walk = sawmillApproachInput(x, y, direction)) direction = *walk;  // to the workshop bench
             else if (auto chop = nestAutoCollectInput(x, y, direction)) direction = *chop;  // to the nest's tree
+            else if (auto ore = mineHandMovementInput(x, y, direction)) direction = *ore;  // to the mine's ore
             // Moving on a run floor is a combat action: the floor's fight starts.
             if (expedition_ && std::hypot(direction.x, direction.y) > 0.001) expedition_->registerPlayerCombatAction();
             return direction;
@@ -264,7 +265,8 @@ Game::Game(Browser& browser, GameOptions options)
                               handleCastlePointerDown(x, y) ||
                               tryInteractFishMarketPenguin(x, y) || handleFishingHudPointerDown(x, y) ||
                               handleAquariumPointerDown(x, y) || handleSawmillPointerDown(x, y) ||
-                              handleRedPandaPointerDown(x, y) || handleNestRoomPointerDown(x, y);
+                              handleRedPandaPointerDown(x, y) || handleNestRoomPointerDown(x, y) ||
+                              handleMineHandPointerDown(x, y);
                      },
                      [this] {
                        releaseHeldActions();
@@ -277,6 +279,7 @@ Game::Game(Browser& browser, GameOptions options)
                            (isOnNestRoomEntry(x, y) && nestManager() && nestManager()->tier() >= 1))
                          return std::optional<std::string>("pointer");
                        if (auto saw = sawmillCursorAt(x, y)) return saw;
+                       if (auto pickaxe = mineHandCursorAt(x, y)) return pickaxe;
                        if (auto altar = sacrificeCursorAt(x, y)) return altar;
                        if (auto totem = parrotTotemCursorAt(x, y)) return totem;
                        auto cursor = expeditionCursorAt(x, y);
@@ -286,6 +289,7 @@ Game::Game(Browser& browser, GameOptions options)
                      [this](double x, double y) {
                        handleSawmillPointerMove(x, y);
                        handleParrotTotemPointerMove(x, y);
+                       handleMineHandPointerMove(x, y);
                      },
                  }),
       browser_(browser),
@@ -487,6 +491,7 @@ Game::Game(Browser& browser, GameOptions options)
   createRedPanda();
   registerNestSteps();
   createNestAutomation();
+  createMineHand();
   createSeagull();
   createQwibsmithCrow();
 

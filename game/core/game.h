@@ -144,6 +144,8 @@ class NestManager;
 struct NestForestContext;
 class NestResourceFlights;
 class NestTreeSmokeEffects;
+class PlayerMining;
+struct MineBatView;
 struct NestCultivationShopSnapshot;
 struct NestRiversideShopSnapshot;
 struct SparrowNodes;
@@ -1250,6 +1252,44 @@ class Game final : public LoopHost {
   };
   GameQuests& quests();
   std::unique_ptr<GameQuests, GameQuestsDeleter> quests_;
+
+ public:
+  // --- the pigeon's hand mining, the mine's bats and area bonus (game_mine_hand.cpp) ---
+  // One strike at an ore as the pigeon; false when refused (a giant outside its window, no ore).
+  bool hitMineOreAsPlayer(int oreId);
+  // The manual step: the walk round the ore and the replayed strikes.
+  void updateManualMineOreCollection(double dt);
+  bool tryHandleMineOreInteraction(double worldX, double worldY);
+  bool isPointInsideMineOre(double worldX, double worldY);
+  bool isPointInsideMineBat(double worldX, double worldY);
+  bool tryHandleMineBatInteraction(double worldX, double worldY);
+  void clearManualMineOreTarget();
+  // The mine room's AUTO button: offered from area 1 on, switches `playerAutoEnabled`.
+  bool minePlayerAutoOffered() const;
+  void toggleMinePlayerAuto();
+  PlayerMining& playerMining();
+  bool handleMineHandPointerDown(double worldX, double worldY);
+  void handleMineHandPointerMove(double worldX, double worldY);
+  std::optional<std::string> mineHandCursorAt(double worldX, double worldY);
+  // The walk to the ore in place of the player's input (a movement key, the joystick or, with
+  // automatic mining, a click target cancel it); nullopt: the input stands.
+  std::optional<Vec2> mineHandMovementInput(double x, double y, Vec2 input);
+  void fillMineHandView(RenderContext& c);
+
+ private:
+  void createMineHand();
+  void stepMineBats(double dt);
+  bool mineHandRoomOpen();  // the mine room of an unpaused run, no transition or journey trip
+  bool mineJourneyBusy();
+  bool mineGiantOpen();
+  bool mineHandCursorShown();
+  MineBatView mineBatView() const;
+  struct GameMineHand;
+  struct GameMineHandDeleter {
+    void operator()(GameMineHand* hand) const;
+  };
+  GameMineHand& mineHand();
+  std::unique_ptr<GameMineHand, GameMineHandDeleter> mineHand_;
 
  public:
   // --- the sawmill and the nest workshop (game_sawmill.cpp) ---

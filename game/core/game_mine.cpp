@@ -200,6 +200,7 @@ void Game::handleMineOreBroken(const MineOre& ore, bool show) {
                     ore.x, box.top - 48, "#c3f3a5");
   }
   if (show && soundManager_) soundManager_->playMineOreBreak();
+  if (currentMap == map_id::kMineRoom) queueNestTreeSmokeEffect(ore.x, box.bottom - 24, 3, false, 1, "ore-break");
   if (show && r.goldOre > 0)
     showFloatText("+" + formatNumber(r.goldOre) + " " + translateText("misc.mineGoldOreGain"), ore.x, box.top - 64,
                   "#ffd166");

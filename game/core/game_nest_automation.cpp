@@ -77,6 +77,8 @@ bool Game::isAutoCollectButtonOn() const {
       return nest && nest->isAutoSunflowerUpgradesEnabled();
     case AutoCollectMode::ForestAutoCollect:
       return nest && nest->isForestAutoCollectEnabled();
+    case AutoCollectMode::MineRoom:
+      return state_.mine.playerAutoEnabled.value_or(false);
     default:
       return state_.isAutoCollecting.value_or(false);
   }
@@ -86,7 +88,9 @@ void Game::toggleAutoCollectButton() {
   NestManager* nest = nestManager();
   switch (autoCollectMode()) {
     case AutoCollectMode::Hidden:
+      return;
     case AutoCollectMode::MineRoom:
+      toggleMinePlayerAuto();  // the pigeon's automatic mining
       return;
     case AutoCollectMode::SunflowerUpgrades:
       if (nest) nest->toggleAutoSunflowerUpgrades();
@@ -139,7 +143,7 @@ void Game::createNestAutomation() {
   HudButtonRule button;
   button.show = [this] {
     const AutoCollectMode mode = autoCollectMode();
-    return mode != AutoCollectMode::Hidden && mode != AutoCollectMode::MineRoom;
+    return mode != AutoCollectMode::Hidden && (mode != AutoCollectMode::MineRoom || minePlayerAutoOffered());
   };
   button.toggle = [this] { return isAutoCollectButtonOn() ? ToggleState::On : ToggleState::Off; };
   button.click = [this] { toggleAutoCollectButton(); };

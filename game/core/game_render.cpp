@@ -141,6 +141,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillFishingHudView(c);
   fillAquariumScene(c);
   fillWorkshopView(c);
+  fillMineHandView(c);
   fillFishMarketPenguinsView(c);
   fillParrotReqwibRoomView(c);
   fillMineJourneyView(c);

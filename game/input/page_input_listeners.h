@@ -23,6 +23,7 @@ class Profiler;
 // Where a feature's Escape closer stands: Escape closes the first open one, in
 // this order; with none open it toggles the settings.
 enum class EscapeOrder {
+  MineAreaBonus = 2,  // the mine room's pinned area-bonus tooltip
   ParrotTotem = 4,  // the totem's placement and its world menu
   FloorWheel = 5,  // the hub's floor wheel and the floor-9 introduction
   NestBreedingPicker = 7,  // the breeding lake's fish picker, over the shop

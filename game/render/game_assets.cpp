@@ -11,6 +11,7 @@
 #include "game/render/nest_scene_layout.h"
 #include "game/render/fish_market_penguin_renderer.h"
 #include "game/render/mine_journey_renderer.h"
+#include "game/render/mine_hand_sheet.h"
 #include "game/render/sprite_assets.h"
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_grid.h"
@@ -50,6 +51,7 @@ constexpr SheetAsset kSheetAssets[] = {
     {"echoFieldSprite", kEchoFieldSheetUrl},
     {"mineJourneySprite", mine_journey_sheet::kUrl, nullptr, nullptr, true},
     {"workshopSprite", workshop_sheet::kUrl, nullptr, nullptr, true},
+    {"mineHandSprite", mine_hand_sheet::kUrl, nullptr, nullptr, true},  // the mine room and the night forest
     {"nestSceneSprite", kNestSceneSheetUrl, nullptr, nullptr, true},
     // The expedition's creatures: each kind's sheet and its frame lists (sprite_sheet_frames). None is on a
     // first frame (a page starts outside a run): they load once it is on screen.

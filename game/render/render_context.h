@@ -28,6 +28,7 @@
 #include "game/render/fishing_hud_view.h"
 #include "game/render/workshop_view.h"
 #include "game/render/mine_journey_view.h"
+#include "game/render/mine_hand_view.h"
 #include "game/render/mine_ore_view.h"
 #include "game/render/nest_scene_view.h"
 #include "game/render/parrot_reqwib_view.h"
@@ -450,6 +451,8 @@ struct RenderContext {
   std::optional<MineOreSheetView> mineOreSheet;
   // The mine journey (cart, rails, labels, boss clock, collapse), filled in the mine room.
   std::optional<MineJourneyView> mineJourney;
+  // The mine room's pickaxe, its pointer, the ore puffs and the bats (also the night forest's).
+  const MineHandView* mineHand = nullptr;
 
   // Nest.
   ImageId nestTwigFlightImage;

@@ -11,6 +11,8 @@
 #include "game/diagnostics/profiler.h"
 #include "game/fishing/aquarium_rules.h"
 #include "game/render/game_assets.h"
+#include "game/render/mine_bat_renderer.h"
+#include "game/render/pickaxe_renderer.h"
 #include "game/render/nest_scene_layout.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
@@ -347,6 +349,7 @@ void RenderSystem::render(RenderContext& c) {
   }
   renderWeather(ctx, c);
   expedition_.renderInspection(ctx, c);
+  if (c.mineHand) PickaxeRenderer().drawCursor(ctx, *c.mineHand);
   ctx.restore();
   ctx.resetTransform();
 }
@@ -747,6 +750,12 @@ void RenderSystem::renderWorldActors(CanvasContext ctx, RenderContext& c) {
   if (workshop) workshop_.renderOverlay(ctx, *workshop);
   for (const MineOreDrawing& ore : c.mineOres) mineOres_.drawOre(ctx, ore);
   if (c.mineOreSheet) mineOres_.drawSheet(ctx, *c.mineOreSheet);
+  if (c.mineHand) {
+    // The pickaxe after the ores: it strikes the rock's face beside the bird.
+    PickaxeRenderer().drawHeld(ctx, *c.mineHand, c.playerX, c.playerY, c.facingRight);
+    PickaxeRenderer().drawEffects(ctx, *c.mineHand);
+    MineBatRenderer().draw(ctx, *c.mineHand);
+  }
   if (nest) nest_.drawEffects(ctx, *nest, c.nestTreeHealthBarsVisible);
   if (map != map_id::kCastle) renderMapObjects(ctx, -INFINITY, INFINITY, map, "foreground", c);
   if (map == map_id::kCastle) {

@@ -104,6 +104,7 @@ const scenes = [
   ['mine-ride', 1, 0],
   ['mine-boss-clock', 1, 0],
   ['mine-collapse', 1, 0],
+  ['mine-hand', 20, 0],
   ['parrot-reqwib-room', 200, 3],
   ['secret-room-crow', 20, 1],
 ];

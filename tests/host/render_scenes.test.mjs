@@ -12,7 +12,7 @@ import { PATIENCE_MS, distDir, drawUntilLoaded, launchBrowser, startServer } fro
 const fixtureDir = path.resolve(distDir, "../e2e/render");
 const scenes = ["meadow", "castle", "bridge", "desert-sandstorm", "night", "field-stations", "fight-floor-1",
                 "fight-night", "bridge-reeling", "aquarium-shiny", "nest", "workshop", "mine-ores",
-                "mine-boss-clock", "mine-collapse"];
+                "mine-boss-clock", "mine-collapse", "mine-hand"];
 let server;
 let browser;
 

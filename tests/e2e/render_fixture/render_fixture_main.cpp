@@ -25,6 +25,7 @@
 #include "game/render/sprite_atlas.h"
 #include "game/render/sprite_sheet_frames.h"
 #include "game/render/mine_journey_renderer.h"
+#include "game/render/mine_hand_sheet.h"
 #include "game/render/workshop_sheet.h"
 #include "game/render/sprite_assets.h"
 #include "game/world/initial_map_data.h"
@@ -94,6 +95,7 @@ struct Fixture {
   ImageId echoSprites;
   ImageId workshopSheet;  // loaded with the first "workshop" scene
   ImageId mineJourneySheet;  // loaded with the first journey scene
+  ImageId mineHandSheet;  // with the first "mine-hand" scene
   ImageId reqwibTable, reqwibOrbs;  // loaded with the first "parrot-reqwib-room" scene
   ImageId sacrificeMage, sacrificeCauldron, sacrificeBurst, skillPointCoins;  // with the first "sacrifice-room"
   ImageId nestScene, introAppear, introIdle;
@@ -174,6 +176,12 @@ void setScene(const std::string& name) {
     if (!g->workshopSheet) g->workshopSheet = g->images.load(workshop_sheet::kUrl, {});
     g->context.workshopView.emplace().sheet = g->workshopSheet;
   }
+  if (name == "mine-hand") {
+    static MineHandView loading;
+    if (!g->mineHandSheet) g->mineHandSheet = g->images.load(mine_hand_sheet::kUrl, {});
+    loading.sheet = g->mineHandSheet;
+    g->context.mineHand = &loading;
+  }
   if (name == "parrot-reqwib-room") {
     if (!g->reqwibTable) g->reqwibTable = g->images.load("assets/sprites/parrot-reqwib-table.png", {});
     if (!g->reqwibOrbs) g->reqwibOrbs = g->images.load("assets/sprites/parrot-reqwib-orbs.png", {});
@@ -245,6 +253,7 @@ std::string drawScene(const std::string& name, bool chunking) {
               {"imagesLoading", g->renderer->customMapImages().loading() + (g->renderer->echoImagesLoading() ? 1 : 0) +
                                     g->fightSheetsPending + g->slotIconsPending +
                                     (g->workshopSheet && g->images.info(g->workshopSheet).state == ImageState::Loading) +
+                                    (g->mineHandSheet && g->images.info(g->mineHandSheet).state == ImageState::Loading) +
                                     (g->reqwibTable && g->images.info(g->reqwibTable).state == ImageState::Loading) +
                                     (g->reqwibOrbs && g->images.info(g->reqwibOrbs).state == ImageState::Loading)},
               {"player",

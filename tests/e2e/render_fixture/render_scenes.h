@@ -61,7 +61,7 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "echo-field",  "fight-floor-1", "fight-night", "aquarium",
                                                  "fish-market", "bridge-reeling", "catch-popup", "aquarium-shiny",
                                                  "aquarium-full", "workshop", "twig-room", "castle-evolution-6",
-                                                 "bridge-gulls", "mine-ores", "mine-ride", "mine-boss-clock", "mine-collapse", "parrot-reqwib-room",
+                                                 "bridge-gulls", "mine-ores", "mine-ride", "mine-boss-clock", "mine-collapse", "mine-hand", "parrot-reqwib-room",
                                                  "boss-floor-9", "boss-floor-9-chains", "boss-anubis", "sacrifice-room",
                                                  "hats", "secret-room-crow"};
   return names;
@@ -236,6 +236,7 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
   const ImageId status = c.expeditionStatusEffectSprite, penguins = c.fishMarketPenguinSprite;
   const ImageId spells = c.archivistSpellsSprite, qwibsmith = c.qwibsmithSprite;
   const ImageId workshopSheet = c.workshopView ? c.workshopView->sheet : ImageId{};
+  const ImageId mineHandSheet = c.mineHand ? c.mineHand->sheet : ImageId{};
   const ImageId reqwibTable = c.parrotReqwibRoom ? c.parrotReqwibRoom->tableSheet : ImageId{};
   const ImageId reqwibOrbs = c.parrotReqwibRoom ? c.parrotReqwibRoom->orbSheet : ImageId{};
   c = RenderContext{};
@@ -760,6 +761,35 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     c.currentMap = map;
     fillMineJourneyScene(name, c);
     return map;
+  } else if (name == "mine-hand") {
+    // The mine room by hand: the pigeon mid-swing beside an ore, the pickaxe pointer over it, a
+    // hit's spark and a break's debris, and bats crossing (one of them fading).
+    map = map_id::kMineRoom;
+    c.zoom = 1.25;
+    c.cameraX = (1056 - 1280 / c.zoom) / 2;
+    c.cameraY = 200;
+    c.playerX = 460;  // its stand point left of the ore
+    c.playerY = 534;
+    c.facingRight = true;
+    MineOreDrawing ore;
+    ore.x = 528 + 0;
+    ore.y = 564;
+    ore.area = 1;
+    ore.hp = 70;
+    ore.maxHp = 100;
+    ore.healthBar = true;
+    c.mineOres.push_back(ore);
+    static MineHandView hand;
+    hand = MineHandView{};
+    hand.sheet = mineHandSheet;
+    hand.pickaxe = true;
+    hand.swingAge = 0.1;
+    hand.cursor = true;
+    hand.cursorX = (540 - c.cameraX) * c.zoom - 4;
+    hand.cursorY = (500 - c.cameraY) * c.zoom - 4;
+    hand.effects = {{false, 482, 504, 0.35, 2}, {true, 640, 540, 0.3, 3}};
+    hand.bats = {{300, 330, 1, false, 1}, {760, 300, 3, true, 1}, {420, 260, 0, false, 0.5}};
+    c.mineHand = &hand;
   } else if (name == "workshop") {
     // The nest workshop at its second bench stage: the saw at work, a plank in flight and one
     // landing, the counts above the crate and the pointer's saw over the bench.
