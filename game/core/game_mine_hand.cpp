@@ -14,6 +14,7 @@
 #include "game/core/function_step.h"
 #include "game/core/game.h"
 #include "game/core/game_mine.h"
+#include "game/core/update_step_table.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/expedition/expedition_run.h"
 #include "game/mine/mine_bats.h"

@@ -86,7 +86,9 @@ TEST(GameMineHand, ClicksOnAnOreWalkThePigeonOverAndStrikeOncePerClick) {
   MineOre* after = r.game->mineOreSystem().getOreById(id);
   const double strike = minePlayerMiningDamage(r.game->getMineOreDamageBonus(), r.game->mineCrow().hitInterval);
   ASSERT_NE(after, nullptr);
-  EXPECT_NEAR(hp - after->hitsRemaining, 2 * strike, 1e-9);
+  // Two strikes at least: the crow works on the ore the click made its target too.
+  EXPECT_GE(hp - after->hitsRemaining, 2 * strike - 1e-9);
+  EXPECT_TRUE(r.game->playerMining().pickaxeStrikeAt.has_value());
   EXPECT_GT(r.bruteOre(), before);
   // It stands beside the ore, away from the crow, facing it.
   const MinePoint stand = PlayerMining::standPoint(*after, r.game->mineCrow().x <= after->x ? 1 : -1);
@@ -148,10 +150,9 @@ TEST(GameMineHand, ASavedAutoThatIsNoBooleanLeavesThePigeonIdle) {
     save.replace(save.find("\"journeyVersion\": 1"), 19, std::string("\"journeyVersion\": 1, \"playerAutoEnabled\": ") + value);
     MineHandRig r(save.c_str());
     EXPECT_FALSE(r.game->state().mine.playerAutoEnabled.value_or(false)) << value;
-    const int id = r.spawnOre().id;
-    const double hp = r.game->mineOreSystem().getOreById(id)->hitsRemaining;
+    r.spawnOre();
     r.game->advanceTime(3000);
-    EXPECT_EQ(r.game->mineOreSystem().getOreById(id)->hitsRemaining, hp) << value;
+    EXPECT_FALSE(r.game->playerMining().pickaxeStrikeAt.has_value()) << value << ": the crow mines alone";
   }
 }
 
@@ -165,32 +166,34 @@ TEST(GameMineHand, AScaredBatPaysOncePerFifteenSeconds) {
       if (b.alpha >= 1 && r.game->isPointInsideMineBat(b.x, b.y) && !r.game->isPointInsideMineOre(b.x, b.y)) return b;
     return std::nullopt;
   };
-  auto scareOne = [&]() {
+  // Scares the first bat in view; answers what that click paid (the crow mines meanwhile).
+  auto scareOne = [&]() -> std::optional<double> {
     for (int i = 0; i < 400; ++i) {
-      if (auto b = batInView()) return r.game->tryHandleMineBatInteraction(b->x, b->y);
+      if (auto b = batInView()) {
+        const double before = r.bruteOre();
+        if (!r.game->tryHandleMineBatInteraction(b->x, b->y)) return std::nullopt;
+        return r.bruteOre() - before;
+      }
       r.game->advanceTime(100);
     }
-    return false;
+    return std::nullopt;
   };
   r.game->mineOreSystem().clear();
-  const double start = r.bruteOre();
-  ASSERT_TRUE(scareOne());
-  const double paid = r.bruteOre() - start;
+  const std::optional<double> paid = scareOne();
+  ASSERT_TRUE(paid);
   MineBatRewardInputs in;
   in.area = 1;
   in.oreValue = r.game->getMineOreValue();
   in.peckDamage = 1 + r.game->getMineOreDamageBonus();
   in.crowInterval = r.game->mineCrow().hitInterval;
-  EXPECT_DOUBLE_EQ(paid, mineBatReward(in));
+  EXPECT_DOUBLE_EQ(*paid, mineBatReward(in));
   // Another bat soon after is scared but pays nothing.
-  const double afterFirst = r.bruteOre();
   r.page.timers.advance(1000);
-  if (scareOne()) {
-    EXPECT_EQ(r.bruteOre(), afterFirst);
-  }
+  if (const std::optional<double> again = scareOne()) EXPECT_EQ(*again, 0);
   r.page.timers.advance(15000);
-  ASSERT_TRUE(scareOne());
-  EXPECT_GT(r.bruteOre(), afterFirst);
+  const std::optional<double> later = scareOne();
+  ASSERT_TRUE(later);
+  EXPECT_GT(*later, 0);
 }
 
 TEST(GameMineHand, TheAreaBonusShowsInTheRoomOnly) {

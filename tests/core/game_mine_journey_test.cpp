@@ -17,13 +17,13 @@
 namespace qwib {
 namespace {
 
-const Json kMineSave = Json::parse(R"({"evolutionCount": 3, "floorOneMineEntranceOpened": true,
+const Json kJourneyMineSave = Json::parse(R"({"evolutionCount": 3, "floorOneMineEntranceOpened": true,
   "hasSeenMineTutorial": true, "hasSeenQwibsmithIntro": true,
   "parrot": {"unlocked": true}, "expedition": {"unlocked": true, "saveVersion": 3},
   "mine": {"highestArea": 1, "journeyVersion": 1}})");
 
 struct MineRoom {
-  explicit MineRoom(const Json& save = kMineSave) : rig(save, {true, 100}), game(*rig.game) {
+  explicit MineRoom(const Json& save = kJourneyMineSave) : rig(save, {true, 100}), game(*rig.game) {
     EXPECT_TRUE(game.expeditionManager().startRun({}));
     rig.slide();
     game.currentMap = map_id::kMineRoom;
