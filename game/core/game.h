@@ -1158,6 +1158,7 @@ class Game final : public LoopHost {
   void createQuestMerchant();   // after the expedition and the fish market
   void adoptQuestMerchant();    // the expedition record was replaced
   void onQuestMerchantChanged();
+  void appendProgressionGoals(std::vector<Goal>& candidates);
   void connectPinnedQuestTracker();
   void mountFishMarketContracts(std::string_view containerId);  // game_fish_market.cpp
   void unmountFishMarketContracts();
