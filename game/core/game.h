@@ -933,8 +933,10 @@ class Game final : public LoopHost {
 
  private:
   void hatProgressRose(bool rose);
-  // The worn hat, re-checked at most twice a second (the frame asks every time).
+  // The worn hat, re-checked at most twice a second (the frame asks every time) and whenever the
+  // record's equipped id is another (a load, a picker).
   std::string wornHat_;
+  std::string wornHatSource_;
   double wornHatCheckedAt_ = -1;
 
  public:
