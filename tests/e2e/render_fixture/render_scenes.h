@@ -61,7 +61,7 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "aquarium-full", "workshop", "twig-room", "castle-evolution-6",
                                                  "bridge-gulls", "mine-ores", "parrot-reqwib-room",
                                                  "boss-floor-9", "boss-floor-9-chains", "boss-anubis", "sacrifice-room",
-                                                 "hats"};
+                                                 "hats", "birds-8-hatted", "birds-8-bare"};
   return names;
 }
 
@@ -852,6 +852,31 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
       v.walkTimer = i % 2 ? 0.2 : 0;
       v.animTime = 0.1 * (i % 4) + 0.01;
       ++i;
+    }
+    c.otherPlayers = &lists.players;
+    c.otherPlayersLocal = &lists.playerVisuals;
+  } else if (name == "birds-8-hatted" || name == "birds-8-bare") {
+    // Eight birds of the room walking the play room, in turned tintable hats or bareheaded: the
+    // hats' share of a frame.
+    map = map_id::kTwigNestPlayRoom;
+    c.playerX = 640;
+    c.playerY = 620;
+    constexpr const char* kTintable[] = {"regular-cap", "beany", "devil", "waldo"};
+    for (int i = 0; i < 8; ++i) {
+      const std::string id = std::to_string(200 + i);
+      RemotePlayer& p = lists.players[id];
+      p.map = map;
+      p.x = 200 + (i % 4) * 260.0;
+      p.y = 220 + (i / 4) * 220.0;
+      p.equippedHatId = name == "birds-8-hatted" ? kTintable[i % 4] : "";
+      p.hatHue = 40.0 + 40 * i;
+      OtherPlayerVisual& v = lists.playerVisuals[id];
+      v.placed = true;
+      v.x = p.x;
+      v.y = p.y;
+      v.facingRight = i % 2 == 0;
+      v.walkTimer = 0.2;
+      v.animTime = 0.1 * i + 0.01;
     }
     c.otherPlayers = &lists.players;
     c.otherPlayersLocal = &lists.playerVisuals;
