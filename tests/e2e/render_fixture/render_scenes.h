@@ -3,8 +3,10 @@
 // size, a fixed camera, the pigeon, the companions and what lies around it. Everything
 // but the images (and the dove's frame lists) is filled here; the caller sets the sheets
 // and calls generateBackground.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <map>
 #include <span>
@@ -855,6 +857,24 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
     }
     c.otherPlayers = &lists.players;
     c.otherPlayersLocal = &lists.playerVisuals;
+  } else if (name.rfind("hat-pose:", 0) == 0) {
+    // "hat-pose:<hat>:<row>:<frame>:<hue>": the player's bird alone on a plain floor in one cell of
+    // its sheet (rows idle, walk, peck, flight), wearing the hat.
+    map = map_id::kTwigNestPlayRoom;
+    c.playerX = 640;
+    c.playerY = 400;
+    std::vector<std::string> part;
+    for (size_t at = 0; at != std::string::npos;) {
+      const size_t next = name.find(':', at);
+      part.push_back(name.substr(at, next == std::string::npos ? next : next - at));
+      at = next == std::string::npos ? next : next + 1;
+    }
+    if (part.size() == 5) {
+      state.wornHat = part[1];
+      c.currentAnim = static_cast<PlayerAnim>(std::clamp(std::atoi(part[2].c_str()), 0, 3));
+      c.animFrame = std::clamp(std::atoi(part[3].c_str()), 0, 3);
+      state.wornHatHue = std::atof(part[4].c_str());
+    }
   } else if (name == "birds-8-hatted" || name == "birds-8-bare") {
     // Eight birds of the room walking the play room, in turned tintable hats or bareheaded: the
     // hats' share of a frame.
