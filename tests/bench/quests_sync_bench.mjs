@@ -1,8 +1,8 @@
 // The quest merchant's one-second sync with the Objectives window open on its quests, in the game
 // page in Chromium at 1280 x 720: a save with the merchant, three dailies and two pinned quests (their
 // HUD cards shown). The sync runs in the update step whose time reaches the second; it is timed as
-// that step against the step just before it, which does not sync. Each pair waits for the next second
-// of the page's clock, so every sync has a countdown to patch in place.
+// that step against the step of the same length just before it, which does not sync. Each sample
+// waits for the next second of the page's clock, so every sync has a countdown to patch in place.
 //   node tests/bench/quests_sync_bench.mjs [samples]
 import { launchBrowser, PATIENCE_MS, stageStorage, startServer } from '../e2e/harness.mjs';
 import { goalRow } from './goal.mjs';
@@ -44,7 +44,7 @@ try {
   const r = await page.evaluate(async (n) => {
     const game = window.game;
     const countdown = () => document.querySelector('.quest-merchant-countdown')?.textContent ?? '';
-    // Half a second a step: the second step of each pair reaches the sync's second.
+    // Steps of 0.5, 0.25 and 0.25 s: the last of each three reaches the sync's second.
     for (let i = 0; i < 4; i++) game.update(0.5);
     const plain = [];
     const sync = [];
@@ -53,10 +53,11 @@ try {
       const second = Math.floor(Date.now() / 1000);
       while (Math.floor(Date.now() / 1000) === second) await new Promise((done) => setTimeout(done, 20));
       const before = countdown();
+      game.update(0.5);  // untimed: the first step after the wait runs cold
       const t0 = performance.now();
-      game.update(0.5);
+      game.update(0.25);
       const t1 = performance.now();
-      game.update(0.5);
+      game.update(0.25);  // the timer reaches its second
       const t2 = performance.now();
       plain.push(t1 - t0);
       sync.push(t2 - t1);
