@@ -23,6 +23,7 @@
 #include "game/fishing/fish_market_penguins.h"
 #include "game/parrot/parrot_reqwib.h"
 #include "game/render/ambient_records.h"
+#include "game/render/hat_renderer.h"
 #include "game/render/render_context.h"
 #include "game/render/sacrifice_room_view.h"
 #include "game/world/map_object.h"
@@ -844,8 +845,8 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
       p.map = map;
       p.x = 80 + (i % 9) * 130.0;
       p.y = 110 + (i / 9) * 140.0;
-      p.equippedHatId = hat.id;
-      p.hatHue = hat.tintable ? 120 : 0;
+      // As the room sends it: the customisation record, the worn hat's tint among the hats'.
+      applyRemoteCustomization(p, Json{{"equippedHatId", hat.id}, {"hatCustomizations", {{hat.id, {{"hue", 120}}}}}});
       OtherPlayerVisual& v = lists.playerVisuals[id];
       v.placed = true;
       v.x = p.x;
