@@ -84,3 +84,15 @@ test('every hat sits on the head in all 16 cells of the sheet', async () => {
 test('the tintable four, turned, sit on the head in all 16 cells', async () => {
   writeFileSync(path.join(SHOTS, 'tinted-four-16-frames.png'), await contactSheet(TINTABLE, 200, 4));
 });
+
+test("the room's birds wear the hats their customisation records name, the tintable ones turned", async () => {
+  await drawUntilLoaded(page, 'hats');
+  await takeBirds(page);
+  await page.evaluate(() => window.fixture.drawScene('hats', false));
+  const birds = await takeBirds(page);
+  // The 36 birds of the room, one a hat, and the player's own in a tinted beany.
+  assert.equal(birds.length, 37);
+  for (const [i, bird] of birds.entries()) assertOnHead(bird, `bird ${i}`);
+  assert.equal(birds.filter((b) => b.hat.source === 'HTMLCanvasElement').length, 5, 'the four turned, and the beany');
+  await page.locator('#scene').screenshot({ path: path.join(SHOTS, 'room-birds-in-hats.png') });
+});
