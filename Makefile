@@ -98,6 +98,8 @@ bench: native $(BUILD)/bench/CMakeCache.txt
 	node tests/bench/fishing_page_bench.mjs
 	node tests/bench/nest_page_bench.mjs
 	node tests/bench/parrot_totem_bench.mjs
+	node tests/bench/quests_sync_bench.mjs
+	node tests/bench/hats_frame_bench.mjs
 
 clean:
 	rm -rf $(BUILD)

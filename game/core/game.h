@@ -1016,8 +1016,10 @@ class Game final : public LoopHost {
 
  private:
   void hatProgressRose(bool rose);
-  // The worn hat, re-checked at most twice a second (the frame asks every time).
+  // The worn hat, re-checked at most twice a second (the frame asks every time) and whenever the
+  // record's equipped id is another (a load, a picker).
   std::string wornHat_;
+  std::string wornHatSource_;
   double wornHatCheckedAt_ = -1;
 
  public:
@@ -1241,6 +1243,7 @@ class Game final : public LoopHost {
   void createQuestMerchant();   // after the expedition and the fish market
   void adoptQuestMerchant();    // the expedition record was replaced
   void onQuestMerchantChanged();
+  void appendProgressionGoals(std::vector<Goal>& candidates);
   void connectPinnedQuestTracker();
   void mountFishMarketContracts(std::string_view containerId);  // game_fish_market.cpp
   void unmountFishMarketContracts();

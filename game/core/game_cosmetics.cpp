@@ -126,7 +126,12 @@ void Game::recordMineHatProgress(double highestArea, double legendaryOresBroken)
 
 std::string Game::wornHatId() {
   const double now = browser_.timers->now();
-  if (wornHatCheckedAt_ < 0 || now - wornHatCheckedAt_ >= 500 || now < wornHatCheckedAt_) {
+  const Json& customization = state_.player.customization;
+  const auto saved = customization.is_object() ? customization.find("equippedHatId") : customization.end();
+  const bool named = customization.is_object() && saved != customization.end() && saved->is_string();
+  const std::string_view source = named ? std::string_view(saved->get_ref<const std::string&>()) : std::string_view();
+  if (wornHatCheckedAt_ < 0 || now - wornHatCheckedAt_ >= 500 || now < wornHatCheckedAt_ || source != wornHatSource_) {
+    wornHatSource_ = std::string(source);
     const HatFacts facts = hatFacts();
     // Playing on the desktop build during launch week is kept for good.
     if (isSteamLaunchWeek(facts.nowMs, facts.steamAvailable))

@@ -28,12 +28,16 @@
 #include "game/i18n/localization.h"
 #include "game/parrot/parrot_inventory.h"
 #include "game/parrot/parrot_manager.h"
+#include "game/core/game_monster_host.h"
 #include "game/quests/objectives_window.h"
+#include "game/quests/pinned_quest_floats.h"
 #include "game/quests/quest_expedition_bonuses.h"
 #include "game/quests/quest_texts.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/hud/pinned_trackers_column.h"
 #include "game/ui/windows/managed_windows.h"
+#include "game/mine/mine_formulas.h"
+#include "game/mine/mine_load.h"
 
 namespace qwib {
 
@@ -92,6 +96,7 @@ struct Game::GameQuests {
   bool wasOwned = false;
   bool ownedKnown = false;
   double lastTrackerValues = 0;
+  std::unique_ptr<PinnedQuestFloats> floats;
 };
 
 void Game::GameQuestsDeleter::operator()(GameQuests* quests) const { delete quests; }
@@ -277,7 +282,13 @@ bool Game::handleQuestMerchantHotkey(const DomEvent& event) {
 void Game::connectPinnedQuestTracker() {
   if (!hud_) return;
   PinnedTracker tracker;
-  tracker.present = [this] { return !getPinnedQuestViewsForHud().empty(); };
+  if (browser_.dom && browser_.timers && !quests_->floats)
+    quests_->floats = std::make_unique<PinnedQuestFloats>(*browser_.dom, *browser_.timers);
+  tracker.present = [this] {
+    const bool any = !getPinnedQuestViewsForHud().empty();
+    if (!any && quests_->floats) quests_->floats->afterRebuild({}, false);
+    return any;
+  };
   tracker.signature = [this] {
     std::string sig = getLanguage();
     for (const QuestView& v : getPinnedQuestViewsForHud())
@@ -286,12 +297,14 @@ void Game::connectPinnedQuestTracker() {
   };
   tracker.markup = [this] {
     MarkupBuilder b;
+    int index = 0;
     for (const QuestView& v : getPinnedQuestViewsForHud()) {
       std::string title = translateText(questTitleKey(*v.definition));
       if (title.empty()) title = translateText("misc.questFallbackName");
       const std::string count = js::numberToString(std::floor(std::min(v.current, v.target))) + " / " +
                                 js::numberToString(std::floor(v.target));
-      b.open("div").attr("class", "pinned-quest-card").attr("data-quest", v.definition->id);
+      b.open("div").attr("id", "pinned-quest-card-" + std::to_string(index++));
+      b.attr("class", "pinned-quest-card").attr("data-quest", v.definition->id);
       b.attr("data-tooltip-title", title).attr("data-tooltip-accent", kQuestTrackerAccent);
       b.open("div").attr("class", "pinned-quest-card-head");
       b.element("span", title);
@@ -307,6 +320,17 @@ void Game::connectPinnedQuestTracker() {
       b.close();
     }
     return b.build();
+  };
+  tracker.afterRebuild = [this] {
+    if (!quests_->floats) return;
+    std::vector<PinnedQuestFloats::Card> cards;
+    for (const QuestView& v : getPinnedQuestViewsForHud())
+      cards.push_back({"pinned-quest-card-" + std::to_string(cards.size()), std::string(v.definition->id), v.current});
+    const Json& settings = state_.settings;
+    const bool floatsOff = settings.is_object() && settings.contains("disableFloatTextNotifications") &&
+                           settings["disableFloatTextNotifications"].is_boolean() &&
+                           settings["disableFloatTextNotifications"].get<bool>();
+    quests_->floats->afterRebuild(cards, !floatsOff);
   };
   hud_->pinnedTrackers().connect(2, std::move(tracker));
   if (browser_.dom && !quests_->trackerListening) {
@@ -427,7 +451,67 @@ std::vector<Goal> Game::getNextGoals() {
       candidates.push_back(std::move(g));
     }
   }
+  appendProgressionGoals(candidates);
   return rankGoals(candidates);
+}
+
+}  // namespace qwib
+
+namespace qwib {
+
+// The pyramid's first parrot Reqwib, the next damage milestone of the mine's current area
+// and the next evolution.
+void Game::appendProgressionGoals(std::vector<Goal>& candidates) {
+  if (canPerformParrotReqwibOne()) {
+    Goal g;
+    g.id = "visit_pyramid_floor_3";
+    g.system = "expedition";
+    g.label = translateText("misc.goalVisitPyramidFloor3");
+    g.progress = 1;
+    candidates.push_back(std::move(g));
+  }
+  if (state_.floorOneMineEntranceOpened || state_.hasSeenMineTab) {
+    const double area = mineHighestArea(state_.mine);
+    const int key = static_cast<int>(std::min(area, 1e9));
+    double damage = 0, reached = 0;
+    if (state_.mine.campaign) {
+      const auto d = state_.mine.campaign->areaDamage.find(key);
+      if (d != state_.mine.campaign->areaDamage.end() && std::isfinite(d->second)) damage = std::max(0.0, d->second);
+      const auto m = state_.mine.campaign->areaMilestones.find(key);
+      if (m != state_.mine.campaign->areaMilestones.end() && std::isfinite(m->second))
+        reached = std::clamp(std::floor(m->second), 0.0, 4.0);
+    }
+    if (reached < 4) {
+      const std::array<double, 4> thresholds = mineAreaMilestones(area);
+      const int k = static_cast<int>(reached);
+      const double from = k > 0 ? thresholds[k - 1] : 0;
+      const double span = thresholds[k] - from;
+      const int n = k + 1;
+      Goal g;
+      g.id = "mine_area_bonus_" + js::numberToString(area) + "_" + std::to_string(n);
+      g.system = "mine";
+      g.label = translateText("misc.goalMineAreaBonus");
+      g.detail = formatText("misc.goalMineAreaBonusDetail",
+                            {{"area", js::numberToString(area + 1)}, {"percent", std::to_string(4 * n)}})
+                     .text;
+      g.progress = span > 0 ? std::clamp((damage - from) / span, 0.0, 1.0) : 1;
+      g.isMilestone = true;
+      candidates.push_back(std::move(g));
+    }
+  }
+  const double evolution = state_.evolutionCount;
+  const bool rescued = monsterHost_ && monsterHost_->castleMonsterRescued();
+  if (hasSunflowerUpgrade("d_unlock_evolve") && (evolution < 5 || (evolution == 5 && rescued))) {
+    const double next = std::floor(std::max(0.0, evolution)) + 1;
+    Goal g;
+    g.id = "evolution_" + js::numberToString(next);
+    g.system = "evolution";
+    g.label = formatText("misc.goalEvolution", {{"value", js::numberToString(next)}}).text;
+    const double fed = state_.monsterFeedProgress;
+    g.progress = std::isfinite(fed) ? std::clamp(fed / 100, 0.0, 1.0) : 0;
+    g.isMilestone = true;
+    candidates.push_back(std::move(g));
+  }
 }
 
 }  // namespace qwib

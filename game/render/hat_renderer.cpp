@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "game/cosmetics/hat_catalogue.h"
+#include "game/cosmetics/hat_rules.h"
+#include "game/render/render_context.h"
 
 namespace qwib {
 
@@ -160,6 +162,22 @@ void HatRenderer::drawHat(CanvasContext ctx, double x, double y, double frameWid
     ctx.drawImage(source, sx, sy, sw, sh, box.x, box.y, box.width, box.height);
   }
   ctx.restore();
+}
+
+void applyRemoteCustomization(RemotePlayer& player, const Json& customization) {
+  player.customization = pigeonTintFrom(customization);
+  player.equippedHatId.clear();
+  player.hatHue = 0;
+  if (!customization.is_object()) return;
+  const auto it = customization.find("equippedHatId");
+  if (it == customization.end() || !it->is_string()) return;
+  std::string_view id = it->get_ref<const std::string&>();
+  const size_t first = id.find_first_not_of(" \t\n\r");
+  if (first == std::string_view::npos) return;
+  id = id.substr(first, id.find_last_not_of(" \t\n\r") - first + 1);
+  if (id.size() > 64 || !findHat(id)) return;
+  player.equippedHatId = std::string(id);
+  player.hatHue = hatHue(customization, id);
 }
 
 }  // namespace qwib

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/base/json_fwd.h"
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
 
@@ -38,6 +39,12 @@ struct HatDrawOptions {
   double row = 0, frame = 0;
   double hue = 0;  // tintable hats only
 };
+
+struct RemotePlayer;
+// A remote player's look from the customisation record the room sent: the body tint and the hat,
+// when the record names a catalogue hat (its owner's unlocks are not ours to check), with its
+// saved hue. Anything else leaves the bird bareheaded; the record's text is never drawn.
+void applyRemoteCustomization(RemotePlayer& player, const Json& customization);
 
 class HatRenderer {
  public:

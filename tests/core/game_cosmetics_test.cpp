@@ -75,3 +75,20 @@ TEST(GameHats, LaunchWeekOnTheDesktopBuildUnlocksWaldoForGood) {
 
 }  // namespace
 }  // namespace qwib
+
+namespace qwib {
+namespace {
+
+// The frame asks for the worn hat every time; an id the record changed to (a load, a picker) is worn
+// on the next ask, not half a second later.
+TEST(GameHats, ANewlyEquippedHatIsWornOnTheNextFrame) {
+  SavedGameRig r(Json{{"evolutionCount", 1}, {"player", {{"customization", {{"equippedHatId", "regular-cap"}}}}}});
+  EXPECT_EQ(r.game->wornHatId(), "regular-cap");
+  r.game->state().player.customization["equippedHatId"] = "beany";
+  EXPECT_EQ(r.game->wornHatId(), "beany");
+  r.game->state().player.customization["equippedHatId"] = nullptr;
+  EXPECT_EQ(r.game->wornHatId(), "");
+}
+
+}  // namespace
+}  // namespace qwib

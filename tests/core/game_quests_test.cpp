@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "game/expedition/expedition_manager.h"
+#include "game/expedition/expedition_state.h"
+#include "game/mine/mine_formulas.h"
 #include "game/parrot/parrot_manager.h"
 #include "game/quests/objectives_window.h"
+#include "game/quests/pinned_quest_floats.h"
 #include "game/ui/hud/pinned_trackers_column.h"
 #include "tests/core/saved_game_rig.h"
 
@@ -260,6 +263,142 @@ TEST(GameQuests, AnOrdersSavePaysItsOrderAndSwapsOnce) {
   rig.page.dom.dispatch(*swap, DomEvent{.type = "click"});
   EXPECT_EQ(game.questMerchantManager()->getState().flockOrders.count(swapped), 0u);
   EXPECT_EQ(questButton(rig, "qm-swap"), nullptr);  // one swap a day
+}
+
+}  // namespace
+}  // namespace qwib
+
+namespace qwib {
+namespace {
+
+const Goal* findGoal(const std::vector<Goal>& goals, std::string_view id) {
+  for (const Goal& g : goals)
+    if (g.id == id) return &g;
+  return nullptr;
+}
+
+// The pyramid, the mine's next area milestone and the next evolution, each offered only while it
+// can still be reached.
+TEST(GameQuests, NextGoalsOfferThePyramidTheMineMilestoneAndTheNextEvolution) {
+  const std::array<double, 4> area1 = mineAreaMilestones(1);
+  const double halfway = area1[0] + (area1[1] - area1[0]) / 2;
+  struct Row {
+    const char* name;
+    Json patch;
+    std::vector<std::string> present, absent;
+  };
+  const std::vector<Row> rows = {
+      {"pyramid due at evolution 4 and floor 3",
+       {{"evolutionCount", 4}, {"expedition", {{"unlocked", true}, {"highestFloorReached", 3}}}},
+       {"visit_pyramid_floor_3"}, {}},
+      {"no pyramid after the first parrot Reqwib",
+       {{"evolutionCount", 4}, {"parrot", {{"reqwibCount", 1}}},
+        {"expedition", {{"unlocked", true}, {"highestFloorReached", 3}}}},
+       {}, {"visit_pyramid_floor_3"}},
+      {"no pyramid below floor 3",
+       {{"evolutionCount", 4}, {"expedition", {{"unlocked", true}, {"highestFloorReached", 2}}}},
+       {}, {"visit_pyramid_floor_3"}},
+      {"the mine's second milestone of area 2",
+       {{"floorOneMineEntranceOpened", true},
+        {"mine", {{"highestArea", 1}, {"campaign", {{"version", 2}, {"areaDamage", {{"1", halfway}}}, {"areaMilestones", {{"1", 1}}}}}}}},
+       {"mine_area_bonus_1_2"}, {}},
+      {"a mine never seen offers nothing", {{"mine", {{"highestArea", 1}}}}, {}, {"mine_area_bonus_1_1", "mine_area_bonus_1_2"}},
+      {"every milestone of the area reached",
+       {{"hasSeenMineTab", true},
+        {"mine", {{"highestArea", 0}, {"campaign", {{"version", 2}, {"areaMilestones", {{"0", 4}}}}}}}},
+       {}, {"mine_area_bonus_0_5"}},
+      {"evolution 3 with the evolve node", {{"evolutionCount", 2}, {"monsterFeedProgress", 40}}, {"evolution_3"}, {}},
+      {"no evolution goal without the evolve node",
+       {{"evolutionCount", 2}, {"sunflowerUpgrades", {{"d_unlock_evolve", nullptr}}}}, {}, {"evolution_3"}},
+      {"evolution 5 waits for the castle rescue", {{"evolutionCount", 5}}, {}, {"evolution_6"}},
+      {"evolution 6 after the castle rescue",
+       {{"evolutionCount", 5},
+        {"expedition", {{"unlocked", true}, {"archivistEncounterVersion", ARCHIVIST_ENCOUNTER_VERSION}, {"hasRescuedCastleMonster", true}}}},
+       {"evolution_6"}, {}},
+  };
+  for (const Row& row : rows) {
+    Json save = Json{{"rebirthCount", 1}, {"sunflowerUpgrades", {{"d_unlock_evolve", 1}}}};
+    save.merge_patch(row.patch);
+    SavedGameRig rig(save, questStart());
+    const std::vector<Goal> goals = rig.game->getNextGoals();
+    for (const std::string& id : row.present) EXPECT_NE(findGoal(goals, id), nullptr) << row.name << ": " << id;
+    for (const std::string& id : row.absent) EXPECT_EQ(findGoal(goals, id), nullptr) << row.name << ": " << id;
+  }
+}
+
+TEST(GameQuests, TheMineAndEvolutionGoalsMeasureTheStepInHand) {
+  const std::array<double, 4> area1 = mineAreaMilestones(1);
+  const double quarter = area1[0] + (area1[1] - area1[0]) / 4;
+  Json save = Json{{"rebirthCount", 1},
+                   {"sunflowerUpgrades", {{"d_unlock_evolve", 1}}},
+                   {"evolutionCount", 1},
+                   {"monsterFeedProgress", 75},
+                   {"floorOneMineEntranceOpened", true},
+                   {"mine", {{"highestArea", 1}, {"campaign", {{"version", 2}, {"areaDamage", {{"1", quarter}}}, {"areaMilestones", {{"1", 1}}}}}}}};
+  SavedGameRig rig(save, questStart());
+  const std::vector<Goal> goals = rig.game->getNextGoals();
+  const Goal* mine = findGoal(goals, "mine_area_bonus_1_2");
+  ASSERT_NE(mine, nullptr);
+  EXPECT_NEAR(mine->progress, 0.25, 1e-9);  // within the second milestone, not of the whole climb
+  EXPECT_EQ(mine->detail, "Area 2: +8% damage");
+  EXPECT_TRUE(mine->isMilestone);
+  const Goal* evolution = findGoal(goals, "evolution_2");
+  ASSERT_NE(evolution, nullptr);
+  EXPECT_DOUBLE_EQ(evolution->progress, 0.75);
+  EXPECT_EQ(evolution->label, "Reach Evolution 2");
+}
+
+}  // namespace
+}  // namespace qwib
+
+namespace qwib {
+namespace {
+
+FakeDom::Node* pinnedQuestFloat(SavedGameRig& rig) {
+  FakeDom::Node* card = rig.page.dom.find("pinned-quest-card-0");
+  if (!card) return nullptr;
+  return FakeDom::findFirst(*card, [](FakeDom::Node& n) { return n.attribute("class") == "pinned-quest-float"; });
+}
+
+// A pinned card's count that grows sends a "+gain" up from the card, gone by 1350 ms; pinning
+// alone, or float texts switched off, sends none.
+TEST(GameQuests, APinnedCardsGainRisesFromItAndLeaves) {
+  for (const bool floatsOff : {false, true}) {
+    Json save = questSave();
+    save["settings"] = Json{{"disableFloatTextNotifications", floatsOff}};
+    SavedGameRig rig(save, questStart());
+    Game& game = *rig.game;
+    ASSERT_TRUE(game.toggleQuestMerchantPinnedQuest("main_floor1_first_incursion"));
+    game.forceUpdateCurrencyHUD();
+    ASSERT_TRUE(rig.page.dom.exists("pinned-quest-card-0"));
+    EXPECT_EQ(pinnedQuestFloat(rig), nullptr) << "pinning is no gain";
+
+    game.expeditionManager().record().questStats.killsByFloor.set("1", 20);
+    game.syncQuestMerchantState(true);
+    game.forceUpdateCurrencyHUD();
+    FakeDom::Node* rise = pinnedQuestFloat(rig);
+    if (floatsOff) {
+      EXPECT_EQ(rise, nullptr);
+      continue;
+    }
+    ASSERT_NE(rise, nullptr);
+    EXPECT_EQ(rise->textContent(), "+20");
+    const std::string firstLane = rig.page.dom.inlineStyle(*rise->attribute("id"), "--pinned-quest-float-lane");
+
+    // The next gain takes the next lane.
+    game.expeditionManager().record().questStats.killsByFloor.set("1", 23);
+    game.forceUpdateCurrencyHUD();
+    std::vector<std::string> lanes;
+    FakeDom::findFirst(*rig.page.dom.find("pinned-quest-card-0"), [&](FakeDom::Node& n) {
+      if (n.attribute("class") == "pinned-quest-float") lanes.push_back(rig.page.dom.inlineStyle(*n.attribute("id"), "--pinned-quest-float-lane"));
+      return false;
+    });
+    EXPECT_EQ(lanes.size(), 1u) << "the card was rebuilt: its old float went with it";
+    if (!lanes.empty()) EXPECT_NE(lanes.back(), firstLane);
+
+    rig.page.timers.advance(PinnedQuestFloats::kLifeMs + 1);
+    EXPECT_EQ(pinnedQuestFloat(rig), nullptr);
+  }
 }
 
 }  // namespace

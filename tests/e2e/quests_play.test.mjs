@@ -5,7 +5,9 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { forceSave, launchBrowser, savedState, stageStorage, startServer, waitForGame } from './harness.mjs';
+import {
+  forceSave, launchBrowser, PATIENCE_MS, pauseClock, pressArrow, savedState, stageStorage, startServer, waitForGame,
+} from './harness.mjs';
 
 const SHOTS = 'test-results/quests';
 const DAY = 24 * 60 * 60 * 1000;
@@ -141,6 +143,130 @@ describe('the Objectives window played through', () => {
       assert.equal(after.flockOrders[swapped], undefined);
       assert.equal(after.flockRerolledCycle, 20000);
       assert.equal(Object.values(after.flockOrders).filter((o) => o.rerolled).length, 1);
+    } finally {
+      await own.close();
+    }
+  });
+
+  test('floor-1 kills move the pinned card in place and complete two quests; their bonuses show', async () => {
+    // 130 floor-1 kills of First Incursion's 150, and a Garden Cleanup daily at 33 of 35 (its baseline
+    // 97): twenty kills on floor 1 finish both. The parrot fells floor 1's enemies in a blow or two.
+    const save = structuredClone(SAVE);
+    save.hasEnteredDungeon = true;
+    save.hasMetMonsterInExpedition = true;
+    save.hasSeenExpeditionFloor1Tutorial = true;
+    save.parrot = { skills: { hp: 1000000, damage: 200000, lifeRegen: 0 } };
+    save.expedition = {
+      saveVersion: 3, unlocked: true, highestFloorReached: 4, questStats: { killsByFloor: { 1: 130 } },
+      questMerchant: {
+        rewardRulesVersion: 2, dailyRulesVersion: 1, unlockedAt: 1, dailySeed: 77, dailyCycle: 20000,
+        lastRefreshAt: 20000 * DAY, nextRefreshAt: 20001 * DAY,
+        dailyQuestIds: ['daily_floor1_clearance', 'daily_hunt_cobra', 'daily_floor2_predator_control'],
+        dailyBaselineStats: { killsByFloor: { 1: 97 } },
+        pinnedQuestIds: ['main_floor1_first_incursion', 'daily_floor1_clearance'],
+      },
+    };
+    const own = await launchBrowser();
+    try {
+      const page = await openGame(own, save);
+      await page.setViewportSize({ width: 1280, height: 720 });
+      await advance(page, 1100);
+      const card = '#pinned-expedition-quest-tracker .pinned-quest-card[data-quest="main_floor1_first_incursion"]';
+      await page.waitForSelector(card);
+      assert.equal(await page.textContent(`${card} .pinned-quest-card-count`), '130 / 150');
+
+      // To the hub, its portal's wheel, key 1, and the AUTO button.
+      await pressArrow(page, 'map-arrow-left');
+      await pressArrow(page, 'map-arrow-left');
+      await pauseClock(page);
+      assert.equal((await advance(page, 100)).map.id, 5);
+      for (let i = 0; i < 20 && !(await advance(page, 16)).expedition.floorWheel.open; i++) {
+        const at = await page.evaluate(() => {
+          const { camera } = JSON.parse(window.render_game_to_text());
+          const r = document.getElementById('game-canvas').getBoundingClientRect();
+          const scale = Number(getComputedStyle(document.documentElement).getPropertyValue('--desktop-ui-scale')) || 1;
+          return { x: r.left + (620 - camera.x) * camera.zoom * scale, y: r.top + (400 - camera.y) * camera.zoom * scale };
+        });
+        await page.mouse.click(at.x, at.y);
+        await page.clock.runFor(600);
+      }
+      await page.keyboard.press('1');
+      await page.waitForSelector('#expedition-transition-overlay', { timeout: PATIENCE_MS });
+      await page.clock.runFor(3600);
+      await page.waitForFunction(() => !document.getElementById('expedition-transition-overlay'), null,
+        { timeout: PATIENCE_MS });
+      await page.waitForFunction(() => {
+        const b = document.getElementById('parrot-auto-btn');
+        return b && getComputedStyle(b).display !== 'none';
+      }, null, { timeout: PATIENCE_MS, polling: 100 });
+      await page.clock.runFor(300);
+      await page.click('#parrot-auto-btn');
+
+      // The Objectives window open on its quests while the bird goes down the floor's way: the
+      // quest's count is patched where it stands.
+      await page.keyboard.press('q');
+      await page.waitForSelector('#quest-merchant-window');
+      await page.click('#quest-merchant-window [data-tab="quests"]');
+      const questCard = '#quest-merchant-window .quest-merchant-card[data-quest="main_floor1_first_incursion"]';
+      await page.waitForSelector(questCard);
+      const cardId = await page.getAttribute(questCard, 'id');
+      assert.equal(await page.textContent(`#${cardId}-progress`), '130 / 150');
+      // Each look notes whether the count's node is the one of the last look with a new text (a
+      // patch in place); a completion may lay the list out anew, and the next look follows the new node.
+      const look = (id) => page.evaluate((pid) => {
+        const node = document.getElementById(`${pid}-progress`);
+        const patched = node !== null && node === window.__questCount && node.textContent !== window.__questText;
+        window.__questCount = node;
+        window.__questText = node?.textContent;
+        return patched ? node.textContent : null;
+      }, id);
+      await look(cardId);
+      const way = [[1570, 780], [1570, 1120], [420, 1500], [420, 1800], [1570, 2100], [1570, 2500],
+        [420, 2900], [420, 3250], [1000, 3540]];
+      const held = new Set();
+      const hold = async (keys) => {
+        for (const key of [...held]) if (!keys.has(key)) { await page.keyboard.up(key); held.delete(key); }
+        for (const key of keys) if (!held.has(key)) { await page.keyboard.down(key); held.add(key); }
+      };
+      let s = await advance(page, 0);
+      const between = new Set();
+      let rose = false;  // a pinned card's gain rising from it
+      try {
+        for (const [tx, ty] of way) {
+          for (let i = 0; i < 300 && Math.hypot(tx - s.player.x, ty - s.player.y) > 40; i++) {
+            const keys = new Set();
+            if (Math.abs(tx - s.player.x) > 12) keys.add(tx > s.player.x ? 'd' : 'a');
+            if (Math.abs(ty - s.player.y) > 12) keys.add(ty > s.player.y ? 's' : 'w');
+            await hold(keys);
+            s = await advance(page, 100);
+            const count = await look(cardId);
+            if (count) between.add(count);
+            rose ||= await page.evaluate(() => [...document.querySelectorAll('.pinned-quest-float')]
+              .some((e) => /^\+\d+$/.test(e.textContent)));
+            if (!(await page.$(card))) break;  // done: its pin went
+          }
+          if (!(await page.$(card))) break;
+        }
+      } finally {
+        await hold(new Set());
+      }
+      await advance(page, 1100);
+      await forceSave(page);
+      assert.ok((await savedState(page)).expedition.questStats.killsByFloor['1'] >= 150, 'twenty floor-1 kills');
+      const done = (await savedState(page)).expedition.questMerchant;
+      assert.ok(done.completedQuestIds.includes('main_floor1_first_incursion'), JSON.stringify(done.completedQuestIds));
+      assert.ok(done.dailyCompletedQuestIds.includes('daily_floor1_clearance'), JSON.stringify(done.dailyCompletedQuestIds));
+      assert.ok(between.size > 0, 'the count moved on in the same node');
+      assert.ok(rose, 'a gain rose from a pinned card');
+      assert.equal(await page.$(card), null, 'a done quest leaves the HUD');
+
+      // The bonuses tab lists what they pay: the expedition's damage and the popcorn gain.
+      await page.click('#quest-merchant-window [data-subtab="bonuses"]');
+      await page.waitForSelector('#quest-merchant-window [data-subtab="bonuses"].is-active');
+      const bonuses = await page.textContent('#quest-merchant-window');
+      assert.match(bonuses, /Expedition DMG \+10%/);
+      assert.match(bonuses, /Popcorn \+1%/);
+      await shot(page, 'quests-bonuses-after-floor-1');
     } finally {
       await own.close();
     }

@@ -192,6 +192,42 @@ TEST(OtherPlayers, ARemotePlayerWearsItsHatTintedAndAForgedIdDrawsNone) {
   EXPECT_EQ(other, -1);  // the forged id: the bird only
 }
 
+// What the room sends is outside input: only a catalogue id is worn, its hue read as saved.
+TEST(OtherPlayers, TheRoomsCustomisationRecordGivesTheHatAndItsHue) {
+  struct Case {
+    Json record;
+    std::string hat;
+    double hue;
+    const char* what;
+  };
+  const Json tints = Json{{"beany", {{"hue", 200}}}, {"ash-cap", {{"hue", 90}}}};
+  const Case cases[] = {
+      {{{"equippedHatId", "beany"}, {"hatCustomizations", tints}}, "beany", 200, "a tintable hat with its hue"},
+      {{{"equippedHatId", " beany "}, {"hatCustomizations", tints}}, "beany", 200, "the id is trimmed"},
+      {{{"equippedHatId", "ash-cap"}, {"hatCustomizations", tints}}, "ash-cap", 0, "a hat that takes no tint"},
+      {{{"equippedHatId", "beany"}, {"hatCustomizations", Json::array()}}, "beany", 0, "tints as a list"},
+      {{{"equippedHatId", "beany"}, {"hatCustomizations", {{"beany", {{"hue", "x"}}}}}}, "beany", 0, "a hue of text"},
+      {{{"equippedHatId", "<b>beany</b>"}}, "", 0, "markup"},
+      {{{"equippedHatId", "crown-of-nobody"}}, "", 0, "an id the catalogue lacks"},
+      {{{"equippedHatId", 5}}, "", 0, "a number"},
+      {{{"equippedHatId", ""}}, "", 0, "empty"},
+      {{{"equippedHatId", nullptr}}, "", 0, "none"},
+      {Json::array(), "", 0, "no record at all"},
+  };
+  for (const Case& c : cases) {
+    RemotePlayer p;
+    p.equippedHatId = "regular-cap";  // a stale hat from the last record goes
+    p.hatHue = 50;
+    applyRemoteCustomization(p, c.record);
+    EXPECT_EQ(p.equippedHatId, c.hat) << c.what;
+    EXPECT_EQ(p.hatHue, c.hue) << c.what;
+  }
+  RemotePlayer p;
+  applyRemoteCustomization(p, Json{{"hue", 120}, {"brightness", 80}, {"equippedHatId", "beany"}});
+  EXPECT_EQ(p.customization.hue, 120);
+  EXPECT_EQ(p.customization.brightness, 80);
+}
+
 TEST(HatScene, EveryHatIsDrawnOnABirdOfTheFixture) {
   test::RenderRig rig;
   rig.serve(kPigeonSheetUrl, 128, 128);

@@ -46,6 +46,7 @@ void PinnedTrackersColumn::render(std::string_view parentId) {
     if (signature == signatures_[i]) continue;
     if (trackers_[i].markup) dom_.setMarkup(kTrackerIds[i], trackers_[i].markup());
     signatures_[i] = std::move(signature);
+    if (trackers_[i].afterRebuild) trackers_[i].afterRebuild();
   }
 }
 

@@ -18,6 +18,7 @@ struct PinnedTracker {
   std::function<bool()> present;
   std::function<std::string()> signature;
   std::function<Markup()> markup;
+  std::function<void()> afterRebuild;  // once its markup was set (optional)
 };
 
 class PinnedTrackersColumn {

@@ -3,8 +3,10 @@
 // size, a fixed camera, the pigeon, the companions and what lies around it. Everything
 // but the images (and the dove's frame lists) is filled here; the caller sets the sheets
 // and calls generateBackground.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <map>
 #include <span>
@@ -23,6 +25,7 @@
 #include "game/mine/mine_journey.h"
 #include "game/parrot/parrot_reqwib.h"
 #include "game/render/ambient_records.h"
+#include "game/render/hat_renderer.h"
 #include "game/render/render_context.h"
 #include "game/render/sacrifice_room_view.h"
 #include "game/world/map_object.h"
@@ -63,7 +66,7 @@ inline const std::vector<std::string>& renderSceneNames() {
                                                  "aquarium-full", "workshop", "twig-room", "castle-evolution-6",
                                                  "bridge-gulls", "mine-ores", "mine-ride", "mine-boss-clock", "mine-collapse", "mine-hand", "parrot-reqwib-room",
                                                  "boss-floor-9", "boss-floor-9-chains", "boss-anubis", "sacrifice-room",
-                                                 "hats", "secret-room-crow"};
+                                                 "hats", "secret-room-crow", "birds-8-hatted", "birds-8-bare"};
   return names;
 }
 
@@ -948,8 +951,8 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
       p.map = map;
       p.x = 80 + (i % 9) * 130.0;
       p.y = 110 + (i / 9) * 140.0;
-      p.equippedHatId = hat.id;
-      p.hatHue = hat.tintable ? 120 : 0;
+      // As the room sends it: the customisation record, the worn hat's tint among the hats'.
+      applyRemoteCustomization(p, Json{{"equippedHatId", hat.id}, {"hatCustomizations", {{hat.id, {{"hue", 120}}}}}});
       OtherPlayerVisual& v = lists.playerVisuals[id];
       v.placed = true;
       v.x = p.x;
@@ -958,6 +961,49 @@ inline int fillRenderScene(const std::string& name, RenderContext& c, SceneLists
       v.walkTimer = i % 2 ? 0.2 : 0;
       v.animTime = 0.1 * (i % 4) + 0.01;
       ++i;
+    }
+    c.otherPlayers = &lists.players;
+    c.otherPlayersLocal = &lists.playerVisuals;
+  } else if (name.rfind("hat-pose:", 0) == 0) {
+    // "hat-pose:<hat>:<row>:<frame>:<hue>": the player's bird alone on a plain floor in one cell of
+    // its sheet (rows idle, walk, peck, flight), wearing the hat.
+    map = map_id::kTwigNestPlayRoom;
+    c.playerX = 640;
+    c.playerY = 400;
+    std::vector<std::string> part;
+    for (size_t at = 0; at != std::string::npos;) {
+      const size_t next = name.find(':', at);
+      part.push_back(name.substr(at, next == std::string::npos ? next : next - at));
+      at = next == std::string::npos ? next : next + 1;
+    }
+    if (part.size() == 5) {
+      state.wornHat = part[1];
+      c.currentAnim = static_cast<PlayerAnim>(std::clamp(std::atoi(part[2].c_str()), 0, 3));
+      c.animFrame = std::clamp(std::atoi(part[3].c_str()), 0, 3);
+      state.wornHatHue = std::atof(part[4].c_str());
+    }
+  } else if (name == "birds-8-hatted" || name == "birds-8-bare") {
+    // Eight birds of the room walking the play room, in turned tintable hats or bareheaded: the
+    // hats' share of a frame.
+    map = map_id::kTwigNestPlayRoom;
+    c.playerX = 640;
+    c.playerY = 620;
+    constexpr const char* kTintable[] = {"regular-cap", "beany", "devil", "waldo"};
+    for (int i = 0; i < 8; ++i) {
+      const std::string id = std::to_string(200 + i);
+      RemotePlayer& p = lists.players[id];
+      p.map = map;
+      p.x = 200 + (i % 4) * 260.0;
+      p.y = 220 + (i / 4) * 220.0;
+      p.equippedHatId = name == "birds-8-hatted" ? kTintable[i % 4] : "";
+      p.hatHue = 40.0 + 40 * i;
+      OtherPlayerVisual& v = lists.playerVisuals[id];
+      v.placed = true;
+      v.x = p.x;
+      v.y = p.y;
+      v.facingRight = i % 2 == 0;
+      v.walkTimer = 0.2;
+      v.animTime = 0.1 * i + 0.01;
     }
     c.otherPlayers = &lists.players;
     c.otherPlayersLocal = &lists.playerVisuals;
