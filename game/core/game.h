@@ -125,6 +125,7 @@ class SacrificeAltar;
 struct SacrificeBonuses;
 struct ParrotRewardModifiers;
 class RedPandaHost;
+class TutorialManager;
 struct RedPandaForestTarget;
 class DaveWindow;
 class SunflowerField;
@@ -172,6 +173,7 @@ class RoomClient;
 struct ConfirmationOptions;
 struct FlyIconOptions;
 struct LoadOptions;
+struct LoadHooks;
 enum class LoadEntry;
 
 // How an expedition starts: by night, straight into the mine room or the floor's secret room,
@@ -1393,6 +1395,30 @@ class Game final : public LoopHost {
     void operator()(GameParrotReqwib* reqwib) const;
   };
   std::unique_ptr<GameParrotReqwib, GameParrotReqwibDeleter> parrotReqwib_;
+  // --- tutorials (game_tutorials.cpp; game/tutorial) ---
+ public:
+  // The tutorial box's manager, made on first use.
+  TutorialManager& getTutorialManager();
+  bool isTutorialActive() const;
+  // The intro from its first screen: the start screen goes, the intro counts as not done.
+  void startTutorial();
+  void dismissTutorial();
+  // The upgrade the intro marks in the shop tree ("" for none).
+  const std::string& tutorialHighlightedUpgradeId() const { return tutorialHighlightedUpgradeId_; }
+
+ private:
+  void registerTutorialSteps();
+  void fillTutorialLoadHooks(LoadHooks& hooks);
+  // init's last call: a new game whose intro is not done starts it.
+  void startIntroForNewGame();
+  bool introSlotFlagSet();
+  void setIntroSlotFlag(bool on);
+  struct TutorialManagerDeleter {
+    void operator()(TutorialManager* manager) const;
+  };
+  std::unique_ptr<TutorialManager, TutorialManagerDeleter> tutorial_;
+  std::unique_ptr<UpdateStep> tutorialStep_;
+  std::string tutorialHighlightedUpgradeId_;
 };
 
 }  // namespace qwib
