@@ -1405,6 +1405,12 @@ class Game final : public LoopHost {
   void dismissTutorial();
   // The upgrade the intro marks in the shop tree ("" for none).
   const std::string& tutorialHighlightedUpgradeId() const { return tutorialHighlightedUpgradeId_; }
+  // Starters wait during map transitions, cinematics, dialogues, the start screen and other tutorials.
+  bool tutorialStartersBlocked();
+  // Each answers true when its tutorial began.
+  bool tryShowExpeditionFloor1Tutorial(int map);
+  bool tryStartFishMarketTutorial();
+  bool tryStartDesertMeadowTutorial();
 
  private:
   void registerTutorialSteps();
@@ -1418,6 +1424,7 @@ class Game final : public LoopHost {
   };
   std::unique_ptr<TutorialManager, TutorialManagerDeleter> tutorial_;
   std::unique_ptr<UpdateStep> tutorialStep_;
+  std::unique_ptr<UpdateStep> mapTutorialsStep_;
   std::string tutorialHighlightedUpgradeId_;
 };
 

@@ -12,7 +12,15 @@
 #include "game/i18n/localization.h"
 #include "game/persistence/persistence_controller.h"
 #include "game/state/state_load.h"
+#include "game/tutorial/paused_run_tutorial.h"
 #include "game/tutorial/tutorial_manager.h"
+#include "game/tutorial/tutorial_scripts.h"
+#include "game/expedition/expedition_manager.h"
+#include "game/expedition/expedition_run.h"
+#include "game/ui/hud/companions_menu.h"
+#include "game/ui/parrot_menu/parrot_menu.h"
+#include "game/story/dialogue_manager.h"
+#include "game/world/map_registry.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/hud/shop_panel_frame.h"
 
@@ -75,7 +83,8 @@ TutorialManager& Game::getTutorialManager() {
     state_.hasCompletedIntroTutorial = true;
     setIntroSlotFlag(true);
   };
-  host.save = [this] { save(); };
+  // A tutorial's flags are written at once.
+  host.save = [this] { save(true); };
   host.clearImmediateInputForTutorial = [this] {
     input_.clearImmediateState(state_.player.x, state_.player.y);
     motion.velocityX = motion.velocityY = 0;
@@ -136,6 +145,72 @@ void Game::registerTutorialSteps() {
     return true;
   });
   steps_->add(UpdateStepId::Tutorial, *tutorialStep_);
+  mapTutorialsStep_ = std::make_unique<FunctionStep>([this](double) {
+    if (tutorialStartersBlocked()) return true;
+    if (currentMap == map_id::kMeadow) {
+      tryStartDesertMeadowTutorial();
+    } else if (currentMap == map_id::kFishMarket) {
+      tryStartFishMarketTutorial();
+    } else if (ExpeditionManager::getFloorForRunMap(currentMap) == 1) {
+      tryShowExpeditionFloor1Tutorial(currentMap);
+    }
+    return true;
+  });
+  steps_->add(UpdateStepId::MapTutorials, *mapTutorialsStep_);
+}
+
+bool Game::tutorialStartersBlocked() {
+  return isTransitioning || isStartScreenOpen() || isTutorialActive() || isEvoCinematicActive() ||
+         (dialogue_ && dialogue_->active()) || browser_.dom->exists(DialogueManager::OVERLAY_ID);
+}
+
+bool Game::tryShowExpeditionFloor1Tutorial(int map) {
+  if (state_.hasSeenExpeditionFloor1Tutorial || ExpeditionManager::getFloorForRunMap(map) != 1) return false;
+  if (tutorialStartersBlocked()) return false;
+  PausedRunHost host;
+  host.canStart = [this] {
+    return expedition_ && expedition_->isInRun() && ExpeditionManager::getFloorForRunMap(currentMap) > 0 &&
+           !isTransitioning && !isTutorialActive();
+  };
+  host.isRunPaused = [this] {
+    const ExpeditionRun* run = expedition_ ? expedition_->getActiveRun() : nullptr;
+    return run && run->isPaused;
+  };
+  host.setRunPaused = [this](bool paused) {
+    if (ExpeditionRun* run = expedition_ ? expedition_->getActiveRun() : nullptr) run->isPaused = paused;
+  };
+  host.closeMenus = [this] {
+    if (parrotMenu_ && parrotMenu_->isOpen()) parrotMenu_->close();
+    if (companionsMenu_) companionsMenu_->closePanel();
+  };
+  host.save = [this] { save(true); };
+  return runPausedExpeditionTutorial(host, [this](std::function<void()> onClosed) {
+    GuidedTutorialOptions options;
+    options.layer = "viewport";
+    options.onClosed = std::move(onClosed);
+    return getTutorialManager().showGuidedTutorial(
+        expeditionFloorOneSteps(), [this] { state_.hasSeenExpeditionFloor1Tutorial = true; }, std::move(options));
+  });
+}
+
+bool Game::tryStartFishMarketTutorial() {
+  if (state_.hasSeenFishMarketTutorial || currentMap != map_id::kFishMarket || !isFishMarketUnlocked()) return false;
+  if (tutorialStartersBlocked()) return false;
+  // Seen once it starts: closing it on the first box still counts.
+  state_.hasSeenFishMarketTutorial = true;
+  save(true);
+  return getTutorialManager().showGuidedTutorial(fishMarketTutorialSteps(), [this] { save(); });
+}
+
+bool Game::tryStartDesertMeadowTutorial() {
+  if (currentMap != map_id::kMeadow || state_.desertMapTutorialStage != "pending_meadow_dialogue") return false;
+  if (tutorialStartersBlocked()) return false;
+  return getTutorialManager().showGuidedTutorial(desertMeadowDialogueSteps(), [this] {
+    state_.desertMapTutorialStage = "travel_to_desert";
+    showFloatText(translateText("misc.desertTutorialUseTopArrow"), state_.player.x, state_.player.y - 70, "#ffd36e");
+    updateMapArrows();
+    save(true);
+  });
 }
 
 void Game::fillTutorialLoadHooks(LoadHooks& hooks) {

@@ -11,6 +11,9 @@
 #include "game/base/js_text.h"
 #include "game/persistence/save_provider.h"
 #include "game/persistence/save_text.h"
+#include "game/expedition/expedition_manager.h"
+#include "game/expedition/expedition_run.h"
+#include "game/world/map_registry.h"
 #include "tests/core/saved_game_rig.h"
 
 namespace qwib {
@@ -217,6 +220,68 @@ TEST(GameTutorials, TheLoadRepairsTheTutorialFlags) {
     Game game(page.browser, std::move(options));
     c.check(game.state());
   }
+}
+
+TEST(GameTutorials, TheFishMarketTutorialCountsAsSeenFromItsFirstBox) {
+  Json save{{"hasCompletedIntroTutorial", true}, {"aquarium", Json{{"unlocked", true}, {"market", Json{{"unlockedAt", 1}}}}}};
+  SavedGameRig rig(save);
+  Game& game = *rig.game;
+  game.advanceTime(100);
+  EXPECT_FALSE(game.isTutorialActive());  // not in the market
+  game.currentMap = map_id::kFishMarket;
+  game.advanceTime(100);
+  ASSERT_EQ(boxTitle(rig), "THE FISH MARKET");
+  EXPECT_TRUE(game.state().hasSeenFishMarketTutorial);
+  EXPECT_EQ(rig.storedSave()["hasSeenFishMarketTutorial"], true);
+  rig.page.dom.click("tutorial-dismiss-btn");
+  EXPECT_FALSE(game.isTutorialActive());
+  game.advanceTime(500);
+  EXPECT_FALSE(game.isTutorialActive());  // once
+}
+
+TEST(GameTutorials, TheDesertDialogueOnTheMeadowSendsThePlayerToTheTopArrow) {
+  Json save{{"hasCompletedIntroTutorial", true}, {"hasUnlockedDesertMap", true},
+            {"desertMapTutorialStage", "pending_meadow_dialogue"}};
+  SavedGameRig rig(save);
+  Game& game = *rig.game;
+  game.advanceTime(100);
+  ASSERT_EQ(boxTitle(rig), "THE DESERT IS OPEN");
+  // Its boxes hold the page: a walking key does not reach the bird.
+  rig.key("KeyW", "w");
+  EXPECT_FALSE(game.input().isKeyDown("w"));
+  rig.page.dom.click("tutorial-next-btn");
+  EXPECT_EQ(boxTitle(rig), "NEXT STEP");
+  rig.page.dom.click("tutorial-next-btn");
+  EXPECT_EQ(rig.page.dom.find("tutorial-next-btn")->textContent(), "LET'S GO!");
+  EXPECT_EQ(game.state().desertMapTutorialStage, "pending_meadow_dialogue");
+  rig.page.dom.click("tutorial-next-btn");
+  EXPECT_FALSE(game.isTutorialActive());
+  EXPECT_EQ(game.state().desertMapTutorialStage, "travel_to_desert");
+  EXPECT_EQ(rig.storedSave()["desertMapTutorialStage"], "travel_to_desert");
+  game.advanceTime(500);
+  EXPECT_FALSE(game.isTutorialActive());
+}
+
+TEST(GameTutorials, TheFirstFloorsTutorialPausesTheRunAndGivesThePauseBack) {
+  Json save{{"hasCompletedIntroTutorial", true}, {"evolutionCount", 5}, {"hasMetMonsterInExpedition", true}};
+  save["expedition"] = Json{{"saveVersion", 3}};
+  SavedGameRig rig(save, {true, 100});
+  Game& game = *rig.game;
+  ASSERT_TRUE(game.expeditionManager().startRun({}));
+  rig.slide();
+  game.advanceTime(100);
+  ASSERT_EQ(game.currentMap, map_id::kFloor1);
+  ASSERT_EQ(boxTitle(rig), "THE PARROT FIGHTS");
+  // The viewport layer: the box lives on the body, the run holds still.
+  EXPECT_TRUE(rig.page.dom.containsElement(Dom::kBody, "tutorial-overlay"));
+  EXPECT_FALSE(rig.page.dom.containsElement("game-area", "tutorial-overlay"));
+  ASSERT_NE(game.expeditionManager().getActiveRun(), nullptr);
+  EXPECT_TRUE(game.expeditionManager().getActiveRun()->isPaused);
+  EXPECT_EQ(rig.page.dom.find("tutorial-next-btn")->textContent(), "LET'S GO!");
+  rig.page.dom.click("tutorial-next-btn");
+  EXPECT_FALSE(game.expeditionManager().getActiveRun()->isPaused);
+  EXPECT_TRUE(game.state().hasSeenExpeditionFloor1Tutorial);
+  EXPECT_EQ(rig.storedSave()["hasSeenExpeditionFloor1Tutorial"], true);
 }
 
 }  // namespace
