@@ -147,13 +147,7 @@ void TutorialManager::showIntroScreen(int screen) {
         if (!rate.empty()) body += "\n" + rate;
       }
       if (host_.openShopTab) host_.openShopTab("PR");
-      dom_.setClass(kPrestigePanelId, kPrestigeHighlightClass, true);
-      // The tab's panel may be built after this call: mark it again once it is there.
-      const int token = ++stepToken_;
-      lateHighlight_ = timers_.setTimeout(kLateHighlightMs, [this, token] {
-        lateHighlight_ = 0;
-        if (token == stepToken_ && step == 6) dom_.setClass(kPrestigePanelId, kPrestigeHighlightClass, true);
-      });
+      markPrestigePanel(++stepToken_);
       break;
     }
     default:
@@ -167,6 +161,15 @@ void TutorialManager::showIntroScreen(int screen) {
   box_.show(title, "#22d3ee", body, button);
   box_.setButtonEnabled(true);
   box_.setButtonShown(buttonShown);
+}
+
+void TutorialManager::markPrestigePanel(int token) {
+  lateHighlight_ = 0;
+  if (token != stepToken_ || step != 6) return;
+  // The tab's panel is rebuilt as the tab slides in and on every refresh: keep it marked
+  // while this screen shows.
+  dom_.setClass(kPrestigePanelId, kPrestigeHighlightClass, true);
+  lateHighlight_ = timers_.setTimeout(kLateHighlightMs, [this, token] { markPrestigePanel(token); });
 }
 
 void TutorialManager::completeIntroOnce() {

@@ -101,6 +101,7 @@ class TutorialManager {
   void onBoxClick(DomEvent& event);
   void showIntroScreen(int screen);
   void completeIntroOnce();
+  void markPrestigePanel(int token);
   void endIntro();
   std::string introText(std::string_view key);
   void setMobileClasses(bool on);

@@ -64,6 +64,11 @@ TEST(GameTutorials, ANewGamePlaysTheIntroToItsLastScreenAndAReloadShowsNone) {
   EXPECT_EQ(game.hud().shop().openShopTab(), "PR");
   EXPECT_EQ(game.tutorialHighlightedUpgradeId(), "");
   EXPECT_NE(boxBody(rig).find("Golden Feathers"), std::string::npos);
+  // The panel comes with the tab's slide and every refresh of the tree: it stays marked.
+  rig.page.timers.advance(400);
+  game.updateUpgradeTree(true);
+  rig.page.timers.advance(100);
+  EXPECT_TRUE(rig.page.dom.hasClass("reqwib-panel", "tutorial-highlight-prestige"));
   EXPECT_FALSE(game.state().hasCompletedIntroTutorial.value_or(false));
 
   rig.page.dom.click("tutorial-next-btn");

@@ -51,6 +51,13 @@ describe('the intro tutorial', () => {
     await waitForTitle(page, 'TASK');
     assert.equal(await page.isVisible('#tutorial-next-btn'), false);
     await shot(page, 3, 'task');
+    // C also steps the movement mode (keys, cursor, click): round to the keys for the walk to a kernel.
+    for (let i = 0; i < 3 && (await advance(page, 0)).modes.movementMode !== 'wasd'; i++) {
+      const mode = (await advance(page, 0)).modes.movementMode;
+      await page.keyboard.press('c');
+      await page.waitForFunction((m) => JSON.parse(window.render_game_to_text()).modes.movementMode !== m, mode);
+    }
+    assert.equal((await advance(page, 0)).modes.movementMode, 'wasd');
 
     await advance(page, 5000);
     await collectKernels(page, 1);
@@ -65,6 +72,7 @@ describe('the intro tutorial', () => {
 
     await page.click('#tutorial-next-btn');
     await waitForTitle(page, 'REQWIB');
+    await page.waitForFunction(() => document.getElementById('reqwib-panel')?.classList.contains('tutorial-highlight-prestige'));
     await shot(page, 6, 'reqwib');
 
     await page.click('#tutorial-next-btn');
