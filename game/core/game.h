@@ -1411,6 +1411,8 @@ class Game final : public LoopHost {
   bool tryShowExpeditionFloor1Tutorial(int map);
   bool tryStartFishMarketTutorial();
   bool tryStartDesertMeadowTutorial();
+  // 500 ms after arriving in the sacrifice room; marked done unseen once points were sacrificed.
+  bool tryStartSacrificeRoomTutorial();
 
  private:
   void registerTutorialSteps();
@@ -1425,6 +1427,7 @@ class Game final : public LoopHost {
   std::unique_ptr<TutorialManager, TutorialManagerDeleter> tutorial_;
   std::unique_ptr<UpdateStep> tutorialStep_;
   std::unique_ptr<UpdateStep> mapTutorialsStep_;
+  double sacrificeRoomArrivalSeconds_ = 0;  // time on the sacrifice room since arriving
   std::string tutorialHighlightedUpgradeId_;
 };
 

@@ -17,6 +17,7 @@
 #include "game/tutorial/tutorial_scripts.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/expedition/expedition_run.h"
+#include "game/parrot/sacrifice_milestones.h"
 #include "game/ui/hud/companions_menu.h"
 #include "game/ui/parrot_menu/parrot_menu.h"
 #include "game/story/dialogue_manager.h"
@@ -30,6 +31,15 @@ namespace {
 
 constexpr std::string_view kIntroSlotFlag = "qwib_seen_tutorial";
 constexpr double kIntroPlayTimeDone = 600;
+constexpr double kSacrificeTutorialDelaySeconds = 0.5;
+
+double sacrificedSkillPoints(const ExpeditionManager* expedition) {
+  if (!expedition) return 0;
+  const Json& sacrifice = expedition->record().sacrifice;
+  if (!sacrifice.is_object()) return 0;
+  const Decimal points = readAmount(sacrifice.value("skillPointsSacrificed", Json(0)));
+  return points.isNaN() ? 0 : points.toNumber();
+}
 
 bool aquariumTutorialBool(const Json& record, const char* key) {
   if (!record.is_object()) return false;
@@ -145,12 +155,16 @@ void Game::registerTutorialSteps() {
     return true;
   });
   steps_->add(UpdateStepId::Tutorial, *tutorialStep_);
-  mapTutorialsStep_ = std::make_unique<FunctionStep>([this](double) {
+  mapTutorialsStep_ = std::make_unique<FunctionStep>([this](double dt) {
+    sacrificeRoomArrivalSeconds_ =
+        currentMap == map_id::kSacrificeRoom && !isTransitioning ? sacrificeRoomArrivalSeconds_ + dt : 0;
     if (tutorialStartersBlocked()) return true;
     if (currentMap == map_id::kMeadow) {
       tryStartDesertMeadowTutorial();
     } else if (currentMap == map_id::kFishMarket) {
       tryStartFishMarketTutorial();
+    } else if (currentMap == map_id::kSacrificeRoom) {
+      if (sacrificeRoomArrivalSeconds_ >= kSacrificeTutorialDelaySeconds) tryStartSacrificeRoomTutorial();
     } else if (ExpeditionManager::getFloorForRunMap(currentMap) == 1) {
       tryShowExpeditionFloor1Tutorial(currentMap);
     }
@@ -240,6 +254,16 @@ void Game::fillTutorialLoadHooks(LoadHooks& hooks) {
       record[key] = aquariumTutorialBool(given, key);
     s.aquariumTutorial = std::move(record);
   };
+}
+
+bool Game::tryStartSacrificeRoomTutorial() {
+  if (state_.hasSeenSacrificeRoomTutorial.value_or(false) || currentMap != map_id::kSacrificeRoom) return false;
+  if (tutorialStartersBlocked()) return false;
+  state_.hasSeenSacrificeRoomTutorial = true;
+  save(true);
+  if (sacrificedSkillPoints(expedition_.get()) > 0) return false;  // the altar is known already
+  return getTutorialManager().showGuidedTutorial(
+      sacrificeRoomSteps(formatNum(commonSacrificeMilestoneThreshold(1))), [this] { save(true); });
 }
 
 }  // namespace qwib

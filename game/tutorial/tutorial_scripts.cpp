@@ -35,4 +35,12 @@ std::vector<GuidedTutorialStep> desertMeadowDialogueSteps() {
   return steps;
 }
 
+std::vector<GuidedTutorialStep> sacrificeRoomSteps(const std::string& firstThreshold) {
+  GuidedTutorialStep milestone = storyBox("misc.milestoneRuleTitle", "misc.milestoneRuleDesc");
+  milestone.body = formatText("misc.milestoneRuleDesc", {{"amount", firstThreshold}}).text;
+  GuidedTutorialStep spend = storyBox("misc.spendRuleTitle", "misc.spendRuleDesc");
+  spend.buttonLabel = translateText("misc.finish");
+  return {storyBox("misc.skillSacrificeAltarTitle", "misc.skillSacrificeAltarDesc"), milestone, spend};
+}
+
 }  // namespace qwib

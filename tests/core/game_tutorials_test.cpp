@@ -13,6 +13,7 @@
 #include "game/persistence/save_text.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/expedition/expedition_run.h"
+#include "game/parrot/sacrifice_milestones.h"
 #include "game/world/map_registry.h"
 #include "tests/core/saved_game_rig.h"
 
@@ -287,6 +288,39 @@ TEST(GameTutorials, TheFirstFloorsTutorialPausesTheRunAndGivesThePauseBack) {
   EXPECT_FALSE(game.expeditionManager().getActiveRun()->isPaused);
   EXPECT_TRUE(game.state().hasSeenExpeditionFloor1Tutorial);
   EXPECT_EQ(rig.storedSave()["hasSeenExpeditionFloor1Tutorial"], true);
+}
+
+TEST(GameTutorials, TheSacrificeRoomExplainsTheAltarHalfASecondAfterArrivalUnlessPointsWereGiven) {
+  for (const double sacrificed : {0.0, 40.0}) {
+    SCOPED_TRACE(sacrificed);
+    Json save{{"hasCompletedIntroTutorial", true}, {"evolutionCount", 5}, {"hasMetMonsterInExpedition", true}};
+    save["expedition"] = Json{{"saveVersion", 3}, {"sacrifice", Json{{"skillPointsSacrificed", sacrificed}}}};
+    SavedGameRig rig(save, {true, 100});
+    Game& game = *rig.game;
+    game.currentMap = map_id::kSacrificeRoom;
+    game.advanceTime(400);
+    EXPECT_FALSE(game.isTutorialActive());
+    EXPECT_FALSE(game.state().hasSeenSacrificeRoomTutorial.value_or(false));
+    game.advanceTime(200);
+    EXPECT_TRUE(game.state().hasSeenSacrificeRoomTutorial.value_or(false));  // set as it starts, or unseen
+    if (sacrificed > 0) {
+      EXPECT_FALSE(game.isTutorialActive());
+      continue;
+    }
+    ASSERT_EQ(boxTitle(rig), "THE SACRIFICE ALTAR");
+    rig.page.dom.click("tutorial-next-btn");
+    EXPECT_EQ(boxTitle(rig), "MILESTONES");
+    EXPECT_NE(boxBody(rig).find(game.formatNum(commonSacrificeMilestoneThreshold(1))), std::string::npos);
+    rig.page.dom.click("tutorial-next-btn");
+    EXPECT_EQ(rig.page.dom.find("tutorial-next-btn")->textContent(), "FINISH");
+    rig.page.dom.click("tutorial-next-btn");
+    EXPECT_FALSE(game.isTutorialActive());
+    game.currentMap = map_id::kExpeditionHub;
+    game.advanceTime(100);
+    game.currentMap = map_id::kSacrificeRoom;
+    game.advanceTime(1000);
+    EXPECT_FALSE(game.isTutorialActive());
+  }
 }
 
 }  // namespace
