@@ -1409,6 +1409,8 @@ class Game final : public LoopHost {
   bool tutorialStartersBlocked();
   // Each answers true when its tutorial began.
   bool tryShowExpeditionFloor1Tutorial(int map);
+  // The run's parrot box inside a paused run; forced, it plays again (the parrot menu's replay).
+  bool tryStartExpeditionTutorial(bool force = false);
   bool tryStartFishMarketTutorial();
   bool tryStartDesertMeadowTutorial();
   // 500 ms after arriving in the sacrifice room; marked done unseen once points were sacrificed.

@@ -180,6 +180,11 @@ bool Game::tutorialStartersBlocked() {
 
 bool Game::tryShowExpeditionFloor1Tutorial(int map) {
   if (state_.hasSeenExpeditionFloor1Tutorial || ExpeditionManager::getFloorForRunMap(map) != 1) return false;
+  return tryStartExpeditionTutorial(false);
+}
+
+bool Game::tryStartExpeditionTutorial(bool force) {
+  if (!force && state_.hasSeenExpeditionFloor1Tutorial) return false;
   if (tutorialStartersBlocked()) return false;
   PausedRunHost host;
   host.canStart = [this] {

@@ -288,6 +288,20 @@ TEST(GameTutorials, TheFirstFloorsTutorialPausesTheRunAndGivesThePauseBack) {
   EXPECT_FALSE(game.expeditionManager().getActiveRun()->isPaused);
   EXPECT_TRUE(game.state().hasSeenExpeditionFloor1Tutorial);
   EXPECT_EQ(rig.storedSave()["hasSeenExpeditionFloor1Tutorial"], true);
+
+  // Seen: only the parrot menu's replay shows it again.
+  game.advanceTime(500);
+  EXPECT_FALSE(game.isTutorialActive());
+  EXPECT_FALSE(game.tryStartExpeditionTutorial());
+  ASSERT_TRUE(game.tryStartExpeditionTutorial(true));
+  EXPECT_TRUE(game.expeditionManager().getActiveRun()->isPaused);
+  rig.page.dom.click("tutorial-dismiss-btn");
+  EXPECT_FALSE(game.expeditionManager().getActiveRun()->isPaused);
+  // Outside a run it does not start.
+  game.expeditionManager().endRun();
+  rig.slide();
+  EXPECT_FALSE(game.tryStartExpeditionTutorial(true));
+  EXPECT_FALSE(game.isTutorialActive());
 }
 
 TEST(GameTutorials, TheSacrificeRoomExplainsTheAltarHalfASecondAfterArrivalUnlessPointsWereGiven) {
