@@ -1415,6 +1415,8 @@ class Game final : public LoopHost {
   bool tryStartDesertMeadowTutorial();
   // 500 ms after arriving in the sacrifice room; marked done unseen once points were sacrificed.
   bool tryStartSacrificeRoomTutorial();
+  // The workshop's box (no input lock), seen once it shows; gone when the bird leaves the workshop.
+  bool showCarpentryTutorialBox(const std::string& title, const std::string& body);
 
  private:
   void registerTutorialSteps();
@@ -1430,6 +1432,7 @@ class Game final : public LoopHost {
   std::unique_ptr<UpdateStep> tutorialStep_;
   std::unique_ptr<UpdateStep> mapTutorialsStep_;
   double sacrificeRoomArrivalSeconds_ = 0;  // time on the sacrifice room since arriving
+  bool carpentryBoxShown_ = false;
   std::string tutorialHighlightedUpgradeId_;
 };
 

@@ -158,6 +158,7 @@ void Game::registerTutorialSteps() {
   mapTutorialsStep_ = std::make_unique<FunctionStep>([this](double dt) {
     sacrificeRoomArrivalSeconds_ =
         currentMap == map_id::kSacrificeRoom && !isTransitioning ? sacrificeRoomArrivalSeconds_ + dt : 0;
+    if (carpentryBoxShown_ && currentMap != map_id::kNestWorkshop && tutorial_) tutorial_->dismissGuidedTutorial();
     if (tutorialStartersBlocked()) return true;
     if (currentMap == map_id::kMeadow) {
       tryStartDesertMeadowTutorial();
@@ -269,6 +270,22 @@ bool Game::tryStartSacrificeRoomTutorial() {
   if (sacrificedSkillPoints(expedition_.get()) > 0) return false;  // the altar is known already
   return getTutorialManager().showGuidedTutorial(
       sacrificeRoomSteps(formatNum(commonSacrificeMilestoneThreshold(1))), [this] { save(true); });
+}
+
+bool Game::showCarpentryTutorialBox(const std::string& title, const std::string& body) {
+  // Another box is up: the workshop's waits for the bench's next first stroke.
+  if (state_.hasSeenCarpentryTutorial.value_or(false) || isTutorialActive()) return false;
+  state_.hasSeenCarpentryTutorial = true;
+  save(true);
+  GuidedTutorialStep step;
+  step.title = title;
+  step.body = body;
+  step.lockInteraction = false;
+  step.presentation = "combat-coach";
+  GuidedTutorialOptions options;
+  options.onClosed = [this] { carpentryBoxShown_ = false; };
+  carpentryBoxShown_ = getTutorialManager().showGuidedTutorial({step}, {}, std::move(options));
+  return carpentryBoxShown_;
 }
 
 }  // namespace qwib

@@ -252,8 +252,7 @@ bool TutorialManager::showGuidedTutorial(std::vector<GuidedTutorialStep> steps, 
   guided_->onDone = std::move(onDone);
   guided_->options = std::move(options);
   isActive = true;
-  setInteractionLock(true);
-  showGuidedStep();
+  showGuidedStep();  // the lock as the first step asks
   return true;
 }
 

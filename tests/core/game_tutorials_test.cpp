@@ -13,6 +13,7 @@
 #include "game/persistence/save_text.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/expedition/expedition_run.h"
+#include "game/i18n/localization.h"
 #include "game/parrot/sacrifice_milestones.h"
 #include "game/world/map_registry.h"
 #include "tests/core/saved_game_rig.h"
@@ -335,6 +336,33 @@ TEST(GameTutorials, TheSacrificeRoomExplainsTheAltarHalfASecondAfterArrivalUnles
     game.advanceTime(1000);
     EXPECT_FALSE(game.isTutorialActive());
   }
+}
+
+TEST(GameTutorials, TheWorkshopBoxLeavesTheInputFreeAndGoesWithTheBird) {
+  Json save{{"hasCompletedIntroTutorial", true}, {"evolutionCount", 6}};
+  save["nest"] = Json{{"unlocked", true},
+                      {"tier", 3},
+                      {"resources", Json{{"twigs", 0}, {"wood", 50}}},
+                      {"riverside", Json{{"upgrades", Json{{"lumberyard", 1}}}}},
+                      {"carpentry", Json{{"version", 4},
+                                         {"production", Json{{"balanceVersion", 6}, {"workshopUnlocked", true}}},
+                                         {"workbenchLevel", 1}}}};
+  SavedGameRig rig(save);
+  Game& game = *rig.game;
+  game.currentMap = map_id::kNest;
+  ASSERT_TRUE(game.enterNestWorkshop());
+  rig.slide();
+  game.advanceTime(3000);
+  ASSERT_EQ(boxTitle(rig), translateText("misc.workshop.tutorial.title"));
+  EXPECT_TRUE(game.state().hasSeenCarpentryTutorial.value_or(false));
+  EXPECT_TRUE(rig.page.dom.hasClass("tutorial-overlay", "combat-coach"));
+  EXPECT_FALSE(game.getTutorialManager().interactionLockActive());
+  rig.key("KeyW", "w");
+  EXPECT_TRUE(game.input().isKeyDown("w"));  // the bench's box holds nothing back
+  game.currentMap = map_id::kNest;
+  game.advanceTime(50);
+  EXPECT_FALSE(game.isTutorialActive());
+  EXPECT_FALSE(rig.page.dom.exists("tutorial-overlay"));
 }
 
 }  // namespace
