@@ -483,6 +483,7 @@ Game::Game(Browser& browser, GameOptions options)
   createQuestMerchant();
   createFishBreeding();
   registerSawmillSteps();
+  registerTutorialSteps();
   createExpeditionFlow();
   createParrotReqwib();
   createSacrifice();
@@ -566,6 +567,7 @@ LoadOptions Game::loadOptions(LoadEntry entry, bool skipTimeCatchup) {
     catchUpTickPending_ = true;
   };
   o.hooks.clearPendingOfflineSummary = [this](GameState&) { offline_->pendingOfflineRewardSummary.reset(); };
+  fillTutorialLoadHooks(o.hooks);
   o.hooks.normalizeEchoField = [](GameState& state) { return normalizeEchoGroveIn(state); };
   o.hooks.normalizeHatProgressAndCustomization = [this](GameState& state) {
     return normalizeHatProgressAndCustomizationIn(state);

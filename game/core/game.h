@@ -128,6 +128,7 @@ class SacrificeAltar;
 struct SacrificeBonuses;
 struct ParrotRewardModifiers;
 class RedPandaHost;
+class TutorialManager;
 struct RedPandaForestTarget;
 class DaveWindow;
 class SunflowerField;
@@ -179,6 +180,7 @@ class RoomClient;
 struct ConfirmationOptions;
 struct FlyIconOptions;
 struct LoadOptions;
+struct LoadHooks;
 enum class LoadEntry;
 
 // How an expedition starts: by night, straight into the mine room or the floor's secret room,
@@ -1558,6 +1560,45 @@ class Game final : public LoopHost {
     void operator()(GameCrow* crow) const;
   };
   std::unique_ptr<GameCrow, GameCrowDeleter> crow_;
+  // --- tutorials (game_tutorials.cpp; game/tutorial) ---
+ public:
+  // The tutorial box's manager, made on first use.
+  TutorialManager& getTutorialManager();
+  bool isTutorialActive() const;
+  // The intro from its first screen: the start screen goes, the intro counts as not done.
+  void startTutorial();
+  void dismissTutorial();
+  // The upgrade the intro marks in the shop tree ("" for none).
+  const std::string& tutorialHighlightedUpgradeId() const { return tutorialHighlightedUpgradeId_; }
+  // Starters wait during map transitions, cinematics, dialogues, the start screen and other tutorials.
+  bool tutorialStartersBlocked();
+  // Each answers true when its tutorial began.
+  bool tryShowExpeditionFloor1Tutorial(int map);
+  // The run's parrot box inside a paused run; forced, it plays again (the parrot menu's replay).
+  bool tryStartExpeditionTutorial(bool force = false);
+  bool tryStartFishMarketTutorial();
+  bool tryStartDesertMeadowTutorial();
+  // 500 ms after arriving in the sacrifice room; marked done unseen once points were sacrificed.
+  bool tryStartSacrificeRoomTutorial();
+  // The workshop's box (no input lock), seen once it shows; gone when the bird leaves the workshop.
+  bool showCarpentryTutorialBox(const std::string& title, const std::string& body);
+
+ private:
+  void registerTutorialSteps();
+  void fillTutorialLoadHooks(LoadHooks& hooks);
+  // init's last call: a new game whose intro is not done starts it.
+  void startIntroForNewGame();
+  bool introSlotFlagSet();
+  void setIntroSlotFlag(bool on);
+  struct TutorialManagerDeleter {
+    void operator()(TutorialManager* manager) const;
+  };
+  std::unique_ptr<TutorialManager, TutorialManagerDeleter> tutorial_;
+  std::unique_ptr<UpdateStep> tutorialStep_;
+  std::unique_ptr<UpdateStep> mapTutorialsStep_;
+  double sacrificeRoomArrivalSeconds_ = 0;  // time on the sacrifice room since arriving
+  bool carpentryBoxShown_ = false;
+  std::string tutorialHighlightedUpgradeId_;
 };
 
 }  // namespace qwib

@@ -22,6 +22,8 @@ bool GameEchoHost::fieldHeld() const {
 
 bool GameEchoHost::fieldArrivalActive() const { return game_.isFieldArrivalSequenceActive; }
 
+bool GameEchoHost::tutorialActive() const { return game_.isTutorialActive(); }
+
 bool GameEchoHost::modalOverlayOpen() {
   Dom* dom = game_.browser().dom;
   return dom && !dom->queryIds(EchoField::kModalOverlaySelector).empty();

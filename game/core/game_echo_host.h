@@ -17,6 +17,7 @@ class GameEchoHost final : public EchoFieldHost {
   double playerY() const override;
   bool fieldHeld() const override;
   bool fieldArrivalActive() const override;
+  bool tutorialActive() const override;
   bool modalOverlayOpen() override;
   long logicFrame() const override;
   bool migrateGrove() override;

@@ -37,6 +37,7 @@ void Game::init() {
   startShopTree();
   refreshSunflowerField();
   loop_->startLoops();
+  startIntroForNewGame();
 }
 
 }  // namespace qwib

@@ -200,7 +200,7 @@ class GameParrotMenuHost final : public ParrotMenuHost {
   std::string questBonusSignature() override { return ""; }
   std::optional<bool> parrotCamAvailable() override { return game_.parrotCamAvailable(); }
   void openParrotCam() override { game_.openParrotCam(); }
-  void replayTutorial() override {}
+  void replayTutorial() override { game_.tryStartExpeditionTutorial(true); }
   // ---- end of the neutral members ----
 
  private:

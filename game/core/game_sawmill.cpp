@@ -246,16 +246,13 @@ void Game::registerSawmillSteps() {
 }
 
 void Game::showSawmillTutorial() {
-  state_.hasSeenCarpentryTutorial = true;
-  // Until the tutorial boxes exist, the lines float over the bench.
   const std::string wood = js::numberToString(PLANK_WOOD_COST);
   const std::string level = js::numberToString(SAWMILL_AUTO_LEVEL);
   const char* how = usesMobileLayout() ? "misc.workshop.tutorial.touch" : "misc.workshop.tutorial.mouse";
-  showFloatText(translateText("misc.workshop.tutorial.title"), 320, 120, "#fde68a");
-  showFloatText(translateText(how), 320, 150, "#f5f0e1");
-  showFloatText(formatText("misc.workshop.tutorial.production", {{"wood", wood}}).text, 320, 176, "#f5f0e1");
-  showFloatText(formatText("misc.workshop.tutorial.auto", {{"level", level}}).text, 320, 202, "#86efac");
-  requestSave();
+  showCarpentryTutorialBox(translateText("misc.workshop.tutorial.title"),
+                           translateText(how) + "\n" +
+                               formatText("misc.workshop.tutorial.production", {{"wood", wood}}).text + "\n" +
+                               formatText("misc.workshop.tutorial.auto", {{"level", level}}).text);
 }
 
 std::optional<Vec2> Game::sawmillApproachInput(double x, double y, Vec2 input) {

@@ -42,6 +42,7 @@ void Game::createShopTree() {
 
   ShopTreePanelHost host;
   host.currentTab = [this] { return hud_->shop().currentTab(); };
+  host.tutorialHighlightedUpgradeId = [this] { return tutorialHighlightedUpgradeId_; };
   host.minimized = [this] { return hud_->shop().openShopTab().empty(); };
   host.nowMs = [this] { return loop_->time() * 1000; };
   host.setTabBadge = [this](std::string_view tab, const std::string& text, bool shown) {

@@ -18,6 +18,7 @@ SavedGameRig::SavedGameRig(const Json& save, Start start) {
   Json state = stateToJson(createDefaultState({}));
   for (const auto& [key, value] : save.items()) state[key] = value;
   page.storage.area(StorageArea::Local).items[std::string(kSaveStorageKey)] = encodeSaveText(js::stringify(state));
+  for (const auto& [key, value] : start.localItems) page.storage.area(StorageArea::Local).items[key] = value;
   GameOptions options;
   options.profiler = &profiler;
   options.randomSeed = start.randomSeed;

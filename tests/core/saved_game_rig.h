@@ -3,7 +3,10 @@
 // laid over it, stored as the page's save and loaded as a player's page would.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "game/app/headless/fake_page.h"
 #include "game/base/json.h"
@@ -23,6 +26,8 @@ struct SavedGameRig {
     bool hostMode = false;             // the desktop host's channel is there
     bool steam = false;
     InitialMapData* mapData = nullptr;  // null: the shipped maps
+    // Browser storage (local area) beside the save, as an earlier visit left it.
+    std::vector<std::pair<std::string, std::string>> localItems;
   };
 
   explicit SavedGameRig(const Json& save) : SavedGameRig(save, Start{}) {}

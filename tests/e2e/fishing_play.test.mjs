@@ -58,11 +58,12 @@ async function clientAt(page, x, y) {
   }, [x, y]);
 }
 
-// A page on `save`'s meadow; `query` is added to the address.
+// A page on `save`'s meadow; `query` is added to the address. The fish market's welcome boxes are
+// marked seen: they would hold the keys the walk to the clerk needs.
 async function openGame(own, save, query = '') {
   const page = await own.context.newPage();
   await page.clock.install();
-  await stageStorage(page, { qwib_save: save });
+  await stageStorage(page, { qwib_save: { hasSeenFishMarketTutorial: true, ...save } });
   await page.goto(server.url + query);
   await waitForGame(page);
   return page;

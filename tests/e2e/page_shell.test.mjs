@@ -105,7 +105,7 @@ describe('index.html', () => {
     assert.equal(shell.overlay.covers, true);
     assert.deepEqual(shell.overlay.parts, [1, 1, 1, 1]);
     assert.match(shell.overlay.font, /Tiny5/);
-    assert.deepEqual(shell.styleRules, [['fonts.css', true], ['style.css', true], ['windows.css', true], ['hud.css', true], ['settings.css', true], ['story.css', true], ['expedition.css', true], ['fishing.css', true], ['nest_breeding.css', true], ['parrot_forge.css', true]]);
+    assert.deepEqual(shell.styleRules, [['fonts.css', true], ['style.css', true], ['windows.css', true], ['hud.css', true], ['settings.css', true], ['story.css', true], ['expedition.css', true], ['fishing.css', true], ['nest_breeding.css', true], ['parrot_forge.css', true], ['tutorial.css', true]]);
     assert.equal(shell.tiny5, true);
     assert.equal(shell.tiny5Loaded, true);
     assert.equal(shell.hostMode, false);

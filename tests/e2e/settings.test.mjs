@@ -29,9 +29,10 @@ after(async () => {
   server?.close();
 });
 
+// The intro's box is marked seen for the slot: it would sit over the settings' lower buttons.
 async function openGame(browser, items = {}) {
   const page = await browser.context.newPage();
-  await stageStorage(page, items);
+  await stageStorage(page, { qwib_seen_tutorial: 'true', ...items });
   await page.goto(server.url);
   await waitForGame(page);
   await page.evaluate(() => window.advanceTime(1500));
