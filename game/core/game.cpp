@@ -476,6 +476,7 @@ Game::Game(Browser& browser, GameOptions options)
   registerNestSteps();
   createNestAutomation();
   createSeagull();
+  createAmbience();
 
   if (report.saveImmediately) save();
 

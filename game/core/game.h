@@ -111,6 +111,8 @@ struct ParrotReqwibCinematic;
 class ParrotHud;
 class FishingManager;
 class FishingTimeline;
+class AmbientParticles;
+struct AmbientFrame;
 struct BridgeFishJumpEvent;
 class FishMarketManager;
 class FishMarketPenguins;
@@ -1393,6 +1395,33 @@ class Game final : public LoopHost {
     void operator()(GameParrotReqwib* reqwib) const;
   };
   std::unique_ptr<GameParrotReqwib, GameParrotReqwibDeleter> parrotReqwib_;
+
+ public:
+  // --- ambience and weather (game_ambience.cpp) ---
+  bool isDesertSandstormActive() const;
+  double getDesertSandstormVisualAlpha() const;
+  void startDesertSandstorm();
+  void updateDesertSandstorm(double dt);
+  // The desert meadow, run floor 3 and the sunflower field's desert view.
+  bool shouldUseDesertWindEffect() const;
+  // The game's particle list and its spawners (the arena's and the expeditions' effects too).
+  AmbientParticles& ambientParticles();
+  const AmbientFrame& ambientFrame();
+  // The seed machine's rising sparkle.
+  void spawnPlatformParticle(double x, double y, std::string_view color, double life);
+  // The creatures of the current map, made anew (arrival, resize).
+  void spawnAmbientCreatures();
+
+ private:
+  void createAmbience();
+  void updateAmbience(double dt);
+  void fillAmbienceView(RenderContext& c);
+  void refreshAmbientSprites();
+  struct GameAmbience;
+  struct GameAmbienceDeleter {
+    void operator()(GameAmbience* ambience) const;
+  };
+  std::unique_ptr<GameAmbience, GameAmbienceDeleter> ambience_;
 };
 
 }  // namespace qwib

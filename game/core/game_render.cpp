@@ -138,6 +138,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillWorkshopView(c);
   fillFishMarketPenguinsView(c);
   fillParrotReqwibRoomView(c);
+  fillAmbienceView(c);
 }
 
 void Game::render() {

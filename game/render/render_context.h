@@ -290,6 +290,7 @@ struct RenderContext {
   const std::vector<Butterfly>* butterflies = nullptr;
   const std::vector<DustMote>* dustMotes = nullptr;
   const std::vector<FieldSunflower>* sunflowers = nullptr;
+  uint64_t sunflowersRevision = 0;  // grows whenever the flowers are made anew
   ImageId cherryTreeImage;
 
   // The echo field (map 30): its collectors, grove trees and spawn effects; null elsewhere.

@@ -426,11 +426,13 @@ void RenderSystem::collectSunflowers(const RenderContext& c) {
   const std::string view = c.state ? c.state->sunflowerTreeView : "base";
   if (view != "base") return;
   const auto& list = *c.sunflowers;
-  if (!sunflowerIndex_ || indexedSunflowers_ != &list || indexedSunflowerCount_ != list.size()) {
+  if (!sunflowerIndex_ || indexedSunflowers_ != &list || indexedSunflowerCount_ != list.size() ||
+      indexedSunflowerRevision_ != c.sunflowersRevision) {
     sunflowerIndex_ = std::make_unique<Quadtree<SunflowerRef>>(QuadtreeRange{2000, 2000, 2000, 2000}, 8);
     for (size_t i = 0; i < list.size(); ++i) sunflowerIndex_->insert({list[i].x, list[i].y, i});
     indexedSunflowers_ = &list;
     indexedSunflowerCount_ = list.size();
+    indexedSunflowerRevision_ = c.sunflowersRevision;
   }
   const QuadtreeRange range{(cull_.left + cull_.right) / 2, (cull_.top + cull_.bottom) / 2,
                             (cull_.right - cull_.left) / 2 + 40, (cull_.bottom - cull_.top) / 2 + 80};

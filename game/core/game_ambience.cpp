@@ -1,0 +1,215 @@
+// The game's ambience: the desert sandstorm's rules on their step, the particle list and the
+// creatures on theirs, the sheets the spawners draw from, and what the renderer reads of them.
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "game/ambience/ambient_creatures.h"
+#include "game/ambience/ambient_particles.h"
+#include "game/ambience/desert_sandstorm.h"
+#include "game/ambience/nest_weather.h"
+#include "game/browser/browser.h"
+#include "game/browser/images.h"
+#include "game/browser/media.h"
+#include "game/core/function_step.h"
+#include "game/core/game.h"
+#include "game/core/game_economy_host.h"
+#include "game/core/game_field_host.h"
+#include "game/core/main_loop.h"
+#include "game/core/update_step_table.h"
+#include "game/economy/popcorn/popcorn_collector.h"
+#include "game/expedition/expedition_manager.h"
+#include "game/nest/nest_manager.h"
+#include "game/render/render_context.h"
+#include "game/world/map_registry.h"
+
+namespace qwib {
+
+namespace {
+
+// The ambience's sheets (tools/spritebuild: assets/sprites/ambience.sprite).
+constexpr const char* kDesertWindUrls[] = {"assets/effects/desert-wind-1.png", "assets/effects/desert-wind-2.png"};
+constexpr int kDesertWindFrames = 12;
+constexpr const char* kNestWindUrl = "assets/effects/nest-wind.png";
+constexpr int kNestWindFrames = 6;
+constexpr const char* kNestLeavesUrl = "assets/effects/nest-leaves.png";
+constexpr int kNestLeafCell = 64;
+
+}  // namespace
+
+struct Game::GameAmbience {
+  explicit GameAmbience(Random& random) : particles(random), creatures(random), nest(random, particles) {}
+  std::unique_ptr<DesertSandstorm> sandstorm;
+  AmbientParticles particles;
+  AmbientCreatures creatures;
+  NestWeather nest;
+  AmbientFrame frame;
+  std::unique_ptr<FunctionStep> sandstormStep, ambienceStep;
+  // The sheets asked for, and whether each is settled (loaded or failed).
+  std::vector<ImageId> desertWinds;
+  ImageId nestWind, nestLeaves;
+  bool spritesSettled = false;
+  // The nest's mature trees, kept while the forest's revision stands.
+  std::vector<NestTreeSpot> trees;
+  uint64_t treesRevision = ~0ull;
+  double spawnedWidth = -1, spawnedHeight = -1;
+  std::string spawnedView;
+};
+
+void Game::GameAmbienceDeleter::operator()(GameAmbience* ambience) const { delete ambience; }
+
+void Game::createAmbience() {
+  ambience_.reset(new GameAmbience(random_));
+  DesertSandstorm::Host host;
+  host.timers = [this] {
+    return DesertSandstorm::Timers{state_.desertSandstormTimeRemaining, state_.desertSandstormCooldownRemaining};
+  };
+  host.owns = [this](std::string_view id) { return hasSunflowerUpgrade(id); };
+  host.currentMap = [this] { return currentMap; };
+  host.random = [this] { return random_.next(); };
+  host.desertPopcorns = [this]() -> std::vector<Popcorn>* {
+    return popcorn_ ? &popcorn_->system().getBucket(map_id::kDesertMeadow) : nullptr;
+  };
+  host.requestSave = [this] { requestSave(); };
+  ambience_->sandstorm = std::make_unique<DesertSandstorm>(std::move(host));
+  ambience_->sandstormStep = std::make_unique<FunctionStep>([this](double dt) {
+    updateDesertSandstorm(dt);
+    return true;
+  });
+  ambience_->ambienceStep = std::make_unique<FunctionStep>([this](double dt) {
+    updateAmbience(dt);
+    return true;
+  });
+  steps_->add(UpdateStepId::Grass, *ambience_->ambienceStep);
+  steps_->add(UpdateStepId::CompanionPickupRadius, *ambience_->sandstormStep);
+}
+
+bool Game::isDesertSandstormActive() const { return ambience_ && ambience_->sandstorm->isActive(); }
+
+double Game::getDesertSandstormVisualAlpha() const { return ambience_ ? ambience_->sandstorm->visualAlpha() : 0; }
+
+void Game::startDesertSandstorm() {
+  if (ambience_) ambience_->sandstorm->start();
+}
+
+void Game::updateDesertSandstorm(double dt) {
+  if (ambience_) ambience_->sandstorm->update(dt);
+}
+
+bool Game::shouldUseDesertWindEffect() const {
+  if (currentMap == map_id::kSunflowerField) return state_.sunflowerTreeView == "desert";
+  if (currentMap == map_id::kFloor3) return expedition_ && expedition_->isInRun();
+  return mapShowsDesertWind(currentMap);
+}
+
+AmbientParticles& Game::ambientParticles() { return ambience_->particles; }
+
+const AmbientFrame& Game::ambientFrame() {
+  AmbientFrame& f = ambience_->frame;
+  f.map = currentMap;
+  f.worldWidth = worldWidth;
+  f.worldHeight = worldHeight;
+  const double z = zoom > 0 ? zoom : 1;
+  f.view = {cameraX, cameraY, screenWidth / z, screenHeight / z};
+  f.desertWindApplies = shouldUseDesertWindEffect();
+  f.desertWindOnField = currentMap == map_id::kSunflowerField;
+  f.arena = {0, 0, worldWidth, worldHeight};
+  return f;
+}
+
+void Game::spawnPlatformParticle(double x, double y, std::string_view color, double life) {
+  if (ambience_) ambience_->particles.spawnRisingSparkle(x, y, color, life, currentMap);
+}
+
+void Game::spawnAmbientCreatures() {
+  if (!ambience_) return;
+  GameAmbience& a = *ambience_;
+  a.creatures.spawnAmbientCreatures(currentMap, worldWidth, worldHeight, state_.sunflowerTreeView == "archivist");
+  a.spawnedWidth = worldWidth;
+  a.spawnedHeight = worldHeight;
+  a.spawnedView = state_.sunflowerTreeView;
+}
+
+void Game::refreshAmbientSprites() {
+  GameAmbience& a = *ambience_;
+  Images* images = browser_.images;
+  if (!images || a.spritesSettled) return;
+  // Asked for once, on the first step that needs them; the spawners spawn nothing until then.
+  if (a.desertWinds.empty()) {
+    for (const char* url : kDesertWindUrls) a.desertWinds.push_back(images->load(url, {}));
+    a.nestWind = images->load(kNestWindUrl, {});
+    a.nestLeaves = images->load(kNestLeavesUrl, {});
+  }
+  AmbientSprites& s = a.particles.sprites;
+  bool settled = true;
+  const auto strip = [&](ImageId id, int columns, int rows, int cell) -> std::optional<AmbientStrip> {
+    const ImageInfo info = images->info(id);
+    if (info.state != ImageState::Loaded && info.state != ImageState::Failed) settled = false;
+    if (info.state != ImageState::Loaded) return std::nullopt;
+    if (cell > 0) columns = info.width / cell;
+    return AmbientStrip::of(id, info.width, info.height, columns, rows);
+  };
+  s.desertWinds.clear();
+  for (ImageId id : a.desertWinds)
+    if (auto w = strip(id, kDesertWindFrames, 1, 0)) s.desertWinds.push_back(*w);
+  s.nestWind = strip(a.nestWind, kNestWindFrames, 1, 0);
+  s.nestLeaf = strip(a.nestLeaves, 1, 1, kNestLeafCell);
+  a.spritesSettled = settled;
+}
+
+void Game::updateAmbience(double dt) {
+  if (!ambience_) return;
+  GameAmbience& a = *ambience_;
+  // In the background the effects are a backlog nobody sees: they go, and nothing spawns.
+  if (browser_.media && browser_.media->documentHidden()) {
+    a.particles.clear();
+    a.nest.reset();
+    return;
+  }
+  refreshAmbientSprites();
+  const AmbientFrame& f = ambientFrame();
+  if (a.creatures.lastAmbientSpawnMap != currentMap || a.spawnedWidth != worldWidth ||
+      a.spawnedHeight != worldHeight || a.spawnedView != state_.sunflowerTreeView) {
+    spawnAmbientCreatures();
+  }
+  if (currentMap == map_id::kNest) {
+    NestManager* nest = nestManager();
+    if (nest && nest->renderableTreeRevision() != a.treesRevision) {
+      a.trees.clear();
+      for (const NestRenderTree& t : nest->getRenderableForestTrees())
+        if (t.mature && !t.felled && t.hp > 0) a.trees.push_back({t.x, t.y});
+      a.treesRevision = nest->renderableTreeRevision();
+    }
+  }
+  a.nest.update(dt, f, false, a.trees);
+  a.particles.updateDesertWind(dt, f);
+  a.particles.updateQwiboutFog(dt, f);
+  a.particles.update(dt, f);
+  a.creatures.update(dt, loop_ ? loop_->time() : 0, worldWidth, worldHeight,
+                     {state_.player.x, state_.player.y, motion.flyHeight});
+}
+
+void Game::fillAmbienceView(RenderContext& c) {
+  c.isDesertSandstormActive = isDesertSandstormActive();
+  c.desertSandstormAlpha = getDesertSandstormVisualAlpha();
+  if (!ambience_) return;
+  c.particles = &ambience_->particles.particles;
+  c.butterflies = &ambience_->creatures.butterflies;
+  c.dustMotes = &ambience_->creatures.dustMotes;
+  c.sunflowers = &ambience_->creatures.sunflowers;
+  c.sunflowersRevision = ambience_->creatures.sunflowerRevision;
+}
+
+}  // namespace qwib
+
+namespace qwib {
+
+bool GameEconomyHost::sandstormActive() const { return game_.isDesertSandstormActive(); }
+
+double GameFieldHost::roll() { return game_.random().next(); }
+
+void GameFieldHost::platformParticle(double x, double y, std::string_view color, double life) {
+  game_.spawnPlatformParticle(x, y, color, life);
+}
+
+}  // namespace qwib
