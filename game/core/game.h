@@ -112,6 +112,7 @@ class ParrotHud;
 class FishingManager;
 class FishingTimeline;
 class AmbientParticles;
+class AmbientCreatures;
 struct AmbientFrame;
 struct BridgeFishJumpEvent;
 class FishMarketManager;
@@ -1406,6 +1407,7 @@ class Game final : public LoopHost {
   bool shouldUseDesertWindEffect() const;
   // The game's particle list and its spawners (the arena's and the expeditions' effects too).
   AmbientParticles& ambientParticles();
+  const AmbientCreatures& ambientCreatures() const;
   const AmbientFrame& ambientFrame();
   // The seed machine's rising sparkle.
   void spawnPlatformParticle(double x, double y, std::string_view color, double life);

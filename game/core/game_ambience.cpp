@@ -104,6 +104,8 @@ bool Game::shouldUseDesertWindEffect() const {
 
 AmbientParticles& Game::ambientParticles() { return ambience_->particles; }
 
+const AmbientCreatures& Game::ambientCreatures() const { return ambience_->creatures; }
+
 const AmbientFrame& Game::ambientFrame() {
   AmbientFrame& f = ambience_->frame;
   f.map = currentMap;
