@@ -113,6 +113,7 @@ class FishingManager;
 class FishingTimeline;
 class AmbientParticles;
 class AmbientCreatures;
+struct NestSceneView;
 struct AmbientFrame;
 struct BridgeFishJumpEvent;
 class FishMarketManager;
@@ -1419,6 +1420,7 @@ class Game final : public LoopHost {
   void updateAmbience(double dt);
   void fillAmbienceView(RenderContext& c);
   void refreshAmbientSprites();
+  void fillNestSceneAmbience(NestSceneView& view);
   struct GameAmbience;
   struct GameAmbienceDeleter {
     void operator()(GameAmbience* ambience) const;

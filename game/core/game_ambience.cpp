@@ -20,6 +20,7 @@
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/nest/nest_manager.h"
+#include "game/render/nest_scene_view.h"
 #include "game/render/render_context.h"
 #include "game/world/map_registry.h"
 
@@ -34,6 +35,7 @@ constexpr const char* kNestWindUrl = "assets/effects/nest-wind.png";
 constexpr int kNestWindFrames = 6;
 constexpr const char* kNestLeavesUrl = "assets/effects/nest-leaves.png";
 constexpr int kNestLeafCell = 64;
+constexpr const char* kSiloSailsUrl = "assets/effects/silo-sails.png";
 
 }  // namespace
 
@@ -47,7 +49,7 @@ struct Game::GameAmbience {
   std::unique_ptr<FunctionStep> sandstormStep, ambienceStep;
   // The sheets asked for, and whether each is settled (loaded or failed).
   std::vector<ImageId> desertWinds;
-  ImageId nestWind, nestLeaves;
+  ImageId nestWind, nestLeaves, siloSails;
   bool spritesSettled = false;
   // The nest's mature trees, kept while the forest's revision stands.
   std::vector<NestTreeSpot> trees;
@@ -212,6 +214,19 @@ double GameFieldHost::roll() { return game_.random().next(); }
 
 void GameFieldHost::platformParticle(double x, double y, std::string_view color, double life) {
   game_.spawnPlatformParticle(x, y, color, life);
+}
+
+}  // namespace qwib
+
+namespace qwib {
+
+void Game::fillNestSceneAmbience(NestSceneView& view) {
+  view.time = loop_ ? loop_->time() : 0;
+  if (!ambience_ || !browser_.images) return;
+  GameAmbience& a = *ambience_;
+  if (!view.buildings.grainSilo) return;
+  if (!a.siloSails) a.siloSails = browser_.images->load(kSiloSailsUrl, {});
+  view.siloSails = a.siloSails;
 }
 
 }  // namespace qwib

@@ -222,8 +222,10 @@ void NestSceneRenderer::drawBuilding(CanvasContext ctx, const NestSceneView& vie
   const BuildingSpot& b = buildings[index];
   drawCell(ctx, view.sheet, *b.cell, 0, b.foot.x, b.foot.y, nest_place::kBuildingScale);
   if (b.cell != &nest_sheet::kGrainSilo) return;
-  // The silo's multiplier on its face.
   const double h = b.cell->h * nest_place::kBuildingScale;
+  // The sails turn on the dome's face, behind the multiplier.
+  drawWindmillSails(ctx, view, std::floor(b.foot.x), std::floor(b.foot.y - h + 44 * nest_place::kBuildingScale));
+  // The silo's multiplier on its face.
   ctx.save();
   ctx.setFont(text_.remapFont("bold 18px \"Tiny5 Fixed\", monospace"));
   ctx.setTextAlign(TextAlign::Center);
@@ -231,6 +233,19 @@ void NestSceneRenderer::drawBuilding(CanvasContext ctx, const NestSceneView& vie
   ctx.setFillStyle("#3f291c");
   ctx.fillText("x" + js::toFixed(view.buildings.grainSiloMultiplier, 2), std::floor(b.foot.x),
                std::floor(b.foot.y - h / 2));
+  ctx.restore();
+}
+
+void NestSceneRenderer::drawWindmillSails(CanvasContext ctx, const NestSceneView& view, double hubX, double hubY) {
+  if (!view.siloSails || images_.info(view.siloSails).state != ImageState::Loaded) return;
+  const double dt = std::isfinite(windmillTime_) ? view.time - windmillTime_ : 0;
+  windmillTime_ = view.time;
+  windmill_.step(dt, view.buildings.grainSiloMultiplier);
+  const double size = 144;
+  ctx.save();
+  ctx.translate(hubX, hubY);
+  ctx.rotate(windmill_.angle);
+  ctx.drawImage(view.siloSails, -size / 2, -size / 2, size, size);
   ctx.restore();
 }
 

@@ -98,6 +98,10 @@ struct NestSceneView {
   std::vector<NestSmokeView> smoke;
   bool night = false;  // the forest drawn in its night colours
   NestBuildBarView bar;
+  // The windmill's sails over the silo (effects/silo-sails.png, 72 × 72 drawn at 144), spun on the
+  // game clock `time`; none: the silo stands still.
+  ImageId siloSails;
+  double time = 0;
   std::vector<NestResourceFlightView> flights;
 };
 

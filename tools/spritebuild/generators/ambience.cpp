@@ -94,6 +94,36 @@ void nestLeaves(GenContext& ctx) {
   ctx.addTile("nest_leaves", 0, 0, strip, F, 120, "four frames of 64 x 64");
 }
 
+// The windmill's four sails around their hub (72 × 72, the hub at the centre): lattice spars in
+// dark wood, cloth panels in light sand, drawn pointing up, right, down and left.
+void siloSails(GenContext& ctx) {
+  const Palette& p = ctx.palette();
+  constexpr int S = 72, C = S / 2;
+  Image img(S, S);
+  for (int arm = 0; arm < 4; ++arm) {
+    // (along, across) to (x, y) for this arm.
+    const auto put = [&](int along, int across, Rgba c) {
+      const int dx[4] = {0, 1, 0, -1}, dy[4] = {-1, 0, 1, 0};
+      const int x = C + dx[arm] * along - dy[arm] * across, y = C + dy[arm] * along + dx[arm] * across;
+      img.set(x, y, c);
+    };
+    for (int along = 4; along < 34; ++along) {
+      put(along, 0, p["wood1"]);
+      put(along, -1, p["wood1"]);
+      if (along < 8) continue;
+      // The cloth on the trailing side of the spar, crossed by lattice bars.
+      for (int across = 1; across <= 9; ++across) {
+        const bool bar = along % 6 == 0 || across == 9;
+        put(along, across, bar ? p["wood2"] : (across + along) % 7 == 0 ? p["sand5"] : p["sand6"]);
+      }
+    }
+  }
+  fillEllipse(img, C - 0.5, C - 0.5, 4, 4, p["wood2"]);
+  fillEllipse(img, C - 0.5, C - 0.5, 2, 2, p["wood1"]);
+  outline(img, p["ink"]);
+  ctx.addTile("silo_sails", 0, 0, img, 1, 0, "the windmill's sails, hub at the centre");
+}
+
 }  // namespace
 
 void generateAmbience(GenContext& ctx) {
@@ -102,6 +132,7 @@ void generateAmbience(GenContext& ctx) {
   else if (kind == "desert_wind_2") desertWindStrip(ctx, 2);
   else if (kind == "nest_wind") nestWindStrip(ctx);
   else if (kind == "nest_leaves") nestLeaves(ctx);
+  else if (kind == "silo_sails") siloSails(ctx);
   else throw std::runtime_error("ambience: unknown sheet " + kind);
 }
 
