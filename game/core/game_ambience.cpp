@@ -222,6 +222,9 @@ namespace qwib {
 
 void Game::fillNestSceneAmbience(NestSceneView& view) {
   view.time = loop_ ? loop_->time() : 0;
+  view.birdX = state_.player.x;
+  view.birdY = state_.player.y;
+  view.birdFlyHeight = motion.flyHeight;
   if (!ambience_ || !browser_.images) return;
   GameAmbience& a = *ambience_;
   if (!view.buildings.grainSilo) return;

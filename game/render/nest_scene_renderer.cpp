@@ -79,9 +79,14 @@ CanvasImageSource NestSceneRenderer::sheet(const NestSceneView& view, std::strin
 void NestSceneRenderer::drawGround(CanvasContext ctx, const NestSceneView& view) {
   if (!sheetReady(view)) return;
   const CanvasImageSource src = sheet(view, view.night ? kNightFilter : "");
-  if (view.buildings.cornfield)
-    drawCell(ctx, src, nest_sheet::kCornfield, 0, nest_place::kCornfield.x, nest_place::kCornfield.y,
-             nest_place::kBuildingScale);
+  if (view.buildings.cornfield) {
+    const NestSheetCell& corn = nest_sheet::kCornfield;
+    const double scale = nest_place::kBuildingScale;
+    drawCell(ctx, src, corn, 0, nest_place::kCornfield.x, nest_place::kCornfield.y, scale);
+    cornSway_.draw(ctx, src, corn.x, corn.y, std::floor(nest_place::kCornfield.x - corn.w * scale / 2),
+                   std::floor(nest_place::kCornfield.y - corn.h * scale), scale, view.time,
+                   {view.birdX, view.birdY, view.birdFlyHeight});
+  }
   if (view.buildings.sunflowerField)
     drawCell(ctx, src, nest_sheet::kSunflowerField, 0, nest_place::kSunflowerField.x, nest_place::kSunflowerField.y,
              nest_place::kBuildingScale);

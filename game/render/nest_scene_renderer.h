@@ -11,6 +11,7 @@
 #include "game/base/rect.h"
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
+#include "game/render/ambient_cornfield.h"
 #include "game/render/ambient_sway.h"
 #include "game/render/filtered_image_cache.h"
 #include "game/render/nest_scene_view.h"
@@ -67,6 +68,7 @@ class NestSceneRenderer {
   RenderText& text_;
   FilteredImageCache filtered_;
   WindmillSpin windmill_;
+  CornfieldSway cornSway_{canvas_};
   double windmillTime_ = NAN;
   std::vector<Standing> standing_;
   GradientId barGradient_;

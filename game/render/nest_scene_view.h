@@ -102,6 +102,8 @@ struct NestSceneView {
   // game clock `time`; none: the silo stands still.
   ImageId siloSails;
   double time = 0;
+  // The bird, for the corn it brushes flying low.
+  double birdX = 0, birdY = 0, birdFlyHeight = 0;
   std::vector<NestResourceFlightView> flights;
 };
 
