@@ -291,6 +291,7 @@ bool AmbientParticles::spawnOneShot(const std::optional<AmbientStrip>& strip, st
   p.alpha = alpha;
   p.frameDuration = frameSeconds;
   p.destroyOnAnimationEnd = true;
+  p.renderLayer = "foreground";  // a hit shows over what it struck
   p.life = strip->frameCount * frameSeconds + range(0.03, 0.04);
   // Kept inside the world by a quarter of its drawn size, 16 to 32 px.
   const double margin = std::clamp(0.25 * std::min(p.frameWidth, p.frameHeight) * scale, 16.0, 32.0);

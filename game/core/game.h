@@ -1414,6 +1414,8 @@ class Game final : public LoopHost {
   void spawnPlatformParticle(double x, double y, std::string_view color, double life);
   // The creatures of the current map, made anew (arrival, resize).
   void spawnAmbientCreatures();
+  // The fight's hits and storm chains play their one-shot sprites on the particle list.
+  void connectAmbienceToCombat(ExpeditionCombatHost& host);
 
  private:
   void createAmbience();

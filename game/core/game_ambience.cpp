@@ -18,6 +18,7 @@
 #include "game/core/main_loop.h"
 #include "game/core/update_step_table.h"
 #include "game/economy/popcorn/popcorn_collector.h"
+#include "game/expedition/expedition_combat.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/nest/nest_manager.h"
 #include "game/render/nest_scene_view.h"
@@ -36,6 +37,10 @@ constexpr int kNestWindFrames = 6;
 constexpr const char* kNestLeavesUrl = "assets/effects/nest-leaves.png";
 constexpr int kNestLeafCell = 64;
 constexpr const char* kSiloSailsUrl = "assets/effects/silo-sails.png";
+constexpr const char* kParrotHitUrl = "assets/effects/parrot-hit.png";  // 8 frames of 32 x 32
+constexpr int kParrotHitFrames = 8;
+constexpr const char* kStormChainUrl = "assets/effects/storm-chain.png";  // 6 frames of 96 x 96
+constexpr int kStormChainFrames = 6;
 
 }  // namespace
 
@@ -49,7 +54,7 @@ struct Game::GameAmbience {
   std::unique_ptr<FunctionStep> sandstormStep, ambienceStep;
   // The sheets asked for, and whether each is settled (loaded or failed).
   std::vector<ImageId> desertWinds;
-  ImageId nestWind, nestLeaves, siloSails;
+  ImageId nestWind, nestLeaves, siloSails, parrotHit, stormChain;
   bool spritesSettled = false;
   // The nest's mature trees, kept while the forest's revision stands.
   std::vector<NestTreeSpot> trees;
@@ -143,6 +148,8 @@ void Game::refreshAmbientSprites() {
     for (const char* url : kDesertWindUrls) a.desertWinds.push_back(images->load(url, {}));
     a.nestWind = images->load(kNestWindUrl, {});
     a.nestLeaves = images->load(kNestLeavesUrl, {});
+    a.parrotHit = images->load(kParrotHitUrl, {});
+    a.stormChain = images->load(kStormChainUrl, {});
   }
   AmbientSprites& s = a.particles.sprites;
   bool settled = true;
@@ -158,6 +165,8 @@ void Game::refreshAmbientSprites() {
     if (auto w = strip(id, kDesertWindFrames, 1, 0)) s.desertWinds.push_back(*w);
   s.nestWind = strip(a.nestWind, kNestWindFrames, 1, 0);
   s.nestLeaf = strip(a.nestLeaves, 1, 1, kNestLeafCell);
+  s.parrotHit = strip(a.parrotHit, kParrotHitFrames, 1, 0);
+  s.stormChain = strip(a.stormChain, kStormChainFrames, 1, 0);
   a.spritesSettled = settled;
 }
 
@@ -230,6 +239,23 @@ void Game::fillNestSceneAmbience(NestSceneView& view) {
   if (!view.buildings.grainSilo) return;
   if (!a.siloSails) a.siloSails = browser_.images->load(kSiloSailsUrl, {});
   view.siloSails = a.siloSails;
+}
+
+}  // namespace qwib
+
+namespace qwib {
+
+void Game::connectAmbienceToCombat(ExpeditionCombatHost& host) {
+  host.onParrotHit = [this](double x, double y) {
+    if (!ambience_) return;
+    refreshAmbientSprites();
+    ambience_->particles.spawnExpeditionParrotHitEffect(x, y, ambientFrame());
+  };
+  host.onStormChainHit = [this](double x, double y) {
+    if (!ambience_) return;
+    refreshAmbientSprites();
+    ambience_->particles.spawnExpeditionStormChainEffect(x, y, ambientFrame());
+  };
 }
 
 }  // namespace qwib

@@ -7,6 +7,7 @@
 #include "game/ambience/ambient_particles.h"
 #include "game/core/game.h"
 #include "game/economy/popcorn/popcorn_collector.h"
+#include "game/expedition/expedition_combat.h"
 #include "game/world/map_registry.h"
 #include "tests/core/saved_game_rig.h"
 
@@ -78,6 +79,30 @@ TEST(GameAmbience, TheHiddenPageDropsTheParticleBacklog) {
   r.page.media.setHidden(true);
   game.advanceTime(300);
   EXPECT_TRUE(game.ambientParticles().particles.empty());
+}
+
+TEST(GameAmbience, TheFightsHitsPlayTheirSpritesOnceTheyHaveLoaded) {
+  SavedGameRig r(Json::object());
+  Game& game = *r.game;
+  r.page.images.serveImage("assets/effects/parrot-hit.png", 256, 32);
+  r.page.images.serveImage("assets/effects/nest-wind.png", 384, 16);
+  ExpeditionCombatHost host;
+  game.connectAmbienceToCombat(host);
+  ASSERT_TRUE(host.onParrotHit && host.onStormChainHit);
+  game.currentMap = map_id::kFloor1;
+  host.onParrotHit(300, 200);
+  EXPECT_TRUE(game.ambientParticles().particles.empty()) << "its sheet is still loading";
+  r.page.images.completeAll();
+  host.onParrotHit(300, 200);
+  host.onStormChainHit(300, 200);  // its sheet failed to load: nothing
+  ASSERT_EQ(game.ambientParticles().particles.size(), 1u);
+  const Particle& p = game.ambientParticles().particles[0];
+  EXPECT_EQ(p.effectType, "expedition_parrot_hit");
+  EXPECT_EQ(p.mapId, map_id::kFloor1);
+  EXPECT_EQ(p.frameCount, 8);
+  EXPECT_EQ(p.frameWidth, 32);
+  game.advanceTime(1000);
+  EXPECT_TRUE(game.ambientParticles().particles.empty()) << "it played once";
 }
 
 }  // namespace

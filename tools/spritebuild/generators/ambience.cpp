@@ -124,6 +124,60 @@ void siloSails(GenContext& ctx) {
   ctx.addTile("silo_sails", 0, 0, img, 1, 0, "the windmill's sails, hub at the centre");
 }
 
+// The parrot's hit: a white-hot star that bursts, rings out in gold and fades (8 frames of 32).
+void parrotHit(GenContext& ctx) {
+  const Palette& p = ctx.palette();
+  constexpr int S = 32, F = 8;
+  Image strip(S * F, S);
+  for (int f = 0; f < F; ++f) {
+    const double t = static_cast<double>(f) / (F - 1);
+    const double ring = 3 + 11 * t, arm = 4 + 9 * std::min(1.0, t * 2.5);
+    for (int y = 0; y < S; ++y) {
+      for (int x = 0; x < S; ++x) {
+        const double dx = x + 0.5 - S / 2.0, dy = y + 0.5 - S / 2.0, d = std::hypot(dx, dy);
+        const bool onRing = std::fabs(d - ring) < 1.1 - 0.5 * t && bayer4(x, y) < 1.05 - t;
+        const bool onArm = t < 0.75 && (std::fabs(dx) < 1 || std::fabs(dy) < 1) && d < arm * (1 - t * 0.6);
+        const bool core = d < 3.2 * (1 - t) + 0.5;
+        if (core) strip.set(f * S + x, y, p["white"]);
+        else if (onArm) strip.set(f * S + x, y, d < arm * 0.5 ? p["white"] : p["yellow2"]);
+        else if (onRing) strip.set(f * S + x, y, t < 0.5 ? p["yellow2"] : p["sand5"]);
+      }
+    }
+  }
+  ctx.addTile("parrot_hit", 0, 0, strip, F, 75, "eight frames of 32 x 32");
+}
+
+// The storm chain's strike: a forked bolt crackling down onto a ring of sparks (6 frames of 96).
+void stormChain(GenContext& ctx) {
+  const Palette& p = ctx.palette();
+  constexpr int S = 96, F = 6;
+  Image strip(S * F, S);
+  for (int f = 0; f < F; ++f) {
+    const double t = static_cast<double>(f) / (F - 1);
+    // The bolt: a jagged walk from the top to the centre, its forks shifting each frame.
+    if (f < 4) {
+      double x = S / 2.0 + (hash01(f, 1, 91) - 0.5) * 20;
+      for (int y = 4; y < S / 2; y += 4) {
+        const double nx = S / 2.0 + (hash01(f, y, 93) - 0.5) * 28 * (1 - y / (S / 2.0));
+        for (int k = 0; k < 4; ++k) {
+          const int px = static_cast<int>(std::lround(x + (nx - x) * k / 4.0));
+          for (int w = -2; w <= 2; ++w) strip.set(f * S + px + w, y + k, std::abs(w) < 1 ? p["white"] : p["sky1"]);
+        }
+        x = nx;
+      }
+    }
+    // The ring of sparks where it lands.
+    const double r = 8 + 34 * t;
+    for (int i = 0; i < 14; ++i) {
+      const double a = i * 2 * 3.14159265358979 / 14 + f * 0.3;
+      const int sx = static_cast<int>(S / 2 + std::cos(a) * r), sy = static_cast<int>(S / 2 + std::sin(a) * r * 0.6);
+      fillRect(strip, f * S + sx - 2, sy - 2, 4, 4, t < 0.6 ? p["white"] : p["sky1"]);
+    }
+    if (t < 0.5) fillEllipse(strip, f * S + S / 2.0, S / 2.0, 9 * (1 - t), 6 * (1 - t), p["white"]);
+  }
+  ctx.addTile("storm_chain", 0, 0, strip, F, 55, "six frames of 96 x 96");
+}
+
 }  // namespace
 
 void generateAmbience(GenContext& ctx) {
@@ -133,6 +187,8 @@ void generateAmbience(GenContext& ctx) {
   else if (kind == "nest_wind") nestWindStrip(ctx);
   else if (kind == "nest_leaves") nestLeaves(ctx);
   else if (kind == "silo_sails") siloSails(ctx);
+  else if (kind == "parrot_hit") parrotHit(ctx);
+  else if (kind == "storm_chain") stormChain(ctx);
   else throw std::runtime_error("ambience: unknown sheet " + kind);
 }
 
