@@ -114,6 +114,7 @@ class FishingTimeline;
 class AmbientParticles;
 class AmbientCreatures;
 struct NestSceneView;
+struct StationStatusFacts;
 struct AmbientFrame;
 struct BridgeFishJumpEvent;
 class FishMarketManager;
@@ -1423,6 +1424,8 @@ class Game final : public LoopHost {
   void fillAmbienceView(RenderContext& c);
   void refreshAmbientSprites();
   void fillNestSceneAmbience(NestSceneView& view);
+  // The dune conductors' station: the time until the next storm may start, or its ready text.
+  void fillSandstormStationStatus(StationStatusFacts& status);
   struct GameAmbience;
   struct GameAmbienceDeleter {
     void operator()(GameAmbience* ambience) const;

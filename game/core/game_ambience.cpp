@@ -19,6 +19,8 @@
 #include "game/core/update_step_table.h"
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/expedition/expedition_combat.h"
+#include "game/field/station_status.h"
+#include "game/i18n/localization.h"
 #include "game/expedition/expedition_manager.h"
 #include "game/nest/nest_manager.h"
 #include "game/render/nest_scene_view.h"
@@ -256,6 +258,15 @@ void Game::connectAmbienceToCombat(ExpeditionCombatHost& host) {
     refreshAmbientSprites();
     ambience_->particles.spawnExpeditionStormChainEffect(x, y, ambientFrame());
   };
+}
+
+}  // namespace qwib
+
+namespace qwib {
+
+void Game::fillSandstormStationStatus(StationStatusFacts& status) {
+  status.sandstormSeconds = [this] { return state_.desertSandstormCooldownRemaining; };
+  status.sandstormReadyText = [] { return translateText("misc.sandstormReady"); };
 }
 
 }  // namespace qwib
