@@ -433,6 +433,7 @@ Game::Game(Browser& browser, GameOptions options)
     if (!loop_->startScreenOpenCached()) return true;
     // Behind the start screen only the scenery moves.
     loop_->addTime(dt);
+    updateStartScreenScenery(dt);
     return false;
   });
   own(UpdateStepId::PlayTime, [this](double dt) {

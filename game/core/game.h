@@ -1421,6 +1421,8 @@ class Game final : public LoopHost {
  private:
   void createAmbience();
   void updateAmbience(double dt);
+  // Behind the start screen: the grass sways, butterflies fly and motes drift, calmly.
+  void updateStartScreenScenery(double dt);
   void fillAmbienceView(RenderContext& c);
   void refreshAmbientSprites();
   void fillNestSceneAmbience(NestSceneView& view);

@@ -270,3 +270,15 @@ void Game::fillSandstormStationStatus(StationStatusFacts& status) {
 }
 
 }  // namespace qwib
+
+namespace qwib {
+
+void Game::updateStartScreenScenery(double dt) {
+  if (!ambience_) return;
+  GameAmbience& a = *ambience_;
+  if (a.creatures.lastAmbientSpawnMap != currentMap) spawnAmbientCreatures();
+  a.creatures.update(dt, loop_ ? loop_->time() : 0, worldWidth, worldHeight,
+                     {state_.player.x, state_.player.y, motion.flyHeight}, true);
+}
+
+}  // namespace qwib
