@@ -39,6 +39,7 @@ constexpr int kNestWindFrames = 6;
 constexpr const char* kNestLeavesUrl = "assets/effects/nest-leaves.png";
 constexpr int kNestLeafCell = 64;
 constexpr const char* kSiloSailsUrl = "assets/effects/silo-sails.png";
+constexpr const char* kBeeUrl = "assets/effects/bee.png";
 constexpr const char* kParrotHitUrl = "assets/effects/parrot-hit.png";  // 8 frames of 32 x 32
 constexpr int kParrotHitFrames = 8;
 constexpr const char* kStormChainUrl = "assets/effects/storm-chain.png";  // 6 frames of 96 x 96
@@ -56,7 +57,7 @@ struct Game::GameAmbience {
   std::unique_ptr<FunctionStep> sandstormStep, ambienceStep;
   // The sheets asked for, and whether each is settled (loaded or failed).
   std::vector<ImageId> desertWinds;
-  ImageId nestWind, nestLeaves, siloSails, parrotHit, stormChain;
+  ImageId nestWind, nestLeaves, siloSails, parrotHit, stormChain, bee;
   bool spritesSettled = false;
   // The nest's mature trees, kept while the forest's revision stands.
   std::vector<NestTreeSpot> trees;
@@ -238,6 +239,10 @@ void Game::fillNestSceneAmbience(NestSceneView& view) {
   view.birdFlyHeight = motion.flyHeight;
   if (!ambience_ || !browser_.images) return;
   GameAmbience& a = *ambience_;
+  if (view.buildings.cornfield || view.buildings.sunflowerField) {
+    if (!a.bee) a.bee = browser_.images->load(kBeeUrl, {});
+    view.bee = a.bee;
+  }
   if (!view.buildings.grainSilo) return;
   if (!a.siloSails) a.siloSails = browser_.images->load(kSiloSailsUrl, {});
   view.siloSails = a.siloSails;

@@ -254,7 +254,30 @@ void NestSceneRenderer::drawWindmillSails(CanvasContext ctx, const NestSceneView
   ctx.restore();
 }
 
+void NestSceneRenderer::drawFieldBees(CanvasContext ctx, const NestSceneView& view) {
+  if (!view.bee || images_.info(view.bee).state != ImageState::Loaded) return;
+  constexpr double kBeeFrameSeconds[] = {0.105, 0.12, 0.135};
+  const double fieldH = nest_sheet::kCornfield.h * nest_place::kBuildingScale;
+  int index = 0;
+  const auto bees = [&](bool owned, Vec2 foot) {
+    if (!owned) return;
+    for (int i = 0; i < 2; ++i, ++index) {
+      const double phase = 1.9 * index + 0.6;
+      const BeePosition b = beeOrbit(foot.x, foot.y - fieldH * 0.55, 70 + 14 * i, 26 + 6 * i, phase, view.time);
+      const int frame = static_cast<int>(std::floor(view.time / kBeeFrameSeconds[index % 3])) % 2;
+      ctx.save();
+      ctx.translate(std::floor(b.x), std::floor(b.y));
+      if (!b.facingRight) ctx.scale(-1, 1);
+      ctx.drawImage(view.bee, frame * 8, 0, 8, 8, -8, -8, 16, 16);
+      ctx.restore();
+    }
+  };
+  bees(view.buildings.cornfield, nest_place::kCornfield);
+  bees(view.buildings.sunflowerField, nest_place::kSunflowerField);
+}
+
 void NestSceneRenderer::drawEffects(CanvasContext ctx, const NestSceneView& view, bool allHealthBars) {
+  drawFieldBees(ctx, view);
   const bool ready = sheetReady(view);
   for (const NestSmokeView& smoke : view.smoke) {
     if (smoke.kind != "smoke") continue;

@@ -57,6 +57,8 @@ class NestSceneRenderer {
   };
   bool sheetReady(const NestSceneView& view) const;
   void drawWindmillSails(CanvasContext ctx, const NestSceneView& view, double hubX, double hubY);
+  // Two bees orbiting over each field bought.
+  void drawFieldBees(CanvasContext ctx, const NestSceneView& view);
   // The sheet, or its baked copy through `filter` (empty: the sheet).
   CanvasImageSource sheet(const NestSceneView& view, std::string_view filter);
   void drawTree(CanvasContext ctx, const NestSceneView& view, const NestTreeView& tree);

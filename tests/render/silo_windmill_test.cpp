@@ -1,8 +1,9 @@
-// The grain silo's windmill over the nest scene: no sails until their sheet loads, then sails
-// turning over the dome at the silo multiplier's eased speed.
+// The nest's moving decorations on the recording canvas: the grain silo's windmill (no sails until
+// their sheet loads, then sails turning at the silo multiplier's eased speed) and the field bees.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,45 @@ TEST(SiloWindmill, SailsTurnOverTheDomeAtTheSiloSpeed) {
   ASSERT_NE(rotate, calls.end());
   EXPECT_NEAR(std::stod(rotate->substr(7)), expected.angle, 1e-6);
   EXPECT_GT(expected.angle, 0.3);
+}
+
+TEST(FieldBees, TwoBeesOrbitOverEachFieldBought) {
+  FakeImages images;
+  FakeCanvasBackend backend{&images};
+  Canvas2D canvas{backend, &images};
+  backend.addElement("game-canvas", 1280, 720);
+  const CanvasId target = canvas.bindElement("game-canvas", false);
+  RenderText text{canvas};
+  NestSceneRenderer renderer{canvas, images, text};
+  images.serveImage("assets/effects/bee.png", 16, 8);
+  NestSceneView view;
+  view.bee = images.load("assets/effects/bee.png", nullptr);
+  images.completeAll();
+  view.time = 7.25;
+  const auto bees = [&] {
+    backend.clearCommands();
+    renderer.drawEffects(canvas.context(target), view, false);
+    canvas.flush();
+    std::vector<std::string> out;
+    for (const std::string& c : backend.calls(target))
+      if (c.starts_with("drawImage(image " + std::to_string(view.bee.value) + ", ")) out.push_back(c);
+    return out;
+  };
+  EXPECT_TRUE(bees().empty()) << "no field, no bees";
+  view.buildings.cornfield = true;
+  EXPECT_EQ(bees().size(), 2u);
+  view.buildings.sunflowerField = true;
+  EXPECT_EQ(bees().size(), 4u);
+  // The first bee over the cornfield (its foot at 280, 380; 96 rows at double size) is on its orbit.
+  backend.clearCommands();
+  view.buildings.sunflowerField = false;
+  renderer.drawEffects(canvas.context(target), view, false);
+  canvas.flush();
+  const BeePosition b = beeOrbit(280, 380 - 192 * 0.55, 70, 26, 0.6, 7.25);
+  const std::string at = "translate(" + std::to_string(static_cast<int>(std::floor(b.x))) + ", " +
+                         std::to_string(static_cast<int>(std::floor(b.y))) + ")";
+  const auto calls = backend.calls(target);
+  EXPECT_TRUE(std::count(calls.begin(), calls.end(), at)) << at;
 }
 
 }  // namespace

@@ -178,6 +178,28 @@ void stormChain(GenContext& ctx) {
   ctx.addTile("storm_chain", 0, 0, strip, F, 55, "six frames of 96 x 96");
 }
 
+// A bee seen from the side, facing right: striped body, dark head, wings up then down (2 × 8 × 8).
+void bee(GenContext& ctx) {
+  const Palette& p = ctx.palette();
+  Image strip(16, 8);
+  for (int f = 0; f < 2; ++f) {
+    Image b(8, 8);
+    for (int x = 1; x <= 5; ++x)
+      for (int y = 4; y <= 6; ++y) b.set(x, y, x % 2 ? p["yellow2"] : p["ink_soft"]);
+    b.set(6, 5, p["ink_soft"]);
+    b.set(6, 4, p["ink_soft"]);
+    // The wings: raised on the first frame, lowered on the second.
+    const int wy = f == 0 ? 1 : 3;
+    for (int x = 2; x <= 4; ++x) {
+      b.set(x, wy, p["white"]);
+      b.set(x, wy + 1, p["sky1"]);
+    }
+    outline(b, p["ink"]);
+    strip.draw(b, f * 8, 0);
+  }
+  ctx.addTile("bee", 0, 0, strip, 2, 120, "two wing frames of 8 x 8");
+}
+
 }  // namespace
 
 void generateAmbience(GenContext& ctx) {
@@ -188,6 +210,7 @@ void generateAmbience(GenContext& ctx) {
   else if (kind == "nest_leaves") nestLeaves(ctx);
   else if (kind == "silo_sails") siloSails(ctx);
   else if (kind == "parrot_hit") parrotHit(ctx);
+  else if (kind == "bee") bee(ctx);
   else if (kind == "storm_chain") stormChain(ctx);
   else throw std::runtime_error("ambience: unknown sheet " + kind);
 }
