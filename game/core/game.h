@@ -113,6 +113,7 @@ class FishingManager;
 class FishingTimeline;
 class AmbientParticles;
 class AmbientCreatures;
+struct CastleSpider;
 struct NestSceneView;
 struct StationStatusFacts;
 struct AmbientFrame;
@@ -1410,6 +1411,7 @@ class Game final : public LoopHost {
   // The game's particle list and its spawners (the arena's and the expeditions' effects too).
   AmbientParticles& ambientParticles();
   const AmbientCreatures& ambientCreatures() const;
+  const std::vector<CastleSpider>& castleSpiders() const;
   const AmbientFrame& ambientFrame();
   // The seed machine's rising sparkle.
   void spawnPlatformParticle(double x, double y, std::string_view color, double life);

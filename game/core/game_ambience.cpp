@@ -6,6 +6,7 @@
 
 #include "game/ambience/ambient_creatures.h"
 #include "game/ambience/ambient_particles.h"
+#include "game/ambience/castle_spiders.h"
 #include "game/ambience/desert_sandstorm.h"
 #include "game/ambience/nest_weather.h"
 #include "game/browser/browser.h"
@@ -25,6 +26,8 @@
 #include "game/nest/nest_manager.h"
 #include "game/render/nest_scene_view.h"
 #include "game/render/render_context.h"
+#include "game/world/map_object_collision_resolver.h"
+#include "game/world/map_object_views.h"
 #include "game/world/map_registry.h"
 
 namespace qwib {
@@ -40,6 +43,7 @@ constexpr const char* kNestLeavesUrl = "assets/effects/nest-leaves.png";
 constexpr int kNestLeafCell = 64;
 constexpr const char* kSiloSailsUrl = "assets/effects/silo-sails.png";
 constexpr const char* kBeeUrl = "assets/effects/bee.png";
+constexpr const char* kSpiderUrl = "assets/effects/castle-spider.png";
 constexpr const char* kParrotHitUrl = "assets/effects/parrot-hit.png";  // 8 frames of 32 x 32
 constexpr int kParrotHitFrames = 8;
 constexpr const char* kStormChainUrl = "assets/effects/storm-chain.png";  // 6 frames of 96 x 96
@@ -48,16 +52,18 @@ constexpr int kStormChainFrames = 6;
 }  // namespace
 
 struct Game::GameAmbience {
-  explicit GameAmbience(Random& random) : particles(random), creatures(random), nest(random, particles) {}
+  explicit GameAmbience(Random& random)
+      : particles(random), creatures(random), nest(random, particles), spiders(random) {}
   std::unique_ptr<DesertSandstorm> sandstorm;
   AmbientParticles particles;
   AmbientCreatures creatures;
   NestWeather nest;
+  CastleSpiders spiders;
   AmbientFrame frame;
   std::unique_ptr<FunctionStep> sandstormStep, ambienceStep;
   // The sheets asked for, and whether each is settled (loaded or failed).
   std::vector<ImageId> desertWinds;
-  ImageId nestWind, nestLeaves, siloSails, parrotHit, stormChain, bee;
+  ImageId nestWind, nestLeaves, siloSails, parrotHit, stormChain, bee, spider;
   bool spritesSettled = false;
   // The nest's mature trees, kept while the forest's revision stands.
   std::vector<NestTreeSpot> trees;
@@ -116,6 +122,8 @@ AmbientParticles& Game::ambientParticles() { return ambience_->particles; }
 
 const AmbientCreatures& Game::ambientCreatures() const { return ambience_->creatures; }
 
+const std::vector<CastleSpider>& Game::castleSpiders() const { return ambience_->spiders.spiders; }
+
 const AmbientFrame& Game::ambientFrame() {
   AmbientFrame& f = ambience_->frame;
   f.map = currentMap;
@@ -140,6 +148,8 @@ void Game::spawnAmbientCreatures() {
   a.spawnedWidth = worldWidth;
   a.spawnedHeight = worldHeight;
   a.spawnedView = state_.sunflowerTreeView;
+  if (currentMap == map_id::kCastle) a.spiders.spawn(worldWidth);
+  else a.spiders.clear();
 }
 
 void Game::refreshAmbientSprites() {
@@ -203,6 +213,16 @@ void Game::updateAmbience(double dt) {
   a.particles.update(dt, f);
   a.creatures.update(dt, loop_ ? loop_->time() : 0, worldWidth, worldHeight,
                      {state_.player.x, state_.player.y, motion.flyHeight});
+  if (currentMap == map_id::kCastle && !a.spiders.spiders.empty()) {
+    a.spiders.update(dt, worldWidth, [this](CastleSpider& s) {
+      if (!mapViews_) return false;
+      CollisionEntity e{s.x, s.y, s.vx, s.vy};
+      const bool pushed = mapViews_->resolveEntityCollision(e, CastleSpiders::kWidth, CastleSpiders::kHeight);
+      s.x = e.x;
+      s.y = e.y;
+      return pushed;
+    });
+  }
 }
 
 void Game::fillAmbienceView(RenderContext& c) {
@@ -214,6 +234,11 @@ void Game::fillAmbienceView(RenderContext& c) {
   c.dustMotes = &ambience_->creatures.dustMotes;
   c.sunflowers = &ambience_->creatures.sunflowers;
   c.sunflowersRevision = ambience_->creatures.sunflowerRevision;
+  c.spiders = &ambience_->spiders.spiders;
+  if (currentMap == map_id::kCastle && browser_.images) {
+    if (!ambience_->spider) ambience_->spider = browser_.images->load(kSpiderUrl, {});
+    c.spiderSprite = ambience_->spider;
+  }
 }
 
 }  // namespace qwib

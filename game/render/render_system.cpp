@@ -593,6 +593,16 @@ void RenderSystem::renderScenery(CanvasContext ctx, const RenderContext& c) {
       ctx.fillRect(x, y - 2, 2, 4);
     }
   }
+  if (map == map_id::kCastle && c.spiders && c.spiderSprite && images_.info(c.spiderSprite).state == ImageState::Loaded) {
+    for (const CastleSpider& s : *c.spiders) {
+      if (s.x < cull_.left || s.x > cull_.right || s.y < cull_.top || s.y > cull_.bottom) continue;
+      ctx.save();
+      ctx.translate(std::floor(s.x), std::floor(s.y));
+      if (!s.facingRight) ctx.scale(-1, 1);
+      ctx.drawImage(c.spiderSprite, (s.frame % 4) * 12, 0, 12, 8, -12, -16, 24, 16);
+      ctx.restore();
+    }
+  }
   if (mapShowsPopcornAndDust(map)) {
     for (const RenderPopcorn& p : c.popcorns) {
       if (p.x < cull_.left || p.x > cull_.right || p.y < cull_.top || p.y > cull_.bottom) continue;

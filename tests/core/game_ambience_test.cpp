@@ -5,6 +5,7 @@
 
 #include "game/ambience/ambient_creatures.h"
 #include "game/ambience/ambient_particles.h"
+#include "game/ambience/castle_spiders.h"
 #include "game/core/game.h"
 #include "game/economy/popcorn/popcorn_collector.h"
 #include "game/expedition/expedition_combat.h"
@@ -65,6 +66,26 @@ TEST(GameAmbience, CreaturesAreMadePerMapAndDrift) {
   game.advanceTime(100);
   EXPECT_TRUE(a.butterflies.empty());
   EXPECT_TRUE(a.dustMotes.empty());
+}
+
+TEST(GameAmbience, SpidersScuttleInTheCastleHallOnly) {
+  SavedGameRig r(Json::object());
+  Game& game = *r.game;
+  game.advanceTime(100);
+  EXPECT_TRUE(game.castleSpiders().empty());
+  game.currentMap = map_id::kCastle;
+  game.advanceTime(100);
+  ASSERT_EQ(game.castleSpiders().size(), 3u);
+  const double x0 = game.castleSpiders()[0].x, y0 = game.castleSpiders()[0].y;
+  game.advanceTime(8000);
+  for (const CastleSpider& s : game.castleSpiders()) {
+    EXPECT_GE(s.y, CastleSpiders::kTop);
+    EXPECT_LE(s.y, CastleSpiders::kBottom);
+  }
+  EXPECT_TRUE(game.castleSpiders()[0].x != x0 || game.castleSpiders()[0].y != y0);
+  game.currentMap = map_id::kMeadow;
+  game.advanceTime(100);
+  EXPECT_TRUE(game.castleSpiders().empty());
 }
 
 TEST(GameAmbience, TheHiddenPageDropsTheParticleBacklog) {

@@ -200,6 +200,28 @@ void bee(GenContext& ctx) {
   ctx.addTile("bee", 0, 0, strip, 2, 120, "two wing frames of 8 x 8");
 }
 
+// A small castle spider from the side, facing right, its legs stepping over four frames (4 × 12 × 8).
+void castleSpider(GenContext& ctx) {
+  const Palette& p = ctx.palette();
+  Image strip(48, 8);
+  for (int f = 0; f < 4; ++f) {
+    Image s(12, 8);
+    fillEllipse(s, 5, 3.5, 3, 2, p["ink_soft"]);  // abdomen
+    fillEllipse(s, 8.5, 4, 1.6, 1.4, p["ink_soft"]);
+    s.set(9, 3, p["pink1"]);  // an eye catching the torchlight
+    for (int leg = 0; leg < 4; ++leg) {
+      const int lift = (leg + f) % 2;
+      const int x = 3 + leg * 2;
+      s.set(x - 1, 5, p["ink_soft"]);
+      s.set(x - 2 + lift, 6, p["ink_soft"]);
+      s.set(x - 2, 7 - lift, p["ink_soft"]);
+    }
+    outline(s, p["ink"]);
+    strip.draw(s, f * 12, 0);
+  }
+  ctx.addTile("castle_spider", 0, 0, strip, 4, 90, "four walking frames of 12 x 8");
+}
+
 }  // namespace
 
 void generateAmbience(GenContext& ctx) {
@@ -211,6 +233,7 @@ void generateAmbience(GenContext& ctx) {
   else if (kind == "silo_sails") siloSails(ctx);
   else if (kind == "parrot_hit") parrotHit(ctx);
   else if (kind == "bee") bee(ctx);
+  else if (kind == "castle_spider") castleSpider(ctx);
   else if (kind == "storm_chain") stormChain(ctx);
   else throw std::runtime_error("ambience: unknown sheet " + kind);
 }
