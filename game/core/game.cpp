@@ -446,6 +446,7 @@ Game::Game(Browser& browser, GameOptions options)
     if (!loop_->startScreenOpenCached()) return true;
     // Behind the start screen only the scenery moves.
     loop_->addTime(dt);
+    updateStartScreenScenery(dt);
     return false;
   });
   own(UpdateStepId::PlayTime, [this](double dt) {
@@ -495,6 +496,7 @@ Game::Game(Browser& browser, GameOptions options)
   createMineHand();
   createSeagull();
   createQwibsmithCrow();
+  createAmbience();
 
   if (report.saveImmediately) save();
 

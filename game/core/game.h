@@ -114,6 +114,12 @@ struct ParrotReqwibCinematic;
 class ParrotHud;
 class FishingManager;
 class FishingTimeline;
+class AmbientParticles;
+class AmbientCreatures;
+struct CastleSpider;
+struct NestSceneView;
+struct StationStatusFacts;
+struct AmbientFrame;
 struct BridgeFishJumpEvent;
 class FishMarketManager;
 class FishMarketPenguins;
@@ -1599,6 +1605,42 @@ class Game final : public LoopHost {
   double sacrificeRoomArrivalSeconds_ = 0;  // time on the sacrifice room since arriving
   bool carpentryBoxShown_ = false;
   std::string tutorialHighlightedUpgradeId_;
+
+ public:
+  // --- ambience and weather (game_ambience.cpp) ---
+  bool isDesertSandstormActive() const;
+  double getDesertSandstormVisualAlpha() const;
+  void startDesertSandstorm();
+  void updateDesertSandstorm(double dt);
+  // The desert meadow, run floor 3 and the sunflower field's desert view.
+  bool shouldUseDesertWindEffect() const;
+  // The game's particle list and its spawners (the arena's and the expeditions' effects too).
+  AmbientParticles& ambientParticles();
+  const AmbientCreatures& ambientCreatures() const;
+  const std::vector<CastleSpider>& castleSpiders() const;
+  const AmbientFrame& ambientFrame();
+  // The seed machine's rising sparkle.
+  void spawnPlatformParticle(double x, double y, std::string_view color, double life);
+  // The creatures of the current map, made anew (arrival, resize).
+  void spawnAmbientCreatures();
+  // The fight's hits and storm chains play their one-shot sprites on the particle list.
+  void connectAmbienceToCombat(ExpeditionCombatHost& host);
+
+ private:
+  void createAmbience();
+  void updateAmbience(double dt);
+  // Behind the start screen: the grass sways, butterflies fly and motes drift, calmly.
+  void updateStartScreenScenery(double dt);
+  void fillAmbienceView(RenderContext& c);
+  void refreshAmbientSprites();
+  void fillNestSceneAmbience(NestSceneView& view);
+  // The dune conductors' station: the time until the next storm may start, or its ready text.
+  void fillSandstormStationStatus(StationStatusFacts& status);
+  struct GameAmbience;
+  struct GameAmbienceDeleter {
+    void operator()(GameAmbience* ambience) const;
+  };
+  std::unique_ptr<GameAmbience, GameAmbienceDeleter> ambience_;
 };
 
 }  // namespace qwib

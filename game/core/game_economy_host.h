@@ -90,6 +90,7 @@ class GameEconomyHost final : public UpgradeHost, public PopcornHost, public Pre
   double doveGoldenMultiplier() const override;
   void doveCollected(bool golden, const Decimal& goldenAmount, double xp) override;
   bool echoFieldActive() const override;
+  bool sandstormActive() const override;  // game_ambience.cpp
   void echoKernelEaten(double x, double y) override;
   void echoKernelPaid(double x, double y) override;
   double echoGoldenMemoryMultiplier() const override;

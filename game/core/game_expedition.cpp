@@ -70,6 +70,7 @@ void Game::createExpeditionCombat() {
   };
   h.parrotManager = [this] { return parrotManager_.get(); };
   h.ownsSunflower = [this](std::string_view id) { return hasSunflowerUpgrade(id); };
+  connectAmbienceToCombat(h);
   h.shinyChance = [this] {
     const bool node = hasSunflowerUpgrade("d_desert_shiny_enemies") || hasSunflowerUpgrade("d_desert_mineral_tracker");
     return expeditionShinyEnemyChance(node, 0);

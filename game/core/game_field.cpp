@@ -138,6 +138,7 @@ void Game::createSunflowerField() {
     return std::max(2.25, 1 + auricReqwibBonus(upgradeManager_->getCurrency("goldenFeathers")) / 4);
   };
   status.flockMemoryXpMultiplier = [this] { return getFlockMemoryXpMultiplier("sparrow"); };
+  fillSandstormStationStatus(status);
   status.amberSeedsPerMinute = [this] { return 60 * currencyRates().rate("amberSeeds").toNumber(); };
   status.fieldNotesSkillPointsPerSecond = [this] { return fieldNotesRate(); };
   status.muadQwibSkillPointMultiplier = [this] {

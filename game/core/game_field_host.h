@@ -32,6 +32,9 @@ class GameFieldHost final : public SeedHost {
   double expeditionSacrificeSeedMultiplier() const override;    // game_sacrifice.cpp
   double nestSeedProductionMultiplier() const override;        // game_nest.cpp
   double nestGrainSiloMultiplier() const override;             // game_nest.cpp
+  // The seed machine's sparkles (game_ambience.cpp).
+  double roll() override;
+  void platformParticle(double x, double y, std::string_view color, double life) override;
 
  private:
   Game& game_;

@@ -117,6 +117,7 @@ void Game::fillNestScene(RenderContext& c) {
   v.buildings.pollinator = river.pollinator > 0;
   v.buildings.grove = static_cast<int>(std::clamp(std::floor(river.grove), 0.0, 4.0));
   v.buildings.nursery = river.nursery > 0;
+  fillNestSceneAmbience(v);
 
   // The manager hands each new construction over once; they run on the game clock.
   auto add = [&](NestEffectKind kind, Vec2 at, double duration) {

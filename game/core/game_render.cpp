@@ -145,6 +145,7 @@ void Game::fillRenderContext(RenderContext& c, const Vec2& drawn) {
   fillFishMarketPenguinsView(c);
   fillParrotReqwibRoomView(c);
   fillMineJourneyView(c);
+  fillAmbienceView(c);
 }
 
 void Game::render() {

@@ -617,6 +617,7 @@ int ExpeditionCombat::applyStormChainPulse(RunParrot&, ParrotCombatRun& run, Dun
   int kills = 0;
   for (const StormChainHit& hit : applyStormChainPulseTo(pulse, enemies_, struck, damage)) {
     DungeonEnemy& e = *hit.enemy;
+    if (host_.onStormChainHit) host_.onStormChainHit(e.x, e.y - 20);
     CombatNumber n;
     n.x = n.anchorX = e.x;
     n.y = n.anchorY = e.y - 20;

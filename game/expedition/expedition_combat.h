@@ -63,6 +63,8 @@ struct ExpeditionCombatHost {
   std::function<bool(std::string_view id)> ownsSunflower;
   std::function<double()> shinyChance;
   std::function<void(double x, double y)> onParrotHit;
+  // A storm chain pulse struck an enemy standing there.
+  std::function<void(double x, double y)> onStormChainHit;
   std::function<void()> onParrotHurt;
   std::function<void()> onParrotHealthUpdate;
   std::function<void()> onParrotDeath;

@@ -116,7 +116,7 @@ std::optional<std::string> StationStatus::dynamicValue(std::string_view id) cons
   if (id == "d_desert_dune_conductors") {
     const std::optional<double> t = read(f.sandstormSeconds);
     if (!t) return std::nullopt;
-    if (*t <= 0) return f.sandstormReadyText;
+    if (*t <= 0) return f.sandstormReadyText ? f.sandstormReadyText() : std::string();
     const long long whole = static_cast<long long>(std::ceil(std::min(*t, 1e9)));
     char buf[48];
     std::snprintf(buf, sizeof buf, "%lld:%02lld", whole / 60, whole % 60);

@@ -29,7 +29,7 @@ struct StationStatusFacts {
   std::function<double()> mineralTrackerCount;
   // Seconds until the sandstorm; at or below 0 it is ready (`sandstormReadyText`).
   std::function<double()> sandstormSeconds;
-  std::string sandstormReadyText;
+  std::function<std::string()> sandstormReadyText;  // in the player's language at the time
 };
 
 class StationStatus {

@@ -36,6 +36,9 @@ struct Particle {
   double alpha = 1;
   bool flipX = false;
   std::string renderLayer;  // "foreground" draws above the actors
+  // Kinds that bob ("qwibout_fog"): the height bobbed about and the bob's own clock.
+  double baseY = 0;
+  double bobClock = 0;
 };
 
 struct Butterfly {

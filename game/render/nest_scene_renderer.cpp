@@ -79,9 +79,14 @@ CanvasImageSource NestSceneRenderer::sheet(const NestSceneView& view, std::strin
 void NestSceneRenderer::drawGround(CanvasContext ctx, const NestSceneView& view) {
   if (!sheetReady(view)) return;
   const CanvasImageSource src = sheet(view, view.night ? kNightFilter : "");
-  if (view.buildings.cornfield)
-    drawCell(ctx, src, nest_sheet::kCornfield, 0, nest_place::kCornfield.x, nest_place::kCornfield.y,
-             nest_place::kBuildingScale);
+  if (view.buildings.cornfield) {
+    const NestSheetCell& corn = nest_sheet::kCornfield;
+    const double scale = nest_place::kBuildingScale;
+    drawCell(ctx, src, corn, 0, nest_place::kCornfield.x, nest_place::kCornfield.y, scale);
+    cornSway_.draw(ctx, src, corn.x, corn.y, std::floor(nest_place::kCornfield.x - corn.w * scale / 2),
+                   std::floor(nest_place::kCornfield.y - corn.h * scale), scale, view.time,
+                   {view.birdX, view.birdY, view.birdFlyHeight});
+  }
   if (view.buildings.sunflowerField)
     drawCell(ctx, src, nest_sheet::kSunflowerField, 0, nest_place::kSunflowerField.x, nest_place::kSunflowerField.y,
              nest_place::kBuildingScale);
@@ -222,8 +227,10 @@ void NestSceneRenderer::drawBuilding(CanvasContext ctx, const NestSceneView& vie
   const BuildingSpot& b = buildings[index];
   drawCell(ctx, view.sheet, *b.cell, 0, b.foot.x, b.foot.y, nest_place::kBuildingScale);
   if (b.cell != &nest_sheet::kGrainSilo) return;
-  // The silo's multiplier on its face.
   const double h = b.cell->h * nest_place::kBuildingScale;
+  // The sails turn on the dome's face, behind the multiplier.
+  drawWindmillSails(ctx, view, std::floor(b.foot.x), std::floor(b.foot.y - h + 44 * nest_place::kBuildingScale));
+  // The silo's multiplier on its face.
   ctx.save();
   ctx.setFont(text_.remapFont("bold 18px \"Tiny5 Fixed\", monospace"));
   ctx.setTextAlign(TextAlign::Center);
@@ -234,7 +241,43 @@ void NestSceneRenderer::drawBuilding(CanvasContext ctx, const NestSceneView& vie
   ctx.restore();
 }
 
+void NestSceneRenderer::drawWindmillSails(CanvasContext ctx, const NestSceneView& view, double hubX, double hubY) {
+  if (!view.siloSails || images_.info(view.siloSails).state != ImageState::Loaded) return;
+  const double dt = std::isfinite(windmillTime_) ? view.time - windmillTime_ : 0;
+  windmillTime_ = view.time;
+  windmill_.step(dt, view.buildings.grainSiloMultiplier);
+  const double size = 144;
+  ctx.save();
+  ctx.translate(hubX, hubY);
+  ctx.rotate(windmill_.angle);
+  ctx.drawImage(view.siloSails, -size / 2, -size / 2, size, size);
+  ctx.restore();
+}
+
+void NestSceneRenderer::drawFieldBees(CanvasContext ctx, const NestSceneView& view) {
+  if (!view.bee || images_.info(view.bee).state != ImageState::Loaded) return;
+  constexpr double kBeeFrameSeconds[] = {0.105, 0.12, 0.135};
+  const double fieldH = nest_sheet::kCornfield.h * nest_place::kBuildingScale;
+  int index = 0;
+  const auto bees = [&](bool owned, Vec2 foot) {
+    if (!owned) return;
+    for (int i = 0; i < 2; ++i, ++index) {
+      const double phase = 1.9 * index + 0.6;
+      const BeePosition b = beeOrbit(foot.x, foot.y - fieldH * 0.55, 70 + 14 * i, 26 + 6 * i, phase, view.time);
+      const int frame = static_cast<int>(std::floor(view.time / kBeeFrameSeconds[index % 3])) % 2;
+      ctx.save();
+      ctx.translate(std::floor(b.x), std::floor(b.y));
+      if (!b.facingRight) ctx.scale(-1, 1);
+      ctx.drawImage(view.bee, frame * 8, 0, 8, 8, -8, -8, 16, 16);
+      ctx.restore();
+    }
+  };
+  bees(view.buildings.cornfield, nest_place::kCornfield);
+  bees(view.buildings.sunflowerField, nest_place::kSunflowerField);
+}
+
 void NestSceneRenderer::drawEffects(CanvasContext ctx, const NestSceneView& view, bool allHealthBars) {
+  drawFieldBees(ctx, view);
   const bool ready = sheetReady(view);
   for (const NestSmokeView& smoke : view.smoke) {
     if (smoke.kind != "smoke") continue;

@@ -3,6 +3,7 @@
 // buildings in depth order with the bird, smoke and construction effects and the trees' health
 // bars over them (world pixels), and the build bar with the resource flights (screen pixels).
 // Night and hit-flash looks are baked copies of the sheet, never the context's filter.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "game/base/rect.h"
 #include "game/browser/canvas2d.h"
 #include "game/browser/images.h"
+#include "game/render/ambient_cornfield.h"
+#include "game/render/ambient_sway.h"
 #include "game/render/filtered_image_cache.h"
 #include "game/render/nest_scene_view.h"
 
@@ -53,6 +56,9 @@ class NestSceneRenderer {
     size_t index = 0;
   };
   bool sheetReady(const NestSceneView& view) const;
+  void drawWindmillSails(CanvasContext ctx, const NestSceneView& view, double hubX, double hubY);
+  // Two bees orbiting over each field bought.
+  void drawFieldBees(CanvasContext ctx, const NestSceneView& view);
   // The sheet, or its baked copy through `filter` (empty: the sheet).
   CanvasImageSource sheet(const NestSceneView& view, std::string_view filter);
   void drawTree(CanvasContext ctx, const NestSceneView& view, const NestTreeView& tree);
@@ -63,6 +69,9 @@ class NestSceneRenderer {
   const Images& images_;
   RenderText& text_;
   FilteredImageCache filtered_;
+  WindmillSpin windmill_;
+  CornfieldSway cornSway_{canvas_};
+  double windmillTime_ = NAN;
   std::vector<Standing> standing_;
   GradientId barGradient_;
   double barGradientX_ = -1, barGradientW_ = -1;

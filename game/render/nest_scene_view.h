@@ -98,6 +98,14 @@ struct NestSceneView {
   std::vector<NestSmokeView> smoke;
   bool night = false;  // the forest drawn in its night colours
   NestBuildBarView bar;
+  // The windmill's sails over the silo (effects/silo-sails.png, 72 × 72 drawn at 144), spun on the
+  // game clock `time`; none: the silo stands still.
+  ImageId siloSails;
+  // The bees over the fields (effects/bee.png: two wing frames of 8 × 8, drawn at double size).
+  ImageId bee;
+  double time = 0;
+  // The bird, for the corn it brushes flying low.
+  double birdX = 0, birdY = 0, birdFlyHeight = 0;
   std::vector<NestResourceFlightView> flights;
 };
 

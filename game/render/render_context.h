@@ -21,6 +21,7 @@
 #include "game/base/vec2.h"
 #include "game/browser/canvas_types.h"
 #include "game/input/movement_mode.h"
+#include "game/ambience/castle_spiders.h"
 #include "game/render/ambient_records.h"
 #include "game/render/aquarium_scene_view.h"
 #include "game/render/crow_renderer.h"
@@ -295,6 +296,10 @@ struct RenderContext {
   const std::vector<Butterfly>* butterflies = nullptr;
   const std::vector<DustMote>* dustMotes = nullptr;
   const std::vector<FieldSunflower>* sunflowers = nullptr;
+  uint64_t sunflowersRevision = 0;  // grows whenever the flowers are made anew
+  // The castle's spiders and their sheet (four walking frames of 12 × 8, drawn at double size).
+  const std::vector<CastleSpider>* spiders = nullptr;
+  ImageId spiderSprite;
   ImageId cherryTreeImage;
 
   // The echo field (map 30): its collectors, grove trees and spawn effects; null elsewhere.

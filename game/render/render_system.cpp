@@ -450,11 +450,13 @@ void RenderSystem::collectSunflowers(const RenderContext& c) {
   const std::string view = c.state ? c.state->sunflowerTreeView : "base";
   if (view != "base") return;
   const auto& list = *c.sunflowers;
-  if (!sunflowerIndex_ || indexedSunflowers_ != &list || indexedSunflowerCount_ != list.size()) {
+  if (!sunflowerIndex_ || indexedSunflowers_ != &list || indexedSunflowerCount_ != list.size() ||
+      indexedSunflowerRevision_ != c.sunflowersRevision) {
     sunflowerIndex_ = std::make_unique<Quadtree<SunflowerRef>>(QuadtreeRange{2000, 2000, 2000, 2000}, 8);
     for (size_t i = 0; i < list.size(); ++i) sunflowerIndex_->insert({list[i].x, list[i].y, i});
     indexedSunflowers_ = &list;
     indexedSunflowerCount_ = list.size();
+    indexedSunflowerRevision_ = c.sunflowersRevision;
   }
   const QuadtreeRange range{(cull_.left + cull_.right) / 2, (cull_.top + cull_.bottom) / 2,
                             (cull_.right - cull_.left) / 2 + 40, (cull_.bottom - cull_.top) / 2 + 80};
@@ -613,6 +615,16 @@ void RenderSystem::renderScenery(CanvasContext ctx, const RenderContext& c) {
       ctx.fillRect(x + 2, y - 2, wing, 3);
       ctx.setFillStyle("#1a1c2c");
       ctx.fillRect(x, y - 2, 2, 4);
+    }
+  }
+  if (map == map_id::kCastle && c.spiders && c.spiderSprite && images_.info(c.spiderSprite).state == ImageState::Loaded) {
+    for (const CastleSpider& s : *c.spiders) {
+      if (s.x < cull_.left || s.x > cull_.right || s.y < cull_.top || s.y > cull_.bottom) continue;
+      ctx.save();
+      ctx.translate(std::floor(s.x), std::floor(s.y));
+      if (!s.facingRight) ctx.scale(-1, 1);
+      ctx.drawImage(c.spiderSprite, (s.frame % 4) * 12, 0, 12, 8, -12, -16, 24, 16);
+      ctx.restore();
     }
   }
   if (mapShowsPopcornAndDust(map)) {

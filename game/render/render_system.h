@@ -318,6 +318,7 @@ class RenderSystem {
   std::unique_ptr<Quadtree<SunflowerRef>> sunflowerIndex_;
   const std::vector<FieldSunflower>* indexedSunflowers_ = nullptr;
   size_t indexedSunflowerCount_ = 0;
+  uint64_t indexedSunflowerRevision_ = 0;
   std::string sliceKeyScratch_;
   CanvasId atmosphere_;
   double atmosphereFog_ = -1;

@@ -28,7 +28,7 @@ StationStatusFacts everyFact() {
   f.muadQwibSkillPointMultiplier = [] { return 4.0; };
   f.mineralTrackerCount = [] { return 7.0; };
   f.sandstormSeconds = [] { return 125.2; };
-  f.sandstormReadyText = "READY";
+  f.sandstormReadyText = [] { return std::string("READY"); };
   f.auricReqwibMultiplier = [] { return 7.0; };
   f.goldenAscensionMultiplier = [] { return 2.25; };
   f.flockMemoryXpMultiplier = [] { return 1.2; };

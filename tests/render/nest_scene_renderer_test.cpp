@@ -221,7 +221,9 @@ TEST_F(NestSceneRendererTest, BuildingsShowOnlyOnceBought) {
       renderer.drawStanding(ctx, view, -INFINITY, INFINITY);
     });
     EXPECT_EQ(cuts(calls, *c.cell).size(), 1u) << c.cell->name;
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.starts_with("drawImage("); }),
+    // One cut of the sheet each (the cornfield's swaying stalks come from their own cached bands).
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& s) { return s.starts_with("drawImage(image "); }),
               1)
         << c.cell->name << "\n" << joined(calls);
   }

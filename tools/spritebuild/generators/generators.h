@@ -60,6 +60,8 @@ void generatePopcorn(GenContext& ctx);
 void generateEmoteBubbles(GenContext& ctx);
 void generateHats(GenContext& ctx);  // sprites/hats.png
 void generateWeather(GenContext& ctx);         // argument: sandstorm, snow or rain
+// The ambience's effects under effects/; argument: desert_wind_1, desert_wind_2, nest_wind or nest_leaves.
+void generateAmbience(GenContext& ctx);
 void generateEchoSpawnFrame(GenContext& ctx);  // argument: the frame 0..5
 void generateEnemySheet(GenContext& ctx);      // argument: the sheet's id (enemies.h)
 void generateParrot(GenContext& ctx);          // 32-pixel cells, rows 0-8

@@ -15,6 +15,7 @@ constexpr std::pair<const char*, Generator> kGenerators[] = {
     {"castle_tiles", generateCastleTiles},
     {"nest_tiles", generateNestTiles},
     {"nest_scene", generateNestScene},
+    {"ambience", generateAmbience},
     {"hub_tiles", generateHubTiles},
     {"desert_tiles", generateDesertTiles},
     {"light_tiles", generateLightTiles},
