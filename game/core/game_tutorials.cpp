@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/base/amounts.h"
+#include "game/browser/browser.h"
 #include "game/browser/web_storage.h"
 #include "game/core/function_step.h"
 #include "game/core/game.h"

@@ -21,7 +21,7 @@ namespace qwib {
 namespace {
 
 Json strongParrotSave(double reqwibs, const char* beakRarity, double beakLevel) {
-  return Json::parse(R"({"evolutionCount": 5,
+  return Json::parse(R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5,
       "hasSeenQwibsmithIntro": true,
       "expedition": {"unlocked": true, "saveVersion": 3},
       "parrot": {"unlocked": true, "equipmentUpgrades": {
@@ -170,7 +170,7 @@ TEST(GameMineAccess, OldSavesWithMineProgressFindTheEntranceOpen) {
 }
 
 TEST(GameMineAccess, AnEvolutionResetsTheMineAndKeepsItsFlagsAndReqwibs) {
-  const Json save = Json::parse(R"({"evolutionCount": 5, "floorOneMineEntranceOpened": true,
+  const Json save = Json::parse(R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5, "floorOneMineEntranceOpened": true,
       "hasSeenMineTab": true, "hasSeenMineTutorial": true, "hasSeenMineTreasureUnlockTutorial": true,
       "hasSeenCrowMetalworkTutorial": true,
       "resources": {"bruteOre": 5000000},

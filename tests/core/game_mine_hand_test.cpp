@@ -22,7 +22,7 @@
 namespace qwib {
 namespace {
 
-const char* kMineSave = R"({"evolutionCount": 5, "hasMetMonsterInExpedition": true, "floorOneMineEntranceOpened": true,
+const char* kMineSave = R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5, "hasMetMonsterInExpedition": true, "floorOneMineEntranceOpened": true,
   "hasSeenMineTutorial": true, "hasSeenQwibsmithIntro": true,
   "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 3},
   "parrot": {"skills": {"hp": 1000000, "damage": 10000000, "lifeRegen": 0}},

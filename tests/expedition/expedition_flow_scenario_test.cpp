@@ -19,7 +19,7 @@
 namespace qwib {
 namespace {
 
-const char* kHubSave = R"({"evolutionCount": 5, "hasMetMonsterInExpedition": true,
+const char* kHubSave = R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5, "hasMetMonsterInExpedition": true,
   "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 3},
   "parrot": {"skills": {"hp": 1000000, "damage": 10000000, "lifeRegen": 0}}})";
 
@@ -163,13 +163,13 @@ TEST(ExpeditionFlowScenario, WheelKeysRefuseWhatMayNotStart) {
     const char* key;
     const char* floatText;  // the red text shown, "" for none
   } cases[] = {
-      {"evolution 4 asks for 5", R"({"evolutionCount": 4, "hasMetMonsterInExpedition": true,
+      {"evolution 4 asks for 5", R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 4, "hasMetMonsterInExpedition": true,
         "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 7}})",
        false, "Digit4", "4", "REQUIRES EVO 5"},
-      {"an unreached floor is locked", R"({"evolutionCount": 5, "hasMetMonsterInExpedition": true,
+      {"an unreached floor is locked", R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5, "hasMetMonsterInExpedition": true,
         "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 3}})",
        false, "Digit4", "4", "LOCKED"},
-      {"night has only floor 1", R"({"evolutionCount": 5, "hasMetMonsterInExpedition": true,
+      {"night has only floor 1", R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5, "hasMetMonsterInExpedition": true,
         "parrot": {"reqwibCount": 3}, "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 9}})",
        true, "Digit9", "9", ""},
   };
@@ -236,7 +236,7 @@ TEST(ExpeditionFlowScenario, FlightsInTheAirAreBankedWhenTheRunEnds) {
 }
 
 TEST(ExpeditionFlowScenario, TheFirstHubVisitPlaysTheIntroAndOpensThePortal) {
-  FlowRig r(R"({"evolutionCount": 5, "expedition": {"saveVersion": 3, "unlocked": true}})");
+  FlowRig r(R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5, "expedition": {"saveVersion": 3, "unlocked": true}})");
   EXPECT_TRUE(r.game->state().hasMetMonsterInExpedition);
   EXPECT_TRUE(r.game->expeditionFlow().introMonster.visible);
   EXPECT_FALSE(r.manager().isPortalActive());
@@ -265,7 +265,7 @@ TEST(ExpeditionFlowScenario, TheFirstHubVisitPlaysTheIntroAndOpensThePortal) {
 }
 
 TEST(ExpeditionFlowScenario, TheFloorNineIntroWaitsForADialogueThenGivesUpUntilTheNextArrival) {
-  FlowRig r(R"({"evolutionCount": 5, "hasMetMonsterInExpedition": true,
+  FlowRig r(R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5, "hasMetMonsterInExpedition": true,
     "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 9}})");
   r.game->dialogueManager().showCinematicDialogue({"..."}, {});
   ASSERT_TRUE(r.game->startExpeditionWithTransition(9, {.skipIntroOverlay = true}));
@@ -288,7 +288,7 @@ TEST(ExpeditionFlowScenario, TheFloorNineIntroWaitsForADialogueThenGivesUpUntilT
 }
 
 TEST(ExpeditionFlowScenario, AFloorNineIntroBlockedThroughEveryRetryIsTriedOnTheNextArrival) {
-  FlowRig r(R"({"evolutionCount": 5, "hasMetMonsterInExpedition": true,
+  FlowRig r(R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5, "hasMetMonsterInExpedition": true,
     "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 9}})");
   r.game->dialogueManager().showCinematicDialogue({"..."}, {});
   ASSERT_TRUE(r.game->startExpeditionWithTransition(9, {.skipIntroOverlay = true}));
@@ -306,7 +306,7 @@ TEST(ExpeditionFlowScenario, AFloorNineIntroBlockedThroughEveryRetryIsTriedOnThe
   EXPECT_TRUE(r.page.dom.exists("expedition-floor-nine-intro"));
 }
 
-const char* kFloorNineSave = R"({"evolutionCount": 5, "hasMetMonsterInExpedition": true,
+const char* kFloorNineSave = R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5, "hasMetMonsterInExpedition": true,
   "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 9}})";
 
 // Floor 9 entered without its overlay; the arrival, and so the introduction, runs on the next step.
@@ -427,7 +427,7 @@ TEST(ExpeditionFlowScenario, TheFloorNineIntroWithoutALivingArchivistKeepsTheVie
 }
 
 TEST(ExpeditionFlowScenario, TheNightBossShowsTheEndOfTheFloorsOnce) {
-  FlowRig r(R"({"evolutionCount": 5, "hasMetMonsterInExpedition": true, "parrot": {"reqwibCount": 3},
+  FlowRig r(R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5, "hasMetMonsterInExpedition": true, "parrot": {"reqwibCount": 3},
     "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 9}})");
   // A day boss of that kind is not the night's.
   ASSERT_TRUE(r.game->startExpeditionWithTransition(1, {.skipIntroOverlay = true}));

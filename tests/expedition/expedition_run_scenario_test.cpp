@@ -16,7 +16,7 @@ constexpr double kScenarioNow = 1700000000000;
 
 // A parrot that fells anything in one blow and shrugs off a floor's worth of blows, so the
 // scenario is about the run's course, not the fight's balance.
-const char* kStrongParrotSave = R"({"evolutionCount": 5,
+const char* kStrongParrotSave = R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5,
   "expedition": {"saveVersion": 3, "unlocked": true},
   "parrot": {"skills": {"hp": 1000000, "damage": 10000000, "lifeRegen": 0}}})";
 

@@ -17,7 +17,7 @@ constexpr double kGearNow = 1700000000000;
 // A run on floor 1 with the given parrot record and mine record laid over an unlocked expedition.
 struct GearRun : SavedGameRig {
   explicit GearRun(const std::string& parrot, const std::string& mine = "{}")
-      : SavedGameRig(Json::parse(R"({"evolutionCount": 5, "expedition": {"saveVersion": 3, "unlocked": true},
+      : SavedGameRig(Json::parse(R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5, "expedition": {"saveVersion": 3, "unlocked": true},
                                     "parrot": )" + parrot + R"(, "mine": )" + mine + "}"),
                      Start{.wallClockMs = kGearNow, .randomSeed = 5}) {}
 
@@ -124,7 +124,7 @@ TEST(ParrotGearRun, FlockRewardsReadTheEquippedArtifactsSkillPointBonuses) {
 }
 
 TEST(ParrotGearRun, FieldNotesCountTheEquippedSkillPointArtifacts) {
-  const Json save = Json::parse(R"({"evolutionCount": 5, "sunflowerUpgrades": {"d_desert_field_notes": 1},
+  const Json save = Json::parse(R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5, "sunflowerUpgrades": {"d_desert_field_notes": 1},
     "expedition": {"saveVersion": 3, "unlocked": true},
     "parrot": {"reqwibCount": 1, "artifactInventory": [{"instanceId": "b", "name": "Simple Book"},
                                                       {"instanceId": "h", "name": "Tempest Harp"}],

@@ -16,7 +16,7 @@
 namespace qwib {
 namespace {
 
-const char* kReqwibReadySave = R"({"evolutionCount": 4, "hasMetMonsterInExpedition": true,
+const char* kReqwibReadySave = R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 4, "hasMetMonsterInExpedition": true,
   "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 3},
   "parrot": {"unlocked": true, "level": 20, "skillPoints": 250,
              "skills": {"hp": 1000000, "damage": 10000000, "lifeRegen": 0},
@@ -143,7 +143,7 @@ TEST(ParrotReqwibGame, TheRoomButtonPerformsTheFirstReqwibAndReturnsToTheHub) {
 }
 
 TEST(ParrotReqwibGame, WithoutTheConditionTheRoomAnswersAndNothingChanges) {
-  ReqwibGameRig r(R"({"evolutionCount": 4, "hasMetMonsterInExpedition": true,
+  ReqwibGameRig r(R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 4, "hasMetMonsterInExpedition": true,
     "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 3},
     "parrot": {"unlocked": true, "reqwibCount": 1, "level": 20,
                "skills": {"hp": 1000000, "damage": 10000000, "lifeRegen": 0}}})");

@@ -21,7 +21,7 @@ constexpr double kTotemGameNow = 1700000000000;
 // A game whose parrot has three Reqwibs (strong, or fresh and weak), started on floor 1.
 struct TotemGamePage : SavedGameRig {
   explicit TotemGamePage(bool strong = true)
-      : SavedGameRig(Json::parse(std::string(R"({"evolutionCount": 5, "parrot": {"unlocked": true, "reqwibCount": 3)") +
+      : SavedGameRig(Json::parse(std::string(R"({"hasSeenExpeditionFloor1Tutorial": true, "evolutionCount": 5, "parrot": {"unlocked": true, "reqwibCount": 3)") +
                                  (strong ? R"(, "skills": {"hp": 3000, "lifeRegen": 500, "damage": 3000})" : "") +
                                  R"(}, "expedition": {"saveVersion": 3, "unlocked": true, "highestFloorReached": 4}})"),
                      Start{.wallClockMs = kTotemGameNow, .randomSeed = 5}) {}
