@@ -278,6 +278,7 @@ Game::Game(Browser& browser, GameOptions options)
                        handleSawmillPointerMove(x, y);
                        handleParrotTotemPointerMove(x, y);
                      },
+                     [this](double x, double y) { return isSacrificeHoldTarget(x, y); },
                  }),
       browser_(browser),
       options_(std::move(options)),
