@@ -66,8 +66,8 @@ const FLOOR_NINE_SAVE = {
 };
 
 // Floor 3, where Anubis waits near the bottom with about 5.6e11 health. The parrot cannot fall; at
-// 5e9 damage a mummy falls to one blow and Anubis outlasts a coffin's cooldown, so the coffins
-// rise more than once.
+// 5e9 damage the mummies it raises (about 5e10 health each) take a few blows and Anubis outlasts
+// a coffin's cooldown, so the coffins rise more than once.
 const FLOOR_THREE_SAVE = {
   saveVersion: 14,
   evolutionCount: 5,
@@ -377,7 +377,7 @@ describe('floor 3', () => {
         return false;
       };
       s = await walkTo(page, boss.x, boss.y + 60, { near: 100, until: watch });
-      let shotAt = 0;
+      let shotAt = 0, shots = 0;
       // Until the second coffin has opened and its mummies stand.
       let after = 0;
       for (let i = 0; i < 2400 && s.expedition.boss && after < 20; i++) {
@@ -385,9 +385,10 @@ describe('floor 3', () => {
         if (coffins >= 2 && !raising) after++;
         const b = s.expedition.boss;
         if (!b) break;
-        if (raising && shotAt < coffins && coffins <= 2) {
+        // The first two coffins seen beside the bird (the first may rise while it walks in).
+        if (raising && shotAt < coffins && shots < 2) {
           shotAt = coffins;
-          await shot(page, `f3-${coffins}-coffins`);
+          await shot(page, `f3-${++shots}-coffins`);
         }
         if (i % 25 === 0) {
           trail.push([i, b.action, b.summons, `${b.health}/${b.maxHealth}`, Math.round(s.player.x),
