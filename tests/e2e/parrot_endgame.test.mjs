@@ -65,9 +65,9 @@ const FLOOR_NINE_SAVE = {
   parrot: { unlocked: true, skills: { hp: 1e32, damage: 2.4e30, lifeRegen: 0 } },
 };
 
-// Floor 3, where Anubis waits near the bottom with about 5.6e11 health. The parrot cannot fall; at
-// 5e9 damage the mummies it raises (about 5e10 health each) take a few blows and Anubis outlasts
-// a coffin's cooldown, so the coffins rise more than once.
+// Floor 3, where Anubis waits near the bottom with about 5.5e11 health. The parrot cannot fall; at
+// 1e11 damage the mummies it raises (about 5e10 health each) fall to a blow, and the boss, which
+// heals whenever it walks home, outlasts a coffin's cooldown, so the coffins rise more than once.
 const FLOOR_THREE_SAVE = {
   saveVersion: 14,
   evolutionCount: 5,
@@ -77,7 +77,7 @@ const FLOOR_THREE_SAVE = {
   hasMetMonsterInExpedition: true,
   hasSeenExpeditionFloor1Tutorial: true,
   expedition: { saveVersion: 3, unlocked: true, highestFloorReached: 3 },
-  parrot: { unlocked: true, skills: { hp: 1e32, damage: 5e9, lifeRegen: 0 } },
+  parrot: { unlocked: true, skills: { hp: 1e32, damage: 1e11, lifeRegen: 0 } },
 };
 
 const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
