@@ -291,6 +291,7 @@ Game::Game(Browser& browser, GameOptions options)
                        handleParrotTotemPointerMove(x, y);
                        handleMineHandPointerMove(x, y);
                      },
+                     [this](double x, double y) { return isSacrificeHoldTarget(x, y); },
                  }),
       browser_(browser),
       options_(std::move(options)),

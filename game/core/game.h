@@ -1374,6 +1374,7 @@ class Game final : public LoopHost {
   SacrificeBonuses sacrificeBonusesNow() const;
   bool handleSacrificePointerDown(double worldX, double worldY);
   std::optional<std::string> sacrificeCursorAt(double worldX, double worldY) const;
+  bool isSacrificeHoldTarget(double worldX, double worldY) const;
   void endSacrificeHold();
   // The ready button's part of the floating stack's signature ("" while hidden), and its text.
   std::string sacrificeReadinessSignature();

@@ -178,6 +178,8 @@ Json Game::expeditionText() const {
     Json entry = {{"id", e.textId}, {"type", e.type}, {"x", js::mathRound(e.x)}, {"y", js::mathRound(e.y)}};
     if (e.isBoss && boss.is_null()) {
       boss = entry;
+      boss["health"] = js::mathRound(e.health);
+      boss["maxHealth"] = js::mathRound(e.maxHealth);
       addBossPatternText(boss, e, enemies);
     }
     if (e.isShiny) shinies.push_back(std::move(entry));

@@ -234,6 +234,12 @@ std::optional<std::string> Game::sacrificeCursorAt(double worldX, double worldY)
   return std::nullopt;
 }
 
+// The altar and its action button take a held press; the page arrows stay taps.
+bool Game::isSacrificeHoldTarget(double worldX, double worldY) const {
+  if (currentMap != map_id::kSacrificeRoom || !expedition_) return false;
+  return insideAltar(worldX, worldY) || insideRect(renderContextScratch_.sacrificeActionButton, worldX, worldY);
+}
+
 void Game::createSacrifice() {
   auto step = std::make_unique<FunctionStep>([this](double dt) {
     if (!expedition_) return true;

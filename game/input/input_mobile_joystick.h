@@ -37,6 +37,7 @@ class MobileJoystick {
   void cancel();
 
   bool pressed() const { return pressed_; }
+  PressMode mode() const { return mode_; }
   int pointerId() const { return id_; }
   bool active() const { return active_; }
   double x() const { return x_; }

@@ -74,13 +74,16 @@ void MobileControls::onPointer(DomEvent& e) {
     const bool touchLike = e.pointerType == "touch" || e.pointerType == "pen" ||
                            (e.pointerType == "mouse" && dom.hasClass(Dom::kBody, "is-mobile"));
     if (!touchLike) return;
-    // The fishing bar's taps and the castle's feed hold press in their own modes
-    // once those exist.
-    if (!joystick.press(e.pointerId, MobileJoystick::PressMode::Joystick, x, y, area ? area->width : 0,
-                        area ? area->height : 0, now))
-      return;
+    // The fishing bar's taps press in their own mode once it exists.
+    const bool hold = !joystick.pressed() && holdAt_ && holdAt_(e.clientX, e.clientY);
+    const MobileJoystick::PressMode mode = hold ? MobileJoystick::PressMode::HoldAction : MobileJoystick::PressMode::Joystick;
+    if (!joystick.press(e.pointerId, mode, x, y, area ? area->width : 0, area ? area->height : 0, now)) return;
     // No compatibility mouse events: a tap is replayed as a click on release.
     e.preventDefault();
+    if (hold) {
+      if (holdStart_) holdStart_(e.clientX, e.clientY);
+      return;
+    }
     std::weak_ptr<bool> alive = alive_;
     holdTimer_ = browser_.timers->setTimeout(MobileJoystick::kHoldMs, [this, alive] {
       if (alive.expired()) return;
@@ -98,6 +101,10 @@ void MobileControls::onPointer(DomEvent& e) {
     return;
   }
   if (e.type != "pointerup") {
+    cancel();
+    return;
+  }
+  if (joystick.mode() == MobileJoystick::PressMode::HoldAction) {
     cancel();
     return;
   }
@@ -124,8 +131,17 @@ void MobileControls::show(bool shown) {
 void MobileControls::cancel() {
   if (holdTimer_) browser_.timers->clearTimer(holdTimer_);
   holdTimer_ = 0;
+  const bool held = joystick.pressed() && joystick.mode() == MobileJoystick::PressMode::HoldAction;
   joystick.cancel();
   show(false);
+  if (held && holdEnd_) holdEnd_();
+}
+
+void MobileControls::setHoldAction(std::function<bool(double, double)> at, std::function<void(double, double)> start,
+                                   std::function<void()> end) {
+  holdAt_ = std::move(at);
+  holdStart_ = std::move(start);
+  holdEnd_ = std::move(end);
 }
 
 }  // namespace qwib

@@ -26,6 +26,10 @@ class MobileControls {
   void init();
   // Ends a press and hides the joystick (blur, hidden, a pinch).
   void cancel();
+  // Presses on a canvas target that acts while held (`at`, client pixels) neither steer nor tap:
+  // `start` runs on the press and `end` on the release or any cancel.
+  void setHoldAction(std::function<bool(double, double)> at, std::function<void(double, double)> start,
+                     std::function<void()> end);
 
   MobileJoystick joystick;
 
@@ -36,6 +40,9 @@ class MobileControls {
   Browser& browser_;
   std::function<bool()> blocked_;
   std::function<void(double, double)> tap_;
+  std::function<bool(double, double)> holdAt_;
+  std::function<void(double, double)> holdStart_;
+  std::function<void()> holdEnd_;
   std::vector<int> domListeners_;
   int holdTimer_ = 0;
   // Timers set here do nothing once the controls are gone.

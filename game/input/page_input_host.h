@@ -61,6 +61,9 @@ struct PageInputHost {
   std::function<bool(double worldX, double worldY)> overParrotCommandTarget;
   // The pointer moved over the world (the workshop's strokes over its bench). Unset: nothing.
   std::function<void(double worldX, double worldY)> featurePointerMove;
+  // A canvas target that acts while pressed (the sacrifice altar): on a touch screen its press
+  // reaches the features as a mouse down at once and its release as a mouse up, never a joystick.
+  std::function<bool(double worldX, double worldY)> holdTargetAt;
 };
 
 }  // namespace qwib

@@ -60,7 +60,26 @@ PageInputListeners::PageInputListeners(Browser& browser, InputSystem& input, Cam
             onWorldMouseDown(click);
             click.type = "mouseup";
             onWorldMouseUp(click);
-          }) {}
+          }) {
+  mobile_.setHoldAction(
+      [this](double clientX, double clientY) {
+        const std::optional<PointerPoints> p = host_.holdTargetAt ? pointerToWorld(clientX, clientY) : std::nullopt;
+        return p && host_.holdTargetAt(p->world.x, p->world.y);
+      },
+      [this](double clientX, double clientY) {
+        DomEvent press;
+        press.targetId = std::string(InputSystem::kCanvasId);
+        press.clientX = clientX;
+        press.clientY = clientY;
+        press.type = "mousedown";
+        onWorldMouseDown(press);
+      },
+      [this] {
+        DomEvent up;
+        up.type = "mouseup";
+        onWorldMouseUp(up);
+      });
+}
 
 PageInputListeners::~PageInputListeners() {
   for (int id : domListeners_) browser_.dom->removeEventListener(id);

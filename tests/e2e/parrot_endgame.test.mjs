@@ -3,8 +3,10 @@
 // the release's waves play, the parrot is reset (the Book and the keys kept) and the white fade
 // ends in the hub; the stored save holds the reset parrot. Floor 9: the bird wakes the archivist,
 // its cultists give themselves to it, it transforms, casts chains and seals, falls and leaves its
-// book. The game moves only by advanceTime and the page's clock; every wait is for a page
-// condition. Screenshots go to test-results/parrot-endgame/.
+// book. Floor 3: Anubis raises its coffins, mummies climb out of them (never more than three at
+// once), and once some have fallen the next coffins bring more. The game moves
+// only by advanceTime and the page's clock; every wait is for a page condition. Screenshots go to
+// test-results/parrot-endgame/.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
@@ -61,6 +63,21 @@ const FLOOR_NINE_SAVE = {
   hasSeenExpeditionFloor1Tutorial: true,
   expedition: { saveVersion: 3, unlocked: true, highestFloorReached: 9, hasSeenFloorNineIntro: true },
   parrot: { unlocked: true, skills: { hp: 1e32, damage: 2.4e30, lifeRegen: 0 } },
+};
+
+// Floor 3, where Anubis waits near the bottom with about 5.5e11 health. The parrot cannot fall; at
+// 1e11 damage the mummies it raises (about 5e10 health each) fall to a blow, and the boss, which
+// heals whenever it walks home, outlasts a coffin's cooldown, so the coffins rise more than once.
+const FLOOR_THREE_SAVE = {
+  saveVersion: 14,
+  evolutionCount: 5,
+  rebirthCount: 1,
+  hasUnlockedEvolve: true,
+  hasEnteredDungeon: true,
+  hasMetMonsterInExpedition: true,
+  hasSeenExpeditionFloor1Tutorial: true,
+  expedition: { saveVersion: 3, unlocked: true, highestFloorReached: 3 },
+  parrot: { unlocked: true, skills: { hp: 1e32, damage: 1e11, lifeRegen: 0 } },
 };
 
 const advance = (page, ms) => page.evaluate((t) => JSON.parse(window.advanceTime(t)), ms);
@@ -318,6 +335,78 @@ describe('floor 9', () => {
       const saved = await savedState(page);
       assert.equal(saved.expedition.archivistDefeated, true);
       assert.equal(saved.parrot.artifactInventory.filter((item) => item.name === "Archivist's Book").length, 1);
+      assert.deepEqual(own.problems, []);
+    } finally {
+      await own.close();
+    }
+  });
+});
+
+describe('floor 3', () => {
+  test('Anubis raises its coffins: mummies climb out, three at most, and more once some fall', async () => {
+    const own = await launchBrowser();
+    try {
+      const page = await own.context.newPage();
+      await page.clock.install();
+      await stageStorage(page, { qwib_save: FLOOR_THREE_SAVE });
+      await page.goto(`${server.url}?seed=3`);
+      await waitForGame(page);
+      let s = await startFloor(page, '3');
+      assert.equal(s.expedition.currentFloor, 3);
+      const boss = s.expedition.boss;
+      assert.equal(boss?.type, 'anubis');
+      assert.equal(boss.summons, 0);
+      assert.equal(boss.health, boss.maxHealth);
+      await page.click('#parrot-auto-btn');
+
+      // Each coffin raised, the summons it brought, the most alive at once; every snapshot, walking
+      // or not, is watched.
+      const trail = [];
+      let coffins = 0, raising = false, most = 0, early = null, atFull = null;
+      const watch = (t) => {
+        const b = t.expedition.boss;
+        if (!b) return true;
+        if (b.action === 'coffin' && !raising) {
+          coffins++;
+          // A coffin rises only while fewer than three of its mummies stand.
+          if (b.summons >= 3) atFull ??= JSON.stringify(b);
+        }
+        raising = b.action === 'coffin';
+        if (b.summons > 0 && coffins === 0) early ??= JSON.stringify(b);
+        most = Math.max(most, b.summons);
+        return false;
+      };
+      s = await walkTo(page, boss.x, boss.y + 60, { near: 100, until: watch });
+      let shotAt = 0, shots = 0;
+      // Until the second coffin has opened and its mummies stand.
+      let after = 0;
+      for (let i = 0; i < 2400 && s.expedition.boss && after < 20; i++) {
+        watch(s);
+        if (coffins >= 2 && !raising) after++;
+        const b = s.expedition.boss;
+        if (!b) break;
+        // The first two coffins seen beside the bird (the first may rise while it walks in).
+        if (raising && shotAt < coffins && shots < 2) {
+          shotAt = coffins;
+          await shot(page, `f3-${++shots}-coffins`);
+        }
+        if (i % 25 === 0) {
+          trail.push([i, b.action, b.summons, `${b.health}/${b.maxHealth}`, Math.round(s.player.x),
+            Math.round(s.player.y), b.x, b.y].join(' '));
+        }
+        if (i % 20 === 0 && Math.hypot(s.player.x - b.x, s.player.y - b.y - 60) > 160) {
+          s = await walkTo(page, b.x, b.y + 60, { near: 100, until: watch });
+          continue;
+        }
+        s = await advance(page, 100);
+      }
+      assert.equal(early, null, 'no mummy before a coffin');
+      const story = trail.join(' | ');
+      assert.equal(atFull, null, `a coffin with three mummies up; ${story}`);
+      assert.ok(coffins >= 2, `coffins raised again: ${coffins}; ${story}`);
+      assert.ok(most >= 1 && most <= 3, `summons at once: ${most}; ${story}`);
+      assert.ok(s.expedition.boss.summons >= 1, `the second coffin's mummies: ${story}`);
+      await shot(page, 'f3-3-mummies');
       assert.deepEqual(own.problems, []);
     } finally {
       await own.close();
