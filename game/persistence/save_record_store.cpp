@@ -157,8 +157,18 @@ Pending<Done> SaveRecordStore::openAndLoad() {
     mirrorOnlyReason_ = std::move(reason);
     result.resolve({});
   };
-  Timers::TimerId timer = timers_.setTimeout(kSaveRecordOpenTimeoutMs, [settled, mirrorOnly]() mutable {
+  auto timer = std::make_shared<Timers::TimerId>();
+  *timer = timers_.setTimeout(kSaveRecordOpenTimeoutMs, [this, settled, mirrorOnly, timer]() mutable {
     if (*settled) return;
+    if (!mirrorHoldsAnySave()) {
+      *timer = timers_.setTimeout(kSaveRecordEmptyMirrorOpenTimeoutMs - kSaveRecordOpenTimeoutMs,
+                                  [settled, mirrorOnly]() mutable {
+                                    if (*settled) return;
+                                    *settled = true;
+                                    mirrorOnly("indexeddb_open_unavailable");
+                                  });
+      return;
+    }
     *settled = true;
     mirrorOnly("indexeddb_open_unavailable");
   });
@@ -166,7 +176,7 @@ Pending<Done> SaveRecordStore::openAndLoad() {
   try {
     opening = db_->open(kSaveRecordDatabase, 1, kSaveRecordObjectStore);
   } catch (...) {
-    timers_.clearTimer(timer);
+    timers_.clearTimer(*timer);
     *settled = true;
     mirrorOnly(failureText(std::current_exception()));
     return result;
@@ -178,7 +188,7 @@ Pending<Done> SaveRecordStore::openAndLoad() {
       return;
     }
     *settled = true;
-    timers_.clearTimer(timer);
+    timers_.clearTimer(*timer);
     if (r.isRejected()) {
       const std::string reason = failureText(r.error());
       mirrorOnly(reason == "indexeddb_open_blocked" ? "indexeddb_open_unavailable" : reason);
@@ -274,6 +284,16 @@ std::optional<std::string> SaveRecordStore::read(std::string_view key) {
   std::optional<SaveRecord> r = selected(key);
   if (!r || r->deleted) return std::nullopt;
   return r->payload;
+}
+
+bool SaveRecordStore::mirrorHoldsAnySave() {
+  for (const std::string& k : storage_.keys(StorageArea::Local)) {
+    if (k.compare(0, kSaveRevisionMarkerPrefix.size(), kSaveRevisionMarkerPrefix) == 0) return true;
+    if (!isManagedKey(k)) continue;
+    StorageRead v = storage_.getItem(StorageArea::Local, k);
+    if (v.ok && v.value && !v.value->empty()) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> SaveRecordStore::keys() {

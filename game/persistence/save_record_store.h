@@ -30,6 +30,10 @@ inline constexpr std::string_view kSaveRecordDatabase = "qwib-local-persistence"
 inline constexpr std::string_view kSaveRecordObjectStore = "primary-saves";
 inline constexpr std::string_view kSaveRevisionMarkerPrefix = "qwib_persistence_revision:";
 inline constexpr double kSaveRecordOpenTimeoutMs = 2000;
+// While the mirror holds no save at all, a slow database is waited for this long instead: on a
+// loaded machine its open can take longer than the usual wait, and giving up then would start a
+// fresh game over a save only the database holds (the desktop web view keeps none in the mirror).
+inline constexpr double kSaveRecordEmptyMirrorOpenTimeoutMs = 20000;
 
 // Stores a record's database copy off the page's main thread: the serializer's worker holds
 // the save text it made and puts it from its own connection.
@@ -85,6 +89,7 @@ class SaveRecordStore {
   Pending<Done> openAndLoad();
   Pending<Done> loadRecords();
   std::optional<SaveRecord> readMirror(std::string_view key);
+  bool mirrorHoldsAnySave();
   Pending<Done> enqueue(std::function<Pending<Done>()> op);
   Pending<Done> finishDeletion(const std::string& key);
   double nextRevision(std::string_view key);

@@ -327,11 +327,32 @@ TEST(SaveRecordStore, ADatabaseThatOpensAfterTheTimeoutIsClosed) {
   StorePage page(origin);
   page.db.setDeferred(true);
   Pending<Done> p = page.store.prepare();
-  page.timers.advance(kSaveRecordOpenTimeoutMs);
+  page.timers.advance(kSaveRecordEmptyMirrorOpenTimeoutMs);  // nothing in the mirror: the long wait
   ASSERT_TRUE(p.isResolved());
   EXPECT_EQ(page.store.mirrorOnlyReason(), "indexeddb_open_unavailable");
   page.db.answerAll();
   EXPECT_EQ(page.db.openCount(), 0);
+}
+
+// A save only the database holds (the mirror lost it, as the desktop web view's can) is not given up
+// for a fresh game when the database is merely slow to open.
+TEST(SaveRecordStore, ASlowDatabaseIsWaitedForWhileTheMirrorHoldsNoSave) {
+  StoreOrigin origin;
+  {
+    StorePage first(origin);
+    first.prepare();
+    ASSERT_TRUE(first.store.write("qwib_save", "played").isResolved());
+  }
+  origin.storage.area(StorageArea::Local).items.clear();
+  StorePage page(origin);
+  page.db.setDeferred(true);
+  Pending<Done> p = page.store.prepare();
+  page.timers.advance(kSaveRecordOpenTimeoutMs);
+  EXPECT_FALSE(p.settled()) << "an empty mirror waits past the usual time";
+  page.db.answerAll();
+  ASSERT_TRUE(p.isResolved());
+  EXPECT_EQ(page.store.mirrorOnlyReason(), std::nullopt);
+  EXPECT_EQ(page.store.read("qwib_save"), "played");
 }
 
 // Every storage mutation of a write and of a removal, each failing, refusing with quota, or stopping
