@@ -288,17 +288,7 @@ void RenderSystem::render(RenderContext& c) {
   if (c.currentMap == map_id::kMineTreasureRoom && c.mineStations) {
     // The mine's stations: the field's cards and pipes in the treasure room.
     if (!mineStations_) mineStations_ = std::make_unique<MineStationRenderer>(canvas_, &images_);
-    const double zoom = c.zoom > 0 ? c.zoom : 1;
-    StationFrame f;
-    f.cullLeft = camX_;
-    f.cullTop = camY_;
-    f.cullRight = camX_ + c.width / zoom;
-    f.cullBottom = camY_ + c.height / zoom;
-    f.scale = scale_;
-    f.cameraX = camX_;
-    f.cameraY = camY_;
-    f.zoomTransition = c.zoomTransitionActive;
-    f.hover = Vec2{c.mouseX, c.mouseY};
+    StationFrame f = stationFrame(c);
     beginSection(c, "SunflowerTree.Cards");
     mineStations_->render(ctx, *c.mineStations, f);
     endSection(c, "SunflowerTree.Cards");
@@ -479,21 +469,10 @@ void RenderSystem::renderSunflowers(CanvasContext ctx, const RenderContext& c) {
   drawSunflowersUpTo(ctx, c, INFINITY);
 }
 
-void RenderSystem::renderSunflowerField(CanvasContext ctx, RenderContext& c) {
-  const std::string_view view = c.state ? std::string_view(c.state->sunflowerTreeView) : "base";
-  if (view == "base") renderSeedPlatform(ctx, c);
-  if (!c.upgradeStations || !c.stationCard) {
-    renderSunflowers(ctx, c);
-    return;
-  }
-  collectSunflowers(c);
-  if (!stations_) stations_ = std::make_unique<StationRenderer>(canvas_, &images_);
-  StationFrame f;
-  f.stations = c.upgradeStations;
-  f.generation = c.upgradeStationsGeneration;
-  f.view = view;
-  f.activeStationId = c.activeStationId;
+// The camera, cull box and pointer every station drawing shares.
+StationFrame RenderSystem::stationFrame(const RenderContext& c) const {
   const double zoom = c.zoom > 0 ? c.zoom : 1;
+  StationFrame f;
   f.cullLeft = camX_;
   f.cullTop = camY_;
   f.cullRight = camX_ + c.width / zoom;
@@ -503,6 +482,23 @@ void RenderSystem::renderSunflowerField(CanvasContext ctx, RenderContext& c) {
   f.cameraY = camY_;
   f.zoomTransition = c.zoomTransitionActive;
   f.hover = Vec2{c.mouseX, c.mouseY};
+  return f;
+}
+
+void RenderSystem::renderSunflowerField(CanvasContext ctx, RenderContext& c) {
+  const std::string_view view = c.state ? std::string_view(c.state->sunflowerTreeView) : "base";
+  if (view == "base") renderSeedPlatform(ctx, c);
+  if (!c.upgradeStations || !c.stationCard) {
+    renderSunflowers(ctx, c);
+    return;
+  }
+  collectSunflowers(c);
+  if (!stations_) stations_ = std::make_unique<StationRenderer>(canvas_, &images_);
+  StationFrame f = stationFrame(c);
+  f.stations = c.upgradeStations;
+  f.generation = c.upgradeStationsGeneration;
+  f.view = view;
+  f.activeStationId = c.activeStationId;
   f.card = c.stationCard;
   f.parentsOf = c.stationParents;
   f.drawFlowersUpTo = [&](double maxY) { drawSunflowersUpTo(ctx, c, maxY); };

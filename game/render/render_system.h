@@ -181,6 +181,7 @@ class RenderSystem {
   void renderBridgeBirds(CanvasContext ctx, const RenderContext& c);
   void renderSunflowers(CanvasContext ctx, const RenderContext& c);
   // The field: the seed platform, then pipes and cards with the sunflowers between them.
+  StationFrame stationFrame(const RenderContext& c) const;
   void renderSunflowerField(CanvasContext ctx, RenderContext& c);
   // The base view's sunflowers in view, sorted by depth; drawn up to a depth.
   void collectSunflowers(const RenderContext& c);
