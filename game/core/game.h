@@ -1533,6 +1533,8 @@ class Game final : public LoopHost {
   void syncQwibsmithRoomState(int mapId);
   // Hands the working crow to the mine's ore system (`load`) and takes its moves back.
   void syncQwibsmithMineWorker(bool load);
+  // The evolution's mine reset: the crow stops working away from the room.
+  void hideOffscreenQwibsmith();
   bool tryStartQwibsmithIntro(int mapId);
   bool isQwibsmithIntroActive() const;
   // A click on the crow in the secret room; true when consumed.

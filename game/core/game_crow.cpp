@@ -275,6 +275,10 @@ void Game::syncQwibsmithRoomState(int mapId) {
   if (r.clearTargets && mineOres_) mineOres_->resetActiveTarget();
 }
 
+void Game::hideOffscreenQwibsmith() {
+  if (crow_) crow_->offscreen.visible = false;
+}
+
 void Game::syncQwibsmithMineWorker(bool load) {
   if (!crow_) return;
   QwibsmithState& w = crow_->worker();

@@ -218,10 +218,12 @@ void Game::resetMineForEvolution() {
     mineOres_->clear();
     mineOres_->resetActiveTarget();
   }
+  mineJourney().cancel();
+  setMineJourneyTransition(false);
   mineCrow_ = MineCrow{};
-  Dom& dom = *browser_.dom;
-  dom.setClass("game-area", "mine-collapse-active", false);
-  if (dom.exists("crow-menu-container")) dom.removeElement("crow-menu-container");
+  browser_.dom->setClass("game-container", "mine-collapse-active", false);
+  if (isCrowMenuOpen()) toggleCrowMenu();
+  hideOffscreenQwibsmith();
   if (expeditionCombat_) expeditionCombat_->resetFloorOneMineEntranceBreakSequence();
   mineEntranceShake_ = {};
 }

@@ -169,5 +169,18 @@ TEST(GameMineJourney, LeavingTheMineCancelsAndRestoresTheOres) {
   EXPECT_EQ(game.mineOreSystem().ores.front().id, oreId);
 }
 
+// A pigeon evolution in the giant's room ends the challenge and gives the game back its input.
+TEST(GameMineJourney, AnEvolutionMidChallengeCancelsIt) {
+  MineRoom room;
+  Game& game = room.game;
+  ASSERT_TRUE(room.clickCart());
+  room.runUntilBossRoom();
+  ASSERT_TRUE(game.mineJourney().isBossRoom());
+  game.onEvolutionReset();
+  EXPECT_FALSE(game.isMineChallengeActive());
+  EXPECT_FALSE(game.isTransitioning);
+  EXPECT_FALSE(room.collapseClass());
+}
+
 }  // namespace
 }  // namespace qwib
