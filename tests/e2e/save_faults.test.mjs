@@ -67,7 +67,7 @@ async function gamePage(browser, c = {}, stored = undefined) {
   return page;
 }
 
-const EARNED_IN_PLAY = new Set(['resources.popcorn']);
+const EARNED_IN_PLAY = new Set(['resources.popcorn', 'totalPopcornCollected']);
 
 // The save written next, decoded; it must hold what the case lists and the file's play time.
 async function assertPlays(page, c, how) {
