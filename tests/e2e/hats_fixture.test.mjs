@@ -35,6 +35,14 @@ before(async () => {
     { timeout: PATIENCE_MS });
   await drawUntilLoaded(page, `hat-pose:${HATS[0]}:0:0:0`);
   await page.evaluate(() => { window.__watchHats = true; });
+  // The hat sheet is drawn from once it has decoded, which a loaded machine may finish a few frames
+  // after the fixture reports its images in: draw until the first hat shows.
+  for (let i = 0; i < 600; i++) {
+    await takeBirds(page);
+    await page.evaluate((scene) => window.fixture.drawScene(scene, false), `hat-pose:${HATS[0]}:0:0:0`);
+    if ((await takeBirds(page)).some((b) => b.hat)) break;
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+  }
 });
 after(async () => {
   await browser?.close();

@@ -26,7 +26,8 @@ after(async () => {
 async function play(save, body) {
   const page = await browser.context.newPage();
   try {
-    await stageStorage(page, save ? { qwib_save: save } : {});
+    // The intro has been seen: its box would hold the input these plays need.
+    await stageStorage(page, { qwib_seen_tutorial: 'true', ...(save ? { qwib_save: save } : {}) });
     page.on('dialog', (dialog) => dialog.accept());
     await page.goto(server.url);
     await waitForGame(page);
