@@ -142,6 +142,8 @@ Game::Game(Browser& browser, GameOptions options)
           [this] { return isTransitioning || playerFrozen_ || isParrotReqwibCinematicActive(); },
           [this] { return currentMap; },
           [this](std::string_view id) { return hasSunflowerUpgrade(id); },
+          [this] { return popcorn_ ? popcorn_->rules().getUpgradeSpeedFactor() : 1.0; },
+          [this] { return getFishMultiplier("speed_mult"); },
           [this] {
             return Vec2{state_.player.x, state_.player.y};
           },

@@ -1,5 +1,7 @@
 #include "game/world/player_step.h"
 
+#include <cmath>
+
 namespace qwib {
 
 bool PlayerStep::run(double dt) {
@@ -12,6 +14,12 @@ bool PlayerStep::run(double dt) {
   in.speed.swiftWings = host_.hasSunflowerUpgrade("d_swift_wings");
   in.speed.platinumWings = host_.hasSunflowerUpgrade("d_platinum_wings");
   in.speed.hyperMetabolism = host_.hasSunflowerUpgrade("d_hyper_metabolism");
+  const auto factor = [](const std::function<double()>& f) {
+    const double v = f ? f() : 1;
+    return std::isfinite(v) && v > 0 ? v : 1;
+  };
+  in.speed.upgradeSpeed = factor(host_.upgradeSpeed);
+  in.speed.fishSpeed = factor(host_.fishSpeed);
 
   PlayerMotion::step(motion, position, in, dt);
   host_.setPosition(position);

@@ -20,6 +20,9 @@ class PlayerStep final : public UpdateStep {
     std::function<bool()> isTransitioning;
     std::function<int()> currentMap;
     std::function<bool(std::string_view id)> hasSunflowerUpgrade;
+    // WING TRAINING's speed factor and the fish "speed_mult" (1 without them).
+    std::function<double()> upgradeSpeed;
+    std::function<double()> fishSpeed;
     std::function<Vec2()> position;
     std::function<void(const Vec2&)> setPosition;
     // The map's collision pass over the bird (and whatever else it moves).
