@@ -327,6 +327,16 @@ describe('the mine', () => {
       assert.ok(Number(bought.resources.bruteOre) < Number(mined.resources.bruteOre) + 1e-9);
       await shot(page, 'tab-m-1280');
 
+      // "Return to Surface": back up to the secret room, where the crow waits at home.
+      const up = page.locator('#map-arrow-up');
+      assert.match(await up.textContent(), /Return to Surface/);
+      await up.dispatchEvent('pointerdown', { button: 0, isPrimary: true });
+      const above = await stepUntil(page, settledOn(SECRET_ROOM), 'back to the secret room',
+        { ms: 16, clockMs: 200 });
+      assert.equal(above.expedition.inRun, true);
+      await clickWorld(page, 512, 640);
+      await stepUntil(page, settledOn(MINE_ROOM), 'down again', { ms: 16, clockMs: 200 });
+
       // The same room and tab on a phone.
       await page.setViewportSize(PHONE);
       await page.clock.runFor(300);
