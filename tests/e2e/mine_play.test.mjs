@@ -2,7 +2,8 @@
 // parrot can break the entrance: the crow's first meeting in the secret room, the entrance breaking
 // under the parrot, the mine room's lines, its zoom and tab M. An open mine: "mineDungeon" fast
 // travel to the secret room, down to the mine, the pigeon and the crow breaking ores under the
-// pickaxe, the brute ore buying "m_mining_power"; the cart to the giant, its clock running out, the
+// pickaxe, the brute ore buying "m_mining_power", "Return to Surface"; a strong party beating the giant;
+// the cart to the giant, its clock running out through a page stall, the
 // collapse and a reload keeping the area and the ore; key 5 and the crow's window. The game moves
 // only by advanceTime and the page's clock; every wait is for a page condition. Screenshots go to
 // test-results/mine/.
@@ -342,6 +343,41 @@ describe('the mine', () => {
       await page.clock.runFor(300);
       await advance(page, 800);
       await shot(page, 'mine-room-tab-m-phone');
+      assert.deepEqual(own.problems, []);
+    } finally {
+      await own.close();
+    }
+  });
+
+  test('a stronger party beats the giant: the area is won, gold ore paid, the giant rests', async () => {
+    const own = await launchBrowser();
+    try {
+      // Thirty levels of mining power: the area-1 giant falls well inside its minute.
+      const page = await openGame(own, { ...OPEN_MINE_SAVE, upgrades: { m_mining_power: 30 } });
+      await page.click('#hud-fast-travel-btn');
+      await page.click('.ft-entry[data-key="mineDungeon"]');
+      await pauseClock(page);
+      await stepUntil(page, settledOn(SECRET_ROOM), 'the secret room', { steps: 600, ms: 50, clockMs: 200 });
+      await clickWorld(page, 512, 640);
+      await stepUntil(page, settledOn(MINE_ROOM), 'down into the mine', { ms: 16, clockMs: 200 });
+      await advance(page, 800);
+      const before = await savedState(page);
+      assert.equal(Number(before.mine.highestArea ?? 0), 0);
+
+      await clickWorld(page, CART_X, CART_Y - 10);
+      assert.equal((await advance(page, 16)).modes.isTransitioning, true, 'the ride has started');
+      await stepUntil(page, (t) => !t.modes.isTransitioning, 'the giant is reached', { ms: 100, clockMs: 0 });
+      const won = await stepUntil(page, async () => Number((await storedSave(page))?.mine?.highestArea ?? 0) >= 1,
+        'the giant falls', { steps: 600, ms: 100, clockMs: 0 });
+      assert.equal(won.map.id, MINE_ROOM);
+      await stepUntil(page, (t) => !t.modes.isTransitioning, 'the party stands after the win', { steps: 600, ms: 100, clockMs: 0 });
+      await shot(page, 'victory-1280');
+      const after = await savedState(page);
+      assert.equal(Number(after.mine.highestArea), 1);
+      assert.ok(Number(after.mine.goldOre ?? 0) > Number(before.mine.goldOre ?? 0), 'gold ore is paid');
+      // The giant rests for a while on the wall clock, never more than its minute ahead.
+      const rest = (Number(after.mine.bossRespawnAt) - await page.evaluate(() => Date.now())) / 1000;
+      assert.ok(rest > 0 && rest <= 60, `the giant rests ${rest} s`);
       assert.deepEqual(own.problems, []);
     } finally {
       await own.close();
