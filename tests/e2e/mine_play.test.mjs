@@ -308,6 +308,7 @@ describe('the mine', () => {
       // The pigeon: the pointer over an ore takes the pickaxe, a click strikes it.
       const ore = await findOre(page);
       assert.ok(ore, 'an ore under the pointer');
+      assert.equal(ore.cursor, 'none', 'the drawn pickaxe stands in for the pointer');
       await page.mouse.click(ore.clientX, ore.clientY);
       await shot(page, 'mine-room-1280');
       const buy = page.locator('#upgrade-buy-m_mining_power');
