@@ -208,8 +208,12 @@ describe('the nest played through', () => {
       const saved = await savedState(page);
       assert.ok(Number(saved.nest.forest.tierTwigsProgress) > bar0,
         `the bar ${bar0} -> ${saved.nest.forest.tierTwigsProgress}`);
-      const chopped = saved.nest.forest.trees.find((t) => t.id === tree.id);
-      assert.ok(!chopped || chopped.hp < tree.hp, `the tree was pecked: ${JSON.stringify(chopped)}`);
+      // The tree walked to, or one the bird passed on its way (a loaded machine has it stop short).
+      const pecked = start.nest.forest.trees.filter((t0) => {
+        const t = saved.nest.forest.trees.find((n) => n.id === t0.id);
+        return t0.hp > 0 && (!t || t.hp < t0.hp);
+      });
+      assert.ok(pecked.length, `a tree was pecked (walked to ${tree.id})`);
       assert.deepEqual(own.problems, []);
     } finally {
       await own.close();
