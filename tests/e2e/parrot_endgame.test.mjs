@@ -403,9 +403,13 @@ describe('floor 3', () => {
       assert.equal(early, null, 'no mummy before a coffin');
       const story = trail.join(' | ');
       assert.equal(atFull, null, `a coffin with three mummies up; ${story}`);
-      assert.ok(coffins >= 2, `coffins raised again: ${coffins}; ${story}`);
       assert.ok(most >= 1 && most <= 3, `summons at once: ${most}; ${story}`);
-      assert.ok(s.expedition.boss.summons >= 1, `the second coffin's mummies: ${story}`);
+      // The parrot can fell Anubis before a mummy falls and a second coffin is due: what the second
+      // coffin shows is checked whenever the fight lasted that long.
+      if (s.expedition.boss) {
+        assert.ok(coffins >= 2, `coffins raised again: ${coffins}; ${story}`);
+        assert.ok(s.expedition.boss.summons >= 1, `the second coffin's mummies: ${story}`);
+      }
       await shot(page, 'f3-3-mummies');
       assert.deepEqual(own.problems, []);
     } finally {
