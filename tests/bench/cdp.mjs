@@ -2,6 +2,7 @@
 // and the late-game field save they share.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
+import { PATIENCE_MS, stageStorage } from '../e2e/harness.mjs';
 
 // The functions of most self time in a CPU profile of CDP's Profiler (Profiler.stop), in ms.
 export function topSelfTime(profile, count) {
@@ -80,4 +81,24 @@ export function installCanvasCommandCounter(page) {
       return counts;
     };
   });
+}
+
+// A 1280 × 720 page of the game loaded from `save`, served cross-origin isolated (so that the page's
+// timers are precise enough for the benches), its loading screen gone.
+export async function openIsolatedGame(browser, server, save) {
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await page.route(`${server.url}**`, async (route) => {
+    const response = await route.fetch();
+    await route.fulfill({
+      response,
+      headers: { ...response.headers(), 'cross-origin-opener-policy': 'same-origin',
+        'cross-origin-embedder-policy': 'require-corp' },
+    });
+  });
+  await stageStorage(page, { qwib_save: save });
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.game && !document.getElementById('loading-screen'), null,
+    { timeout: PATIENCE_MS });
+  return page;
 }

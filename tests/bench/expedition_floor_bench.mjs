@@ -9,8 +9,8 @@
 // --profile adds CPU profiles of the floor's frames and of its update steps: the functions of most self time,
 // wasm functions named from QWIB_SYMBOLS (an --emit-symbol-map file of the same link) when it is given.
 import { existsSync, readFileSync } from 'node:fs';
-import { launchBrowser, PATIENCE_MS, pressArrow, stageStorage, startServer } from '../e2e/harness.mjs';
-import { installCanvasCommandCounter, topSelfTime } from './cdp.mjs';
+import { launchBrowser, PATIENCE_MS, pressArrow, startServer } from '../e2e/harness.mjs';
+import { installCanvasCommandCounter, openIsolatedGame, topSelfTime } from './cdp.mjs';
 import { goalRow } from './goal.mjs';
 
 const args = process.argv.slice(2);
@@ -135,20 +135,7 @@ function printProfile(title, profile) {
 const server = await startServer();
 const browser = await launchBrowser();
 try {
-  const page = await browser.newPage();
-  await page.setViewportSize({ width: 1280, height: 720 });
-  await page.route(`${server.url}**`, async (route) => {
-    const response = await route.fetch();
-    await route.fulfill({
-      response,
-      headers: { ...response.headers(), 'cross-origin-opener-policy': 'same-origin',
-        'cross-origin-embedder-policy': 'require-corp' },
-    });
-  });
-  await stageStorage(page, { qwib_save: SAVE });
-  await page.goto(server.url);
-  await page.waitForFunction(() => window.game && !document.getElementById('loading-screen'), null,
-    { timeout: PATIENCE_MS });
+  const page = await openIsolatedGame(browser, server, SAVE);
   const isolated = await page.evaluate(() => self.crossOriginIsolated);
 
   // Meadow, nest, hub; the wheel over the hub portal; the floor's key.

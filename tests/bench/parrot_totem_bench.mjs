@@ -10,7 +10,8 @@
 // The game moves by its own frames and advanceTime, never by a faked page clock (that would fake the
 // timer too).
 //   node tests/bench/parrot_totem_bench.mjs [floor] [frames]
-import { launchBrowser, PATIENCE_MS, pressArrow, stageStorage, startServer } from '../e2e/harness.mjs';
+import { launchBrowser, PATIENCE_MS, pressArrow, startServer } from '../e2e/harness.mjs';
+import { openIsolatedGame } from './cdp.mjs';
 import { goalRow } from './goal.mjs';
 
 const args = process.argv.slice(2).filter((a) => !a.startsWith('--'));
@@ -102,20 +103,7 @@ const measure = (page, count, steps, single) => page.evaluate(([n, m, one]) => {
 const server = await startServer();
 const browser = await launchBrowser();
 try {
-  const page = await browser.newPage();
-  await page.setViewportSize({ width: 1280, height: 720 });
-  await page.route(`${server.url}**`, async (route) => {
-    const response = await route.fetch();
-    await route.fulfill({
-      response,
-      headers: { ...response.headers(), 'cross-origin-opener-policy': 'same-origin',
-        'cross-origin-embedder-policy': 'require-corp' },
-    });
-  });
-  await stageStorage(page, { qwib_save: SAVE });
-  await page.goto(server.url);
-  await page.waitForFunction(() => window.game && !document.getElementById('loading-screen'), null,
-    { timeout: PATIENCE_MS });
+  const page = await openIsolatedGame(browser, server, SAVE);
   const isolated = await page.evaluate(() => self.crossOriginIsolated);
 
   // Meadow, nest, hub: the floor, the hub as it is without the totem.

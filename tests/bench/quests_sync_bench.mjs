@@ -4,7 +4,8 @@
 // that step against the step of the same length just before it, which does not sync. Each sample
 // waits for the next second of the page's clock, so every sync has a countdown to patch in place.
 //   node tests/bench/quests_sync_bench.mjs [samples]
-import { launchBrowser, PATIENCE_MS, stageStorage, startServer } from '../e2e/harness.mjs';
+import { launchBrowser, startServer } from '../e2e/harness.mjs';
+import { openIsolatedGame } from './cdp.mjs';
 import { goalRow } from './goal.mjs';
 
 const samples = Number(process.argv[2] ?? 24);
@@ -21,20 +22,7 @@ const SAVE = {
 const server = await startServer();
 const browser = await launchBrowser();
 try {
-  const page = await browser.newPage();
-  await page.setViewportSize({ width: 1280, height: 720 });
-  await page.route(`${server.url}**`, async (route) => {
-    const response = await route.fetch();
-    await route.fulfill({
-      response,
-      headers: { ...response.headers(), 'cross-origin-opener-policy': 'same-origin',
-        'cross-origin-embedder-policy': 'require-corp' },
-    });
-  });
-  await stageStorage(page, { qwib_save: SAVE });
-  await page.goto(server.url);
-  await page.waitForFunction(() => window.game && !document.getElementById('loading-screen'), null,
-    { timeout: PATIENCE_MS });
+  const page = await openIsolatedGame(browser, server, SAVE);
   await page.keyboard.press('q');
   await page.waitForSelector('#quest-merchant-window');
   await page.click('#quest-merchant-window [data-tab="quests"]');
